@@ -1,0 +1,3 @@
+#include "frontend/about.h"
+
+About D3DAbout;

@@ -1,0 +1,10 @@
+// The about screen. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class About : public Pending_Module {
+public:
+  About() : Pending_Module("About") {}
+};
+
+extern About D3DAbout;

@@ -1,0 +1,3 @@
+#include "frontend/alerts.h"
+
+Alerts D3DAlerts;

@@ -1,0 +1,10 @@
+// The alert level. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Alerts : public Pending_Module {
+public:
+  Alerts() : Pending_Module("Alerts") {}
+};
+
+extern Alerts D3DAlerts;

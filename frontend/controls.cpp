@@ -1,0 +1,3 @@
+#include "frontend/controls.h"
+
+Controls D3DControls;

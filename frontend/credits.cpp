@@ -1,0 +1,3 @@
+#include "frontend/credits.h"
+
+Credits D3DCredits;

@@ -1,0 +1,3 @@
+#include "frontend/finale.h"
+
+Finale D3DFinale;

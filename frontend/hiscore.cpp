@@ -1,0 +1,3 @@
+#include "frontend/hiscore.h"
+
+Hiscore D3DHiscore;

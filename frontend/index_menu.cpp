@@ -1,0 +1,3 @@
+#include "frontend/index_menu.h"
+
+Index D3DIndex;

@@ -1,0 +1,10 @@
+// The index menu. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Index : public Pending_Module {
+public:
+  Index() : Pending_Module("Index") {}
+};
+
+extern Index D3DIndex;

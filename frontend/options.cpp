@@ -1,0 +1,3 @@
+#include "frontend/options.h"
+
+Options D3DOptions;

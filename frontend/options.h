@@ -1,0 +1,11 @@
+// The option pages. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Options : public Pending_Module {
+public:
+  Options() : Pending_Module("Options") {}
+  unsigned char open = 0;
+};
+
+extern Options D3DOptions;

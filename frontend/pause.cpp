@@ -1,0 +1,3 @@
+#include "frontend/pause.h"
+
+Pause D3DPause;

@@ -1,0 +1,3 @@
+#include "frontend/reset.h"
+
+Reset D3DReset;

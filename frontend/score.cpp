@@ -1,0 +1,3 @@
+#include "frontend/score.h"
+
+Score D3DScore;

@@ -1,0 +1,3 @@
+#include "frontend/show_powerups.h"
+
+Show_Powerups D3DShow_Powerups;

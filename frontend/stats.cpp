@@ -1,0 +1,3 @@
+#include "frontend/stats.h"
+
+Stats D3DStats;

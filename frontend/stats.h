@@ -1,0 +1,10 @@
+// The end-of-level statistics. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Stats : public Pending_Module {
+public:
+  Stats() : Pending_Module("Stats") {}
+};
+
+extern Stats D3DStats;

@@ -1,0 +1,3 @@
+#include "frontend/trainer.h"
+
+Trainer D3DTrainer;

@@ -1,0 +1,10 @@
+// The training texts. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Trainer : public Pending_Module {
+public:
+  Trainer() : Pending_Module("Trainer") {}
+};
+
+extern Trainer D3DTrainer;

@@ -1,0 +1,3 @@
+#include "graphics/backdrops.h"
+
+Backdrops D3DBackdrops;

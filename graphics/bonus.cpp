@@ -1,0 +1,3 @@
+#include "graphics/bonus.h"
+
+Bonus D3DBonus;

@@ -1,0 +1,10 @@
+// The score pop-ups. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Bonus : public Pending_Module {
+public:
+  Bonus() : Pending_Module("Bonus") {}
+};
+
+extern Bonus D3DBonus;

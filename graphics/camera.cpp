@@ -1,0 +1,3 @@
+#include "graphics/camera.h"
+
+Camera D3DCamera;

@@ -1,0 +1,3 @@
+#include "graphics/clouds.h"
+
+Clouds D3DClouds;

@@ -1,0 +1,3 @@
+#include "graphics/colour_map.h"
+
+Colour_Map D3DColour_Map;

@@ -1,0 +1,3 @@
+#include "graphics/debris.h"
+
+Debris D3DDebris;

@@ -1,0 +1,3 @@
+#include "graphics/explosions.h"
+
+Explosions D3DExplosions;

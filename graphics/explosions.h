@@ -1,0 +1,10 @@
+// The explosions. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Explosions : public Pending_Module {
+public:
+  Explosions() : Pending_Module("Explosions") {}
+};
+
+extern Explosions D3DExplosions;

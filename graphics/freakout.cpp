@@ -1,0 +1,3 @@
+#include "graphics/freakout.h"
+
+Freakout D3DFreakout;

@@ -1,0 +1,3 @@
+#include "graphics/lights.h"
+
+Lights D3DLights;

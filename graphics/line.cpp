@@ -1,0 +1,3 @@
+#include "graphics/line.h"
+
+Line D3DLine;

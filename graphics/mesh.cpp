@@ -1,0 +1,3 @@
+#include "graphics/mesh.h"
+
+Mesh D3DMesh;

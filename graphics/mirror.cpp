@@ -1,0 +1,3 @@
+#include "graphics/mirror.h"
+
+Mirror D3DMirror;

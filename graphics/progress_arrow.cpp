@@ -1,0 +1,3 @@
+#include "graphics/progress_arrow.h"
+
+Progress_Arrow D3DProgress_Arrow;

@@ -1,0 +1,3 @@
+#include "graphics/render.h"
+
+Render D3DRender;

@@ -1,0 +1,3 @@
+#include "graphics/rings.h"
+
+Rings D3DRings;

@@ -1,0 +1,3 @@
+#include "graphics/scorches.h"
+
+Scorches D3DScorches;

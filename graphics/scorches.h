@@ -1,0 +1,10 @@
+// The scorch marks. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Scorches : public Pending_Module {
+public:
+  Scorches() : Pending_Module("Scorches") {}
+};
+
+extern Scorches D3DScorches;

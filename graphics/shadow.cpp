@@ -1,0 +1,3 @@
+#include "graphics/shadow.h"
+
+Shadow D3DShadow;

@@ -1,0 +1,3 @@
+#include "graphics/shutters.h"
+
+Shutters D3DShutters;

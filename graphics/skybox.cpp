@@ -1,0 +1,3 @@
+#include "graphics/skybox.h"
+
+Skybox D3DSkybox;

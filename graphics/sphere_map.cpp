@@ -1,0 +1,3 @@
+#include "graphics/sphere_map.h"
+
+SphereMap D3DSphereMap;

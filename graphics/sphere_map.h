@@ -1,0 +1,11 @@
+// The sphere-mapped effect. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class SphereMap : public Pending_Module {
+public:
+  SphereMap() : Pending_Module("SphereMap") {}
+  unsigned char vertex_shader_ok = 0;
+};
+
+extern SphereMap D3DSphereMap;

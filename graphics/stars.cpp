@@ -1,0 +1,3 @@
+#include "graphics/stars.h"
+
+Stars D3DStars;

@@ -1,0 +1,3 @@
+#include "graphics/sun.h"
+
+Sun D3DSun;

@@ -1,0 +1,3 @@
+#include "graphics/text.h"
+
+Text D3DText;

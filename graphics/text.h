@@ -1,0 +1,10 @@
+// The 3-D text. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Text : public Pending_Module {
+public:
+  Text() : Pending_Module("Text") {}
+};
+
+extern Text D3DText;

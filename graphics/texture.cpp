@@ -1,0 +1,3 @@
+#include "graphics/texture.h"
+
+Texture D3DTexture;

@@ -1,0 +1,3 @@
+#include "graphics/vapours.h"
+
+Vapours D3DVapours;

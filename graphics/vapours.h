@@ -1,0 +1,10 @@
+// The vapour trails. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Vapours : public Pending_Module {
+public:
+  Vapours() : Pending_Module("Vapours") {}
+};
+
+extern Vapours D3DVapours;

@@ -1,0 +1,3 @@
+#include "graphics/zoom.h"
+
+Zoom D3DZoom;

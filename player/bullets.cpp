@@ -1,0 +1,3 @@
+#include "player/bullets.h"
+
+Bullets D3DBullets;

@@ -1,0 +1,10 @@
+// The bullets. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Bullets : public Pending_Module {
+public:
+  Bullets() : Pending_Module("Bullets") {}
+};
+
+extern Bullets D3DBullets;

@@ -1,0 +1,3 @@
+#include "player/freeze.h"
+
+Freeze D3DFreeze;

@@ -1,0 +1,3 @@
+#include "player/mines.h"
+
+Mines D3DMines;

@@ -1,0 +1,3 @@
+#include "player/missiles.h"
+
+Missiles D3DMissiles;

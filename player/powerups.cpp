@@ -1,0 +1,3 @@
+#include "player/powerups.h"
+
+Powerups D3DPowerups;

@@ -1,0 +1,10 @@
+// The powerups. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Powerups : public Pending_Module {
+public:
+  Powerups() : Pending_Module("Powerups") {}
+};
+
+extern Powerups D3DPowerups;

@@ -1,0 +1,3 @@
+#include "player/quickshot.h"
+
+Quickshot D3DQuickshot;

@@ -1,0 +1,3 @@
+#include "player/rewind.h"
+
+Rewind D3DRewind;

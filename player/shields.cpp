@@ -1,0 +1,3 @@
+#include "player/shields.h"
+
+Shields D3DShields;

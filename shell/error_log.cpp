@@ -1,0 +1,189 @@
+#include "shell/error_log.h"
+
+#include "platform/os.h"
+#include "platform/window.h"
+#include "shell/sage.h"
+
+#include <cstdarg>
+#include <cstring>
+
+Error_Log D3DError_Log;
+
+namespace {
+
+const char *const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char *const kMonths[] = {"dummy month", "January", "February", "March",     "April",   "May",     "June",
+                               "July",        "August",  "September", "October", "November", "December"};
+
+void Log_Prompt(const char *text) {
+  // A prompt that could not be shown still belongs in the log, but must not recurse into a box.
+  if (D3DError_Log.logging_on) Save_Error_Log_To_File(D3DError_Log.file_name, text, 0);
+}
+
+} // namespace
+
+int Save_Error_Log_To_File(const char *name, const char *text, int mode) {
+  Error_Log &log = D3DError_Log;
+  if (!name || !name[0]) return 0;
+  if (!text || !text[0]) return 1;
+  if (std::strlen(text) > ERROR_LOG_TEXT_SIZE) return 0;
+
+  Os_Local_Time t = Os_Get_Local_Time();
+  char line[ERROR_LOG_TEXT_SIZE + 64];
+  int indent = log.depth - 1;
+  if (indent < 0) indent = 0;
+  if (indent > 20) indent = 20;
+  int n = std::snprintf(line, sizeof line, "%*s%d:%d:%d:%d %s\r\n", indent, "", t.hour, t.minute, t.second,
+                        t.millisecond, text);
+  if (n < 0) return 0;
+  if (n >= static_cast<int>(sizeof line)) n = static_cast<int>(sizeof line) - 1;
+
+  if (!log.file) {
+    // Append mode, so a reopened log never writes over its own head.
+    log.file = Os_Open(name, mode == 1 ? "wb" : "ab");
+    if (!log.file) {
+      log.logging_on = 0;
+      log.Add_Line(mode == 1 ? "Save_Error_Log_To_File() CreateFile FILE FAILED"
+                             : "Save_Error_Log_To_File() CreateFile APPEND TO FILE FAILED");
+      return 0;
+    }
+  }
+  long size = std::ftell(log.file);
+  if (size < 0) size = 0;
+  if (size + n < ERROR_LOG_SIZE_CAP) {
+    if (std::fwrite(line, 1, static_cast<std::size_t>(n), log.file) != static_cast<std::size_t>(n) ||
+        std::fflush(log.file) != 0) {
+      log.logging_on = 0;
+      log.Add_Line("Save_Error_Log_To_File() WriteFile FAILED");
+      return 0;
+    }
+    if (mode == 2) {
+      std::fclose(log.file);
+      log.file = nullptr;
+    }
+    return 1;
+  }
+  log.logging_on = 0;
+  log.overflow = 1;
+  return 0;
+}
+
+int Error_Log::Add_Line(const char *text) {
+  int ok = 0;
+  if (logging_on) ok = Save_Error_Log_To_File(file_name, text, 0);
+  if (!ok && !overflow) {
+    // Without a log, reports reach the person once and then stderr, never a box per line.
+    static bool box_shown = false;
+    if (!box_shown) {
+      box_shown = true;
+      Os_Message_Box("Error", text ? text : "", OS_BOX_ERROR);
+    } else {
+      std::fprintf(stderr, "zorun: %s\n", text ? text : "");
+    }
+  }
+  return ok;
+}
+
+int Error_Log::Error_Printf(const char *format, ...) {
+  char text[ERROR_LOG_TEXT_SIZE + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  int ok = Add_Line(text);
+  if (!first_error_seen) {
+    first_error_seen = 1;
+    std::snprintf(first_error, sizeof first_error, "%s", text);
+  }
+  return ok;
+}
+
+int Error_Log::Log_Printf(const char *format, ...) {
+  char text[ERROR_LOG_TEXT_SIZE + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return Add_Line(text);
+}
+
+int Error_Log::Defer_Printf(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(deferred[deferred_count], ERROR_LOG_TEXT_SIZE, format, args);
+  va_end(args);
+  deferred_count = deferred_count + 1 < ERROR_LOG_DEFERRED_ROWS - 1 ? deferred_count + 1 : ERROR_LOG_DEFERRED_ROWS - 1;
+  return 1;
+}
+
+int Error_Log::Write_Date_Stamp(const char *suffix) {
+  Os_Local_Time t = Os_Get_Local_Time();
+  int month = t.month >= 1 && t.month <= 12 ? t.month : 0;
+  int weekday = t.weekday >= 0 && t.weekday <= 6 ? t.weekday : 0;
+  char text[ERROR_LOG_TEXT_SIZE + 1];
+  std::snprintf(text, sizeof text, "%d:%d:%d, %s %s %d, %d%s", t.hour, t.minute, t.second, kWeekdays[weekday],
+                kMonths[month], t.day, t.year, suffix ? suffix : "");
+  if (!Save_Error_Log_To_File(file_name, text, 1)) {
+    logging_on = 0;
+    return 0;
+  }
+  return 1;
+}
+
+int Error_Log::Close() {
+  if (file) {
+    Log_Printf(" ");
+    // The closing stamp appends to the open file; mode 1 only truncates when no file is open.
+    Write_Date_Stamp(" ");
+    std::fclose(file);
+    file = nullptr;
+  }
+  Show_First_Error();
+  return 1;
+}
+
+void Error_Log::Show_First_Error() {
+  if (first_error_seen)
+    Os_Message_Box(overflow ? "Error Log Overflow" : "First Error Encountered", first_error, OS_BOX_ERROR);
+}
+
+void Error_Log::Reset_State() {
+  if (file) std::fclose(file);
+  *this = Error_Log();
+}
+
+int Setup_Error_Log() {
+  Error_Log &log = D3DError_Log;
+  log.logging_on = 1;
+  std::snprintf(log.file_name, sizeof log.file_name, "%s", ERROR_LOG_FILE_NAME);
+  Os_Set_Prompt_Logger(Log_Prompt);
+  if (log.file) {
+    std::fclose(log.file);
+    log.file = nullptr;
+  }
+  if (!log.Write_Date_Stamp("\r\n")) return 0;
+  log.Log_Printf("Operating System \t %s", Os_System_Name().c_str());
+  int width = 0, height = 0, bits = 0;
+  if (R3AVuzi.Grab_Current_Display_Mode(width, height, bits)) log.Log_Printf("Desktop Res \t\t %dx%dx%d", width, height, bits);
+  log.Log_Printf(" ");
+  return 1;
+}
+
+Trace_Scope::Trace_Scope(Trace_Flag &flag, const char *name) : flag_(flag), name_(name) {
+  if (D3DError_Log.logging_on && !flag_.traced) {
+    char text[ERROR_LOG_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "Enter %s", name_);
+    D3DError_Log.Add_Line(text);
+    D3DError_Log.depth += 1;
+  }
+}
+
+Trace_Scope::~Trace_Scope() {
+  if (D3DError_Log.logging_on && !flag_.traced) {
+    char text[ERROR_LOG_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "Exit  %s", name_);
+    D3DError_Log.Add_Line(text);
+    D3DError_Log.depth = D3DError_Log.depth > 0 ? D3DError_Log.depth - 1 : 0;
+    flag_.traced = true;
+  }
+}

@@ -1,0 +1,60 @@
+// The error log: "error_log.txt" in the working folder, every failure report, information lines,
+// first-run tracing of methods, and the deferred rows the frame draws on screen.
+#pragma once
+#include <cstdio>
+
+constexpr int ERROR_LOG_TEXT_SIZE = 260;
+constexpr int ERROR_LOG_DEFERRED_ROWS = 30;
+constexpr long ERROR_LOG_SIZE_CAP = 95739;
+constexpr const char *ERROR_LOG_FILE_NAME = "error_log.txt";
+
+class Error_Log {
+public:
+  std::FILE *file = nullptr;
+  char file_name[ERROR_LOG_TEXT_SIZE] = {};
+  unsigned char first_error_seen = 0;
+  char first_error[ERROR_LOG_TEXT_SIZE + 1] = {};
+  unsigned char overflow = 0;
+  int deferred_count = 0;
+  int depth = 0;
+  const char *default_text = "Undefined Error";
+  unsigned char logging_on = 0;
+  char deferred[ERROR_LOG_DEFERRED_ROWS][ERROR_LOG_TEXT_SIZE] = {};
+
+  int Add_Line(const char *text);
+  int Error_Printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  int Log_Printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  int Defer_Printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  int Write_Date_Stamp(const char *suffix);
+  int Close();
+  void Show_First_Error();
+  // Forgets everything, as at program start; for tests.
+  void Reset_State();
+};
+
+extern Error_Log D3DError_Log;
+
+int Setup_Error_Log();
+int Save_Error_Log_To_File(const char *name, const char *text, int mode);
+
+// First-run tracing: "Enter X::Y" on entry and "Exit  X::Y" on the way out, once per method per run.
+// Each traced method keeps its own flag: `static Trace_Flag flag; Trace_Scope trace(flag, "X::Y");`
+struct Trace_Flag {
+  bool traced = false;
+};
+
+class Trace_Scope {
+public:
+  Trace_Scope(Trace_Flag &flag, const char *name);
+  ~Trace_Scope();
+  Trace_Scope(const Trace_Scope &) = delete;
+  Trace_Scope &operator=(const Trace_Scope &) = delete;
+
+private:
+  Trace_Flag &flag_;
+  const char *name_;
+};
+
+#define TRACE_METHOD(name)                                                                                             \
+  static Trace_Flag trace_flag_;                                                                                       \
+  Trace_Scope trace_scope_(trace_flag_, name)

@@ -1,0 +1,3 @@
+#include "shell/loader.h"
+
+Loader D3DLoader;

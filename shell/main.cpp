@@ -1,0 +1,576 @@
+#include "shell/main.h"
+
+#include "platform/os.h"
+#include "shell/main_modules.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+Main *g_main = nullptr;
+
+namespace {
+
+struct Init_Step {
+  const char *prefix;
+  const char *name;
+  int (*call)();
+};
+
+constexpr const char *kInit_A = "Main::OneTimeSceneInit - ";
+constexpr const char *kInit_B = "Main::One_Time_Init(): ";
+constexpr const char *kInit_C = "Main::OneTimeSceneInit(): ";
+constexpr const char *kInit_D = "Main::One Time Init - ";
+
+// The start-up order: later modules may use what earlier ones set up.
+const Init_Step kInit_Steps[] = {
+    {kInit_A, "D3DString.One_Time_Init", [] { return D3DString.One_Time_Init(); }},
+    {kInit_A, "D3DInput.Setup_Direct_Input", [] { return D3DInput.Setup_Direct_Input(); }},
+    {kInit_A, "D3DInput.Setup_Keyboard", [] { return D3DInput.Setup_Keyboard(); }},
+    {kInit_A, "D3DInput.Setup_Joystick", [] { return D3DInput.Setup_Joystick(); }},
+    {kInit_A, "D3DInput.Setup_Mouse", [] { return D3DInput.Setup_Mouse(); }},
+    {kInit_A, "D3DColour_Map.One_Time_Init", [] { return D3DColour_Map.One_Time_Init(); }},
+    {kInit_A, "D3DMesh.One_Time_Init", [] { return D3DMesh.One_Time_Init(); }},
+    {kInit_A, "D3DTexture.One_Time_Init", [] { return D3DTexture.One_Time_Init(); }},
+    {kInit_A, "D3DRender.One_Time_Init", [] { return D3DRender.One_Time_Init(); }},
+    {kInit_A, "D3DShadow.One_Time_Init", [] { return D3DShadow.One_Time_Init(); }},
+    {kInit_B, "D3DLights.One_Time_Init", [] { return D3DLights.One_Time_Init(); }},
+    {kInit_B, "D3DZoom.One_Time_Init", [] { return D3DZoom.One_Time_Init(); }},
+    {kInit_B, "D3DMap.One_Time_Init", [] { return D3DMap.One_Time_Init(); }},
+    {kInit_B, "D3DStars.One_Time_Init", [] { return D3DStars.One_Time_Init(); }},
+    {kInit_C, "D3DClouds.One_Time_Init", [] { return D3DClouds.One_Time_Init(); }},
+    {kInit_C, "D3DDebris.One_Time_Init", [] { return D3DDebris.One_Time_Init(); }},
+    {kInit_C, "D3DEnergy_Bars.One_Time_Init", [] { return D3DEnergy_Bars.One_Time_Init(); }},
+    {kInit_C, "D3DProgress_Arrow.One_Time_Init", [] { return D3DProgress_Arrow.One_Time_Init(); }},
+    {kInit_C, "D3DWaypoints.One_Time_Init", [] { return D3DWaypoints.One_Time_Init(); }},
+    {kInit_C, "D3DZones.One_Time_Init", [] { return D3DZones.One_Time_Init(); }},
+    {kInit_C, "D3DBricks.One_Time_Init", [] { return D3DBricks.One_Time_Init(); }},
+    {kInit_C, "D3DBackdrops.One_Time_Init", [] { return D3DBackdrops.One_Time_Init(); }},
+    {kInit_C, "D3DAutoplay.One_Time_Init", [] { return D3DAutoplay.One_Time_Init(); }},
+    {kInit_C, "D3DRings.One_Time_Init", [] { return D3DRings.One_Time_Init(); }},
+    {kInit_C, "D3DScorches.One_Time_Init", [] { return D3DScorches.One_Time_Init(); }},
+    {kInit_C, "D3DAsteroids.One_Time_Init", [] { return D3DAsteroids.One_Time_Init(); }},
+    {kInit_C, "D3DPlayer.One_Time_Init", [] { return D3DPlayer.One_Time_Init(); }},
+    {kInit_C, "D3DBullets.One_Time_Init", [] { return D3DBullets.One_Time_Init(); }},
+    {kInit_C, "D3DAliens.One_Time_Init", [] { return D3DAliens.One_Time_Init(); }},
+    {kInit_C, "D3DExplosions.One_Time_Init", [] { return D3DExplosions.One_Time_Init(); }},
+    {kInit_C, "D3DVapours.One_Time_Init", [] { return D3DVapours.One_Time_Init(); }},
+    {kInit_C, "D3DMines.One_Time_Init", [] { return D3DMines.One_Time_Init(); }},
+    {kInit_C, "D3DMissiles.One_Time_Init", [] { return D3DMissiles.One_Time_Init(); }},
+    {kInit_C, "D3DSkybox.One_Time_Init", [] { return D3DSkybox.One_Time_Init(); }},
+    {kInit_C, "D3DGates.One_Time_Init", [] { return D3DGates.One_Time_Init(); }},
+    {kInit_C, "D3DPowerups.One_Time_Init", [] { return D3DPowerups.One_Time_Init(); }},
+    {kInit_C, "D3DMeteor.One_Time_Init", [] { return D3DMeteor.One_Time_Init(); }},
+    {kInit_D, "D3DShields.One_Time_Init", [] { return D3DShields.One_Time_Init(); }},
+    {kInit_D, "D3DSfx.One_Time_Init", [] { return D3DSfx.One_Time_Init(); }},
+    {kInit_D, "D3DMusic.Setup", [] { return D3DMusic.Setup(); }},
+    {kInit_D, "D3DLoops.One_Time_Init", [] { return D3DLoops.One_Time_Init(); }},
+    {kInit_D, "D3DTurret.One_Time_Init", [] { return D3DTurret.One_Time_Init(); }},
+    {kInit_D, "D3DReactor.One_Time_Init", [] { return D3DReactor.One_Time_Init(); }},
+    {kInit_D, "D3DForce_Field.One_Time_Init", [] { return D3DForce_Field.One_Time_Init(); }},
+    {kInit_D, "D3DPortal.One_Time_Init", [] { return D3DPortal.One_Time_Init(); }},
+    {kInit_D, "D3DPause.One_Time_Init", [] { return D3DPause.One_Time_Init(); }},
+    // Text and Score: their results are not acted on.
+    {nullptr, "D3DText.One_Time_Init", [] { return D3DText.One_Time_Init(); }},
+    {nullptr, "D3DScore.One_Time_Init", [] { return D3DScore.One_Time_Init(); }},
+    {kInit_D, "D3DBonus.One_Time_Init", [] { return D3DBonus.One_Time_Init(); }},
+    {kInit_D, "D3DLine.One_Time_Init", [] { return D3DLine.One_Time_Init(); }},
+    {kInit_D, "D3DSphereMap.One_Time_Init", [] { return D3DSphereMap.One_Time_Init(); }},
+};
+
+struct Cleanup_Step {
+  const char *name; // non-null: logged as "Final Cleanup: <name>()" before the call
+  int (*call)();
+};
+
+// Roughly the reverse of start-up; the asset libraries and input go last.
+const Cleanup_Step kCleanup_Steps[] = {
+    {nullptr, [] { return D3DSun.Cleanup(); }},           {nullptr, [] { return D3DStats.Cleanup(); }},
+    {nullptr, [] { return D3DFinale.Cleanup(); }},        {nullptr, [] { return D3DControls.Cleanup(); }},
+    {nullptr, [] { return D3DOptions.Cleanup(); }},       {nullptr, [] { return D3DWarp.Cleanup(); }},
+    {nullptr, [] { return D3DShutters.Cleanup(); }},      {nullptr, [] { return D3DLoader.Cleanup(); }},
+    {nullptr, [] { return D3DSphereMap.Cleanup(); }},     {nullptr, [] { return D3DBonus.Cleanup(); }},
+    {nullptr, [] { return D3DScore.Cleanup(); }},         {nullptr, [] { return D3DText.Cleanup(); }},
+    {nullptr, [] { return D3DPause.Cleanup(); }},         {nullptr, [] { return D3DPortal.Cleanup(); }},
+    {nullptr, [] { return D3DForce_Field.Cleanup(); }},   {nullptr, [] { return D3DReactor.Cleanup(); }},
+    {nullptr, [] { return D3DTurret.Cleanup(); }},        {nullptr, [] { return D3DLoops.Cleanup(); }},
+    {nullptr, [] { return D3DMusic.Cleanup(); }},         {nullptr, [] { return D3DSfx.Cleanup(); }},
+    {nullptr, [] { return D3DShields.Cleanup(); }},       {nullptr, [] { return D3DMeteor.Cleanup(); }},
+    {nullptr, [] { return D3DPowerups.Cleanup(); }},      {nullptr, [] { return D3DGates.Cleanup(); }},
+    {nullptr, [] { return D3DSkybox.Cleanup(); }},        {nullptr, [] { return D3DMissiles.Cleanup(); }},
+    {nullptr, [] { return D3DMines.Cleanup(); }},         {nullptr, [] { return D3DVapours.Cleanup(); }},
+    {nullptr, [] { return D3DExplosions.Cleanup(); }},    {nullptr, [] { return D3DAliens.Cleanup(); }},
+    {nullptr, [] { return D3DBullets.Cleanup(); }},       {nullptr, [] { return D3DAsteroids.Cleanup(); }},
+    {nullptr, [] { return D3DScorches.Cleanup(); }},      {nullptr, [] { return D3DRings.Cleanup(); }},
+    {nullptr, [] { return D3DAutoplay.Cleanup(); }},      {nullptr, [] { return D3DBackdrops.Cleanup(); }},
+    {nullptr, [] { return D3DBricks.Cleanup(); }},        {nullptr, [] { return D3DZones.Cleanup(); }},
+    {nullptr, [] { return D3DWaypoints.Cleanup(); }},     {nullptr, [] { return D3DProgress_Arrow.Cleanup(); }},
+    {nullptr, [] { return D3DEnergy_Bars.Cleanup(); }},   {nullptr, [] { return D3DDebris.Cleanup(); }},
+    {nullptr, [] { return D3DClouds.Cleanup(); }},        {nullptr, [] { return D3DStars.Cleanup(); }},
+    {nullptr, [] { return D3DMap.Cleanup(); }},           {nullptr, [] { return D3DZoom.Cleanup(); }},
+    {"D3DShadow.Cleanup", [] { return D3DShadow.Cleanup(); }},
+    {"D3DRender.Cleanup", [] { return D3DRender.Cleanup(); }},
+    {"D3DTexture.Cleanup", [] { return D3DTexture.Cleanup(); }},
+    {"D3DMesh.Cleanup", [] { return D3DMesh.Cleanup(); }},
+    {"D3DColour_Map.Cleanup", [] { return D3DColour_Map.Cleanup(); }},
+    {"D3DInput.Shutdown_Mouse", [] { return D3DInput.Shutdown_Mouse(); }},
+    {"D3DInput.Shutdown_Joystick", [] { return D3DInput.Shutdown_Joystick(); }},
+    {"D3DInput.Shutdown_Keyboard", [] { return D3DInput.Shutdown_Keyboard(); }},
+    {"D3DInput.Shutdown_Direct_Input", [] { return D3DInput.Shutdown_Direct_Input(); }},
+    {"D3DString.Cleanup", [] { return D3DString.Cleanup(); }},
+};
+
+void Log_Device_Identifier(const char *format, const std::uint8_t id[16]) {
+  unsigned long data1 = static_cast<unsigned long>(id[0]) | static_cast<unsigned long>(id[1]) << 8 |
+                        static_cast<unsigned long>(id[2]) << 16 | static_cast<unsigned long>(id[3]) << 24;
+  int data2 = id[4] | id[5] << 8, data3 = id[6] | id[7] << 8;
+  D3DError_Log.Log_Printf(format, static_cast<long>(data1), data2, data3, id[8], id[9], id[10], id[11], id[12],
+                          id[13], id[14], id[15]);
+}
+
+const Adapter_Info *Current_Adapter(const D3DApp &app) {
+  const Device_Choice &c = app.windowed ? app.settings.windowed_choice : app.settings.fullscreen_choice;
+  return c.adapter;
+}
+
+void Store_Choice(const Device_Choice &c, std::uint32_t mode[4], std::uint32_t choice[5]) {
+  mode[0] = c.mode.width;
+  mode[1] = c.mode.height;
+  mode[2] = c.mode.refresh_rate;
+  mode[3] = c.mode.format;
+  choice[0] = c.depth_stencil_format;
+  choice[1] = c.multisample_type;
+  choice[2] = c.multisample_quality;
+  choice[3] = static_cast<std::uint32_t>(c.vertex_processing);
+  choice[4] = c.present_interval;
+}
+
+void Restore_Choice(Device_Choice &c, const std::uint32_t choice[5]) {
+  c.depth_stencil_format = static_cast<Gpu_Format>(choice[0]);
+  c.multisample_type = choice[1];
+  c.multisample_quality = choice[2];
+  c.vertex_processing = static_cast<int>(choice[3]);
+  c.present_interval = choice[4];
+}
+
+} // namespace
+
+Main::Main() {
+  g_main = this;
+  std::snprintf(window_title, sizeof window_title, "Zorun");
+  create_width = 800;
+  create_height = 600;
+  use_depth_buffer = true;
+  min_depth_bits = 16;
+  min_stencil_bits = 4;
+  show_cursor_when_fullscreen = false;
+  clip_cursor_when_fullscreen = true;
+}
+
+Main::~Main() {
+  if (g_main == this) g_main = nullptr;
+}
+
+int Main::WinMain() {
+  // Data paths are relative to the program's own folder, wherever it was started from.
+  if (!Os_Change_To_Program_Folder()) std::fprintf(stderr, "zorun: cannot work in the program's folder\n");
+  D3DGlobals.Read_Developer_Switch();
+  Win_Init();
+  R3AVuzi.Set_Malloc_Cap(96);
+  if (!Setup_Error_Log()) {
+    std::fprintf(stderr, "zorun: Main::WinMain - Setup_Error_Log FAILED\n");
+    return 1;
+  }
+  D3DSettings.Load();
+  Settings_Record &s = D3DSettings.record;
+  if (!D3DString.Load(s.language)) {
+    D3DError_Log.Error_Printf("Main::WinMain - D3DString.Load FAILED");
+    D3DError_Log.Close();
+    return 1;
+  }
+  s.brightness_current = s.brightness;
+  start_fullscreen = s.start_fullscreen != 0;
+
+  int max_width = 0, max_height = 0;
+  if (!Win_Get_Usable_Size(max_width, max_height)) {
+    max_width = 1 << 16;
+    max_height = 1 << 16;
+  }
+  int width = static_cast<int>(s.window_width), height = static_cast<int>(s.window_height);
+  width = width < 240 ? 240 : width > max_width ? max_width : width;
+  height = height < 128 ? 128 : height > max_height ? max_height : height;
+  create_width = width;
+  create_height = height;
+
+  s.adapter_description[sizeof s.adapter_description - 1] = 0;
+  D3DError_Log.Log_Printf("Display Adapter \t%s", s.adapter_description);
+  Log_Device_Identifier("Unique Device ID \t%ld %d %d %d %d %d %d %d %d %d %d", s.device_identifier);
+
+  char version[260];
+  if (!R3AVuzi.Get_File_Version("Zorun.exe", 2, "040904B0", version, sizeof version)) {
+    D3DError_Log.Error_Printf("Win_Main(): R3AVuzi.Get_File_Version FAILED");
+    D3DError_Log.Close();
+    return 1;
+  }
+  D3DError_Log.Log_Printf("File Version \t%s\r\n", version);
+
+  GPU_RESULT result = Create();
+  if (Gpu_Failed(result)) {
+    // The run ends in order all the same: modules cleaned up and the settings saved.
+    Close();
+  } else {
+    Run();
+    if (D3DHiscore.new_top_score && s.world_hiscores_on_exit && !D3DHiscore.Post_Top_Score())
+      D3DError_Log.Error_Printf("Main - D3DHiscore.Post_Top_Score FAILED");
+  }
+  D3DError_Log.Close();
+  return Gpu_Failed(result) || exit_code != 0 ? 1 : 0;
+}
+
+GPU_RESULT Main::ConfirmDevice(const Gpu_Caps &c, std::uint32_t behaviour, Gpu_Format) {
+  if (!c.src_blend_one) {
+    D3DError_Log.Error_Printf("Main::ConfirmDevice - No source BLEND_ONE");
+    return GPU_E_FAIL;
+  }
+  if (!c.dest_blend_one) {
+    D3DError_Log.Error_Printf("Main::ConfirmDevice - No dest BLEND_ONE");
+    return GPU_E_FAIL;
+  }
+  D3DGlobals.alpha_greaterequal = c.alpha_cmp_greaterequal ? 1 : 0;
+  D3DGlobals.max_texture_width = c.max_texture_width;
+  D3DGlobals.max_texture_height = c.max_texture_height;
+  if (c.max_texture_width < 512 || c.max_texture_height < 512) {
+    D3DError_Log.Error_Printf("Main::ConfirmDevice - Device incapable of desired texture dimensions. (512x512)");
+    return GPU_E_FAIL;
+  }
+  bool software = (behaviour & GPU_CREATE_SOFTWARE_VERTEXPROCESSING) != 0;
+  D3DLights.positional_lights = c.positional_lights ? 1 : 0;
+  D3DSphereMap.vertex_shader_ok = software || c.vertex_shader_version >= 0xFFFE0100u ? 1 : 0;
+  if (!software && !c.positional_lights) return GPU_E_FAIL;
+  return GPU_OK;
+}
+
+GPU_RESULT Main::OneTimeSceneInit() {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  D3DGlobals.main_window = window;
+  for (const Init_Step &step : kInit_Steps) {
+    if (!step.call() && step.prefix) {
+      D3DError_Log.Error_Printf("%s%s FAILED", step.prefix, step.name);
+      return GPU_E_FAIL;
+    }
+  }
+  Settings_Record &s = D3DSettings.record;
+  if (s.display_stored) {
+    settings.fullscreen_choice.mode.width = s.fullscreen_mode[0];
+    settings.fullscreen_choice.mode.height = s.fullscreen_mode[1];
+    settings.fullscreen_choice.mode.refresh_rate = s.fullscreen_mode[2];
+    settings.fullscreen_choice.mode.format = static_cast<Gpu_Format>(s.fullscreen_mode[3]);
+    Restore_Choice(settings.fullscreen_choice, s.fullscreen_choice);
+    Restore_Choice(settings.windowed_choice, s.windowed_choice);
+  }
+  D3DGlobals.reset_pending = 1;
+  D3DGlobals.shadows = s.shadows;
+  if (!D3DAutoplay.Start_Play()) {
+    D3DError_Log.Error_Printf("Main::One Time Init - D3DAutoplay.Start_Play FAILED");
+    return GPU_OK;
+  }
+  D3DTitle.Start(0, 0);
+  return GPU_OK;
+}
+
+GPU_RESULT Main::InitDeviceObjects() {
+  if (!D3DMesh.InitDeviceObjects(device)) {
+    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DMesh.InitDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DRender.InitDeviceObjects(device)) {
+    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DRender.InitDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DTexture.InitDeviceObjects(device)) {
+    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DTexture.InitDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DShadow.InitDeviceObjects(device)) {
+    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DShadow.InitDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DLine.Create_Device(device)) {
+    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DLine.Create_Device FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DSphereMap.InitDeviceObjects(device)) {
+    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DSphereMap.InitDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  return GPU_OK;
+}
+
+GPU_RESULT Main::RestoreDeviceObjects() {
+  const Gpu_Caps &c = device->Get_Caps();
+  D3DLights.max_lights = c.max_active_lights == 0 || c.max_active_lights > 32 ? 32 : static_cast<int>(c.max_active_lights);
+  D3DGlobals.multisample_2x = c.max_multisample >= 2 ? 1 : 0;
+
+  Gpu_Format display_format = windowed ? settings.windowed_choice.mode.format : settings.fullscreen_choice.mode.format;
+  if (restore_count++ < 10) {
+    if (c.rendertarget_postpixelshader_blending)
+      D3DError_Log.Log_Printf(
+          "Main::RestoreDeviceObjects - D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING SUPPORTED %s",
+          Gpu_Format_Name(display_format, false));
+    else
+      D3DError_Log.Log_Printf(
+          "Main::RestoreDeviceObjects - D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING NOT SUPPORTED %s",
+          Gpu_Format_Name(display_format, false));
+  }
+  bool sixteen = display_format == GPU_FMT_R5G6B5 || display_format == GPU_FMT_X1R5G5B5 ||
+                 display_format == GPU_FMT_A1R5G5B5;
+  if (restore_count <= 10)
+    D3DError_Log.Log_Printf("Main::RestoreDeviceObjects - Display Mode Format %s 16 bit", sixteen ? "is" : "is NOT");
+  D3DGlobals.display_16bit = sixteen ? 1 : 0;
+
+  if (!D3DMesh.RestoreDeviceObjects(device)) {
+    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DMesh.RestoreDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DShadow.RestoreDeviceObjects(device, back_buffer_desc.width, back_buffer_desc.height)) {
+    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DShadow.RestoreDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DRender.RestoreDeviceObjects(device)) {
+    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DRender.RestoreDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+
+  D3DGlobals.backbuffer_width = back_buffer_desc.width;
+  D3DGlobals.backbuffer_height = back_buffer_desc.height;
+  D3DGlobals.aspect = static_cast<float>(back_buffer_desc.width) /
+                      static_cast<float>(back_buffer_desc.height > 1 ? back_buffer_desc.height : 1);
+
+  const Device_Choice &choice = windowed ? settings.windowed_choice : settings.fullscreen_choice;
+  if (D3DMirror.enabled && !D3DMirror.RestoreDeviceObjects(device, choice.depth_stencil_format)) {
+    D3DMirror.Release_Surfaces();
+    D3DMirror.enabled = 0;
+  }
+  if (!D3DCamera.On_Window_Resize()) {
+    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DCamera.On_Window_Resize FAILED");
+    return GPU_E_FAIL;
+  }
+
+  struct State {
+    Gpu_Render_State state;
+    std::uint32_t value;
+    const char *text;
+  };
+  const State states[] = {
+      {GPU_RS_DITHERENABLE, 1, "Main-RestoreDeviceObjects() - D3DRS_DITHERENABLE,\tTRUE FAILED"},
+      {GPU_RS_ZENABLE, 1, "Main-RestoreDeviceObjects() - D3DRS_ZENABLE,\tTRUE FAILED"},
+      {GPU_RS_NORMALIZENORMALS, 1, "Main-RestoreDeviceObjects() - D3DRS_NORMALIZENORMALS,\tTRUE FAILED"},
+      {GPU_RS_CULLMODE, GPU_CULL_CCW, "Main-RestoreDeviceObjects() - D3DRS_CULLMODE,\tD3DCULL_CCW FAILED"},
+      {GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD, "Main-RestoreDeviceObjects() - D3DRS_SHADEMODE,\tD3DSHADE_GOURAUD FAILED"},
+      {GPU_RS_FILLMODE, GPU_FILL_SOLID, "Main-RestoreDeviceObjects() - D3DRS_FILLMODE,\tD3DFILL_SOLID FAILED"},
+      {GPU_RS_SPECULARENABLE, 0, "Main-RestoreDeviceObjects() - D3DRS_SPECULARENABLE,\tFALSE FAILED"},
+  };
+  for (const State &st : states) {
+    if (Gpu_Failed(device->Set_Render_State(st.state, st.value))) {
+      D3DError_Log.Error_Printf("%s", st.text);
+      return GPU_E_FAIL;
+    }
+  }
+  device->Set_Texture_Stage_State(0, GPU_TSS_COLOROP, GPU_TOP_MODULATE);
+  device->Set_Texture_Stage_State(0, GPU_TSS_COLORARG1, GPU_TA_TEXTURE);
+  device->Set_Texture_Stage_State(0, GPU_TSS_COLORARG2, GPU_TA_DIFFUSE);
+  device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1);
+  device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAARG1, GPU_TA_TEXTURE);
+  device->Set_Sampler_State(0, GPU_SAMP_MINFILTER, GPU_TEXF_LINEAR);
+  device->Set_Sampler_State(0, GPU_SAMP_MAGFILTER, GPU_TEXF_LINEAR);
+  device->Set_Sampler_State(0, GPU_SAMP_MIPFILTER, GPU_TEXF_NONE);
+  device->Set_Sampler_State(0, GPU_SAMP_ADDRESSU, GPU_TADDRESS_CLAMP);
+  device->Set_Sampler_State(0, GPU_SAMP_ADDRESSV, GPU_TADDRESS_CLAMP);
+
+  Settings_Record &s = D3DSettings.record;
+  D3DGlobals.far_plane = s.render_distance;
+  D3DGlobals.near_plane = s.render_distance * 0.5f;
+  float fog_start = D3DGlobals.near_plane, fog_end = D3DGlobals.far_plane;
+  std::uint32_t start_bits, end_bits;
+  std::memcpy(&start_bits, &fog_start, 4);
+  std::memcpy(&end_bits, &fog_end, 4);
+  device->Set_Render_State(GPU_RS_FOGCOLOR, 0);
+  device->Set_Render_State(GPU_RS_RANGEFOGENABLE, 0);
+  device->Set_Render_State(GPU_RS_FOGTABLEMODE, GPU_FOG_NONE);
+  device->Set_Render_State(GPU_RS_FOGVERTEXMODE, GPU_FOG_LINEAR);
+  device->Set_Render_State(GPU_RS_FOGSTART, start_bits);
+  device->Set_Render_State(GPU_RS_FOGEND, end_bits);
+
+  if (!D3DLights.On_Window_Resize()) {
+    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DLights.On_Window_Resize FAILED");
+    return GPU_E_FAIL;
+  }
+  device->Set_Render_State(GPU_RS_AMBIENT, 0);
+  if (s.lighting == 0) device->Set_Render_State(GPU_RS_LIGHTING, 1);
+
+  D3DGlobals.fullscreen_gamma = c.fullscreen_gamma ? 1 : 0;
+  if (c.fullscreen_gamma && !windowed) R3AVuzi.Set_Gamma_Ramp(device, s.gamma, s.gamma, s.gamma);
+
+  D3DGlobals.max_texture_blend_stages = c.max_texture_blend_stages;
+  D3DGlobals.max_simultaneous_textures = c.max_simultaneous_textures;
+  D3DError_Log.Log_Printf("MaxTextureBlendStages %d", static_cast<int>(c.max_texture_blend_stages));
+  D3DError_Log.Log_Printf("Max_Simultaneous_Textures %d", static_cast<int>(c.max_simultaneous_textures));
+
+  if (!D3DLine.RestoreDeviceObjects(device)) {
+    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DLine.RestoreDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DSphereMap.RestoreDeviceObjects(device)) {
+    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DSphereMap.RestoreDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  return GPU_OK;
+}
+
+GPU_RESULT Main::InvalidateDeviceObjects() {
+  if (!D3DMesh.InvalidateDeviceObjects()) {
+    D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - D3DMesh.InvalidateDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DRender.InvalidateDeviceObjects()) {
+    D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - D3DRender.InvalidateDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DMirror.InvalidateDeviceObjects()) {
+    D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - D3DMirror.InvalidateDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DLine.Destroy_Device()) {
+    D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - D3DLine.Destroy_Device FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DSphereMap.InvalidateDeviceObjects()) {
+    D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - D3DSphereMap.InvalidateDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  return GPU_OK;
+}
+
+GPU_RESULT Main::DeleteDeviceObjects() {
+  D3DLights.All_Off();
+  if (!D3DTexture.DeleteDeviceObjects()) {
+    D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - D3DTexture.DeleteDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DMesh.DeleteDeviceObjects()) {
+    D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - D3DMesh.DeleteDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DRender.DeleteDeviceObjects()) {
+    D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - D3DRender.DeleteDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DShadow.DeleteDeviceObjects()) {
+    D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - D3DShadow.DeleteDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DLine.Destroy_Device()) {
+    D3DError_Log.Error_Printf("Main::DeleteDeviceObjectss - D3DLine.Destroy_Device FAILED");
+    return GPU_E_FAIL;
+  }
+  if (!D3DSphereMap.DeleteDeviceObjects()) {
+    D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - D3DSphereMap.DeleteDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
+  return GPU_OK;
+}
+
+GPU_RESULT Main::Final_Cleanup() {
+  if (final_cleanup_done) return GPU_OK;
+  final_cleanup_done = true;
+  if (R3AVuzi.profiler_count)
+    D3DError_Log.Log_Printf("Profiler averaged %.4lf milliseconds in %ld executions",
+                            R3AVuzi.profiler_sum / R3AVuzi.profiler_count, R3AVuzi.profiler_count);
+  for (const Cleanup_Step &step : kCleanup_Steps) {
+    if (step.name) D3DError_Log.Log_Printf("Final Cleanup: %s()", step.name);
+    step.call();
+  }
+
+  Settings_Record &s = D3DSettings.record;
+  const Adapter_Info *adapter = Current_Adapter(*this);
+  if (s.display_stored && !Is_Same_Display_Hardware()) {
+    // Stored settings from other hardware are not carried over, but the session's scores are kept.
+    D3DError_Log.Log_Printf("Final Cleanup: - IGNORING display settings");
+  } else {
+    if (adapter) {
+      std::snprintf(s.adapter_description, sizeof s.adapter_description, "%s", adapter->identifier.description.c_str());
+      D3DError_Log.Log_Printf("Final Cleanup:Display Adapter stored as %s", s.adapter_description);
+      std::memcpy(s.device_identifier, adapter->identifier.device_identifier, sizeof s.device_identifier);
+      Log_Device_Identifier("Final Cleanup:Unique Device ID stored as %ld %d %d %d %d %d %d %d %d %d %d",
+                            s.device_identifier);
+      Store_Choice(settings.fullscreen_choice, s.fullscreen_mode, s.fullscreen_choice);
+      Store_Choice(settings.windowed_choice, s.windowed_mode, s.windowed_choice);
+      s.display_stored = 1;
+    }
+    if (window) {
+      int width = 0, height = 0;
+      Win_Get_Client_Size(window, width, height);
+      if (windowed && width > 0 && height > 0) {
+        s.window_width = static_cast<std::uint32_t>(width);
+        s.window_height = static_cast<std::uint32_t>(height);
+      }
+    }
+  }
+  D3DSettings.Save();
+  D3DError_Log.Log_Printf("Final Cleanup: D3DSettings.Save()");
+  R3AVuzi.Log_Malloc_State();
+  return GPU_OK;
+}
+
+bool Main::Is_Same_Display_Hardware() {
+  const Adapter_Info *adapter = Current_Adapter(*this);
+  if (!adapter) return true;
+  Settings_Record &s = D3DSettings.record;
+  bool same = true;
+  if (std::memcmp(s.device_identifier, adapter->identifier.device_identifier, 16) != 0) {
+    D3DError_Log.Log_Printf("Main::Is_Same_Display_Hardware - DRIVER-CHIPSET GUID TEST FAILED");
+    Log_Device_Identifier("WAS: %ld %d %d %d %d %d %d %d %d %d %d", s.device_identifier);
+    Log_Device_Identifier("NOW: %ld %d %d %d %d %d %d %d %d %d %d", adapter->identifier.device_identifier);
+    same = false;
+  } else if (std::strncmp(s.adapter_description, adapter->identifier.description.c_str(),
+                          sizeof s.adapter_description - 1) != 0) {
+    D3DError_Log.Log_Printf("Main::Is_Same_Display_Hardware - Adapter WAS: %s NOW: %s", s.adapter_description,
+                            adapter->identifier.description.c_str());
+    same = false;
+  }
+  if (!same)
+    Os_Message_Box("New Hardware Detected",
+                   "Main::Is_Same_Display_Hardware -Warning: Display Hardware or driver set may have changed. Please "
+                   "restart game",
+                   OS_BOX_WARNING);
+  return same;
+}
+
+void Main::Message_Proc(const Win_Event &event) {
+  switch (event.type) {
+  case WIN_EVENT_MOUSE_BUTTON_DOWN:
+  case WIN_EVENT_MOUSE_BUTTON_UP: {
+    std::uint8_t down = event.type == WIN_EVENT_MOUSE_BUTTON_DOWN ? 1 : 0;
+    if (event.button == 0) D3DGlobals.left_button = down;
+    if (event.button == 1) D3DGlobals.right_button = down;
+    break;
+  }
+  case WIN_EVENT_FOCUS_LOST:
+    // Keys released while another window had the focus must not stay held.
+    D3DInput.Release_All_Keys();
+    break;
+  case WIN_EVENT_COMMAND:
+    if (event.command == 40017) {
+      if (D3DGlobals.gate_frame_rate) {
+        D3DGlobals.gate_frame_rate = 0;
+        show_frame_stats = !show_frame_stats;
+      }
+      return;
+    }
+    break;
+  default:
+    break;
+  }
+  D3DApp::Message_Proc(event);
+}

@@ -1,0 +1,43 @@
+// The game application: drives every module's start-up, device hooks, frame and clean-up in their
+// fixed orders.
+#pragma once
+#include "shell/d3dapp.h"
+
+#include <cstdint>
+
+class Font_Texture;
+
+class Main : public D3DApp {
+public:
+  Main();
+  ~Main() override;
+
+  // The program entry; returns the process exit status.
+  int WinMain();
+
+  GPU_RESULT ConfirmDevice(const Gpu_Caps &caps, std::uint32_t behaviour, Gpu_Format format) override;
+  GPU_RESULT OneTimeSceneInit() override;
+  GPU_RESULT InitDeviceObjects() override;
+  GPU_RESULT RestoreDeviceObjects() override;
+  GPU_RESULT FrameMove() override { return Frame_Move(); }
+  GPU_RESULT Render() override;
+  GPU_RESULT InvalidateDeviceObjects() override;
+  GPU_RESULT DeleteDeviceObjects() override;
+  GPU_RESULT Final_Cleanup() override;
+  void Message_Proc(const Win_Event &event) override;
+
+  GPU_RESULT Frame_Move();
+  int Frame_Paused(float frame_time);
+  int RenderText();
+  bool Is_Same_Display_Hardware();
+
+  std::uint8_t show_frame_stats = 0;
+  float frame_time_accumulator = 0.0f;
+  std::uint8_t first_frame = 1;
+  int restore_count = 0;
+  bool period_set = false;
+  // Set while running under the test harness: no window of our own, the given drawing system.
+  bool final_cleanup_done = false;
+};
+
+extern Main *g_main;

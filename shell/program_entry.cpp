@@ -1,0 +1,7 @@
+#include "shell/main.h"
+
+int main() {
+  // The command line is not used.
+  Main app;
+  return app.WinMain();
+}

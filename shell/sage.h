@@ -1,0 +1,61 @@
+// The engine's toolbox: the tracked allocator, the frame limiter, file tests and version text,
+// world-matrix builders, colour-space conversions, vector helpers, the gamma ramp, screenshots.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class Gpu_Device;
+struct Gpu_Matrix;
+
+struct Sage_Vector {
+  float x, y, z;
+};
+
+class Sage {
+public:
+  // Profiler, reported at the final clean-up when it has samples.
+  double profiler_sum = 0.0;
+  long profiler_count = 0;
+  unsigned char no_precise_timer = 0;
+  // Tracked allocations. 64-bit sums, so a wrong size passed back cannot wrap the total.
+  std::uint64_t malloc_cap = 0;
+  std::uint64_t malloc_total = 0;
+  std::uint64_t malloc_peak = 0;
+  double frames_per_second = 0.0;
+  // Frame limiter.
+  std::int64_t last_counter = 0;
+  std::int64_t counter_frequency = 0;
+  // Last physical memory reading of the watchdog.
+  std::uint64_t available_physical = 0, total_physical = 0;
+
+  void Set_Malloc_Cap(std::uint32_t megabytes);
+  void *Malloc(int size);
+  void Free(void *pointer, std::uint32_t size);
+  void Log_Malloc_State();
+  int File_Exists(const char *name);
+  int Count_Files(const char *pattern, int *count);
+  int Get_File_Version(const char *file, int item, const char *language_key, char *text, int size);
+  int Grab_Current_Display_Mode(int &width, int &height, int &bits);
+  int Cap_FPS(int fps);
+
+  void Build_World_Matrix(Gpu_Matrix *out, float scale_x, float scale_y, float scale_z, int rotate, float axis_x,
+                          float axis_y, float axis_z, float angle, float x, float y, float z);
+  void RGB_To_HSV(float r, float g, float b, float *h, float *s, float *v);
+  void HSV_To_RGB(float *r, float *g, float *b, float h, float s, float v);
+  float Vector_Heading(const Sage_Vector &vector);
+  void Normalise_Max_Component(float &x, float &y, float &z);
+  void Normalise_Max_Component_Vector(Sage_Vector *out, const Sage_Vector &vector);
+  int Set_Gamma_Ramp(Gpu_Device *device, std::uint32_t red, std::uint32_t green, std::uint32_t blue);
+  int Screenshot(Gpu_Device *device, const char *file_name);
+  // Inserts thousands separators in place; capacity is the buffer's size.
+  int Commas_To_Numeric_String(char *text, std::size_t capacity);
+
+  // The limiter's clock; tests replace it with a fake one.
+  std::int64_t (*read_counter)() = nullptr;
+  void (*sleep_ms)(int) = nullptr;
+};
+
+extern Sage R3AVuzi;
+
+// Frame limiter counter: 10 MHz ticks, so the limiter's 750000-tick threshold is 75 ms.
+constexpr std::int64_t SAGE_COUNTER_FREQUENCY = 10000000;

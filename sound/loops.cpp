@@ -1,0 +1,3 @@
+#include "sound/loops.h"
+
+Loops D3DLoops;

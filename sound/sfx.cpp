@@ -1,0 +1,3 @@
+#include "sound/sfx.h"
+
+FMOD_Sfx D3DSfx;

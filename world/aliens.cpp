@@ -1,0 +1,3 @@
+#include "world/aliens.h"
+
+Aliens D3DAliens;

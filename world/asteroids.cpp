@@ -1,0 +1,3 @@
+#include "world/asteroids.h"
+
+Asteroids D3DAsteroids;

@@ -1,0 +1,10 @@
+// The asteroids. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Asteroids : public Pending_Module {
+public:
+  Asteroids() : Pending_Module("Asteroids") {}
+};
+
+extern Asteroids D3DAsteroids;

@@ -1,0 +1,3 @@
+#include "world/autoplay.h"
+
+Autoplay D3DAutoplay;

@@ -1,0 +1,3 @@
+#include "world/bomber.h"
+
+Bomber D3DBomber;

@@ -1,0 +1,10 @@
+// The scripted fly-in. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Bomber : public Pending_Module {
+public:
+  Bomber() : Pending_Module("Bomber") {}
+};
+
+extern Bomber D3DBomber;

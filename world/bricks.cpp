@@ -1,0 +1,3 @@
+#include "world/bricks.h"
+
+Bricks D3DBricks;

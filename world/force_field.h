@@ -1,0 +1,10 @@
+// The force fields. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Force_Field : public Pending_Module {
+public:
+  Force_Field() : Pending_Module("Force_Field") {}
+};
+
+extern Force_Field D3DForce_Field;

@@ -1,0 +1,3 @@
+#include "world/gates.h"
+
+Gates D3DGates;

@@ -1,0 +1,3 @@
+#include "world/launcher.h"
+
+Launcher D3DLauncher;

@@ -1,0 +1,3 @@
+#include "world/map.h"
+
+Map D3DMap;

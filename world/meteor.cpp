@@ -1,0 +1,3 @@
+#include "world/meteor.h"
+
+Meteor D3DMeteor;

@@ -1,0 +1,3 @@
+#include "world/portal.h"
+
+Portal D3DPortal;

@@ -1,0 +1,3 @@
+#include "world/reactor.h"
+
+Reactor D3DReactor;

@@ -1,0 +1,3 @@
+#include "world/turret.h"
+
+Turret D3DTurret;

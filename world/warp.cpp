@@ -1,0 +1,3 @@
+#include "world/warp.h"
+
+Warp D3DWarp;

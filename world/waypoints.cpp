@@ -1,0 +1,3 @@
+#include "world/waypoints.h"
+
+Waypoints D3DWaypoints;

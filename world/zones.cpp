@@ -1,0 +1,3 @@
+#include "world/zones.h"
+
+Zones D3DZones;

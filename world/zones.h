@@ -1,0 +1,16 @@
+// The zones. Its own work comes later; for now it holds its place in the life cycle.
+#pragma once
+#include "shell/pending_module.h"
+
+class Zones : public Pending_Module {
+public:
+  Zones() : Pending_Module("Zones") {}
+  // The space colour that clears each frame: black until the zones are built.
+  int Space_Colour(float &r, float &g, float &b, float &a) {
+    r = g = b = 0.0f;
+    a = 1.0f;
+    return 1;
+  }
+};
+
+extern Zones D3DZones;
