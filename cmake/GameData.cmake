@@ -15,7 +15,7 @@ add_custom_target(zorun_bootstrap_data ALL DEPENDS ${ZORUN_BOOTSTRAP_STAMP})
 add_dependencies(zorun zorun_bootstrap_data)
 
 # The generated data set: remade when a generator source or a data source is newer than its stamp.
-if(TARGET zorun_datagen)
+if(TARGET zorun_datagen AND ZORUN_GENERATE_DATA)
   file(GLOB_RECURSE ZORUN_DATA_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
   list(FILTER ZORUN_DATA_SOURCES EXCLUDE REGEX "/data/bootstrap/")
   set(ZORUN_DATA_STAMP ${CMAKE_BINARY_DIR}/generated_data.stamp)

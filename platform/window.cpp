@@ -123,6 +123,10 @@ Win_Window *Win_Create(const char *title, int client_width, int client_height, b
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window *w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width,
                                    client_height, flags);
+  // A video driver without OpenGL (the test drivers) still gives a window for the null device.
+  if (!w)
+    w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width, client_height,
+                         flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
   if (!w) return nullptr;
   Win_Window *out = new Win_Window;
   out->sdl = w;

@@ -495,9 +495,13 @@ GPU_RESULT Main::Final_Cleanup() {
   Settings_Record &s = D3DSettings.record;
   const Adapter_Info *adapter = Current_Adapter(*this);
   if (s.display_stored && !Is_Same_Display_Hardware()) {
-    // Stored settings from other hardware are not carried over, but the session's scores are kept.
+    // Settings stored for other hardware are neither kept nor rewritten; the next start begins
+    // from the defaults.
     D3DError_Log.Log_Printf("Final Cleanup: - IGNORING display settings");
-  } else {
+    R3AVuzi.Log_Malloc_State();
+    return GPU_OK;
+  }
+  {
     if (adapter) {
       std::snprintf(s.adapter_description, sizeof s.adapter_description, "%s", adapter->identifier.description.c_str());
       D3DError_Log.Log_Printf("Final Cleanup:Display Adapter stored as %s", s.adapter_description);

@@ -6,5 +6,5 @@ int Pending_Module::Trace(int slot, const char *method) {
   char name[128];
   std::snprintf(name, sizeof name, "%s::%s", name_, method);
   Trace_Scope trace(flags_[slot], name);
-  return 1;
+  return (fail_mask >> slot) & 1u ? 0 : 1;
 }

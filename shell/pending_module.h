@@ -17,6 +17,8 @@ public:
   int InvalidateDeviceObjects() { return Trace(5, "InvalidateDeviceObjects"); }
   int DeleteDeviceObjects() { return Trace(6, "DeleteDeviceObjects"); }
   const char *Name() const { return name_; }
+  // Tests make a placeholder fail one of its calls (bit = the call's slot, as in Trace below).
+  unsigned fail_mask = 0;
 
 protected:
   int Trace(int slot, const char *method);

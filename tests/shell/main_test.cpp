@@ -1,0 +1,283 @@
+// The spine with the null device: the start-up, frame and clean-up orders seen in the log, the
+// limiter and clamp, failures ending the run in order, and the device checks.
+#include "shell/main.h"
+
+#include "frontend/hiscore.h"
+#include "graphics/stars.h"
+#include "shell/error_log.h"
+#include "shell/frame_timer.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/keys.h"
+#include "shell/safe.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "test_folder.h"
+#include "world/aliens.h"
+
+namespace {
+
+Gpu_Null_Config g_config;
+std::vector<std::string> g_calls;
+long long g_now_ns = 1000000000LL;
+
+Gpu_System *Null_System() { return Gpu_Create_Null_System(&g_config, &g_calls); }
+long long Fake_Clock() { return g_now_ns; }
+
+class Main_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g_config = Gpu_Null_Config{};
+    g_config.identifier.description = "Test Adapter";
+    g_config.identifier.device_identifier[0] = 7;
+    g_calls.clear();
+    g_now_ns = 1000000000LL;
+    Frame_Timer_Set_Clock(Fake_Clock);
+    D3DError_Log.Reset_State();
+    ASSERT_EQ(Setup_Error_Log(), 1);
+    D3DSettings.Default(1);
+    D3DSettings.record.start_fullscreen = 0;
+    // Frame skipping instead of the sleeping limiter, so frames follow the fake clock.
+    D3DSettings.record.frame_limit_mode = 1;
+    D3DInput.scripted = true;
+    app_.system_factory = Null_System;
+  }
+  void TearDown() override {
+    D3DInput.scripted = false;
+    Frame_Timer_Set_Clock(nullptr);
+    D3DError_Log.Reset_State();
+  }
+  GPU_RESULT Frame_After(double seconds) {
+    g_now_ns += static_cast<long long>(seconds * 1e9);
+    return app_.Step_Frame();
+  }
+  static std::vector<std::string> Matching(const std::vector<std::string> &lines, const std::string &needle) {
+    std::vector<std::string> out;
+    for (const std::string &l : lines)
+      if (l.find(needle) != std::string::npos) out.push_back(l);
+    return out;
+  }
+  Test_Folder folder_;
+  Main app_;
+};
+
+TEST_F(Main_Test, StartFramesAndCloseRunTheOrdersOnce) {
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Frame_After(0.02), GPU_OK);
+  app_.Close();
+  D3DError_Log.Close();
+  auto lines = Test_Folder::Log_Lines();
+
+  auto inits = Matching(lines, "::One_Time_Init");
+  const std::vector<std::string> head = {"Enter String::One_Time_Init", "Exit  String::One_Time_Init",
+                                         "Enter Colour_Map::One_Time_Init", "Exit  Colour_Map::One_Time_Init",
+                                         "Enter Mesh::One_Time_Init"};
+  ASSERT_GE(inits.size(), head.size());
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), inits.begin()));
+  EXPECT_EQ(inits.back(), "Exit  SphereMap::One_Time_Init");
+
+  // First-run tracing: three frames, one Enter per module's frame call.
+  auto frames = Matching(lines, "Enter Sun::Frame_Move");
+  EXPECT_EQ(frames.size(), 1u);
+  auto order = Matching(lines, "Enter ");
+  auto position = [&](const std::string &l) { return std::find(order.begin(), order.end(), l) - order.begin(); };
+  EXPECT_LT(position("Enter Sun::Frame_Move"), position("Enter Index::Frame_Move"));
+  EXPECT_LT(position("Enter Shutters::Frame_Move"), position("Enter Safe::Frame_Move"));
+
+  auto cleanup = Matching(lines, "Final Cleanup:");
+  ASSERT_FALSE(cleanup.empty());
+  EXPECT_EQ(cleanup.front(), "Final Cleanup: D3DShadow.Cleanup()");
+  EXPECT_EQ(cleanup.back(), "Final Cleanup: D3DSettings.Save()");
+  EXPECT_LT(position("Enter Sun::Cleanup"), position("Enter Zoom::Cleanup"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Final Cleanup:Display Adapter stored as Test Adapter"),
+            lines.end());
+  EXPECT_EQ(D3DSettings.record.display_stored, 1);
+  EXPECT_FALSE(D3DError_Log.first_error_seen);
+}
+
+TEST_F(Main_Test, FailingStartUpLogsTheModuleAndStillCleansUp) {
+  D3DStars.fail_mask = 1u << 0;
+  EXPECT_TRUE(Gpu_Failed(app_.Create()));
+  app_.Close();
+  EXPECT_STREQ(D3DError_Log.first_error, "Main::One_Time_Init(): D3DStars.One_Time_Init FAILED");
+  EXPECT_EQ(app_.exit_code, 1);
+  auto lines = Test_Folder::Log_Lines();
+  EXPECT_TRUE(Matching(lines, "Enter Clouds::One_Time_Init").empty());
+  EXPECT_FALSE(Matching(lines, "Final Cleanup: D3DSettings.Save()").empty());
+  D3DStars.fail_mask = 0;
+}
+
+TEST_F(Main_Test, FailingFrameEndsTheRunWithItsText) {
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  D3DAliens.fail_mask = 1u << 1;
+  EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
+  EXPECT_STREQ(D3DError_Log.first_error, "Main::Frame_Move(): D3DAliens.Frame_Move FAILED");
+  D3DAliens.fail_mask = 0;
+  app_.Close();
+}
+
+TEST_F(Main_Test, FrameSkippingAccumulatesAndClamps) {
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  ASSERT_EQ(Frame_After(0.02), GPU_OK);
+  D3DSafe.seconds_since_check = 0.0f;
+  // 5 ms after the previous frame nothing runs; at 12 ms the frame takes all 12 ms.
+  ASSERT_EQ(Frame_After(0.005), GPU_OK);
+  EXPECT_FLOAT_EQ(D3DSafe.seconds_since_check, 0.0f);
+  ASSERT_EQ(Frame_After(0.007), GPU_OK);
+  EXPECT_NEAR(D3DSafe.seconds_since_check, 0.012f, 1e-5);
+  // A long stall runs as 0.06 s.
+  D3DSafe.seconds_since_check = 0.0f;
+  ASSERT_EQ(Frame_After(0.5), GPU_OK);
+  EXPECT_FLOAT_EQ(D3DSafe.seconds_since_check, 0.06f);
+  app_.Close();
+}
+
+TEST_F(Main_Test, QuitRequestAndLogOverflowEndTheNextFrame) {
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  D3DGlobals.quit_request = 1;
+  EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
+  D3DGlobals.quit_request = 0;
+  D3DError_Log.overflow = 1;
+  EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
+  D3DError_Log.overflow = 0;
+  app_.Close();
+}
+
+TEST_F(Main_Test, WatchdogEndsTheFrameWhenTheCapIsPassed) {
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  R3AVuzi.malloc_total = R3AVuzi.malloc_cap + 1;
+  EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
+  R3AVuzi.malloc_total = 0;
+  auto lines = Test_Folder::Log_Lines();
+  EXPECT_FALSE(Matching(lines, "Safe::Frame_Move - FORCING EXIT DUE TO VIOLATION OF MALLOC CAP").empty());
+  EXPECT_STREQ(D3DError_Log.first_error, "Safe::Frame_Move - FORCING EXIT DUE TO VIOLATION OF MALLOC CAP");
+  app_.Close();
+}
+
+TEST_F(Main_Test, ClearUsesSpaceColourAndBrightness) {
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  ASSERT_EQ(Frame_After(0.02), GPU_OK);
+  // Black space, full alpha; depth cleared, stencil only with shadows.
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "Clear 3 FF000000 1.00 0"), g_calls.end());
+  D3DGlobals.shadows = 1;
+  ASSERT_EQ(Frame_After(0.02), GPU_OK);
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "Clear 7 FF000000 1.00 0"), g_calls.end());
+  D3DGlobals.shadows = 0;
+  app_.Close();
+}
+
+struct Confirm_Case {
+  const char *what;
+  void (*change)(Gpu_Caps &);
+  const char *text; // null: rejected without a message
+};
+
+TEST_F(Main_Test, ConfirmDeviceRejectsWithItsTexts) {
+  const Confirm_Case cases[] = {
+      {"source blend", [](Gpu_Caps &c) { c.src_blend_one = false; }, "Main::ConfirmDevice - No source BLEND_ONE"},
+      {"dest blend", [](Gpu_Caps &c) { c.dest_blend_one = false; }, "Main::ConfirmDevice - No dest BLEND_ONE"},
+      {"texture size", [](Gpu_Caps &c) { c.max_texture_height = 256; },
+       "Main::ConfirmDevice - Device incapable of desired texture dimensions. (512x512)"},
+      {"lights", [](Gpu_Caps &c) { c.positional_lights = false; }, nullptr},
+  };
+  for (const Confirm_Case &c : cases) {
+    Gpu_Caps caps;
+    c.change(caps);
+    D3DError_Log.first_error_seen = 0;
+    D3DError_Log.first_error[0] = 0;
+    EXPECT_TRUE(Gpu_Failed(app_.ConfirmDevice(caps, GPU_CREATE_HARDWARE_VERTEXPROCESSING, GPU_FMT_X8R8G8B8)))
+        << c.what;
+    EXPECT_STREQ(D3DError_Log.first_error, c.text ? c.text : "") << c.what;
+  }
+  // Software vertex processing needs no positional-light support.
+  Gpu_Caps caps;
+  caps.positional_lights = false;
+  EXPECT_EQ(app_.ConfirmDevice(caps, GPU_CREATE_SOFTWARE_VERTEXPROCESSING, GPU_FMT_X8R8G8B8), GPU_OK);
+}
+
+TEST_F(Main_Test, DeviceWithoutUsableCombinationFailsStartUp) {
+  g_config.caps.max_texture_width = 128;
+  EXPECT_TRUE(Gpu_Failed(app_.Create()));
+  app_.Close();
+  EXPECT_STREQ(D3DError_Log.first_error, "Main::ConfirmDevice - Device incapable of desired texture dimensions. (512x512)");
+}
+
+TEST_F(Main_Test, RestoreSetsPlanesAndLightLimit) {
+  g_config.caps.max_active_lights = 0; // no limit reported: 32
+  D3DSettings.record.render_distance = 200.0f;
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  EXPECT_FLOAT_EQ(D3DGlobals.far_plane, 200.0f);
+  EXPECT_FLOAT_EQ(D3DGlobals.near_plane, 100.0f);
+  EXPECT_EQ(app_.device->Get_Render_State(GPU_RS_ZENABLE), 1u);
+  EXPECT_EQ(app_.device->Get_Render_State(GPU_RS_CULLMODE), static_cast<std::uint32_t>(GPU_CULL_CCW));
+  auto lines = Test_Folder::Log_Lines();
+  EXPECT_FALSE(Matching(lines, "Main::RestoreDeviceObjects - Display Mode Format is NOT 16 bit").empty());
+  app_.Close();
+}
+
+TEST_F(Main_Test, LostDeviceWaitsThenResets) {
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  g_config.cooperative_level = GPU_E_DEVICELOST;
+  ASSERT_EQ(Frame_After(0.02), GPU_OK); // the present reports the loss
+  EXPECT_TRUE(app_.device_lost);
+  g_calls.clear();
+  ASSERT_EQ(Frame_After(0.02), GPU_OK); // still lost: nothing drawn
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "Begin_Scene"), 0);
+  g_config.cooperative_level = GPU_E_DEVICENOTRESET;
+  ASSERT_EQ(Frame_After(0.02), GPU_OK); // ready: reset and restore
+  EXPECT_NE(std::find_if(g_calls.begin(), g_calls.end(), [](const std::string &c) { return c.rfind("Reset", 0) == 0; }),
+            g_calls.end());
+  ASSERT_EQ(Frame_After(0.02), GPU_OK);
+  EXPECT_FALSE(app_.device_lost);
+  app_.Close();
+}
+
+TEST_F(Main_Test, OtherHardwareAtFirstFrameDeletesSettingsAndSavesNothing) {
+  D3DSettings.record.display_stored = 1;
+  std::snprintf(D3DSettings.record.adapter_description, 260, "Some Other Adapter");
+  Test_Folder::Write(SETTINGS_FILE_NAME, "stored settings");
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
+  EXPECT_FALSE(std::filesystem::exists(SETTINGS_FILE_NAME));
+  app_.Close();
+  auto lines = Test_Folder::Log_Lines();
+  EXPECT_FALSE(Matching(lines, "Final Cleanup: - IGNORING display settings").empty());
+  EXPECT_STREQ(D3DSettings.record.adapter_description, "Some Other Adapter");
+  EXPECT_FALSE(std::filesystem::exists(SETTINGS_FILE_NAME));
+}
+
+TEST_F(Main_Test, HotKeyGatesActOncePerPress) {
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  // F2 toggles the frame statistics through its gate: holding it acts once.
+  for (int i = 0; i < 3; ++i) {
+    Win_Event command;
+    command.type = WIN_EVENT_COMMAND;
+    command.command = 40017;
+    D3DInput.Keyboard_State[DIK_F2] = 0x80;
+    app_.Message_Proc(command);
+    ASSERT_EQ(Frame_After(0.02), GPU_OK);
+  }
+  EXPECT_EQ(app_.show_frame_stats, 1);
+  D3DInput.Keyboard_State[DIK_F2] = 0;
+  ASSERT_EQ(Frame_After(0.02), GPU_OK);
+  EXPECT_EQ(D3DGlobals.gate_frame_rate, 1);
+  Win_Event command;
+  command.type = WIN_EVENT_COMMAND;
+  command.command = 40017;
+  app_.Message_Proc(command);
+  EXPECT_EQ(app_.show_frame_stats, 0);
+  app_.Close();
+}
+
+TEST_F(Main_Test, ExitCommandClosesInOrder) {
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  Win_Event command;
+  command.type = WIN_EVENT_COMMAND;
+  command.command = IDM_EXIT;
+  app_.Message_Proc(command);
+  EXPECT_TRUE(app_.quit);
+  EXPECT_EQ(app_.device, nullptr);
+  EXPECT_EQ(app_.exit_code, 0);
+}
+
+} // namespace

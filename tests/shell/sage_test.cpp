@@ -1,0 +1,175 @@
+#include "shell/sage.h"
+
+#include "platform/gpu.h"
+#include "shell/error_log.h"
+#include "test_folder.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+class Sage_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    D3DError_Log.Reset_State();
+    Setup_Error_Log();
+    R3AVuzi = Sage();
+  }
+  void TearDown() override {
+    D3DError_Log.Reset_State();
+    R3AVuzi = Sage();
+  }
+  Test_Folder folder_;
+};
+
+TEST_F(Sage_Test, AllocatorKeepsTotalsAgainstTheCap) {
+  R3AVuzi.Set_Malloc_Cap(96);
+  void *big = R3AVuzi.Malloc(95 << 20);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(R3AVuzi.Malloc(2 << 20), nullptr);
+  EXPECT_EQ(R3AVuzi.malloc_total, 95ull << 20);
+  EXPECT_STREQ(D3DError_Log.first_error, "Sage::Malloc - malloc'd memory 97.000000 exceeds cap 96.000000 MB");
+  R3AVuzi.Free(big, 95 << 20);
+  EXPECT_EQ(R3AVuzi.malloc_total, 0u);
+  EXPECT_EQ(R3AVuzi.malloc_peak, 95ull << 20);
+}
+
+TEST_F(Sage_Test, FreeOfNullStillLowersTheTotalButNeverBelowZero) {
+  R3AVuzi.Set_Malloc_Cap(1);
+  void *p = R3AVuzi.Malloc(300);
+  R3AVuzi.Free(nullptr, 100);
+  EXPECT_EQ(R3AVuzi.malloc_total, 200u);
+  R3AVuzi.Free(p, 300);
+  EXPECT_EQ(R3AVuzi.malloc_total, 0u);
+}
+
+TEST_F(Sage_Test, CommasGroupFromTheRight) {
+  struct Case {
+    const char *in, *out;
+  };
+  for (Case c : {Case{"123", "123"}, Case{"1234", "1,234"}, Case{"12345678", "12,345,678"},
+                 Case{"123456789", "123,456,789"}, Case{"-123456", "-,123,456"}, Case{"", ""}}) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s", c.in);
+    EXPECT_EQ(R3AVuzi.Commas_To_Numeric_String(text, sizeof text), 1);
+    EXPECT_STREQ(text, c.out);
+  }
+}
+
+TEST_F(Sage_Test, CommasRefuseTooLongOrTooSmallBuffers) {
+  char text[128];
+  std::memset(text, '9', 86);
+  text[86] = 0;
+  EXPECT_EQ(R3AVuzi.Commas_To_Numeric_String(text, sizeof text), 0);
+  EXPECT_EQ(std::strlen(text), 86u);
+  EXPECT_STREQ(D3DError_Log.first_error, "Sage::Commas_To_Numeric_String - source string too large - 86 chars");
+  char small[6] = "12345";
+  EXPECT_EQ(R3AVuzi.Commas_To_Numeric_String(small, sizeof small), 0);
+  EXPECT_STREQ(small, "12345");
+  EXPECT_EQ(R3AVuzi.Commas_To_Numeric_String(nullptr, 0), 0);
+}
+
+TEST_F(Sage_Test, HsvRoundTripsAndGreyHasNoHue) {
+  float h, s, v, r, g, b;
+  R3AVuzi.RGB_To_HSV(0.5f, 0.5f, 0.5f, &h, &s, &v);
+  EXPECT_EQ(h, -1.0f);
+  EXPECT_EQ(s, 0.0f);
+  EXPECT_FLOAT_EQ(v, 0.5f);
+  struct Case {
+    float r, g, b, h;
+  };
+  for (Case c : {Case{1, 0, 0, 0}, Case{0, 1, 0, 120}, Case{0, 0, 1, 240}, Case{1, 0, 1, 300}, Case{1, 0.5f, 0, 30}}) {
+    R3AVuzi.RGB_To_HSV(c.r, c.g, c.b, &h, &s, &v);
+    EXPECT_NEAR(h, c.h, 1e-4);
+    R3AVuzi.HSV_To_RGB(&r, &g, &b, h, s, v);
+    EXPECT_NEAR(r, c.r, 1e-5);
+    EXPECT_NEAR(g, c.g, 1e-5);
+    EXPECT_NEAR(b, c.b, 1e-5);
+  }
+  // A hue of 360 or below 0 still finds its sector.
+  R3AVuzi.HSV_To_RGB(&r, &g, &b, 360.0f, 1.0f, 1.0f);
+  EXPECT_NEAR(r, 1.0f, 1e-5);
+  R3AVuzi.HSV_To_RGB(&r, &g, &b, -120.0f, 1.0f, 1.0f);
+  EXPECT_NEAR(b, 1.0f, 1e-5);
+}
+
+TEST_F(Sage_Test, VectorHeadingQuadrants) {
+  struct Case {
+    float x, y, heading;
+  };
+  const float pi = 3.14159265f;
+  for (Case c : {Case{1, 0, 1.5f * pi}, Case{0, 1, 2.0f * pi}, Case{-1, 0, 0.5f * pi}, Case{0, -1, pi},
+                 Case{1, 1, 1.75f * pi}, Case{-1, -1, 0.75f * pi}, Case{0, 0, 1.5f * pi}}) {
+    EXPECT_NEAR(R3AVuzi.Vector_Heading({c.x, c.y, 0}), c.heading, 1e-4) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(Sage_Test, NormaliseMaxComponent) {
+  float x = 2, y = -4, z = 1;
+  R3AVuzi.Normalise_Max_Component(x, y, z);
+  EXPECT_FLOAT_EQ(y, -1.0f);
+  EXPECT_FLOAT_EQ(x, 0.5f);
+  float a = 0, b = 0, c = 0;
+  R3AVuzi.Normalise_Max_Component(a, b, c);
+  EXPECT_EQ(a + b + c, 0.0f);
+}
+
+TEST_F(Sage_Test, GammaRampShape) {
+  Gpu_Null_Config config;
+  std::vector<std::string> calls;
+  Gpu_System *system = Gpu_Create_Null_System(&config, &calls);
+  Gpu_Device *device = system->Create_Device(0, GPU_DEVTYPE_HAL, nullptr, 0, Gpu_Present_Params{}, nullptr);
+  // 255 is full white above step 0; 128 is nearly linear.
+  ASSERT_EQ(R3AVuzi.Set_Gamma_Ramp(device, 255, 255, 255), 1);
+  EXPECT_EQ(calls.back(), "Set_Gamma_Ramp 65535 65535");
+  R3AVuzi.Set_Gamma_Ramp(device, 128, 128, 128);
+  unsigned mid = 0, top = 0;
+  std::sscanf(calls.back().c_str(), "Set_Gamma_Ramp %u %u", &mid, &top);
+  EXPECT_NEAR(mid, 128.0 / 255.0 * 65535.0, 400.0);
+  EXPECT_EQ(top, 65535u);
+  delete device;
+  delete system;
+}
+
+std::int64_t g_counter = 0;
+int g_sleeps = 0;
+std::int64_t Fake_Counter() { return g_counter += 1000; } // 0.1 ms per read
+void Fake_Sleep(int ms) {
+  ++g_sleeps;
+  g_counter += ms * 10000;
+}
+
+TEST_F(Sage_Test, CapFpsWaitsOutThePeriod) {
+  g_counter = 1000000;
+  g_sleeps = 0;
+  R3AVuzi.read_counter = Fake_Counter;
+  R3AVuzi.sleep_ms = Fake_Sleep;
+  EXPECT_EQ(R3AVuzi.Cap_FPS(85), 1); // the first call only starts the clock
+  std::int64_t start = R3AVuzi.last_counter;
+  EXPECT_EQ(R3AVuzi.Cap_FPS(85), 1);
+  std::int64_t period = SAGE_COUNTER_FREQUENCY / 85;
+  EXPECT_GE(R3AVuzi.last_counter - start, period);
+  EXPECT_LT(R3AVuzi.last_counter - start, period + 20000);
+  EXPECT_GT(g_sleeps, 5);
+  // After a long stall (over 75 ms) there is no wait at all.
+  g_counter += 800000;
+  int sleeps_before = g_sleeps;
+  R3AVuzi.Cap_FPS(85);
+  EXPECT_EQ(g_sleeps, sleeps_before);
+}
+
+TEST_F(Sage_Test, CountFilesMatchesWildcardsWithoutCase) {
+  Test_Folder::Write("Levels/0.dat", "x");
+  Test_Folder::Write("Levels/1.DAT", "x");
+  Test_Folder::Write("Levels/readme.txt", "x");
+  int count = -1;
+  EXPECT_EQ(R3AVuzi.Count_Files("levels\\*.dat", &count), 1);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(R3AVuzi.Count_Files("Missing\\*.dat", &count), 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(R3AVuzi.File_Exists("LEVELS\\0.dat"), 1);
+  EXPECT_EQ(R3AVuzi.File_Exists("Levels\\2.dat"), 0);
+}
+
+} // namespace
