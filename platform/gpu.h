@@ -248,6 +248,7 @@ struct Gpu_Null_Config {
   bool fail_begin_scene = false;
   GPU_RESULT cooperative_level = GPU_OK; // what Test_Cooperative_Level reports
   bool fail_reset = false;
+  std::uint32_t fail_render_state = 0; // Set_Render_State of this state number fails (0: none)
 };
 Gpu_System *Gpu_Create_Null_System(Gpu_Null_Config *config, std::vector<std::string> *call_log);
 

@@ -54,6 +54,7 @@ public:
   GPU_RESULT Set_Render_State(Gpu_Render_State state, std::uint32_t value) override {
     if (state >= GPU_RS_COUNT) return GPU_E_INVALIDCALL;
     Note("Set_Render_State %u %u", state, value);
+    if (config_->fail_render_state == state) return GPU_E_FAIL;
     render_states_[state] = value;
     return GPU_OK;
   }

@@ -85,4 +85,28 @@ if grep -q "FAILED" "$log"; then fail "log holds a FAILED line: $(grep -m1 FAILE
 if [ -n "${ZORUN_E2E_EXPECT_SETTINGS:-1}" ] && grep -q "Settings::Save" "$log" && [ -f "$work/game/Settings.DAT" ]; then
   echo "Settings.DAT written"
 fi
+
+# A second run ended by SIGTERM takes the same close path: clean-up, settings saved, status 0.
+mv "$log" "$work/first_log.txt"
+"$work/game/zorun" > "$work/stdout.txt" 2> "$work/stderr.txt" &
+game_pid=$!
+window=""
+for _ in $(seq 1 150); do
+  window="$(xdotool search --onlyvisible --name '^Zorun$' 2>/dev/null | head -n1)"
+  [ -n "$window" ] && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the second run ended before showing its window"
+  sleep 0.2
+done
+[ -n "$window" ] || fail "no window in the second run"
+sleep 0.5
+kill -TERM "$game_pid"
+status=""
+for _ in $(seq 1 100); do
+  if ! kill -0 "$game_pid" 2>/dev/null; then wait "$game_pid"; status=$?; break; fi
+  sleep 0.2
+done
+[ -n "$status" ] || fail "SIGTERM did not end the program"
+game_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+grep -q "Final Cleanup: D3DSettings.Save()" "$log" || fail "SIGTERM skipped the final clean-up"
 echo "e2e window: passed"

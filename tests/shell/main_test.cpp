@@ -215,6 +215,14 @@ TEST_F(Main_Test, RestoreSetsPlanesAndLightLimit) {
   app_.Close();
 }
 
+TEST_F(Main_Test, RestoreStateFailureEndsStartUpWithItsText) {
+  g_config.fail_render_state = GPU_RS_ZENABLE;
+  EXPECT_TRUE(Gpu_Failed(app_.Create()));
+  app_.Close();
+  EXPECT_STREQ(D3DError_Log.first_error, "Main-RestoreDeviceObjects() - D3DRS_ZENABLE,\tTRUE FAILED");
+  EXPECT_EQ(app_.exit_code, 1);
+}
+
 TEST_F(Main_Test, LostDeviceWaitsThenResets) {
   ASSERT_EQ(app_.Create(), GPU_OK);
   g_config.cooperative_level = GPU_E_DEVICELOST;
