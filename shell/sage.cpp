@@ -127,6 +127,29 @@ void Sage::Build_World_Matrix(Gpu_Matrix *out, float scale_x, float scale_y, flo
   *out = Mat_Multiply(m, Mat_Translation(x, y, z));
 }
 
+void Sage::Build_World_Matrix_Axis(Gpu_Matrix *out, const Sage_Vector &scale, int rotate, const Sage_Vector &axis,
+                                   float angle, const Sage_Vector &position) {
+  Build_World_Matrix(out, scale.x, scale.y, scale.z, rotate, axis.x, axis.y, axis.z, angle, position.x, position.y,
+                     position.z);
+}
+
+void Sage::Build_World_Matrix_Two_Axes(Gpu_Matrix *out, const Sage_Vector &scale, const Sage_Vector &axis_1,
+                                       float angle_1, const Sage_Vector &axis_2, float angle_2,
+                                       const Sage_Vector &position) {
+  Gpu_Matrix m = Mat_Multiply(Mat_Scaling(scale.x, scale.y, scale.z),
+                              Mat_Rotation_Axis({axis_1.x, axis_1.y, axis_1.z}, angle_1));
+  m = Mat_Multiply(m, Mat_Rotation_Axis({axis_2.x, axis_2.y, axis_2.z}, angle_2));
+  *out = Mat_Multiply(m, Mat_Translation(position.x, position.y, position.z));
+}
+
+void Sage::Build_World_Matrix_Combined(Gpu_Matrix *out, const Sage_Vector &scale, int combine,
+                                       const Gpu_Matrix &rotation_1, const Gpu_Matrix &rotation_2,
+                                       const Sage_Vector &position) {
+  Gpu_Matrix rotation = combine ? Mat_Multiply(rotation_1, rotation_2) : rotation_2;
+  Gpu_Matrix m = Mat_Multiply(Mat_Scaling(scale.x, scale.y, scale.z), rotation);
+  *out = Mat_Multiply(m, Mat_Translation(position.x, position.y, position.z));
+}
+
 void Sage::RGB_To_HSV(float r, float g, float b, float *h, float *s, float *v) {
   float max = std::fmax(r, std::fmax(g, b));
   float min = std::fmin(r, std::fmin(g, b));

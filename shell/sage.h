@@ -40,6 +40,14 @@ public:
 
   void Build_World_Matrix(Gpu_Matrix *out, float scale_x, float scale_y, float scale_z, int rotate, float axis_x,
                           float axis_y, float axis_z, float angle, float x, float y, float z);
+  void Build_World_Matrix_Axis(Gpu_Matrix *out, const Sage_Vector &scale, int rotate, const Sage_Vector &axis,
+                               float angle, const Sage_Vector &position);
+  void Build_World_Matrix_Two_Axes(Gpu_Matrix *out, const Sage_Vector &scale, const Sage_Vector &axis_1, float angle_1,
+                                   const Sage_Vector &axis_2, float angle_2, const Sage_Vector &position);
+  // rotation_1 and rotation_2 are rotation matrices; without the flag only the second is used.
+  void Build_World_Matrix_Combined(Gpu_Matrix *out, const Sage_Vector &scale, int combine,
+                                   const Gpu_Matrix &rotation_1, const Gpu_Matrix &rotation_2,
+                                   const Sage_Vector &position);
   void RGB_To_HSV(float r, float g, float b, float *h, float *s, float *v);
   void HSV_To_RGB(float *r, float *g, float *b, float h, float s, float v);
   float Vector_Heading(const Sage_Vector &vector);

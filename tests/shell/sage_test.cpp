@@ -1,6 +1,7 @@
 #include "shell/sage.h"
 
 #include "platform/gpu.h"
+#include "platform/maths.h"
 #include "shell/error_log.h"
 #include "test_folder.h"
 
@@ -170,6 +171,29 @@ TEST_F(Sage_Test, CountFilesMatchesWildcardsWithoutCase) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(R3AVuzi.File_Exists("LEVELS\\0.dat"), 1);
   EXPECT_EQ(R3AVuzi.File_Exists("Levels\\2.dat"), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Sage_Matrix_Test, WorldMatrixScalesRotatesThenTranslatesRowVectors) {
+  Gpu_Matrix m;
+  const float half_pi = 1.5707964f;
+  // Scale 2, a quarter turn about z, then move to (10, 20, 30): (1, 0, 0) lands on (10, 22, 30).
+  R3AVuzi.Build_World_Matrix(&m, 2, 2, 2, 1, 0, 0, 1, half_pi, 10, 20, 30);
+  Vec3 p = Vec3_Transform_Coord({1, 0, 0}, m);
+  EXPECT_NEAR(p.x, 10.0f, 1e-4);
+  EXPECT_NEAR(p.y, 22.0f, 1e-4);
+  EXPECT_NEAR(p.z, 30.0f, 1e-4);
+  // Row-vector layout: the translation sits in the last row.
+  EXPECT_FLOAT_EQ(m.m[3][0], 10.0f);
+  EXPECT_FLOAT_EQ(m.m[3][2], 30.0f);
+  // Two quarter turns about z equal a half turn.
+  R3AVuzi.Build_World_Matrix_Two_Axes(&m, {1, 1, 1}, {0, 0, 1}, half_pi, {0, 0, 1}, half_pi, {0, 0, 0});
+  p = Vec3_Transform_Coord({1, 0, 0}, m);
+  EXPECT_NEAR(p.x, -1.0f, 1e-4);
+  EXPECT_NEAR(p.y, 0.0f, 1e-4);
 }
 
 } // namespace
