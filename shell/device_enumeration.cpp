@@ -54,6 +54,19 @@ void Build_Combo_Lists(Device_Enumeration &e, Gpu_System *system, const Device_I
   }
 }
 
+// The choices both searches make alike: the combination's first of each list.
+void Fill_Choice(const Device_Enumeration &e, const Adapter_Info *adapter, const Device_Info *device,
+                 const Device_Combo *combo, const Gpu_Display_Mode &mode, Device_Choice &c) {
+  c.adapter = adapter;
+  c.device = device;
+  c.combo = combo;
+  c.mode = mode;
+  if (e.uses_depth_buffer) c.depth_stencil_format = combo->depth_stencil_formats.front();
+  c.multisample_type = combo->multisample_types.front();
+  c.multisample_quality = 0;
+  c.vertex_processing = combo->vertex_processing_types.front();
+}
+
 } // namespace
 
 std::uint32_t Format_Colour_Bits(Gpu_Format f) {
@@ -184,17 +197,10 @@ bool Find_Best_Windowed_Settings(const Device_Enumeration &e, const Desktop_Mode
 done:
   if (!best_combo) return false;
   Device_Choice &c = settings.windowed_choice;
-  c.adapter = best_adapter;
-  c.device = best_device;
-  c.combo = best_combo;
-  c.mode = desktop;
+  Fill_Choice(e, best_adapter, best_device, best_combo, desktop, c);
   settings.windowed = true;
   c.window_width = client_width;
   c.window_height = client_height;
-  if (e.uses_depth_buffer) c.depth_stencil_format = best_combo->depth_stencil_formats.front();
-  c.multisample_type = best_combo->multisample_types.front();
-  c.multisample_quality = 0;
-  c.vertex_processing = best_combo->vertex_processing_types.front();
   c.present_interval = best_combo->present_intervals.front();
   return true;
 }
@@ -241,15 +247,9 @@ done:
     else if (chosen.width == 0) chosen = m;
   }
   Device_Choice &c = settings.fullscreen_choice;
-  c.adapter = best_adapter;
-  c.device = best_device;
-  c.combo = best_combo;
-  c.mode = chosen;
+  Fill_Choice(e, best_adapter, best_device, best_combo, chosen, c);
   settings.windowed = false;
-  if (e.uses_depth_buffer) c.depth_stencil_format = best_combo->depth_stencil_formats.front();
-  c.multisample_type = best_combo->multisample_types.front();
-  c.multisample_quality = 0;
-  c.vertex_processing = best_combo->vertex_processing_types.front();
+  // Full screen starts on the default interval, whatever the combination lists first.
   c.present_interval = GPU_PRESENT_INTERVAL_DEFAULT;
   return true;
 }

@@ -88,9 +88,8 @@ int Error_Log::Error_Printf(const char *format, ...) {
   char text[ERROR_LOG_TEXT_SIZE + 1];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  int ok = Add_Formatted(text, sizeof text, format, args);
   va_end(args);
-  int ok = Add_Line(text);
   if (!first_error_seen) {
     first_error_seen = 1;
     std::snprintf(first_error, sizeof first_error, "%s", text);
@@ -102,8 +101,13 @@ int Error_Log::Log_Printf(const char *format, ...) {
   char text[ERROR_LOG_TEXT_SIZE + 1];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  int ok = Add_Formatted(text, sizeof text, format, args);
   va_end(args);
+  return ok;
+}
+
+int Error_Log::Add_Formatted(char *text, std::size_t size, const char *format, va_list args) {
+  std::vsnprintf(text, size, format, args);
   return Add_Line(text);
 }
 

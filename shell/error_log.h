@@ -1,6 +1,8 @@
 // The error log: "error_log.txt" in the working folder, every failure report, information lines,
 // first-run tracing of methods, and the deferred rows the frame draws on screen.
 #pragma once
+#include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 constexpr int ERROR_LOG_TEXT_SIZE = 260;
@@ -30,6 +32,10 @@ public:
   void Show_First_Error();
   // Forgets everything, as at program start; for tests.
   void Reset_State();
+
+private:
+  // Formats at most size - 1 characters into text and adds the line.
+  int Add_Formatted(char *text, std::size_t size, const char *format, va_list args);
 };
 
 extern Error_Log D3DError_Log;

@@ -1,12 +1,14 @@
 #!/bin/bash
 # The real program in a real window: Xvfb with Mesa's software OpenGL, no sound card, no person.
 # Starts the game, waits for its window, checks a screenshot, quits with Shift+Esc and checks the
-# exit status and the error log.
+# exit status and the error log; then a second run ended by SIGTERM.
 set -u
 program="$1"
 work="$(mktemp -d /tmp/zorun-e2e.XXXXXX)"
 xvfb_pid=""
 game_pid=""
+window=""
+log="$work/game/error_log.txt"
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
@@ -15,18 +17,45 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "e2e FAILED: $*"
-  if [ -f "$work/game/error_log.txt" ]; then
+  if [ -f "$log" ]; then
     echo "---- error_log.txt (last 40 lines)"
-    tail -n 40 "$work/game/error_log.txt"
+    tail -n 40 "$log"
   fi
   [ -f "$work/stderr.txt" ] && { echo "---- stderr"; tail -n 20 "$work/stderr.txt"; }
   exit 1
 }
 
+# Starts the game and waits for its window (sets game_pid and window).
+start_game() {
+  "$work/game/zorun" > "$work/stdout.txt" 2> "$work/stderr.txt" &
+  game_pid=$!
+  window=""
+  for _ in $(seq 1 150); do
+    window="$(xdotool search --onlyvisible --name '^Zorun$' 2>/dev/null | head -n1)"
+    [ -n "$window" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended before showing its window"
+    sleep 0.2
+  done
+  fail "no window titled Zorun appeared"
+}
+
+# Waits up to 20 s for the game to end and checks it ended with status 0.
+expect_clean_exit() {
+  local status=""
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then wait "$game_pid"; status=$?; break; fi
+    sleep 0.2
+  done
+  [ -n "$status" ] || fail "$1 did not end the program"
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "exit status $status after $1"
+  grep -q "Final Cleanup: D3DSettings.Save()" "$log" || fail "$1 skipped the final clean-up"
+}
+
 # A private copy of the program folder: hard links keep it cheap, and the run's own files
 # (log, settings) stay out of the build.
 cp -rl "$(dirname "$program")" "$work/game" || fail "cannot copy the program folder"
-rm -f "$work/game/error_log.txt" "$work/game/Settings.DAT"
+rm -f "$log" "$work/game/Settings.DAT"
 
 # Xvfb picks a free display and tells us its number.
 exec 3> "$work/display"
@@ -35,26 +64,15 @@ xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
-
 export ZORUN_UNATTENDED=1 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
-"$work/game/zorun" > "$work/stdout.txt" 2> "$work/stderr.txt" &
-game_pid=$!
 
-window=""
-for _ in $(seq 1 150); do
-  window="$(xdotool search --onlyvisible --name '^Zorun$' 2>/dev/null | head -n1)"
-  [ -n "$window" ] && break
-  kill -0 "$game_pid" 2>/dev/null || fail "the program ended before showing its window"
-  sleep 0.2
-done
-[ -n "$window" ] || fail "no window titled Zorun appeared"
-
+start_game
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -ge 240 ] && [ "$HEIGHT" -ge 128 ] || fail "window is ${WIDTH}x${HEIGHT}"
 echo "window $window at ${X},${Y} size ${WIDTH}x${HEIGHT}"
 
-# Let a few frames run, then look at the picture: the window's inside must be one drawn colour
-# (the zone's space colour clears it), not garbage or an unpainted hole.
+# Let a few frames run, then look at the picture: the window's inside must be drawn (the zone's
+# space colour clears it), not garbage or an unpainted hole.
 sleep 2
 import -window root "$work/shot.png" || fail "screenshot failed"
 cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
@@ -67,46 +85,16 @@ kill -0 "$game_pid" 2>/dev/null || fail "the program ended while running"
 xdotool mousemove --window "$window" 20 20
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers shift+Escape
-status=""
-for _ in $(seq 1 100); do
-  if ! kill -0 "$game_pid" 2>/dev/null; then wait "$game_pid"; status=$?; break; fi
-  sleep 0.2
-done
-[ -n "$status" ] || fail "Shift+Esc did not close the program"
-game_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
-
-log="$work/game/error_log.txt"
-[ -f "$log" ] || fail "no error_log.txt"
+expect_clean_exit "Shift+Esc"
 grep -q "Operating System" "$log" || fail "log has no start-up lines"
 grep -q "Enter String::One_Time_Init" "$log" || fail "log has no start-up order"
-grep -q "Final Cleanup: D3DSettings.Save()" "$log" || fail "log has no Final Cleanup line"
 if grep -q "FAILED" "$log"; then fail "log holds a FAILED line: $(grep -m1 FAILED "$log")"; fi
-if [ -n "${ZORUN_E2E_EXPECT_SETTINGS:-1}" ] && grep -q "Settings::Save" "$log" && [ -f "$work/game/Settings.DAT" ]; then
-  echo "Settings.DAT written"
-fi
+[ -f "$work/game/Settings.DAT" ] && echo "Settings.DAT written"
 
-# A second run ended by SIGTERM takes the same close path: clean-up, settings saved, status 0.
+# A second run ended by SIGTERM takes the same close path.
 mv "$log" "$work/first_log.txt"
-"$work/game/zorun" > "$work/stdout.txt" 2> "$work/stderr.txt" &
-game_pid=$!
-window=""
-for _ in $(seq 1 150); do
-  window="$(xdotool search --onlyvisible --name '^Zorun$' 2>/dev/null | head -n1)"
-  [ -n "$window" ] && break
-  kill -0 "$game_pid" 2>/dev/null || fail "the second run ended before showing its window"
-  sleep 0.2
-done
-[ -n "$window" ] || fail "no window in the second run"
+start_game
 sleep 0.5
 kill -TERM "$game_pid"
-status=""
-for _ in $(seq 1 100); do
-  if ! kill -0 "$game_pid" 2>/dev/null; then wait "$game_pid"; status=$?; break; fi
-  sleep 0.2
-done
-[ -n "$status" ] || fail "SIGTERM did not end the program"
-game_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
-grep -q "Final Cleanup: D3DSettings.Save()" "$log" || fail "SIGTERM skipped the final clean-up"
+expect_clean_exit "SIGTERM"
 echo "e2e window: passed"
