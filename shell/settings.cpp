@@ -336,7 +336,7 @@ int Settings::Load() {
 
   if (!D3DHiscore.Load(Hiscore_Path(record.game_folder).c_str())) {
     D3DError_Log.Error_Printf("Settings::Load - D3DHiscore.Load FAILED");
-    return 0;
+    result = 0;
   }
 
   if (!R3AVuzi.Get_File_Version("Zorun.exe", 2, "040904B0", record.file_version,
@@ -366,13 +366,20 @@ int Settings::Save() {
   }
 
   // The session's scores are saved even when the settings could not be.
+  if (!Save_Hiscores()) result = 0;
+  return result;
+}
+
+int Settings::Save_Hiscores() {
   std::error_code error;
   if (!std::filesystem::is_directory(Os_Path(record.game_folder), error)) {
     // Without its folder there were no levels to play, so there are no scores to keep.
     D3DError_Log.Log_Printf("Settings::Save - game folder %s not found, hiscore file not written", record.game_folder);
-  } else if (!D3DHiscore.Export(Hiscore_Path(record.game_folder).c_str())) {
-    D3DError_Log.Error_Printf("Settings::Export - D3DHiscore.Save FAILED");
-    result = 0;
+    return 1;
   }
-  return result;
+  if (!D3DHiscore.Export(Hiscore_Path(record.game_folder).c_str())) {
+    D3DError_Log.Error_Printf("Settings::Export - D3DHiscore.Save FAILED");
+    return 0;
+  }
+  return 1;
 }

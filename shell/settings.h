@@ -171,6 +171,8 @@ public:
 
   int Load();
   int Save();
+  // Saves the game folder's hiscore file alone; Save calls it after the settings file.
+  int Save_Hiscores();
   int Default(int reset_tables);
   // Brings every field into the range its readers index or divide with and NUL-terminates every
   // text; returns the number of fields it had to repair.

@@ -238,6 +238,13 @@ TEST_F(Settings_File, WithoutTheGameFolderOnlyTheSettingsAreSaved) {
   EXPECT_FALSE(Scratch_Folder::Error_Seen()) << Scratch_Folder::Log();
 }
 
+// What the exit does when the display hardware changed: the scores are kept, the settings not.
+TEST_F(Settings_File, SavingTheHiscoresAloneLeavesNoSettingsFile) {
+  EXPECT_EQ(D3DSettings.Save_Hiscores(), 1);
+  EXPECT_TRUE(Scratch_Folder::Exists("Classic/highscore.dat"));
+  EXPECT_FALSE(Scratch_Folder::Exists(SETTINGS_FILE_NAME));
+}
+
 TEST_F(Settings_File, DefaultsKeepTheGameCountersUnlessTheTablesAreReset) {
   Settings_Record &r = D3DSettings.record;
   r.games_started = 40;
