@@ -14,7 +14,7 @@
 
 Hiscore D3DHiscore;
 
-const char *const kMonth_Names[13] = {"DUMMY MONTH", "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",     "JUNE",
+const char *const kMonth_Names[13] = {"DUMMY MONTH", "JANUARY", "FEBRUARY",  "MARCH",   "APRIL",    "MAY",     "JUNE",
                                       "JULY",        "AUGUST",  "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 
 // The image is copied to and from the file as it lies in memory: every target we build for is
@@ -81,8 +81,10 @@ void Report(bool error, const char *format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  if (error) D3DError_Log.Error_Printf("%s", text);
-  else D3DError_Log.Log_Printf("%s", text);
+  if (error)
+    D3DError_Log.Error_Printf("%s", text);
+  else
+    D3DError_Log.Log_Printf("%s", text);
 }
 
 } // namespace
@@ -165,7 +167,8 @@ std::uint32_t Hiscore::Checksum() const {
     for (int p = 0; p < HISCORE_PLACES; ++p) {
       const Hiscore_Entry &e = table[p];
       // Signed 32-bit arithmetic that wraps, as the stored checksums were made.
-      auto weighted = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.score) * static_cast<std::uint32_t>(p + 1));
+      auto weighted =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(e.score) * static_cast<std::uint32_t>(p + 1));
       sum += static_cast<std::uint32_t>(e.score) + static_cast<std::uint32_t>(weighted / 713);
       for (std::size_t i = 0; i < sizeof e.name && e.name[i]; ++i)
         sum += static_cast<std::uint32_t>(17 * static_cast<std::int32_t>(static_cast<signed char>(e.name[i])));

@@ -19,8 +19,7 @@ bool Library_Ready() {
 }
 
 bool Derive_Key(const unsigned char *key, const unsigned char *personal, unsigned char *out, std::size_t size) {
-  return crypto_generichash_blake2b_salt_personal(out, size, key, CIPHER_KEY_SIZE, nullptr, 0, nullptr, personal) ==
-         0;
+  return crypto_generichash_blake2b_salt_personal(out, size, key, CIPHER_KEY_SIZE, nullptr, 0, nullptr, personal) == 0;
 }
 
 int Apply_Stream(void *buffer, std::size_t length, const unsigned char *key) {

@@ -30,9 +30,7 @@ constexpr std::uint32_t kDefault_Joystick_Buttons[8] = {0, 1, 6, 7, 5, 3, 4, 2};
 // Why a settings file could not be used.
 enum class File_State { Loaded, Missing, Bad, Failed };
 
-template <std::size_t N> void Set_Text(char (&field)[N], const char *text) {
-  std::snprintf(field, N, "%s", text);
-}
+template <std::size_t N> void Set_Text(char (&field)[N], const char *text) { std::snprintf(field, N, "%s", text); }
 
 // Repairs one field and says so in the log; the log line names the field so a player's report shows what was wrong.
 struct Repairs {
@@ -40,8 +38,8 @@ struct Repairs {
 
   void U32(const char *name, std::uint32_t &value, std::uint32_t low, std::uint32_t high, std::uint32_t fallback) {
     if (value >= low && value <= high) return;
-    D3DError_Log.Log_Printf("Settings::Validate - %s %lu out of range, now %lu", name, static_cast<unsigned long>(value),
-                            static_cast<unsigned long>(fallback));
+    D3DError_Log.Log_Printf("Settings::Validate - %s %lu out of range, now %lu", name,
+                            static_cast<unsigned long>(value), static_cast<unsigned long>(fallback));
     value = fallback;
     ++count;
   }
@@ -70,9 +68,7 @@ struct Repairs {
     field[N - 1] = 0;
     ++count;
   }
-  template <std::size_t N> void Zero(std::uint8_t (&bytes)[N]) {
-    std::memset(bytes, 0, N);
-  }
+  template <std::size_t N> void Zero(std::uint8_t (&bytes)[N]) { std::memset(bytes, 0, N); }
 };
 
 std::string Hiscore_Path(const char *folder) { return std::string(folder) + HISCORE_FILE_NAME; }
@@ -323,8 +319,10 @@ int Settings::Load() {
       D3DError_Log.Error_Printf("Settings::Load - Default FAILED");
       return 0;
     }
-    if (state == File_State::Missing) D3DError_Log.Log_Printf("Settings::Load R3AVuzi.File_Exists %s FAILED", file_name);
-    else result = 0;
+    if (state == File_State::Missing)
+      D3DError_Log.Log_Printf("Settings::Load R3AVuzi.File_Exists %s FAILED", file_name);
+    else
+      result = 0;
   }
   Validate();
 

@@ -53,7 +53,10 @@ TEST_F(Language, LinesBecomeTextsUpToTheEndMark) {
       // NULs end lines as LF does; the index must stay on the lines the count saw.
       {"NUL bytes end lines", "A\r\n\0\0B\r\n*"s, {"A", "", "", "B"}},
       {"bare LF empty lines keep their places", "AB\n\n\nCD\n*", {"A", "", "", "C"}},
-      {"a 0xFF byte ends the list", "A\r\nB\xff" "C\r\nD\r\n*", {"A"}},
+      {"a 0xFF byte ends the list",
+       "A\r\nB\xff"
+       "C\r\nD\r\n*",
+       {"A"}},
       {"an end mark first gives no texts", "*A\r\n", {}},
       {"a 0xFF byte first gives no texts", "\xff", {}},
       {"an empty file gives no texts", "", {}},

@@ -146,8 +146,10 @@ TEST_F(Settings_File, OutOfRangeFieldsAndUnendedTextsAreRepairedAfterLoading) {
   } cases[] = {
       {"key past the keyboard table", [](Settings_Record &r) { r.key_binding[3] = 300; },
        [](const Settings_Record &r) { return r.key_binding[3] == 47u; }},
-      {"game mode", [](Settings_Record &r) { r.game_mode = 7; }, [](const Settings_Record &r) { return r.game_mode == 0u; }},
-      {"language", [](Settings_Record &r) { r.language = 12; }, [](const Settings_Record &r) { return r.language == 0u; }},
+      {"game mode", [](Settings_Record &r) { r.game_mode = 7; },
+       [](const Settings_Record &r) { return r.game_mode == 0u; }},
+      {"language", [](Settings_Record &r) { r.language = 12; },
+       [](const Settings_Record &r) { return r.language == 0u; }},
       {"joystick number", [](Settings_Record &r) { r.joystick_number = 9; },
        [](const Settings_Record &r) { return r.joystick_number == 0u; }},
       {"joystick button", [](Settings_Record &r) { r.joystick_button[2][1] = 77; },
@@ -161,7 +163,8 @@ TEST_F(Settings_File, OutOfRangeFieldsAndUnendedTextsAreRepairedAfterLoading) {
       {"brightness below the option page's range", [](Settings_Record &r) { r.brightness = 0.0f; },
        [](const Settings_Record &r) { return r.brightness == 1.0f; }},
       {"flag", [](Settings_Record &r) { r.shadows = 3; }, [](const Settings_Record &r) { return r.shadows == 1; }},
-      {"music folder without an end", [](Settings_Record &r) { std::memset(r.music_folder, 'M', sizeof r.music_folder); },
+      {"music folder without an end",
+       [](Settings_Record &r) { std::memset(r.music_folder, 'M', sizeof r.music_folder); },
        [](const Settings_Record &r) { return std::strlen(r.music_folder) == sizeof r.music_folder - 1; }},
       {"hiscore name too long",
        [](Settings_Record &r) { std::memset(r.default_hiscore_name, 'Z', sizeof r.default_hiscore_name); },
@@ -273,10 +276,9 @@ TEST(Settings_Game_Folder, OnlyShortRelativeFoldersWithoutClimbingAreUsable) {
     const char *folder;
     bool usable;
   } cases[] = {
-      {"Classic\\", true},     {"My Levels/", true},  {"a\\b\\", true},       {"..\\", false},
-      {"a\\..\\b\\", false},   {"a/../", false},      {"\\Classic\\", false}, {"/tmp/", false},
-      {"C:\\Games\\", false},  {"Classic", false},    {"", false},            {"Tab\there\\", false},
-      {"..a\\", true},         {"a..\\", true},
+      {"Classic\\", true}, {"My Levels/", true},   {"a\\b\\", true}, {"..\\", false},        {"a\\..\\b\\", false},
+      {"a/../", false},    {"\\Classic\\", false}, {"/tmp/", false}, {"C:\\Games\\", false}, {"Classic", false},
+      {"", false},         {"Tab\there\\", false}, {"..a\\", true},  {"a..\\", true},
   };
   for (const Case &c : cases) EXPECT_EQ(Settings::Is_Usable_Game_Folder(c.folder), c.usable) << c.folder;
   std::string longest(SETTINGS_GAME_FOLDER_MAX - 1, 'x');
