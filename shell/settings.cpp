@@ -27,7 +27,8 @@ namespace {
 constexpr std::uint32_t kDefault_Keys[12] = {46, 45, 48, 47, 49, 57, 25, 44, 200, 208, 203, 205};
 constexpr std::uint32_t kDefault_Joystick_Buttons[8] = {0, 1, 6, 7, 5, 3, 4, 2};
 
-// Why a settings file could not be used.
+// What became of reading the settings file: Bad files are kept aside; a Failed decipher is no
+// fault of the file, which stays where it is.
 enum class File_State { Loaded, Missing, Bad, Failed };
 
 template <std::size_t N> void Set_Text(char (&field)[N], const char *text) { std::snprintf(field, N, "%s", text); }
@@ -72,6 +73,51 @@ struct Repairs {
 };
 
 std::string Hiscore_Path(const char *folder) { return std::string(folder) + HISCORE_FILE_NAME; }
+
+// Reads, deciphers and checks the file into record; record is only written when the file is good.
+File_State Read_Settings_File(const char *name, Settings_Record &record) {
+  if (!Os_File_Exists(name)) return File_State::Missing;
+  long long size = Os_File_Size(name);
+  std::FILE *file = Os_Open(name, "rb");
+  if (!file) {
+    D3DError_Log.Error_Printf("Settings::Load() CreateFile OPEN READ FAILED");
+    return File_State::Bad;
+  }
+  if (size != static_cast<long long>(SETTINGS_FILE_SIZE)) {
+    D3DError_Log.Error_Printf("Settings::Load(): Invalid settings filesize %d should be %d", static_cast<int>(size),
+                              static_cast<int>(SETTINGS_FILE_SIZE));
+    std::fclose(file);
+    return File_State::Bad;
+  }
+  // One byte more than the record, so a file that grew since its size was taken shows.
+  unsigned char raw[SETTINGS_FILE_SIZE + 1];
+  std::size_t read = std::fread(raw, 1, sizeof raw, file);
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    D3DError_Log.Error_Printf("Settings::Load() ReadFile FAILED");
+    return File_State::Bad;
+  }
+  if (read != SETTINGS_FILE_SIZE) {
+    D3DError_Log.Error_Printf("Load(): Invalid file read of %d bytes", static_cast<int>(read));
+    return File_State::Bad;
+  }
+  // The tag was written plain after the enciphered part; deciphering the whole file turns the
+  // tail into noise, so the tag is taken first.
+  unsigned char stored_tag[SETTINGS_TAG_SIZE], tag[CIPHER_TAG_SIZE];
+  std::memcpy(stored_tag, raw + SETTINGS_TAG_OFFSET, sizeof stored_tag);
+  if (Cipher_Decipher(raw, SETTINGS_FILE_SIZE, kFile_Key) != 0 ||
+      Cipher_Tag(raw, SETTINGS_CIPHER_LENGTH, kFile_Key, tag) != 0) {
+    D3DError_Log.Error_Printf("Settings::Load - quesselDecrypt FAILED");
+    return File_State::Failed;
+  }
+  if (!Cipher_Tags_Equal(stored_tag, tag)) {
+    D3DError_Log.Error_Printf("Settings::Load - Corrupt settings file found, using defaults");
+    return File_State::Bad;
+  }
+  std::memcpy(&record, raw, SETTINGS_FILE_SIZE);
+  return File_State::Loaded;
+}
 
 } // namespace
 
@@ -266,50 +312,7 @@ int Settings::Validate() {
 
 int Settings::Load() {
   TRACE_METHOD("Settings::Load");
-  File_State state = File_State::Failed;
-  if (!Os_File_Exists(file_name)) {
-    state = File_State::Missing;
-  } else {
-    unsigned char raw[SETTINGS_FILE_SIZE + 1];
-    long long size = Os_File_Size(file_name);
-    std::FILE *file = Os_Open(file_name, "rb");
-    if (!file) {
-      D3DError_Log.Error_Printf("Settings::Load() CreateFile OPEN READ FAILED");
-      state = File_State::Bad;
-    } else if (size != static_cast<long long>(SETTINGS_FILE_SIZE)) {
-      D3DError_Log.Error_Printf("Settings::Load(): Invalid settings filesize %d should be %d", static_cast<int>(size),
-                                static_cast<int>(SETTINGS_FILE_SIZE));
-      std::fclose(file);
-      state = File_State::Bad;
-    } else {
-      // One byte more than the record, so a file that grew since its size was taken shows.
-      std::size_t read = std::fread(raw, 1, sizeof raw, file);
-      bool failed = std::ferror(file) != 0;
-      std::fclose(file);
-      if (failed) {
-        D3DError_Log.Error_Printf("Settings::Load() ReadFile FAILED");
-        state = File_State::Bad;
-      } else if (read != SETTINGS_FILE_SIZE) {
-        D3DError_Log.Error_Printf("Load(): Invalid file read of %d bytes", static_cast<int>(read));
-        state = File_State::Bad;
-      } else {
-        unsigned char stored_tag[SETTINGS_TAG_SIZE], tag[CIPHER_TAG_SIZE];
-        std::memcpy(stored_tag, raw + SETTINGS_TAG_OFFSET, sizeof stored_tag);
-        if (Cipher_Decipher(raw, SETTINGS_FILE_SIZE, kFile_Key) != 0 ||
-            Cipher_Tag(raw, SETTINGS_CIPHER_LENGTH, kFile_Key, tag) != 0) {
-          D3DError_Log.Error_Printf("Settings::Load - quesselDecrypt FAILED");
-          state = File_State::Failed;
-        } else if (!Cipher_Tags_Equal(stored_tag, tag)) {
-          D3DError_Log.Error_Printf("Settings::Load - Corrupt settings file found, using defaults");
-          state = File_State::Bad;
-        } else {
-          std::memcpy(&record, raw, SETTINGS_FILE_SIZE);
-          state = File_State::Loaded;
-        }
-      }
-    }
-  }
-
+  File_State state = Read_Settings_File(file_name, record);
   int result = 1;
   if (state != File_State::Loaded) {
     // Whatever went wrong, the game starts from the defaults and still loads the folder's real
