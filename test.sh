@@ -13,3 +13,7 @@ ctest --preset release -j "$jobs"
 cmake --preset asan > /dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -L unit -j "$jobs"
+
+# The file loaders under libFuzzer for a few seconds each (ZORUN_FUZZ_SECONDS=0 skips them).
+fuzz_seconds="${ZORUN_FUZZ_SECONDS:-5}"
+if [ "$fuzz_seconds" -gt 0 ]; then ./tests/fuzz/run.sh "$fuzz_seconds"; fi

@@ -1,14 +1,120 @@
-// The hiscore tables. Its own work comes later; for now it holds its place in the life cycle.
+// The hiscore tables (local, world, this month) and the per-level records of the current game
+// folder, kept in one fixed-size image that is also the folder's hiscore file "highscore.dat".
+// Name entry and the table screens build on this image.
 #pragma once
-#include "shell/pending_module.h"
+#include "platform/os.h"
 
-class Hiscore : public Pending_Module {
+#include <cstddef>
+#include <cstdint>
+
+class Gpu_Device;
+
+constexpr const char *HISCORE_FILE_NAME = "highscore.dat";
+constexpr int HISCORE_TABLES = 3;
+constexpr int HISCORE_PLACES = 10;
+constexpr int HISCORE_NAME_SIZE = 24;
+// At most this many characters of a name count; the rest of the field stays zero.
+constexpr int HISCORE_NAME_MAX = 21;
+// Per-level arrays: [3 game modes][100 levels], slot game mode x 100 + level.
+constexpr int HISCORE_LEVEL_SLOTS = 300;
+constexpr int HISCORE_TEXT_SIZE = 260;
+
+enum Hiscore_Table_Id { HISCORE_LOCAL = 0, HISCORE_WORLD = 1, HISCORE_MONTH = 2 };
+
+#pragma pack(push, 1)
+struct Hiscore_Entry {
+  char name[HISCORE_NAME_SIZE];
+  std::uint32_t day;
+  std::uint32_t month;
+  std::uint32_t year;
+  std::int32_t score;
+  std::int32_t wave;
+};
+
+struct Hiscore_Image {
+  Hiscore_Entry table[HISCORE_TABLES][HISCORE_PLACES];
+  float best_time[HISCORE_LEVEL_SLOTS];                // array 0, the level's fastest time
+  float best_time_no_death[HISCORE_LEVEL_SLOTS];       // array 1
+  std::int32_t points_record[HISCORE_LEVEL_SLOTS];     // array 2
+  std::int32_t counter_record[4][HISCORE_LEVEL_SLOTS]; // arrays 3..6, the level counters
+  char record_holder_1[HISCORE_TEXT_SIZE];
+  std::int32_t record_value;
+  char record_holder_2[HISCORE_TEXT_SIZE];
+  char game_folder[HISCORE_TEXT_SIZE];
+  std::uint32_t checksum;
+  std::uint8_t tail[40];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(Hiscore_Entry) == 44);
+static_assert(offsetof(Hiscore_Entry, day) == 24);
+static_assert(offsetof(Hiscore_Entry, month) == 28);
+static_assert(offsetof(Hiscore_Entry, year) == 32);
+static_assert(offsetof(Hiscore_Entry, score) == 36);
+static_assert(offsetof(Hiscore_Entry, wave) == 40);
+static_assert(sizeof(Hiscore_Image) == 10548);
+static_assert(offsetof(Hiscore_Image, best_time) == 1320);
+static_assert(offsetof(Hiscore_Image, best_time_no_death) == 2520);
+static_assert(offsetof(Hiscore_Image, points_record) == 3720);
+static_assert(offsetof(Hiscore_Image, counter_record) == 4920);
+static_assert(offsetof(Hiscore_Image, record_holder_1) == 9720);
+static_assert(offsetof(Hiscore_Image, record_value) == 9980);
+static_assert(offsetof(Hiscore_Image, record_holder_2) == 9984);
+static_assert(offsetof(Hiscore_Image, game_folder) == 10244);
+static_assert(offsetof(Hiscore_Image, checksum) == 10504);
+static_assert(offsetof(Hiscore_Image, tail) == 10508);
+
+constexpr std::size_t HISCORE_FILE_SIZE = sizeof(Hiscore_Image);
+// Saving enciphers the bytes up to here; the tag that proves the file is one of ours follows, plain.
+constexpr std::size_t HISCORE_CIPHER_LENGTH = 10508;
+constexpr std::size_t HISCORE_TAG_OFFSET = 10508;
+constexpr std::size_t HISCORE_TAG_SIZE = 16;
+
+class Hiscore {
 public:
-  Hiscore() : Pending_Module("Hiscore") {}
-  // Set when a game ends with a new top score; there are no tables yet.
+  Hiscore_Image image{};
+  // 0 local, 1 world, 2 this month.
+  std::int32_t table_mode = 0;
+  // -1 idle, else the step of the world-table refresh done last.
+  std::int32_t world_table_step = -1;
+  // Set when a game ends with a new top score.
   unsigned char new_top_score = 0;
-  unsigned char world_table_step = 0;
-  int Post_Top_Score() { return 1; }
+
+  // Today's date; tests set a fixed one.
+  Os_Local_Time (*read_clock)() = &Os_Get_Local_Time;
+  // Shows a short message on screen for some seconds; 0 when it cannot.
+  int (*display_message)(const char *text, float seconds) = nullptr;
+
+  int One_Time_Init();
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int Cleanup();
+
+  int Reset_Table();
+  Hiscore_Entry *Get_Current_Table();
+  int Sort();
+  std::uint32_t Checksum() const;
+  int Load(const char *file);
+  int Export(const char *file);
+  int Import(const char *file, int from_world_update);
+  // 1 when no entry of table has entry's score and name.
+  int Is_Unique(const Hiscore_Entry *table, const Hiscore_Entry &entry) const;
+
+  // Any out argument may be null; months above 12 take December's name. Returns 1.
+  int Grab_Date(int *day, int *month, int *year, const char **month_name);
+  int Check_Month();
+  int Local_To_World();
+  int Post_Top_Score();
+
+  // What a file load came to; Import needs to tell a real load from the fallback tables.
+  enum class Load_Result { Loaded, Reset, Failed };
+  Load_Result Load_File(const char *file, bool own_file);
+
+private:
+  void Sanitise();
+  int Show_Message(const char *text, float seconds);
 };
 
 extern Hiscore D3DHiscore;
+
+// Month names by month number; entry 0 stands for no month.
+extern const char *const kMonth_Names[13];

@@ -1,12 +1,35 @@
-// The language texts. Its own work comes later; for now it holds its place in the life cycle.
+// The language texts: one file "String\<LANGUAGE>.txt" cut into lines; line k is text id k.
 #pragma once
-#include "shell/pending_module.h"
+#include <cstdint>
 
-class String : public Pending_Module {
+constexpr int STRING_LANGUAGE_COUNT = 5;
+
+class String {
 public:
-  String() : Pending_Module("String") {}
-  // Loads "String\\<LANGUAGE>.txt" for a language index 0..4; 0 when it cannot be read.
+  struct Index_Entry {
+    std::uint32_t offset;
+    std::uint32_t length;
+  };
+
+  // The whole file and one NUL past its end, so no scan can leave the buffer.
+  char *buffer = nullptr;
+  std::uint32_t file_size = 0;
+  std::uint32_t string_count = 0;
+  Index_Entry *index = nullptr;
+
+  int One_Time_Init();
+  // Loads a language 0..4 (English, German, French, Spanish, Italian); a missing language falls
+  // back to English and stores language 0 in the settings.
   int Load(unsigned language);
+  // The text of id, NUL-terminated, without its line end; null when id is out of range or nothing is loaded.
+  const char *Get(int id) const;
+  int Cleanup();
+  // Counts the lines of buffer[0..size) up to the end mark, turning each line end into a NUL; with
+  // an index, also records where each line starts and how long it is.
+  int Count_Strings(char *text, std::uint32_t size, Index_Entry *entries);
 };
 
 extern String D3DString;
+
+// File names of the languages, by language number.
+constexpr const char *kLanguage_Names[STRING_LANGUAGE_COUNT] = {"ENGLISH", "GERMAN", "FRENCH", "SPANISH", "ITALIAN"};

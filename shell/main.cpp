@@ -495,13 +495,11 @@ GPU_RESULT Main::Final_Cleanup() {
   Settings_Record &s = D3DSettings.record;
   const Adapter_Info *adapter = Current_Adapter(*this);
   if (s.display_stored && !Is_Same_Display_Hardware()) {
-    // Settings stored for other hardware are neither kept nor rewritten; the next start begins
-    // from the defaults.
+    // The settings file stays deleted, so the next start chooses afresh for this hardware instead
+    // of failing on the same stored identity again; the session's scores are kept.
     D3DError_Log.Log_Printf("Final Cleanup: - IGNORING display settings");
-    R3AVuzi.Log_Malloc_State();
-    return GPU_OK;
-  }
-  {
+    D3DSettings.Save_Hiscores();
+  } else {
     if (adapter) {
       std::snprintf(s.adapter_description, sizeof s.adapter_description, "%s", adapter->identifier.description.c_str());
       D3DError_Log.Log_Printf("Final Cleanup:Display Adapter stored as %s", s.adapter_description);
@@ -520,9 +518,9 @@ GPU_RESULT Main::Final_Cleanup() {
         s.window_height = static_cast<std::uint32_t>(height);
       }
     }
+    D3DSettings.Save();
+    D3DError_Log.Log_Printf("Final Cleanup: D3DSettings.Save()");
   }
-  D3DSettings.Save();
-  D3DError_Log.Log_Printf("Final Cleanup: D3DSettings.Save()");
   R3AVuzi.Log_Malloc_State();
   return GPU_OK;
 }

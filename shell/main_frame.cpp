@@ -271,7 +271,7 @@ GPU_RESULT Main::Render() {
 
 int Main::RenderText() {
   // The font texture draws these; until it lands the rows are only consumed.
-  if ((D3DGlobals.developer_keys || D3DHiscore.world_table_step) && D3DError_Log.deferred_count > 0)
+  if ((D3DGlobals.developer_keys || D3DHiscore.world_table_step != -1) && D3DError_Log.deferred_count > 0)
     D3DError_Log.deferred_count = 0;
   return 1;
 }

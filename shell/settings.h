@@ -151,6 +151,18 @@ static_assert(offsetof(Settings_Record, joystick_dead_zone) == 3640);
 // One spelling of the file name for every place that opens, writes or deletes it.
 constexpr const char *SETTINGS_FILE_NAME = "Settings.DAT";
 constexpr std::size_t SETTINGS_FILE_SIZE = sizeof(Settings_Record);
+// Saving enciphers only the bytes up to here; the rest of the tail is written plain and carries
+// no field. The tag that proves a file is one of ours sits at the start of that plain tail.
+constexpr std::size_t SETTINGS_CIPHER_LENGTH = 3696;
+constexpr std::size_t SETTINGS_TAG_OFFSET = 3696;
+constexpr std::size_t SETTINGS_TAG_SIZE = 16;
+static_assert(SETTINGS_TAG_OFFSET >= offsetof(Settings_Record, tail_3656));
+static_assert(SETTINGS_TAG_OFFSET + SETTINGS_TAG_SIZE <= SETTINGS_FILE_SIZE);
+// Paths are built as "%s<name>" with the game folder into 260-character buffers; the longest
+// name added is the folder's marker file, so the folder itself stays well below that.
+constexpr std::size_t SETTINGS_GAME_FOLDER_MAX = 200;
+constexpr const char *SETTINGS_DEFAULT_GAME_FOLDER = "Classic\\";
+constexpr const char *SETTINGS_GAME_FOLDER_MARKER = "Select Me To Change Game Folder.txt";
 
 class Settings {
 public:
@@ -159,7 +171,19 @@ public:
 
   int Load();
   int Save();
+  // Saves the game folder's hiscore file alone; Save calls it after the settings file.
+  int Save_Hiscores();
   int Default(int reset_tables);
+  // Brings every field into the range its readers index or divide with and NUL-terminates every
+  // text; returns the number of fields it had to repair.
+  int Validate();
+  // A game folder that paths can safely be built from: relative, short enough, without "..",
+  // ending in a backslash.
+  static bool Is_Usable_Game_Folder(const char *folder);
 };
 
 extern Settings D3DSettings;
+
+// Moves a file that could not be used to "<name>.bad", replacing an older one, so the next save
+// does not overwrite what the player might still want to rescue. Returns 1 when it was moved.
+int Keep_Aside_Bad_File(const char *game_path);

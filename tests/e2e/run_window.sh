@@ -88,8 +88,11 @@ xdotool key --clearmodifiers shift+Escape
 expect_clean_exit "Shift+Esc"
 grep -q "Operating System" "$log" || fail "log has no start-up lines"
 grep -q "Enter String::One_Time_Init" "$log" || fail "log has no start-up order"
-if grep -q "FAILED" "$log"; then fail "log holds a FAILED line: $(grep -m1 FAILED "$log")"; fi
-[ -f "$work/game/Settings.DAT" ] && echo "Settings.DAT written"
+# An error anywhere in the run is shown at exit; unattended, that box goes to stderr.
+if grep -q "First Error Encountered\|Error Log Overflow" "$work/stderr.txt"; then
+  fail "the run logged an error: $(grep -m1 "First Error\|Overflow" "$work/stderr.txt")"
+fi
+[ -f "$work/game/Settings.DAT" ] || fail "Settings.DAT was not written"
 
 # A second run ended by SIGTERM takes the same close path.
 mv "$log" "$work/first_log.txt"
@@ -97,4 +100,6 @@ start_game
 sleep 0.5
 kill -TERM "$game_pid"
 expect_clean_exit "SIGTERM"
+# The second run read the settings the first one saved.
+grep -q "Settings::Load R3AVuzi.File_Exists" "$log" && fail "the second run did not find Settings.DAT"
 echo "e2e window: passed"

@@ -1,6 +1,8 @@
 #include "shell/error_log.h"
 
-#include "test_folder.h"
+#include "support/scratch_folder.h"
+
+#include <gtest/gtest.h>
 
 #include <regex>
 
@@ -13,12 +15,12 @@ protected:
     ASSERT_EQ(Setup_Error_Log(), 1);
   }
   void TearDown() override { D3DError_Log.Reset_State(); }
-  Test_Folder folder_;
+  Scratch_Folder folder_;
 };
 
 TEST_F(Error_Log_Test, LinesCarryTimePrefixAndCrLf) {
   D3DError_Log.Log_Printf("Hello %d", 42);
-  std::string text = Test_Folder::Read("error_log.txt");
+  std::string text = Scratch_Folder::Read("error_log.txt");
   EXPECT_TRUE(std::regex_search(text, std::regex("\\r\\n\\d+:\\d+:\\d+:\\d+ Hello 42\\r\\n")));
   // The first line is the date stamp with its own CR LF suffix, then a time-prefixed CR LF.
   EXPECT_TRUE(std::regex_search(text, std::regex("^\\d+:\\d+:\\d+:\\d+ \\d+:\\d+:\\d+, [A-Z][a-z]+day [A-Z][a-z]+ \\d+, \\d{4}\\r\\n\\r\\n")));
@@ -35,7 +37,7 @@ TEST_F(Error_Log_Test, IndentFollowsDepthWithinLimits) {
     D3DError_Log.Log_Printf("depth %d", c.depth);
   }
   D3DError_Log.depth = 0;
-  auto lines = Test_Folder::Log_Lines();
+  auto lines = Scratch_Folder::Log_Lines();
   for (Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{21, 20}, Case{30, 20}}) {
     std::string want = std::string(c.blanks, ' ') + "depth " + std::to_string(c.depth);
     EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
@@ -46,7 +48,7 @@ TEST_F(Error_Log_Test, TracingWritesEnterAndExitOncePerMethod) {
   auto traced = [] { TRACE_METHOD("Aliens::Cleanup"); };
   traced();
   traced();
-  auto lines = Test_Folder::Log_Lines();
+  auto lines = Scratch_Folder::Log_Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Enter Aliens::Cleanup"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Exit  Aliens::Cleanup"), 1);
   EXPECT_EQ(D3DError_Log.depth, 0);
@@ -68,7 +70,7 @@ TEST_F(Error_Log_Test, CapStopsLoggingAndMarksOverflow) {
   EXPECT_EQ(D3DError_Log.Log_Printf("%s", std::string(40, 'y').c_str()), 0);
   EXPECT_EQ(D3DError_Log.overflow, 1);
   EXPECT_EQ(D3DError_Log.logging_on, 0);
-  EXPECT_EQ(Test_Folder::Read("error_log.txt").size(), 95700u);
+  EXPECT_EQ(Scratch_Folder::Read("error_log.txt").size(), 95700u);
 }
 
 TEST_F(Error_Log_Test, OverLongTextIsRefusedNotCut) {
@@ -78,7 +80,7 @@ TEST_F(Error_Log_Test, OverLongTextIsRefusedNotCut) {
   EXPECT_EQ(Save_Error_Log_To_File("", "text", 0), 0);
   // The printf forms cut at 260 characters instead.
   D3DError_Log.Log_Printf("%s", long_text.c_str());
-  auto lines = Test_Folder::Log_Lines();
+  auto lines = Scratch_Folder::Log_Lines();
   EXPECT_EQ(lines.back().size(), 260u);
 }
 
@@ -96,7 +98,7 @@ TEST_F(Error_Log_Test, CloseAppendsAndReopenNeverOverwrites) {
   // A late line reopens the file for appending: the head of the log stays.
   D3DError_Log.logging_on = 1;
   D3DError_Log.Log_Printf("after close");
-  auto lines = Test_Folder::Log_Lines();
+  auto lines = Scratch_Folder::Log_Lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "before close"), lines.end());
   EXPECT_EQ(lines.back(), "after close");

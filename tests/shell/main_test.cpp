@@ -12,7 +12,9 @@
 #include "shell/safe.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
-#include "test_folder.h"
+#include "support/scratch_folder.h"
+
+#include <gtest/gtest.h>
 #include "world/aliens.h"
 
 namespace {
@@ -57,7 +59,7 @@ protected:
       if (l.find(needle) != std::string::npos) out.push_back(l);
     return out;
   }
-  Test_Folder folder_;
+  Scratch_Folder folder_;
   Main app_;
 };
 
@@ -66,7 +68,7 @@ TEST_F(Main_Test, StartFramesAndCloseRunTheOrdersOnce) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Frame_After(0.02), GPU_OK);
   app_.Close();
   D3DError_Log.Close();
-  auto lines = Test_Folder::Log_Lines();
+  auto lines = Scratch_Folder::Log_Lines();
 
   auto inits = Matching(lines, "::One_Time_Init");
   const std::vector<std::string> head = {"Enter String::One_Time_Init", "Exit  String::One_Time_Init",
@@ -101,7 +103,7 @@ TEST_F(Main_Test, FailingStartUpLogsTheModuleAndStillCleansUp) {
   app_.Close();
   EXPECT_STREQ(D3DError_Log.first_error, "Main::One_Time_Init(): D3DStars.One_Time_Init FAILED");
   EXPECT_EQ(app_.exit_code, 1);
-  auto lines = Test_Folder::Log_Lines();
+  auto lines = Scratch_Folder::Log_Lines();
   EXPECT_TRUE(Matching(lines, "Enter Clouds::One_Time_Init").empty());
   EXPECT_FALSE(Matching(lines, "Final Cleanup: D3DSettings.Save()").empty());
   D3DStars.fail_mask = 0;
@@ -148,7 +150,7 @@ TEST_F(Main_Test, WatchdogEndsTheFrameWhenTheCapIsPassed) {
   R3AVuzi.malloc_total = R3AVuzi.malloc_cap + 1;
   EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
   R3AVuzi.malloc_total = 0;
-  auto lines = Test_Folder::Log_Lines();
+  auto lines = Scratch_Folder::Log_Lines();
   EXPECT_FALSE(Matching(lines, "Safe::Frame_Move - FORCING EXIT DUE TO VIOLATION OF MALLOC CAP").empty());
   EXPECT_STREQ(D3DError_Log.first_error, "Safe::Frame_Move - FORCING EXIT DUE TO VIOLATION OF MALLOC CAP");
   app_.Close();
@@ -210,7 +212,7 @@ TEST_F(Main_Test, RestoreSetsPlanesAndLightLimit) {
   EXPECT_FLOAT_EQ(D3DGlobals.near_plane, 100.0f);
   EXPECT_EQ(app_.device->Get_Render_State(GPU_RS_ZENABLE), 1u);
   EXPECT_EQ(app_.device->Get_Render_State(GPU_RS_CULLMODE), static_cast<std::uint32_t>(GPU_CULL_CCW));
-  auto lines = Test_Folder::Log_Lines();
+  auto lines = Scratch_Folder::Log_Lines();
   EXPECT_FALSE(Matching(lines, "Main::RestoreDeviceObjects - Display Mode Format is NOT 16 bit").empty());
   app_.Close();
 }
@@ -243,12 +245,12 @@ TEST_F(Main_Test, LostDeviceWaitsThenResets) {
 TEST_F(Main_Test, OtherHardwareAtFirstFrameDeletesSettingsAndSavesNothing) {
   D3DSettings.record.display_stored = 1;
   std::snprintf(D3DSettings.record.adapter_description, 260, "Some Other Adapter");
-  Test_Folder::Write(SETTINGS_FILE_NAME, "stored settings");
+  Scratch_Folder::Write(SETTINGS_FILE_NAME, "stored settings");
   ASSERT_EQ(app_.Create(), GPU_OK);
   EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
   EXPECT_FALSE(std::filesystem::exists(SETTINGS_FILE_NAME));
   app_.Close();
-  auto lines = Test_Folder::Log_Lines();
+  auto lines = Scratch_Folder::Log_Lines();
   EXPECT_FALSE(Matching(lines, "Final Cleanup: - IGNORING display settings").empty());
   EXPECT_STREQ(D3DSettings.record.adapter_description, "Some Other Adapter");
   EXPECT_FALSE(std::filesystem::exists(SETTINGS_FILE_NAME));

@@ -3,7 +3,9 @@
 #include "platform/gpu.h"
 #include "platform/maths.h"
 #include "shell/error_log.h"
-#include "test_folder.h"
+#include "support/scratch_folder.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -21,7 +23,7 @@ protected:
     D3DError_Log.Reset_State();
     R3AVuzi = Sage();
   }
-  Test_Folder folder_;
+  Scratch_Folder folder_;
 };
 
 TEST_F(Sage_Test, AllocatorKeepsTotalsAgainstTheCap) {
@@ -161,9 +163,9 @@ TEST_F(Sage_Test, CapFpsWaitsOutThePeriod) {
 }
 
 TEST_F(Sage_Test, CountFilesMatchesWildcardsWithoutCase) {
-  Test_Folder::Write("Levels/0.dat", "x");
-  Test_Folder::Write("Levels/1.DAT", "x");
-  Test_Folder::Write("Levels/readme.txt", "x");
+  Scratch_Folder::Write("Levels/0.dat", "x");
+  Scratch_Folder::Write("Levels/1.DAT", "x");
+  Scratch_Folder::Write("Levels/readme.txt", "x");
   int count = -1;
   EXPECT_EQ(R3AVuzi.Count_Files("levels\\*.dat", &count), 1);
   EXPECT_EQ(count, 2);
