@@ -257,8 +257,7 @@ int FMOD_Sfx::Save() {
       std::fclose(f);
       return 0;
     }
-    int alloc_size = audio_size > 0 ? static_cast<int>(audio_size) : 1;
-    std::uint8_t *audio = static_cast<std::uint8_t *>(R3AVuzi.Malloc(alloc_size));
+    std::uint8_t *audio = static_cast<std::uint8_t *>(R3AVuzi.Malloc(static_cast<int>(audio_size)));
     if (!audio) {
       D3DError_Log.Error_Printf("FMOD_Sfx::Save() R3AVuzi.Malloc audio %d (%ld) FAILED", id, audio_size);
       std::fclose(f);
@@ -274,7 +273,7 @@ int FMOD_Sfx::Save() {
       else
         D3DError_Log.Error_Printf("FMOD_Sfx::Save(): Invalid file read of %ld bytes EXPECTED: %ld bytes",
                                   static_cast<long>(got), audio_size);
-      R3AVuzi.Free(audio, static_cast<std::uint32_t>(alloc_size));
+      R3AVuzi.Free(audio, static_cast<std::uint32_t>(audio_size));
       return 0;
     }
     std::uint32_t n = static_cast<std::uint32_t>(audio_size);
@@ -282,7 +281,7 @@ int FMOD_Sfx::Save() {
                                         static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
     pack.insert(pack.end(), size_bytes, size_bytes + 4);
     pack.insert(pack.end(), audio, audio + got);
-    R3AVuzi.Free(audio, static_cast<std::uint32_t>(alloc_size));
+    R3AVuzi.Free(audio, static_cast<std::uint32_t>(audio_size));
   }
   if (!Os_Write_File_Atomic(SFX_PACK_FILE_NAME, pack.data(), pack.size())) {
     D3DError_Log.Error_Printf("FMOD_Sfx::Save() WriteFile FAILED");

@@ -2,6 +2,7 @@
 
 #include "platform/os.h"
 #include "shell/error_log.h"
+#include "shell/sage.h"
 
 #include <vorbis/vorbisenc.h>
 
@@ -104,6 +105,7 @@ Temp_Folder::~Temp_Folder() {
 void Start_Test_Log() {
   D3DError_Log.Reset_State();
   Setup_Error_Log();
+  R3AVuzi.Set_Malloc_Cap(96);
 }
 
 std::string Test_Log_Text() {

@@ -7,4 +7,4 @@ add_test(NAME sound_disk_output COMMAND test_sound --gtest_filter=Sound_Disk_Out
 set_tests_properties(sound_disk_output PROPERTIES
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=disk;SDL_DISKAUDIOFILE=${CMAKE_BINARY_DIR}/tests/sound_disk_output.raw;ZORUN_DISK_AUDIO_CHECK=1;ZORUN_UNATTENDED=1"
-  LABELS e2e TIMEOUT 120)
+  SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS e2e TIMEOUT 120)
