@@ -127,7 +127,7 @@ int FMOD_Sfx::Setup() {
     return 0;
   }
   AUDIO_RESULT r = system->Init(SFX_CHANNELS, 0x800);
-  if (r == AUDIO_ERR_OUTPUT_INIT) {
+  if (r == AUDIO_ERR_OUTPUT_INIT || r == AUDIO_ERR_NO_DECODER) {
     // A machine without a usable sound device still plays the game, in silence.
     D3DError_Log.Log_Printf("FMOD_Sfx::Setup - no sound device (%s): the game runs silent", system->Last_Error_Text());
     delete system;
