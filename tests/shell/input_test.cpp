@@ -272,6 +272,18 @@ TEST_F(Input_Test, MouseMotionIsSummedPerReadAndNeverRepeated) {
   Read_All();
   EXPECT_EQ(in.mouse_state.rgbButtons[4], 0x80);
   In_Push_Mouse_Button(4, false);
+
+  // A read that fails (here: a foreground mouse without the focus) reports no motion, not the last motion.
+  ASSERT_EQ(In_Set_Cooperative_Level(in.mouse, IN_COOP_NONEXCLUSIVE | IN_COOP_FOREGROUND), IN_OK);
+  In_Push_Mouse_Motion(9, 9);
+  Read_All();
+  ASSERT_EQ(in.mouse_state.lX, 9);
+  In_Push_Focus(false); // seen by the device layer at once; the module is not told
+  In_Push_Mouse_Motion(4, 4);
+  ASSERT_EQ(in.Read_Mouse(), 1);
+  EXPECT_EQ(in.mouse_state.lX, 0);
+  EXPECT_EQ(in.mouse_state.lY, 0);
+  In_Push_Focus(true);
 }
 
 TEST_F(Input_Test, KeyChangeReportsEachPressOnceOnItsRelease) {
