@@ -559,8 +559,14 @@ void Main::Message_Proc(const Win_Event &event) {
     break;
   }
   case WIN_EVENT_FOCUS_LOST:
-    // Keys released while another window had the focus must not stay held.
-    D3DInput.Release_All_Keys();
+    // Keys released while another window had the focus must not stay held, nor a pad's last reading.
+    D3DInput.Focus_Lost();
+    break;
+  case WIN_EVENT_JOYSTICK_ADDED:
+    D3DInput.Joystick_Added(event.device);
+    break;
+  case WIN_EVENT_JOYSTICK_REMOVED:
+    D3DInput.Joystick_Removed(event.device);
     break;
   case WIN_EVENT_COMMAND:
     if (event.command == 40017) {

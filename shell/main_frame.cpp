@@ -220,9 +220,8 @@ int Main::Frame_Paused(float frame_time) {
       return 0;
     }
   }
-  // Control slot 0 of player 1 un-pauses (the input work maps it; the fire key until then).
-  std::uint32_t fire_key = D3DSettings.record.key_binding[0];
-  if (!D3DOptions.open && fire_key < 256 && D3DInput.Key_Down(static_cast<int>(fire_key))) D3DPause.Request_Pause();
+  // Control slot 0 (fire: its key, mouse button or pad button) un-pauses.
+  if (!D3DOptions.open && D3DInput.Control_Slot_Down(0)) D3DPause.Request_Pause();
   Os_Yield();
   return 1;
 }
