@@ -12,6 +12,7 @@
 #include "shell/safe.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "sound/sfx.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,12 @@ protected:
     D3DSettings.record.frame_limit_mode = 1;
     D3DInput.scripted = true;
     app_.system_factory = Null_System;
+    // The sound module needs its pack to start; the silent sound system takes any bytes.
+    std::string pack;
+    for (int id = 0; id < 101; ++id) pack += std::string("\x04\0\0\0OggS", 8);
+    Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
+    D3DSfx.backend = AUDIO_BACKEND_SILENT;
+    R3AVuzi.Set_Malloc_Cap(96);
   }
   void TearDown() override {
     D3DInput.scripted = false;
