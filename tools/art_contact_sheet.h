@@ -1,0 +1,9 @@
+// A review sheet: every texture in table order on a checkerboard (so alpha shows), numbered, and the
+// colour ramps beneath.
+#pragma once
+#include "tools/art_common.h"
+
+#include <string>
+#include <vector>
+
+bool Art_Write_Contact_Sheet(const std::string &path, const std::vector<Art_Image> &textures);
