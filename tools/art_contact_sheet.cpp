@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kCell = 128, kLabel = 16, kGap = 6, kColumns = 14;
 
-void Blit_Label(Art_Image &sheet, int x0, int y0, const std::string &text) {
+} // namespace
+
+void Art_Draw_Label(Art_Image &sheet, int x0, int y0, const std::string &text) {
   int pen = x0;
   for (char ch : text) {
     Art_Glyph_Bitmap g;
@@ -28,8 +30,6 @@ void Blit_Label(Art_Image &sheet, int x0, int y0, const std::string &text) {
   }
 }
 
-} // namespace
-
 bool Art_Write_Contact_Sheet(const std::string &path, const std::vector<Art_Image> &textures) {
   const int count = static_cast<int>(textures.size());
   const int rows = (count + kColumns - 1) / kColumns;
@@ -41,7 +41,7 @@ bool Art_Write_Contact_Sheet(const std::string &path, const std::vector<Art_Imag
   for (int n = 0; n < count; ++n) {
     const Art_Image &t = textures[static_cast<std::size_t>(n)];
     const int x0 = kGap + (n % kColumns) * (kCell + kGap), y0 = kGap + (n / kColumns) * (kCell + kLabel + kGap);
-    Blit_Label(sheet, x0, y0, std::to_string(n) + " " + std::to_string(t.width) + "x" + std::to_string(t.height));
+    Art_Draw_Label(sheet, x0, y0, std::to_string(n) + " " + std::to_string(t.width) + "x" + std::to_string(t.height));
     if (t.width == 0 || t.height == 0) continue;
     // Fit the longer side to the cell; sample nearest.
     const float scale = static_cast<float>(std::max(t.width, t.height)) / kCell;
@@ -58,7 +58,7 @@ bool Art_Write_Contact_Sheet(const std::string &path, const std::vector<Art_Imag
       }
   }
   const int ramp_y = kGap + rows * (kCell + kLabel + kGap);
-  Blit_Label(sheet, kGap, ramp_y, "colour ramps 0..52, entry 0 at the top");
+  Art_Draw_Label(sheet, kGap, ramp_y, "colour ramps 0..52, entry 0 at the top");
   const int strip = (width - 2 * kGap) / kArt_Ramp_Count;
   for (int ramp = 0; ramp < kArt_Ramp_Count; ++ramp) {
     Art_Colour entries[kArt_Ramp_Length];
