@@ -88,7 +88,9 @@ std::uint32_t Art_Mesh::Vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
 void Art_Mesh::Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   const glm::vec3 pa = vertices[a].position, pb = vertices[b].position, pc = vertices[c].position;
   glm::vec3 g = glm::cross(pb - pa, pc - pa);
-  if (glm::length(g) < 1e-10f) return;
+  // Slivers add nothing to the picture, and once written to six decimals their winding is a coin toss.
+  const float edges = glm::length(pb - pa) * glm::length(pc - pa);
+  if (glm::length(g) <= 1e-4f * edges || glm::length(g) < 1e-9f) return;
   glm::vec3 n = vertices[a].normal + vertices[b].normal + vertices[c].normal;
   if (glm::dot(g, n) < 0) std::swap(b, c);
   if (current < 0) Use(Art_Paint(0xb0b4bc));

@@ -639,7 +639,7 @@ bool Art_Paint_Texture(int n, Art_Image &image, std::string &error) {
     Paint(image, [](float x, float y) {
       float n1 = Art_Fbm3(x * 3, y * 3, 0, 5, 106);
       float r = std::sqrt(x * x + y * y) * (1 + 0.35f * n1);
-      float a = Art_Clamp01((1 - Art_Smoothstep(0.25f, 0.8f, r)) * (0.75f + 0.35f * Art_Fbm3(x * 9, y * 9, 1, 3, 107)));
+      float a = Art_Clamp01((1 - Art_Smoothstep(0.25f, 0.8f, r)) * (0.95f + 0.4f * Art_Fbm3(x * 9, y * 9, 1, 3, 107)));
       float ember = Glow(r, 30) * 0.15f;
       return Art_Colour{0.06f + ember, 0.04f + ember * 0.5f, 0.03f, a};
     });
