@@ -539,3 +539,7 @@ Gpu_System *Gpu_Create_Null_System(Gpu_Null_Config *config, std::vector<std::str
 
 // Names of formats as Direct3D prints them ("D3DFMT_A8R8G8B8").
 const char *Gpu_Format_Name(Gpu_Format format, bool strip_prefix);
+
+// The pointer's picture while it is over the window: ARGB pixels, rows top first.
+bool Gpu_Set_Cursor(const std::uint32_t *argb, std::uint32_t width, std::uint32_t height, std::uint32_t hot_x,
+                    std::uint32_t hot_y);
