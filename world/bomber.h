@@ -5,6 +5,8 @@
 class Bomber : public Pending_Module {
 public:
   Bomber() : Pending_Module("Bomber") {}
+  // The scripted fly-in runs.
+  unsigned char fly_in = 0;
 };
 
 extern Bomber D3DBomber;

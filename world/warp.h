@@ -5,6 +5,8 @@
 class Warp : public Pending_Module {
 public:
   Warp() : Pending_Module("Warp") {}
+  // The scroll distance: how far up the level the play-field has scrolled.
+  float distance = 0.0f;
 };
 
 extern Warp D3DWarp;

@@ -5,6 +5,8 @@
 class Zones : public Pending_Module {
 public:
   Zones() : Pending_Module("Zones") {}
+  // The blended view margin of the current zone.
+  float view_margin = 15.35f;
   // The space colour that clears each frame: black until the zones are built.
   int Space_Colour(float &r, float &g, float &b, float &a) {
     r = g = b = 0.0f;
