@@ -40,7 +40,8 @@ protected:
   }
   Audio_Sound *Sample(const std::vector<std::uint8_t> &bytes, std::uint32_t mode = AUDIO_LOOP_OFF) {
     Audio_Sound *sound = nullptr;
-    EXPECT_EQ(system->Create_Sound_From_Memory(bytes.data(), bytes.size(), mode | AUDIO_CREATE_SAMPLE, sound), AUDIO_OK);
+    EXPECT_EQ(system->Create_Sound_From_Memory(bytes.data(), bytes.size(), mode | AUDIO_CREATE_SAMPLE, sound),
+              AUDIO_OK);
     return sound;
   }
   bool Playing(Audio_Channel c) {
@@ -166,8 +167,10 @@ TEST(Audio_Mixer, CorruptDataIsAFormatErrorNotACrash) {
   ASSERT_EQ(system->Init(4, 0), AUDIO_OK);
   std::vector<std::uint8_t> tone = Make_Ogg_Tone(0.2f, 440.0f);
   std::vector<std::uint8_t> garbled = tone, cut(tone.begin(), tone.begin() + 40), noise(3000);
-  for (std::size_t i = 200; i < garbled.size(); ++i) garbled[i] = static_cast<std::uint8_t>(i * 131);
-  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 77 + 3);
+  for (std::size_t i = 200; i < garbled.size(); ++i)
+    garbled[i] = static_cast<std::uint8_t>(i * 131);
+  for (std::size_t i = 0; i < noise.size(); ++i)
+    noise[i] = static_cast<std::uint8_t>(i * 77 + 3);
   for (const auto *bytes : {&cut, &noise, &garbled}) {
     Audio_Sound *sound = nullptr;
     AUDIO_RESULT r = system->Create_Sound_From_Memory(bytes->data(), bytes->size(), AUDIO_CREATE_SAMPLE, sound);
