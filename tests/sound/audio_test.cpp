@@ -152,6 +152,13 @@ TEST_P(Audio_Backend_Test, StreamsPlayFromAFile) {
   ASSERT_EQ(system->Play_Sound(stream, false, c), AUDIO_OK);
   EXPECT_EQ(system->Channel_Set_Priority(c, 0), AUDIO_OK);
   EXPECT_TRUE(Playing(c));
+  // Music the user paused stays paused when everything resumes after a focus change.
+  ASSERT_EQ(system->Channel_Set_Paused(c, true), AUDIO_OK);
+  ASSERT_EQ(system->Set_Master_Paused(true), AUDIO_OK);
+  ASSERT_EQ(system->Set_Master_Paused(false), AUDIO_OK);
+  Os_Sleep_Ms(600);
+  EXPECT_TRUE(Playing(c));
+  ASSERT_EQ(system->Channel_Set_Paused(c, false), AUDIO_OK);
   Os_Sleep_Ms(600);
   EXPECT_FALSE(Playing(c));
   EXPECT_EQ(system->Create_Sound("Music\\missing.ogg", AUDIO_CREATE_STREAM, stream), AUDIO_ERR_FILE_NOT_FOUND);
