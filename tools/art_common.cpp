@@ -103,6 +103,7 @@ bool Art_Write_PNG(const std::string &path, const Art_Image &image) {
   }
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  stbi_write_png_compression_level = 2; // review sheets: quick to write matters more than size
   if (!stbi_write_png(path.c_str(), image.width, image.height, 4, rgba.data(), image.width * 4)) {
     std::fprintf(stderr, "zorun_datagen: cannot write %s\n", path.c_str());
     return false;

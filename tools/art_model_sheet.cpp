@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kView = 160, kLabel = 16, kGap = 6, kColumns = 7, kSamples = 2;
+constexpr int kView = 128, kLabel = 16, kGap = 6, kColumns = 8, kSamples = 2;
 
 struct Target {
   Art_Image colour;
