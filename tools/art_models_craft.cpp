@@ -550,36 +550,72 @@ void Asteroid(Art_Mesh &m, int model) {
   Art_Rock(m, {0, 0, 0}, 1.0f, roughness[model], 3, 200 + model * 13);
 }
 
+// A sphere whose latitude bands take turns of two materials: ice caps, cloud belts.
+void Banded_Sphere(Art_Mesh &m, float radius, const std::vector<std::pair<float, int>> &bands) {
+  // bands: (upper edge in 0..1 from the south pole, material index), in order.
+  const int segments = 40, rings_per_unit = 24;
+  float start = 0;
+  for (const auto &[end, material] : bands) {
+    m.Use(material);
+    const int rings = std::max(2, static_cast<int>((end - start) * rings_per_unit));
+    std::vector<glm::vec2> profile;
+    for (int i = 0; i <= rings; ++i) {
+      float t = start + (end - start) * static_cast<float>(i) / static_cast<float>(rings);
+      float a = kPi * t;
+      profile.push_back({std::sin(a) * radius, 0.5f - 0.5f * std::cos(a)});
+    }
+    Art_Lathe(m, {0, -radius, 0}, {0, radius, 0}, profile, segments, true);
+    start = end;
+  }
+}
+
 void Planet(Art_Mesh &m, int model) {
-  struct Design {
-    std::uint32_t colour;
-    const char *texture;
-    float emissive;
-  };
-  static const Design designs[6] = {{0xe0a060, "Textures\\cloud_1.bmp", 0.05f}, {0xd8c090, "Textures\\cloud_1.bmp", 0.05f},
-                                    {0xa0d8ff, "Textures\\cloud_0.bmp", 0.1f},  {0xff5020, "Textures\\cloud_2.bmp", 0.5f},
-                                    {0x4080ff, "Textures\\cloud_0.bmp", 0.08f}, {0x989898, "", 0.0f}};
-  const Design &d = designs[model];
-  if (model == 5) { // a cratered moon
-    m.Use(Art_Paint(d.colour, 0.1f, 6));
-    Art_Rock(m, {0, 0, 0}, 25.0f, 0.05f, 4, 777);
-    return;
+  switch (model) {
+  case 0:
+  case 1: { // gas giants in the haze bands, the second one ringed
+    Art_Material surface = Art_Paint(model == 0 ? 0xffb070 : 0xf0e0b0, 0.25f, 12);
+    surface.texture = "Textures\\haze_0.bmp";
+    m.Use(surface);
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(25.0f), 40, 20);
+    if (model == 1) { // rings, tilted towards the camera
+      m.Use(Art_Glass(0xe0d0b0, 0.55f));
+      m.Push(Art_Turn(-25, {1, 0, 0}) * Art_Scale({1, 1, 0.04f}));
+      Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 40.0f, 9.0f, 48, 8);
+      m.Pop();
+    }
+    break;
   }
-  Art_Material surface = Art_Paint(d.colour, 0.3f, 12);
-  surface.texture = d.texture;
-  surface.emissive = glm::vec3(surface.diffuse) * d.emissive;
-  m.Use(surface);
-  Art_Sphere(m, {0, 0, 0}, glm::vec3(25.0f), 40, 20);
-  if (model == 1) { // rings, tilted towards the camera
-    Art_Material ring = Art_Glass(0xe0d0b0, 0.55f);
-    m.Use(ring);
-    m.Push(Art_Turn(-25, {1, 0, 0}) * Art_Scale({1, 1, 0.04f}));
-    Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 40.0f, 9.0f, 48, 8);
-    m.Pop();
-  }
-  if (model == 4 || model == 2) { // atmosphere
-    m.Use(Art_Glass(model == 4 ? 0x80c0ff : 0xffffff, 0.25f));
+  case 2: { // ice world with polar caps
+    const int cap = m.Use(Art_Paint(0xffffff, 0.6f, 40));
+    const int sea = m.Use(Art_Paint(0x80c8f0, 0.5f, 30));
+    const int ice = m.Use(Art_Paint(0xc8e8ff, 0.6f, 40));
+    Banded_Sphere(m, 25, {{0.16f, cap}, {0.4f, sea}, {0.5f, ice}, {0.62f, sea}, {0.84f, ice}, {1.0f, cap}});
+    m.Use(Art_Glass(0xffffff, 0.2f));
     Art_Sphere(m, {0, 0, 0}, glm::vec3(26.2f), 40, 20);
+    break;
+  }
+  case 3: { // molten world: dark crust cracked by glowing seams
+    Art_Material crust = Art_Paint(0x602010, 0.2f, 10);
+    crust.texture = "Textures\\alien_0.bmp";
+    crust.emissive = {0.6f, 0.18f, 0.02f};
+    m.Use(crust);
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(25.0f), 40, 20);
+    break;
+  }
+  case 4: { // ocean world under a blue atmosphere
+    const int ocean = m.Use(Art_Paint(0x2050d0, 0.7f, 50));
+    const int land = m.Use(Art_Paint(0x40a050, 0.3f, 12));
+    const int cloud = m.Use(Art_Paint(0xf0f4ff, 0.3f, 12));
+    Banded_Sphere(m, 25, {{0.08f, cloud}, {0.25f, ocean}, {0.33f, land}, {0.47f, ocean}, {0.53f, cloud},
+                          {0.66f, ocean}, {0.74f, land}, {0.92f, ocean}, {1.0f, cloud}});
+    m.Use(Art_Glass(0x80c0ff, 0.25f));
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(26.2f), 40, 20);
+    break;
+  }
+  default: // a cratered moon
+    m.Use(Art_Paint(0x989898, 0.1f, 6));
+    Art_Rock(m, {0, 0, 0}, 25.0f, 0.05f, 4, 777);
+    break;
   }
 }
 

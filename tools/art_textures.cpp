@@ -474,7 +474,7 @@ bool Logo(Art_Image &image, std::string &error) {
 int Size_Of(int number) {
   if (number <= 17) return 256;                     // space backdrops
   if (number >= 31 && number <= 76) return 128;     // letters
-  if (number == 142 || number == 143 || number == 153) return 256;
+  if (number == 142 || number == 143 || number == 153 || number == 100) return 256;
   if (number >= 24 && number <= 26) return 256;     // clouds
   if (number == 27) return 32;
   if (number >= 91 && number <= 97) return 64;      // stars
@@ -586,10 +586,16 @@ bool Art_Paint_Texture(int n, Art_Image &image, std::string &error) {
       float v = 0.75f + 0.25f * Glow((r - 0.7f) / 0.1f, 1) + 0.25f * Glow(r, 8);
       return Art_Colour{v, v, v, Art_Clamp01(disc + Glow(r, 2.5f) * 0.3f)};
     });
-  } else if (n == 100) { // haze
+  } else if (n == 100) {
+    // No sprite draws the haze image, so it serves the planets: cloud bands that wrap around in u.
     Paint(image, [](float x, float y) {
-      float v = Glow(y, 3.5f) * (0.7f + 0.3f * Art_Fbm3(x * 2, y * 4, 1, 4, 100)) * (1 - Art_Smoothstep(0.6f, 1.0f, std::fabs(x)));
-      return Art_Colour{v * 0.9f, v * 0.95f, v, 1};
+      const float u = (x + 1) * 4, v = (y + 1) * 0.5f;
+      float swirl = Art_Fbm_Tiled(u, v * 8, 3.0f, 4, 8, 100);
+      float bands = 0.5f + 0.5f * std::sin(v * 38 + swirl * 3.5f + Art_Fbm_Tiled(u * 0.5f, v * 3, 5.0f, 3, 4, 101) * 2);
+      float fine = Art_Fbm_Tiled(u * 2, v * 40, 7.0f, 3, 16, 102);
+      float k = 0.55f + 0.3f * bands + 0.15f * fine;
+      Art_Colour light = Hex(0xfff4e0), dark = Hex(0xa08870);
+      return Art_Mix(dark, light, Art_Clamp01(k));
     });
   } else if (n == 101) {
     Paint(image, [](float x, float y) {
