@@ -194,7 +194,7 @@ TEST(ArtDeterminism, TheStepsWriteTheSameBytesTwice) {
   for (const char *step : {"art_ramps", "art_textures"}) {
     const std::string &first = Art_Output(step);
     ASSERT_FALSE(first.empty());
-    const std::string again = std::string("art_again_") + step + "/game";
+    const std::string again = Art_Scratch(std::string("again_") + step);
     std::error_code error;
     std::filesystem::remove_all(again, error);
     std::filesystem::create_directories(again, error);
