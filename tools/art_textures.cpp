@@ -157,7 +157,9 @@ Art_Colour Space_Image(int index, float x, float y) {
     break;
   }
   }
-  if (kind != 2) c = Add(c, Scale(Star_Field(x, y, seed + 99, 0.35f), 0.6f));
+  // Background stars, hidden behind the world of the last kind.
+  const float behind = kind == 5 ? Art_Smoothstep(0.61f, 0.63f, r) : 1.0f;
+  if (kind != 2) c = Add(c, Scale(Star_Field(x, y, seed + 99, 0.35f), 0.6f * behind));
   return Scale(c, Edge_Fade(x, y));
 }
 
