@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -465,7 +466,34 @@ void Put(std::string &out, float v) {
 
 } // namespace
 
-std::string Art_Write_X(const Art_Mesh &m, const std::string &name, std::string &error) {
+namespace {
+
+// Merges corners that agree in position, normal and texture coordinates as written (six decimals):
+// smooth surfaces then share their vertices, which shrinks the files and lets edges pair up.
+Art_Mesh Welded(const Art_Mesh &input) {
+  Art_Mesh out;
+  out.materials = input.materials;
+  out.face_material = input.face_material;
+  std::map<std::array<long long, 8>, std::uint32_t> seen;
+  std::vector<std::uint32_t> remap(input.vertices.size(), 0);
+  for (std::size_t i = 0; i < input.vertices.size(); ++i) {
+    const Art_Vertex &v = input.vertices[i];
+    const float values[8] = {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.uv.x, v.uv.y};
+    std::array<long long, 8> key;
+    for (int k = 0; k < 8; ++k) key[static_cast<std::size_t>(k)] = std::llround(static_cast<double>(values[k]) * 1e6);
+    auto [it, added] = seen.emplace(key, static_cast<std::uint32_t>(out.vertices.size()));
+    if (added) out.vertices.push_back(v);
+    remap[i] = it->second;
+  }
+  out.indices.reserve(input.indices.size());
+  for (std::uint32_t index : input.indices) out.indices.push_back(remap[index]);
+  return out;
+}
+
+} // namespace
+
+std::string Art_Write_X(const Art_Mesh &input, const std::string &name, std::string &error) {
+  const Art_Mesh m = Welded(input);
   const std::size_t vertex_count = m.vertices.size(), face_count = m.face_material.size();
   if (vertex_count == 0 || face_count == 0) {
     error = name + " has no faces";

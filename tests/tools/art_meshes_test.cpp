@@ -174,13 +174,23 @@ TEST(ArtMeshes, ShadowModelsAreClosedWithSharedCorners) {
 }
 
 TEST(ArtMeshes, TheWriterRefusesModelsOverTheLimits) {
-  Art_Mesh big;
-  for (int i = 0; i < 34; ++i) Art_Sphere(big, {0, 0, 0}, glm::vec3(1), 31, 8); // 34 x 992 vertices
+  // The loader refuses 33000 vertices and takes 32999; shadows need fewer than 11000 faces.
+  auto model = [](int vertices, int faces) {
+    Art_Mesh m;
+    for (int i = 0; i < vertices; ++i) m.Vertex({static_cast<float>(i), 0, 0}, {0, 0, -1});
+    for (int f = 0; f < faces; ++f) {
+      const float x = static_cast<float>(f);
+      m.Triangle(m.Vertex({x, 1, 0}, {0, 0, -1}), m.Vertex({x, 2, 0}, {0, 0, -1}), m.Vertex({x + 0.5f, 1, 0}, {0, 0, -1}));
+    }
+    return m;
+  };
   std::string error;
-  EXPECT_TRUE(Art_Write_X(big, "BIG", error).empty());
+  EXPECT_FALSE(Art_Write_X(model(32999 - 3, 1), "JUST_UNDER", error).empty()) << error;
+  EXPECT_TRUE(Art_Write_X(model(33000 - 3, 1), "AT_LIMIT", error).empty());
   EXPECT_NE(error.find("33000"), std::string::npos) << error;
-  Art_Mesh empty;
-  EXPECT_TRUE(Art_Write_X(empty, "EMPTY", error).empty());
+  EXPECT_FALSE(Art_Write_X(model(0, 10999), "FACES_UNDER", error).empty()) << error;
+  EXPECT_TRUE(Art_Write_X(model(0, 11000), "FACES_AT_LIMIT", error).empty());
+  EXPECT_TRUE(Art_Write_X(Art_Mesh(), "EMPTY", error).empty());
 }
 
 TEST(ArtMeshes, AModelIsTheSameBytesEveryTime) {
