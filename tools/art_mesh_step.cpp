@@ -36,6 +36,13 @@ bool Make_Meshes(const Datagen_Context &context) {
     written[name] = n;
     previews[n] = std::move(mesh);
   }
+  for (int n = 0; n < kArt_Mesh_Count; ++n) {
+    const std::string file = Art_Host_Path(context.output_dir, std::string("Meshes\\") + kArt_Mesh_Names[n] + ".X");
+    if (!std::filesystem::is_regular_file(file)) {
+      std::fprintf(stderr, "zorun_datagen: model %d is missing: %s\n", n, file.c_str());
+      return false;
+    }
+  }
   // The images of the textures the models name, for the preview.
   std::map<std::string, Art_Image> textures;
   for (const Art_Mesh &mesh : previews)

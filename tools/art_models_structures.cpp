@@ -752,11 +752,13 @@ void Pipe(Art_Mesh &m, bool elbow) {
 }
 
 void Hoop(Art_Mesh &m) {
+  // Facing the camera, so it reads as a ring from above.
   m.Use(Art_Paint(0x303848, 0.7f, 40));
-  Art_Torus(m, {0, 0, 0}, {0, 1, 0}, 22, 3, 40, 10);
+  Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 22, 3, 40, 10);
   m.Use(Art_Glow(0x40ffe0));
-  Art_Torus(m, {0, 0, 0}, {0, 1, 0}, 18.6f, 0.8f, 40, 6);
+  Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 18.6f, 0.8f, 40, 6);
   Lights_Row(m, {-22, 0, -3.2f}, {22, 0, -3.2f}, 2, 0xffffff, 1.2f);
+  Lights_Row(m, {0, -22, -3.2f}, {0, 22, -3.2f}, 2, 0xffffff, 1.2f);
 }
 
 void Geyser(Art_Mesh &m, bool metal) {
