@@ -150,9 +150,7 @@ float Art_Hash_Float(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   return static_cast<float>(Art_Hash(a, b, c) >> 8) * (1.0f / 16777216.0f);
 }
 
-float Art_Noise3(float x, float y, float z, int seed) {
-  return stb_perlin_noise3_seed(x, y, z, 0, 0, 0, seed & 255);
-}
+float Art_Noise3(float x, float y, float z, int seed) { return stb_perlin_noise3_seed(x, y, z, 0, 0, 0, seed & 255); }
 
 float Art_Fbm3(float x, float y, float z, int octaves, int seed) {
   float sum = 0, amplitude = 0.5f, frequency = 1, norm = 0;

@@ -124,8 +124,8 @@ void Art_Mesh::Append(const Art_Mesh &other) {
   for (const Art_Vertex &v : other.vertices) Vertex(v.position, v.normal, v.uv);
   materials.insert(materials.end(), other.materials.begin(), other.materials.end());
   for (std::size_t f = 0; f < other.face_material.size(); ++f) {
-    indices.insert(indices.end(), {base + other.indices[3 * f], base + other.indices[3 * f + 1],
-                                   base + other.indices[3 * f + 2]});
+    indices.insert(indices.end(),
+                   {base + other.indices[3 * f], base + other.indices[3 * f + 1], base + other.indices[3 * f + 2]});
     face_material.push_back(material_base + other.face_material[f]);
   }
   if (!other.materials.empty()) current = static_cast<int>(materials.size()) - 1;
@@ -227,8 +227,8 @@ void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, i
   }
 }
 
-void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments,
-               bool smooth, float twist) {
+void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments, bool smooth,
+               float twist) {
   if (profile.size() < 2 || segments < 3) return;
   glm::vec3 axis = b - a;
   const float length = glm::length(axis);
@@ -395,8 +395,8 @@ void Art_Welded_Prism(Art_Mesh &m, const std::vector<glm::vec2> &outline, float 
 
 void Art_Rock(Art_Mesh &m, glm::vec3 centre, float radius, float roughness, int subdivisions, int seed) {
   const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-  std::vector<glm::vec3> p = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  std::vector<glm::vec3> p = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
   std::vector<std::array<std::uint32_t, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                                                  {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
                                                  {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
@@ -478,7 +478,8 @@ Art_Mesh Welded(const Art_Mesh &input) {
   std::vector<std::uint32_t> remap(input.vertices.size(), 0);
   for (std::size_t i = 0; i < input.vertices.size(); ++i) {
     const Art_Vertex &v = input.vertices[i];
-    const float values[8] = {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.uv.x, v.uv.y};
+    const float values[8] = {v.position.x, v.position.y, v.position.z, v.normal.x,
+                             v.normal.y,   v.normal.z,   v.uv.x,       v.uv.y};
     std::array<long long, 8> key;
     for (int k = 0; k < 8; ++k) key[static_cast<std::size_t>(k)] = std::llround(static_cast<double>(values[k]) * 1e6);
     auto [it, added] = seen.emplace(key, static_cast<std::uint32_t>(out.vertices.size()));

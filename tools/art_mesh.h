@@ -69,11 +69,10 @@ void Art_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size);
 void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, int rounding = 1);
 // A surface of revolution about the segment a -> b: profile points are (radius, 0..1 along the axis).
 // `smooth` shades the profile as one curve; else each profile step is a flat band.
-void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments,
-               bool smooth, float twist = 0);
+void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments, bool smooth,
+               float twist = 0);
 void Art_Cylinder(Art_Mesh &m, glm::vec3 a, glm::vec3 b, float radius, int segments, bool caps = true);
-void Art_Cone(Art_Mesh &m, glm::vec3 a, glm::vec3 b, float radius_a, float radius_b, int segments,
-              bool caps = true);
+void Art_Cone(Art_Mesh &m, glm::vec3 a, glm::vec3 b, float radius_a, float radius_b, int segments, bool caps = true);
 void Art_Sphere(Art_Mesh &m, glm::vec3 centre, glm::vec3 radii, int segments, int rings);
 void Art_Torus(Art_Mesh &m, glm::vec3 centre, glm::vec3 axis, float radius, float tube, int segments, int sides);
 // A flat shape (contours in x-y, holes allowed) extruded from z0 to z1, with bevel-free walls.

@@ -71,8 +71,8 @@ void Draw_View(Target &t, const Art_Mesh &mesh, const glm::mat3 &rotation,
             const Art_Colour &c = texture->At(wrap(uv.x, texture->width), wrap(uv.y, texture->height));
             texel = {c.r, c.g, c.b};
           }
-          glm::vec3 colour = (glm::vec3(mat.diffuse) * (0.3f + 0.8f * diffuse) + mat.emissive) * texel +
-                             mat.specular * spec * 0.6f;
+          glm::vec3 colour =
+              (glm::vec3(mat.diffuse) * (0.3f + 0.8f * diffuse) + mat.emissive) * texel + mat.specular * spec * 0.6f;
           Art_Colour &out = t.colour.At(x, y);
           if (translucent) {
             const float k = mat.diffuse.a;
@@ -96,7 +96,7 @@ bool Art_Write_Model_Sheet(const std::string &path, const std::vector<Art_Mesh> 
   Art_Image sheet(kColumns * cell_w + kGap, rows * cell_h + kGap);
   for (Art_Colour &c : sheet.pixels) c = {0.1f, 0.11f, 0.13f, 1};
   const glm::mat3 views[2] = {glm::mat3(1.0f), glm::mat3(glm::rotate(glm::mat4(1.0f), glm::radians(-50.0f), {1, 0, 0}) *
-                                                        glm::rotate(glm::mat4(1.0f), glm::radians(35.0f), {0, 0, 1}))};
+                                                         glm::rotate(glm::mat4(1.0f), glm::radians(35.0f), {0, 0, 1}))};
   for (int n = 0; n < count; ++n) {
     const int x0 = kGap + (n % kColumns) * cell_w, y0 = kGap + (n / kColumns) * cell_h;
     const Art_Mesh &mesh = models[static_cast<std::size_t>(n)];

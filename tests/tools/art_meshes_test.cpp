@@ -49,8 +49,8 @@ Model_Stats Read_Model(const std::string &path) {
       if (face.mNumIndices != 3) continue;
       const aiVector3D a = mesh->mVertices[face.mIndices[0]], b = mesh->mVertices[face.mIndices[1]],
                        c = mesh->mVertices[face.mIndices[2]];
-      const aiVector3D n = mesh->mNormals[face.mIndices[0]] + mesh->mNormals[face.mIndices[1]] +
-                           mesh->mNormals[face.mIndices[2]];
+      const aiVector3D n =
+          mesh->mNormals[face.mIndices[0]] + mesh->mNormals[face.mIndices[1]] + mesh->mNormals[face.mIndices[2]];
       // Direct3D's front is the clockwise side: (b - a) x (c - a) points out of it.
       if (((b - a) ^ (c - a)) * n < 0) ++stats.mismatched_windings;
     }
@@ -115,7 +115,7 @@ TEST(ArtMeshes, TranslucentPartsCarryDiffuseAlphaBelowOne) {
     bool translucent;
   };
   const Case cases[] = {{"WINDOW_MESH_0", true}, {"POWER_SPHERE_GLASS", true}, {"OUTER_SHIELD", true},
-                        {"PLAYER_MESH_0", true},  {"BRICK_MESH_0", false},      {"LETTER_MESH_A", false},
+                        {"PLAYER_MESH_0", true}, {"BRICK_MESH_0", false},      {"LETTER_MESH_A", false},
                         {"MIRROR_MESH_0", false}};
   for (const Case &c : cases) {
     const Model_Stats &stats = All_Models().at(c.name);
@@ -158,8 +158,8 @@ TEST(ArtMeshes, ModelsKeepTheSizesTheGameCodeAssumes) {
 TEST(ArtMeshes, ShadowModelsAreClosedWithSharedCorners) {
   // The silhouette finder pairs faces through shared vertex indices: every edge must appear exactly
   // twice, once in each direction.
-  for (const char *name : {"SHADOW_BOX_0", "MISSILE_MESH_SHADOW", "TURRET_BARREL_SHADOW", "TURRET_BASE_SHADOW",
-                           "MANTA_SHADOW_MESH"}) {
+  for (const char *name :
+       {"SHADOW_BOX_0", "MISSILE_MESH_SHADOW", "TURRET_BARREL_SHADOW", "TURRET_BASE_SHADOW", "MANTA_SHADOW_MESH"}) {
     Art_Mesh mesh;
     std::string error;
     ASSERT_TRUE(Art_Build_Model(name, mesh, error)) << error;
@@ -168,7 +168,8 @@ TEST(ArtMeshes, ShadowModelsAreClosedWithSharedCorners) {
       for (int k = 0; k < 3; ++k) ++edges[{mesh.indices[f + k], mesh.indices[f + (k + 1) % 3]}];
     for (const auto &[edge, count] : edges) {
       EXPECT_EQ(count, 1) << name;
-      EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << name << " open edge " << edge.first << "-" << edge.second;
+      EXPECT_EQ(edges.count({edge.second, edge.first}), 1u)
+          << name << " open edge " << edge.first << "-" << edge.second;
     }
   }
 }
@@ -180,7 +181,8 @@ TEST(ArtMeshes, TheWriterRefusesModelsOverTheLimits) {
     for (int i = 0; i < vertices; ++i) m.Vertex({static_cast<float>(i), 0, 0}, {0, 0, -1});
     for (int f = 0; f < faces; ++f) {
       const float x = static_cast<float>(f);
-      m.Triangle(m.Vertex({x, 1, 0}, {0, 0, -1}), m.Vertex({x, 2, 0}, {0, 0, -1}), m.Vertex({x + 0.5f, 1, 0}, {0, 0, -1}));
+      m.Triangle(m.Vertex({x, 1, 0}, {0, 0, -1}), m.Vertex({x, 2, 0}, {0, 0, -1}),
+                 m.Vertex({x + 0.5f, 1, 0}, {0, 0, -1}));
     }
     return m;
   };
