@@ -71,6 +71,17 @@ TEST(ArtTextures, EveryTableNameDecodesWithPowerOfTwoSidesUpTo512) {
   }
 }
 
+TEST(ArtTextures, TheContactSheetLiesBesideTheProgramFolder) {
+  const std::string &dir = Art_Output("art_textures");
+  ASSERT_FALSE(dir.empty());
+  const std::string sheet = std::filesystem::path(dir).parent_path().string() + "/contact_sheet_textures.png";
+  int w = 0, h = 0, channels = 0;
+  ASSERT_TRUE(stbi_info(sheet.c_str(), &w, &h, &channels)) << sheet;
+  EXPECT_GT(w, 14 * 128); // 14 cells of 128 across, 11 rows, and the ramps beneath
+  EXPECT_GT(h, 11 * 128 + 180);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/contact_sheet_textures.png"));
+}
+
 TEST(ArtTextures, SpritesOfTheAlphaPassesAreShapedByAlpha) {
   // Letters, scorch marks, bullet tails, sights, gauges and the cut-away pies are blended by alpha:
   // they must be transparent in the corners and solid somewhere.
