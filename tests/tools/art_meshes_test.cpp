@@ -24,6 +24,7 @@ struct Model_Stats {
   std::vector<std::string> textures;
   aiVector3D lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   std::size_t mismatched_windings = 0;
+  double volume = 0; // positive when the faces' fronts point out of the solid
 };
 
 Model_Stats Read_Model(const std::string &path) {
@@ -53,6 +54,7 @@ Model_Stats Read_Model(const std::string &path) {
           mesh->mNormals[face.mIndices[0]] + mesh->mNormals[face.mIndices[1]] + mesh->mNormals[face.mIndices[2]];
       // Direct3D's front is the clockwise side: (b - a) x (c - a) points out of it.
       if (((b - a) ^ (c - a)) * n < 0) ++stats.mismatched_windings;
+      stats.volume += a * (b ^ c) / 6.0;
     }
   }
   for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
@@ -106,6 +108,18 @@ TEST(ArtMeshes, EveryTableNameIsAModelUnderTheVertexLimitWithNormalsUvsAndTheFro
     EXPECT_EQ(stats.mismatched_windings, 0u);
     EXPECT_FALSE(stats.opacities.empty());
     for (const std::string &t : stats.textures) EXPECT_TRUE(texture_names.count(t)) << t;
+  }
+}
+
+TEST(ArtMeshes, SolidsFaceOutwards) {
+  // Normals and windings could agree and still both point inwards: the enclosed volume tells.
+  std::vector<std::string> solids = {"BRICK_MESH_0", "CHAMFERBOX_MESH_0", "MISSILE_POWERUP", "PLAYER_MESH_0",
+                                     "ALIEN_MESH_5", "PYRAMID_MESH_0", "SHADOW_BOX_0"};
+  for (int n = 59; n <= 109; ++n) solids.push_back(kArt_Mesh_Names[n]); // letters and asteroids
+  for (const std::string &name : solids) {
+    const Model_Stats &stats = All_Models().at(name);
+    const aiVector3D size = stats.hi - stats.lo;
+    EXPECT_GT(stats.volume, 0.02 * size.x * size.y * size.z) << name;
   }
 }
 
