@@ -290,23 +290,34 @@ void Star_Drone(Art_Mesh &m) {
 }
 
 void Boss(Art_Mesh &m) {
-  const Art_Material armour = Art_Paint(0x6a2a2a, 0.6f, 30), steel = Art_Paint(0x585e68, 0.7f, 40),
-                     glow = Art_Glow(0xff4010);
+  // A heavy gunship: armoured hull with a wedge prow, gun pods, a raised bridge and four engines.
+  const Art_Material armour = Art_Paint(0x7a2a26, 0.6f, 30), steel = Art_Paint(0x5a606a, 0.7f, 40),
+                     trim = Art_Paint(0xd8b040, 0.7f, 40), glow = Art_Glow(0xff4010);
   m.Use(armour);
-  Art_Bevel_Box(m, {0, 0, 0}, {2.2f, 4.0f, 1.0f}, 0.25f);
-  Art_Bevel_Box(m, {0, -2.1f, 0.1f}, {1.4f, 1.0f, 0.7f}, 0.2f);
-  m.Use(steel);
+  Art_Bevel_Box(m, {0, 0.2f, 0}, {2.2f, 3.6f, 1.0f}, 0.25f);
+  Art_Prism(m, {{-1.1f, -1.6f}, {1.1f, -1.6f}, {0.5f, -2.9f}, {-0.5f, -2.9f}}, -0.4f, 0.45f); // prow
+  m.Use(glow);
+  Art_Box(m, {0, -2.55f, -0.42f}, {0.7f, 0.12f, 0.06f}); // the prow's eye slit
   Mirror_Pair(m, [&] {
-    Art_Bevel_Box(m, {1.6f, 0.4f, 0.15f}, {1.2f, 2.8f, 0.6f}, 0.15f);
-    Art_Cylinder(m, {1.5f, -1.0f, -0.1f}, {1.5f, -2.8f, -0.1f}, 0.16f, 10);
-    Art_Cylinder(m, {1.8f, -1.0f, -0.1f}, {1.8f, -2.6f, -0.1f}, 0.12f, 10);
-    Art_Cylinder(m, {0.7f, 1.9f, 0.1f}, {0.7f, 2.4f, 0.1f}, 0.35f, 14);
+    m.Use(steel);
+    Art_Bevel_Box(m, {1.6f, 0.4f, 0.15f}, {1.0f, 2.8f, 0.6f}, 0.15f);
+    Art_Cylinder(m, {1.45f, -1.0f, -0.1f}, {1.45f, -2.9f, -0.1f}, 0.15f, 10);
+    Art_Cylinder(m, {1.8f, -1.0f, -0.1f}, {1.8f, -2.6f, -0.1f}, 0.11f, 10);
+    Art_Cylinder(m, {0.55f, 1.9f, 0.1f}, {0.55f, 2.45f, 0.1f}, 0.3f, 14);
+    Art_Cylinder(m, {1.6f, 1.8f, 0.15f}, {1.6f, 2.2f, 0.15f}, 0.25f, 14);
+    m.Use(trim);
+    Art_Box(m, {1.6f, 0.4f, -0.17f}, {0.12f, 2.4f, 0.05f});
+    for (int i = 0; i < 3; ++i) Art_Cone(m, {1.1f, -0.6f + i * 0.7f, -0.2f}, {1.1f, -0.6f + i * 0.7f, -0.6f}, 0.12f, 0, 8);
+    m.Use(glow);
+    Art_Cylinder(m, {0.55f, 2.45f, 0.1f}, {0.55f, 2.5f, 0.1f}, 0.25f, 14);
+    Art_Cylinder(m, {1.6f, 2.2f, 0.15f}, {1.6f, 2.25f, 0.15f}, 0.2f, 14);
   });
   m.Use(armour);
   Art_Bevel_Box(m, {0, 0.6f, -0.75f}, {0.9f, 1.3f, 0.6f}, 0.15f); // bridge
-  m.Use(glow);
-  Mirror_Pair(m, [&] { Art_Cylinder(m, {0.7f, 2.4f, 0.1f}, {0.7f, 2.45f, 0.1f}, 0.3f, 14); });
-  Art_Box(m, {0, 0.25f, -1.06f}, {0.7f, 0.12f, 0.05f});
+  m.Use(Art_Glass(0xff8040, 0.6f));
+  Art_Box(m, {0, 0.05f, -0.85f}, {0.6f, 0.1f, 0.2f});
+  m.Use(trim);
+  for (int i = 0; i < 4; ++i) Art_Box(m, {0, -1.2f + i * 0.45f, -0.52f}, {1.5f, 0.08f, 0.05f});
 }
 
 void Black_Mamba(Art_Mesh &m) {
