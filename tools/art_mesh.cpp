@@ -227,8 +227,8 @@ void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, i
   }
 }
 
-void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments, bool smooth,
-               float twist) {
+void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments,
+               bool smooth) {
   if (profile.size() < 2 || segments < 3) return;
   glm::vec3 axis = b - a;
   const float length = glm::length(axis);
@@ -244,7 +244,7 @@ void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec
     step_normal[i] = len > 0 ? glm::vec2(dh / len, -dr / len) : glm::vec2(1, 0);
   }
   auto point = [&](std::size_t i, int s, glm::vec3 &radial) {
-    float angle = 2 * kPi * static_cast<float>(s) / segments + glm::radians(twist) * profile[i].y;
+    float angle = 2 * kPi * static_cast<float>(s) / segments;
     radial = std::cos(angle) * e1 + std::sin(angle) * e2;
     return a + d * (profile[i].y * length) + radial * profile[i].x;
   };

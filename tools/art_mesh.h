@@ -69,8 +69,7 @@ void Art_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size);
 void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, int rounding = 1);
 // A surface of revolution about the segment a -> b: profile points are (radius, 0..1 along the axis).
 // `smooth` shades the profile as one curve; else each profile step is a flat band.
-void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments, bool smooth,
-               float twist = 0);
+void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments, bool smooth);
 void Art_Cylinder(Art_Mesh &m, glm::vec3 a, glm::vec3 b, float radius, int segments, bool caps = true);
 void Art_Cone(Art_Mesh &m, glm::vec3 a, glm::vec3 b, float radius_a, float radius_b, int segments, bool caps = true);
 void Art_Sphere(Art_Mesh &m, glm::vec3 centre, glm::vec3 radii, int segments, int rings);

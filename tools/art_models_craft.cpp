@@ -307,7 +307,8 @@ void Boss(Art_Mesh &m) {
     Art_Cylinder(m, {1.6f, 1.8f, 0.15f}, {1.6f, 2.2f, 0.15f}, 0.25f, 14);
     m.Use(trim);
     Art_Box(m, {1.6f, 0.4f, -0.17f}, {0.12f, 2.4f, 0.05f});
-    for (int i = 0; i < 3; ++i) Art_Cone(m, {1.1f, -0.6f + i * 0.7f, -0.2f}, {1.1f, -0.6f + i * 0.7f, -0.6f}, 0.12f, 0, 8);
+    for (int i = 0; i < 3; ++i)
+      Art_Cone(m, {1.1f, -0.6f + i * 0.7f, -0.2f}, {1.1f, -0.6f + i * 0.7f, -0.6f}, 0.12f, 0, 8);
     m.Use(glow);
     Art_Cylinder(m, {0.55f, 2.45f, 0.1f}, {0.55f, 2.5f, 0.1f}, 0.25f, 14);
     Art_Cylinder(m, {1.6f, 2.2f, 0.15f}, {1.6f, 2.25f, 0.15f}, 0.2f, 14);
