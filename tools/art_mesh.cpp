@@ -104,31 +104,11 @@ void Art_Mesh::Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint
   Triangle(a, c, d);
 }
 
-void Art_Mesh::Flat_Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward) {
-  glm::vec3 n = glm::cross(b - a, c - a);
-  if (glm::dot(n, outward) < 0) n = -n;
-  n = Safe_Normalize(n, outward);
-  Triangle(Vertex(a, n, {0, 0}), Vertex(b, n, {1, 0}), Vertex(c, n, {0, 1}));
-}
-
 void Art_Mesh::Flat_Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward) {
   glm::vec3 n = glm::cross(b - a, c - a) + glm::cross(c - a, d - a);
   if (glm::dot(n, outward) < 0) n = -n;
   n = Safe_Normalize(n, outward);
   Quad(Vertex(a, n, {0, 0}), Vertex(b, n, {1, 0}), Vertex(c, n, {1, 1}), Vertex(d, n, {0, 1}));
-}
-
-void Art_Mesh::Append(const Art_Mesh &other) {
-  const std::uint32_t base = static_cast<std::uint32_t>(vertices.size());
-  const int material_base = static_cast<int>(materials.size());
-  for (const Art_Vertex &v : other.vertices) Vertex(v.position, v.normal, v.uv);
-  materials.insert(materials.end(), other.materials.begin(), other.materials.end());
-  for (std::size_t f = 0; f < other.face_material.size(); ++f) {
-    indices.insert(indices.end(),
-                   {base + other.indices[3 * f], base + other.indices[3 * f + 1], base + other.indices[3 * f + 2]});
-    face_material.push_back(material_base + other.face_material[f]);
-  }
-  if (!other.materials.empty()) current = static_cast<int>(materials.size()) - 1;
 }
 
 void Art_Mesh::Bounds(glm::vec3 &lo, glm::vec3 &hi) const {

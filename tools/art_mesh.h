@@ -51,11 +51,9 @@ public:
   // Faces are wound so that their front agrees with their vertices' normals.
   void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
   void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);
-  // One flat-shaded triangle or quad from positions alone, facing `outward` (in model space).
-  void Flat_Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward);
+  // One flat-shaded quad from positions alone, facing `outward` (in model space).
   void Flat_Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward);
 
-  void Append(const Art_Mesh &other); // materials carried over
   void Bounds(glm::vec3 &lo, glm::vec3 &hi) const;
 
 private:
