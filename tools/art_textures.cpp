@@ -286,11 +286,7 @@ Art_Colour Cloud_Image(int cloud, float x, float y) {
 }
 
 // ---------------------------------------------------------------- letters
-struct Letter {
-  int number;
-  std::uint32_t codepoint;
-};
-
+// The characters of letter textures 31..76, in table order.
 constexpr char kLetter_Chars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ?*/-!.,'_+";
 
 bool Letter_Image(std::uint32_t codepoint, Art_Image &image, std::string &error) {
