@@ -54,9 +54,9 @@ void Mirror_Pair(Art_Mesh &m, const std::function<void()> &part) {
   m.Pop();
 }
 
-// ---------------------------------------------------------------- letters
 } // namespace
 
+// ---------------------------------------------------------------- letters
 bool Art_Glyph_Solid(Art_Mesh &mesh, std::uint32_t codepoint, float scale, float z0, float z1, std::string &error,
                      float *width_out) {
   std::vector<Art_Contour> contours;
