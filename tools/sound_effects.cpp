@@ -2,6 +2,7 @@
 
 #include "tools/sound_voice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -38,8 +39,13 @@ constexpr const char *kLoop_Names[SOUND_COUNT - SOUND_FIRST_LOOP] = {
 struct Kit {
   Synth_Buffer &b;
   Synth_Random &r;
+  double offset = 0.0; // where this playing of the recipe starts in the buffer
+  double span = 0.0;   // seconds a continuous sound must last
 
-  void Add(const Synth_Voice &v) { Synth_Add(b, v, r); }
+  void Add(Synth_Voice v) {
+    v.start += offset;
+    Synth_Add(b, v, r);
+  }
 
   Synth_Voice Tone(Synth_Wave wave, double start, double length, double f0, double f1, double amp, double decay) {
     Synth_Voice v;
@@ -157,6 +163,7 @@ using Recipe = std::function<void(Kit &)>;
 struct Effect_Recipe {
   double seconds;
   Recipe make;
+  bool continuous = false; // a steady sound whose voices last the whole span, rather than events
 };
 
 // One recipe per effect id; each fits what the game plays the sound for.
@@ -300,20 +307,21 @@ Effect_Recipe Effect(int id) {
   case 26: // force_field: an electric hum, looped
     return {1.0, [](Kit &k) {
               for (double f : {60.0, 120.0, 180.0, 240.0}) {
-                Synth_Voice v = k.Tone(WAVE_SAW, 0, 1.0, f, f, 0.18 * 60 / f, 0);
+                Synth_Voice v = k.Tone(WAVE_SAW, 0, k.span, f, f, 0.18 * 60 / f, 0);
                 v.attack = 0;
                 v.release = 0;
                 v.filter = FILTER_LOW;
                 v.cutoff0 = 900;
                 k.Add(v);
               }
-              Synth_Voice buzz = k.Tone(WAVE_NOISE, 0, 1.0, 1, 1, 0.05, 0);
+              Synth_Voice buzz = k.Tone(WAVE_NOISE, 0, k.span, 1, 1, 0.05, 0);
               buzz.attack = 0;
               buzz.release = 0;
               buzz.filter = FILTER_BAND;
               buzz.cutoff0 = 2400;
               k.Add(buzz);
-            }};
+            },
+            true};
   case 27: // fuel_bar: a tiny tick played every frame the gauge rises
     return {0.035, [](Kit &k) {
               Synth_Voice v = k.Tone(WAVE_SQUARE, 0, 0.03, 2400, 2600, 0.25, 0.01);
@@ -643,7 +651,7 @@ Effect_Recipe Effect(int id) {
             }};
   case 80: // warp: a steady rushing roar (the game may loop it through a boost)
     return {1.4, [](Kit &k) {
-              Synth_Voice v = k.Tone(WAVE_NOISE, 0, 1.4, 1, 1, 0.7, 0);
+              Synth_Voice v = k.Tone(WAVE_NOISE, 0, k.span, 1, 1, 0.7, 0);
               v.attack = 0;
               v.release = 0;
               v.filter = FILTER_BAND;
@@ -651,14 +659,15 @@ Effect_Recipe Effect(int id) {
               v.resonance = 1.2;
               k.Add(v);
               for (double f : {110.0, 165.0}) {
-                Synth_Voice hum = k.Tone(WAVE_SAW, 0, 1.4, f, f, 0.12, 0);
+                Synth_Voice hum = k.Tone(WAVE_SAW, 0, k.span, f, f, 0.12, 0);
                 hum.attack = 0;
                 hum.release = 0;
                 hum.filter = FILTER_LOW;
                 hum.cutoff0 = 1200;
                 k.Add(hum);
               }
-            }};
+            },
+            true};
   case 81: // pickup_deactivate: a falling two-tone
     return {0.3, [](Kit &k) {
               k.Blip(0, 0.12, Synth_Note(76), 0.35, WAVE_TRIANGLE);
@@ -695,14 +704,31 @@ bool Sound_Make_Effect(int id, Synth_Buffer &out, std::string &error) {
     return false;
   }
   const bool loops = Sound_Effect_Loops(id);
-  // A looped sound gets room for its last notes to ring out; the ringing is then folded onto its start.
-  out = Synth_Buffer(SOUND_EFFECT_RATE, recipe.seconds + (loops ? 0.6 : 0.0));
   Synth_Random random(0xEFFEC7ull + static_cast<std::uint64_t>(id) * 7919);
-  Kit kit{out, random};
-  recipe.make(kit);
-  if (loops) Synth_Wrap_Tail(out, recipe.seconds);
+  if (!loops) {
+    out = Synth_Buffer(SOUND_EFFECT_RATE, recipe.seconds);
+    Kit kit{out, random};
+    recipe.make(kit);
+    Synth_Normalise(out, 0.89);
+    Synth_Fade_Edges(out, 0.0005, 0.004);
+    return true;
+  }
+  // A looped sound is played three times over (or, when steady, held for three periods) and the
+  // middle period is kept: it carries the ringing of the playing before it and its filters have
+  // settled, so its end runs into its start exactly as the game's looping will join them.
+  const double period = recipe.seconds;
+  Synth_Buffer three(SOUND_EFFECT_RATE, 3 * period + 0.6);
+  Kit kit{three, random};
+  kit.span = three.Seconds();
+  for (int pass = 0; pass < (recipe.continuous ? 1 : 3); ++pass) {
+    kit.offset = pass * period;
+    recipe.make(kit);
+  }
+  out = Synth_Buffer(SOUND_EFFECT_RATE, period);
+  const std::size_t first = three.Index(period);
+  std::copy(three.samples.begin() + static_cast<std::ptrdiff_t>(first),
+            three.samples.begin() + static_cast<std::ptrdiff_t>(first + out.samples.size()), out.samples.begin());
   Synth_Normalise(out, 0.89);
-  if (!loops) Synth_Fade_Edges(out, 0.0005, 0.004);
   return true;
 }
 

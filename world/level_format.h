@@ -504,7 +504,7 @@ inline bool Level_Parse_File(const unsigned char *bytes, std::size_t length, Lev
   const std::size_t record_sizes[3] = {LEVEL_MAP_OBJECT_SIZE, LEVEL_ZONE_SIZE, LEVEL_WAYPOINT_SIZE};
   const char *names[3] = {"map object", "zone", "waypoint"};
   for (int section = 0; section < 3; ++section) {
-    if (length - at < 4 || at > length) {
+    if (at > length || length - at < 4) {
       error = std::string("no length of the ") + names[section] + " section";
       return false;
     }
