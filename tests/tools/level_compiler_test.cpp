@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace {
+
+// ctest runs each test as its own process, several at once: every process gets its own folder.
+std::filesystem::path Scratch_Dir(const char *name) {
+  return std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
+}
 
 const std::string kData_Dir = (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
 const std::string kLevels_Dir = kData_Dir + "/levels";
@@ -223,7 +230,7 @@ TEST(Level_Compiler, Step_Writes_Every_Level_And_The_Marker_The_Same_Each_Time) 
   for (const Datagen_Step &s : Datagen_Steps())
     if (std::string(s.name) == "levels") step = &s;
   ASSERT_NE(step, nullptr);
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / "zorun_level_step_test";
+  const std::filesystem::path out = Scratch_Dir("zorun_level_step_test");
   std::filesystem::remove_all(out);
   std::vector<std::string> first(51);
   for (int run = 0; run < 2; ++run) {

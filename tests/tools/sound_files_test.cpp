@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,6 +17,11 @@
 #include <sstream>
 
 namespace {
+
+// ctest runs each test as its own process, several at once: every process gets its own folder.
+std::filesystem::path Scratch_Dir(const char *name) {
+  return std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
+}
 
 const std::string kData_Dir = (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
 
@@ -41,7 +48,7 @@ std::filesystem::path Path_Of(const std::filesystem::path &root, const std::stri
 class Sound_Files : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    root_ = std::filesystem::temp_directory_path() / "zorun_sound_files_test";
+    root_ = Scratch_Dir("zorun_sound_files_test");
     std::filesystem::remove_all(root_);
     made_ = Run_Step("sounds", root_);
   }
@@ -121,7 +128,7 @@ TEST_F(Sound_Files, Chime_Is_A_Pcm_Wave) {
 
 TEST_F(Sound_Files, Generation_Is_Deterministic) {
   ASSERT_TRUE(made_);
-  const std::filesystem::path again = std::filesystem::temp_directory_path() / "zorun_sound_files_again";
+  const std::filesystem::path again = Scratch_Dir("zorun_sound_files_again");
   std::filesystem::remove_all(again);
   ASSERT_TRUE(Run_Step("sounds", again));
   for (int id = 0; id < SOUND_COUNT; ++id)
@@ -159,7 +166,7 @@ TEST(Sound_Synth, Wrapped_Tail_Joins_The_Loop_Seamlessly) {
 }
 
 TEST(Music_Tracks, Step_Writes_Mp3_Tracks_With_Drawable_Names) {
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / "zorun_music_test";
+  const std::filesystem::path out = Scratch_Dir("zorun_music_test");
   std::filesystem::remove_all(out);
   ASSERT_TRUE(Run_Step("music", out));
   int tracks = 0;
