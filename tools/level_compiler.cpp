@@ -368,6 +368,8 @@ void Compiler::Statement(std::size_t &i) {
       given.insert(key);
     }
     // Defaults are worked out in order inside the new scope, so a default may use earlier parameters.
+    // $base is where the section lies along the level.
+    scope["base"] = y_offset_ + at;
     scopes_.push_back(scope);
     for (const auto &d : section.defaults)
       if (!given.count(d.first)) scopes_.back()[d.first] = Evaluate(d.second, lines_[section.first - 1]);
