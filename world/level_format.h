@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "shell/cipher_tables.h"
@@ -231,8 +232,10 @@ static_assert(offsetof(Level_Waypoint, branch_order) == 12 && offsetof(Level_Way
 // ---- field walkers: one list of fields serves reading and writing -------------------------------
 
 // The visitor is called as visit(offset, field) for every named field; fields are int32, uint32,
-// float, uint8, char arrays, Level_Vec3, float[4], Level_Material and Level_Light.
-template <class Visit> void Level_Visit_Map_Object(Level_Map_Object &m, Visit &&visit) {
+// float, uint8, char arrays, Level_Vec3, float[4], Level_Material and Level_Light. The record may be
+// const (writing) or not (reading).
+template <class Record, class Visit> void Level_Visit_Map_Object(Record &m, Visit &&visit) {
+  static_assert(std::is_same_v<std::remove_const_t<Record>, Level_Map_Object>);
 #define ZORUN_LEVEL_FIELD(f) visit(offsetof(Level_Map_Object, f), m.f)
   ZORUN_LEVEL_FIELD(type);
   ZORUN_LEVEL_FIELD(position);
@@ -306,7 +309,8 @@ template <class Visit> void Level_Visit_Map_Object(Level_Map_Object &m, Visit &&
 #undef ZORUN_LEVEL_FIELD
 }
 
-template <class Visit> void Level_Visit_Zone(Level_Zone &z, Visit &&visit) {
+template <class Record, class Visit> void Level_Visit_Zone(Record &z, Visit &&visit) {
+  static_assert(std::is_same_v<std::remove_const_t<Record>, Level_Zone>);
 #define ZORUN_LEVEL_FIELD(f) visit(offsetof(Level_Zone, f), z.f)
   ZORUN_LEVEL_FIELD(distance);
   ZORUN_LEVEL_FIELD(sun_colour_1);
@@ -328,7 +332,8 @@ template <class Visit> void Level_Visit_Zone(Level_Zone &z, Visit &&visit) {
 #undef ZORUN_LEVEL_FIELD
 }
 
-template <class Visit> void Level_Visit_Waypoint(Level_Waypoint &w, Visit &&visit) {
+template <class Record, class Visit> void Level_Visit_Waypoint(Record &w, Visit &&visit) {
+  static_assert(std::is_same_v<std::remove_const_t<Record>, Level_Waypoint>);
   visit(offsetof(Level_Waypoint, order), w.order);
   visit(offsetof(Level_Waypoint, path), w.path);
   visit(offsetof(Level_Waypoint, branch_path), w.branch_path);
@@ -435,7 +440,7 @@ struct Reader {
 // Record <-> bytes. The byte buffers hold exactly one record (LEVEL_*_SIZE bytes).
 inline void Level_Write_Map_Object(const Level_Map_Object &m, unsigned char *out) {
   std::memset(out, 0, LEVEL_MAP_OBJECT_SIZE);
-  Level_Visit_Map_Object(const_cast<Level_Map_Object &>(m), level_bytes::Writer{out});
+  Level_Visit_Map_Object(m, level_bytes::Writer{out});
 }
 inline void Level_Read_Map_Object(const unsigned char *in, Level_Map_Object &m) {
   m = Level_Map_Object{};
@@ -443,7 +448,7 @@ inline void Level_Read_Map_Object(const unsigned char *in, Level_Map_Object &m) 
 }
 inline void Level_Write_Zone(const Level_Zone &z, unsigned char *out) {
   std::memset(out, 0, LEVEL_ZONE_SIZE);
-  Level_Visit_Zone(const_cast<Level_Zone &>(z), level_bytes::Writer{out});
+  Level_Visit_Zone(z, level_bytes::Writer{out});
 }
 inline void Level_Read_Zone(const unsigned char *in, Level_Zone &z) {
   z = Level_Zone{};
@@ -451,7 +456,7 @@ inline void Level_Read_Zone(const unsigned char *in, Level_Zone &z) {
 }
 inline void Level_Write_Waypoint(const Level_Waypoint &w, unsigned char *out) {
   std::memset(out, 0, LEVEL_WAYPOINT_SIZE);
-  Level_Visit_Waypoint(const_cast<Level_Waypoint &>(w), level_bytes::Writer{out});
+  Level_Visit_Waypoint(w, level_bytes::Writer{out});
 }
 inline void Level_Read_Waypoint(const unsigned char *in, Level_Waypoint &w) {
   w = Level_Waypoint{};
