@@ -104,9 +104,10 @@ TEST_F(Sound_Files, All_101_Files_Exist_Decode_And_Sound) {
     EXPECT_LT(samples.size(), static_cast<std::size_t>(rate * 0.075)) << Sound_File_Name(id);
   }
   EXPECT_EQ(Read(root_ / "FMOD_Sfx" / "FMOD_Sfx.dat"), pack);
+  EXPECT_EQ(Read(root_ / "Sfx" / "70.wav").substr(0, 4), "RIFF");
 }
 
-TEST_F(Sound_Files, Names_Follow_The_Sound_Table) {
+TEST(Sound_Table, Names_Follow_The_Sound_Table) {
   EXPECT_EQ(Sound_File_Name(0), "FMOD_Sfx\\alien_bonus_sound.ogg");
   EXPECT_EQ(Sound_File_Name(28), "FMOD_Sfx\\fuel_low.ogg");
   EXPECT_EQ(Sound_File_Name(82), "FMOD_Sfx\\extra_time.ogg");
@@ -116,14 +117,16 @@ TEST_F(Sound_Files, Names_Follow_The_Sound_Table) {
   EXPECT_EQ(Sound_File_Name(101), "");
 }
 
-TEST_F(Sound_Files, Chime_Is_A_Pcm_Wave) {
-  ASSERT_TRUE(made_);
-  const std::string wav = Read(root_ / "Sfx" / "70.wav");
-  ASSERT_GT(wav.size(), 44u);
+TEST(Sound_Chime, Is_A_Pcm_Wave) {
+  const Synth_Buffer chime = Sound_Make_Chime();
+  const std::string wav = Sound_Encode_Wav(chime.samples, chime.rate);
+  ASSERT_EQ(wav.size(), 44 + 2 * chime.samples.size());
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
   EXPECT_EQ(wav[20], 1); // PCM
+  EXPECT_EQ(wav[22], 1); // mono
   EXPECT_EQ(wav.substr(36, 4), "data");
+  EXPECT_GT(Synth_Peak(chime), 0.5);
 }
 
 TEST_F(Sound_Files, Generation_Is_Deterministic) {
