@@ -387,22 +387,28 @@ Effect_Recipe Effect(int id) {
               k.Thud(0, 0.45, 45, 0.9);
               k.Explosion(0, 0.4, 0.8, 0.6);
             }};
-  case 38: // mamba_alert: a warbling siren under a horn
-    return {1.6, [](Kit &k) {
-              Synth_Voice siren = k.Tone(WAVE_SAW, 0, 1.55, 600, 600, 0.35, 0);
+  case 38: // mamba_alert: the announcer's double warning over a low horn, then a warbling siren
+    return {2.5, [](Kit &k) {
+              Synth_Voice horn = k.Tone(WAVE_SQUARE, 0, 2.45, 110, 104, 0.1, 0);
+              horn.release = 0.4;
+              horn.filter = FILTER_LOW;
+              horn.cutoff0 = 500;
+              horn.detune = 0.01;
+              k.Add(horn);
+              Synth_Voice siren = k.Tone(WAVE_SAW, 1.3, 1.15, 600, 600, 0.35, 0);
               siren.vibrato_rate = 4;
               siren.vibrato_depth = 0.25;
-              siren.attack = 0.05;
-              siren.release = 0.3;
+              siren.attack = 0.15;
+              siren.release = 0.35;
               siren.filter = FILTER_LOW;
               siren.cutoff0 = 3000;
               k.Add(siren);
-              Synth_Voice horn = k.Tone(WAVE_SQUARE, 0, 1.5, 110, 104, 0.3, 0);
-              horn.release = 0.4;
-              horn.filter = FILTER_LOW;
-              horn.cutoff0 = 800;
-              horn.detune = 0.01;
-              k.Add(horn);
+              Synth_Buffer voice(k.b.rate, 0.1);
+              std::string error;
+              if (Voice_Speak("W AO:1.3 R N IH NG:1.5 | W AO:1.3 R N IH NG:1.5", 92, voice, error)) {
+                Synth_Filter_Buffer(voice, FILTER_LOW, 4200, 4200, 0.7);
+                Synth_Mix(k.b, voice, k.offset + 0.05, 1.0);
+              }
             }};
   case 40: // message_char: a short menu click
     return {0.03, [](Kit &k) {
@@ -697,7 +703,7 @@ bool Sound_Effect_Loops(int id) {
 bool Sound_Make_Effect(int id, Synth_Buffer &out, std::string &error) {
   if (id == 24) return Voice_Effect("EH K S T R AH | L AY:1.5 F", 98, out, error);
   if (id == 39) return Voice_Effect("M EH D IH P AE:1.3 K", 98, out, error);
-  if (id == 82) return Voice_Effect("EH K S T R AH | T AY:1.5 M", 98, out, error);
+  if (id == 82) return Voice_Effect("EH K S T R AH | T AY:1.4 M:2", 98, out, error);
   const Effect_Recipe recipe = Effect(id);
   if (!recipe.make) {
     error = "no recipe for sound " + std::to_string(id);
