@@ -709,10 +709,14 @@ bool Level_Validate(const Level_Contents &level, int number, std::string &error)
   if (mirrors > 1) return fail("more than one mirror");
   if (solid > 999) return fail("more than 999 solid structures");
   if (level.zones.size() < 2) return fail("fewer than 2 zones");
-  for (std::size_t i = 1; i < level.zones.size(); ++i)
+  for (std::size_t i = 1; i < level.zones.size(); ++i) {
+    // The game reads these from the first zone only; anywhere else they would be silently lost.
+    if (level.zones[i].overhead_view || level.zones[i].restart_level != -1)
+      return fail("only the first zone may set the overhead view or the restart level");
     if (!(level.zones[i].distance > level.zones[i - 1].distance))
       return fail("zone distances must rise: zone " + std::to_string(i) + " at " +
                   std::to_string(level.zones[i].distance));
+  }
   std::map<int, std::set<int>> orders;
   for (const Level_Waypoint &w : level.waypoints) {
     if (w.path < 0 || w.path >= LEVEL_MAX_PATHS) return fail("waypoint path " + std::to_string(w.path));

@@ -178,6 +178,7 @@ TEST(Level_Compiler, Wrong_Descriptions_Fail_With_Their_Line) {
       {"level 1\nswitch path=3 order=0 to=40,0\n", "no point 0 on path 3"},
       {"level 1\nzone at=0\nzone at=0\npath 40 0,0,0\nobject WALL_MESH_0 pos=0,0,0\n", "zone distances must rise"},
       {"level 1\nzone at=0\npath 40 0,0,0\nobject WALL_MESH_0 pos=0,0,0\n", "fewer than 2 zones"},
+      {"level 1\nzone at=0\nzone at=10 overhead\npath 40 0,0,0\nobject WALL_MESH_0 pos=0,0,0\n", "only the first zone"},
       {"level 1\nzone at=0\nzone at=10\nobject WALL_MESH_0 pos=0,0,0\n", "no attract path 40"},
       {"level 1\nzone at=0\nzone at=10\npath 40 0,0,0\n", "no structure"},
       {lost_alien.c_str(), "an alien follows path 9"},
