@@ -304,6 +304,13 @@ std::vector<float> Music_Render(const Music_Song &song, int rate, bool wrap) {
   Synth_Echo(band.lead, bar / 4.0, 0.3, 0.3);
   Synth_Echo(band.pad_left, 0.113, 0.4, 0.3);
   Synth_Echo(band.pad_right, 0.127, 0.4, 0.3);
+  // A shared room for the pads, the plucks, the lead and a little of the drums.
+  Synth_Buffer send(rate, seconds + tail);
+  for (std::size_t i = 0; i < send.samples.size(); ++i)
+    send.samples[i] = 0.3f * (band.pad_left.samples[i] + band.pad_right.samples[i]) +
+                      0.25f * (band.arp_left.samples[i] + band.arp_right.samples[i]) + 0.5f * band.lead.samples[i] +
+                      0.12f * band.drums.samples[i];
+  const Synth_Buffer room_left = Synth_Reverb(send, 0.82, 0.3, 0), room_right = Synth_Reverb(send, 0.82, 0.3, 23);
   Synth_Buffer left(rate, seconds + tail), right(rate, seconds + tail);
   for (std::size_t i = 0; i < left.samples.size(); ++i) {
     const float centre = band.drums.samples[i] + band.bass.samples[i];
@@ -311,6 +318,8 @@ std::vector<float> Music_Render(const Music_Song &song, int rate, bool wrap) {
                       band.arp_right.samples[i] * 0.35f + band.lead.samples[i] * 0.85f;
     right.samples[i] = centre + band.pad_right.samples[i] + band.arp_right.samples[i] * 1.0f +
                        band.arp_left.samples[i] * 0.35f + band.lead.samples[i] * 0.75f;
+    left.samples[i] += room_left.samples[i] * 0.45f;
+    right.samples[i] += room_right.samples[i] * 0.45f;
   }
   if (wrap) {
     Synth_Wrap_Tail(left, seconds);

@@ -28,12 +28,33 @@ struct State_Variable {
   }
 };
 
-double Oscillator(Synth_Wave wave, double phase, double duty, Synth_Random &random) {
+// The correction that rounds off a waveform's jump over one sample either side of it (a polynomial
+// band-limited step), which keeps saw and square waves from folding harsh aliases into the sound.
+double Blep(double t, double dt) {
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.0;
+  }
+  if (t > 1.0 - dt) {
+    t = (t - 1.0) / dt;
+    return t * t + t + t + 1.0;
+  }
+  return 0.0;
+}
+
+// phase 0..1; dt is the phase step per sample.
+double Oscillator(Synth_Wave wave, double phase, double dt, double duty, Synth_Random &random) {
   switch (wave) {
   case WAVE_SINE: return std::sin(2.0 * SYNTH_PI * phase);
-  case WAVE_SQUARE: return phase < 0.5 ? 1.0 : -1.0;
-  case WAVE_PULSE: return phase < duty ? 1.0 : -1.0;
-  case WAVE_SAW: return 2.0 * phase - 1.0;
+  case WAVE_SQUARE: duty = 0.5; [[fallthrough]];
+  case WAVE_PULSE: {
+    double v = phase < duty ? 1.0 : -1.0;
+    v += Blep(phase, dt);
+    double falling = phase - duty;
+    if (falling < 0.0) falling += 1.0;
+    return v - Blep(falling, dt);
+  }
+  case WAVE_SAW: return 2.0 * phase - 1.0 - Blep(phase, dt);
   case WAVE_TRIANGLE: return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
   case WAVE_NOISE: return random.Signed();
   }
@@ -59,9 +80,10 @@ void Synth_Add(Synth_Buffer &buffer, const Synth_Voice &v, Synth_Random &random)
     const double x = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
     double f = pitch_glides ? v.f0 * std::exp(pitch_log * x) : v.f0;
     if (v.vibrato_depth > 0.0) f *= 1.0 + v.vibrato_depth * std::sin(2.0 * SYNTH_PI * v.vibrato_rate * t);
-    double s = Oscillator(v.wave, phase, v.duty, random);
+    const double dt = std::min(f / buffer.rate, 0.5);
+    double s = Oscillator(v.wave, phase, dt, v.duty, random);
     if (v.detune != 0.0) {
-      s = 0.5 * (s + Oscillator(v.wave, phase2, v.duty, random));
+      s = 0.5 * (s + Oscillator(v.wave, phase2, dt * (1.0 + v.detune), v.duty, random));
       phase2 += f * (1.0 + v.detune) / buffer.rate;
       phase2 -= std::floor(phase2);
     }
@@ -97,6 +119,37 @@ void Synth_Echo(Synth_Buffer &buffer, double delay, double feedback, double mix)
     line[i] = static_cast<float>(buffer.samples[i] + echoed * feedback);
     buffer.samples[i] = static_cast<float>(buffer.samples[i] + echoed * mix);
   }
+}
+
+Synth_Buffer Synth_Reverb(const Synth_Buffer &buffer, double room, double damping, int spread) {
+  // Delays in samples at 44100 Hz, mutually prime so the echoes do not pile up into a pitch.
+  static const int kComb[4] = {1116, 1188, 1277, 1356};
+  static const int kAllpass[2] = {556, 441};
+  const double scale = buffer.rate / 44100.0;
+  Synth_Buffer wet(buffer.rate, 0.0);
+  wet.samples.assign(buffer.samples.size(), 0.0f);
+  for (int c = 0; c < 4; ++c) {
+    const std::size_t d = static_cast<std::size_t>((kComb[c] + spread) * scale);
+    std::vector<double> line(d, 0.0);
+    double low = 0.0;
+    for (std::size_t i = 0, at = 0; i < buffer.samples.size(); ++i, at = (at + 1) % d) {
+      const double out = line[at];
+      low = out * (1.0 - damping) + low * damping;
+      line[at] = buffer.samples[i] + low * room;
+      wet.samples[i] += static_cast<float>(out * 0.25);
+    }
+  }
+  for (int a = 0; a < 2; ++a) {
+    const std::size_t d = static_cast<std::size_t>((kAllpass[a] + spread) * scale);
+    std::vector<double> line(d, 0.0);
+    for (std::size_t i = 0, at = 0; i < wet.samples.size(); ++i, at = (at + 1) % d) {
+      const double delayed = line[at];
+      const double input = wet.samples[i];
+      line[at] = input + delayed * 0.5;
+      wet.samples[i] = static_cast<float>(delayed - input);
+    }
+  }
+  return wet;
 }
 
 void Synth_Drive(Synth_Buffer &buffer, double drive) {

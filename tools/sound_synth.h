@@ -66,6 +66,9 @@ void Synth_Add(Synth_Buffer &buffer, const Synth_Voice &voice, Synth_Random &ran
 void Synth_Filter_Buffer(Synth_Buffer &buffer, Synth_Filter mode, double c0, double c1, double resonance);
 // Feedback echo.
 void Synth_Echo(Synth_Buffer &buffer, double delay, double feedback, double mix);
+// A small room: the reverberation (wet signal only) of a buffer, from parallel damped combs and
+// series all-passes. spread lengthens every delay by that many samples, for a second channel.
+Synth_Buffer Synth_Reverb(const Synth_Buffer &buffer, double room, double damping, int spread);
 // Soft saturation: tanh(drive x) / tanh(drive).
 void Synth_Drive(Synth_Buffer &buffer, double drive);
 // Scales so the loudest sample is at peak (a silent buffer stays silent).
