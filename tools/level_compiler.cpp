@@ -518,10 +518,12 @@ void Compiler::Object(const Source_Line &line) {
     else if (key == "group") o.group = int(one());
     else if (key == "deck") o.deck_id = int(one());
     else if (key == "colour") {
+      // Structures pulse between the two materials, so both start alike; a cloud takes its colour
+      // from the second; a spawner's second material is its aliens' effect colour (effect=).
       Set_Colour(o.material_1.diffuse, v, line);
       for (int c = 0; c < 3; ++c) o.material_1.ambient[c] = o.material_1.diffuse[c] * 0.45f;
-      if (!cloud) o.material_2 = o.material_1;
-      Set_Colour(o.material_2.diffuse, v, line);
+      if (!cloud && !spawner) o.material_2 = o.material_1;
+      if (cloud) Set_Colour(o.material_2.diffuse, v, line);
     } else if (key == "colour2") {
       Set_Colour(o.material_2.diffuse, v, line);
       for (int c = 0; c < 3; ++c) o.material_2.ambient[c] = o.material_2.diffuse[c] * 0.45f;
