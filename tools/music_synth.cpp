@@ -163,9 +163,9 @@ std::vector<int> Chord_Tones(int base, const Music_Chord &chord) {
 // A one-bar rhythm of scale steps from the seed: the lead repeats it over the chords, varying
 // every fourth bar, which makes a melody the ear can follow.
 struct Motif {
-  int steps[8];    // positions in sixteenths
-  int lengths[8];  // in sixteenths
-  int degrees[8];  // chord-tone index 0..5 (two octaves)
+  int steps[8];   // positions in sixteenths
+  int lengths[8]; // in sixteenths
+  int degrees[8]; // chord-tone index 0..5 (two octaves)
   int count;
 };
 
@@ -219,7 +219,8 @@ void Play_Bar(Band &band, const Music_Part &p, const Music_Chord &chord, int key
         if (i == 0) band.Kick(at, d * 0.8);
         if (i % 4 == 2) band.Hat(at, d * 0.45, false);
         break;
-      default: break;
+      default:
+        break;
       }
     }
   }
@@ -228,21 +229,26 @@ void Play_Bar(Band &band, const Music_Part &p, const Music_Chord &chord, int key
   if (p.bass > 0.0) {
     switch (p.bass_pattern) {
     case 1:
-      for (int i = 0; i < 8; ++i) band.Bass(bar_start + i * 2 * s, 1.8 * s, bass_root + (i % 4 == 3 ? 12 : 0), p.bass, p.brightness);
+      for (int i = 0; i < 8; ++i)
+        band.Bass(bar_start + i * 2 * s, 1.8 * s, bass_root + (i % 4 == 3 ? 12 : 0), p.bass, p.brightness);
       break;
     case 2: {
       const int steps[5] = {0, 3, 6, 10, 12};
       const int octave[5] = {0, 0, 12, 0, 7};
-      for (int i = 0; i < 5; ++i) band.Bass(bar_start + steps[i] * s, 2.5 * s, bass_root + octave[i], p.bass, p.brightness);
+      for (int i = 0; i < 5; ++i)
+        band.Bass(bar_start + steps[i] * s, 2.5 * s, bass_root + octave[i], p.bass, p.brightness);
       break;
     }
-    case 3: band.Bass(bar_start, bar * 0.95, bass_root, p.bass, p.brightness * 0.8); break;
+    case 3:
+      band.Bass(bar_start, bar * 0.95, bass_root, p.bass, p.brightness * 0.8);
+      break;
     case 4: {
       const int walk[8] = {0, 7, 12, 7, 0, 7, 10, 12};
       for (int i = 0; i < 8; ++i) band.Bass(bar_start + i * 2 * s, 1.7 * s, bass_root + walk[i], p.bass, p.brightness);
       break;
     }
-    default: break;
+    default:
+      break;
     }
   }
   const std::vector<int> tones = Chord_Tones(key + 24, chord);
@@ -255,7 +261,9 @@ void Play_Bar(Band &band, const Music_Part &p, const Music_Chord &chord, int key
     for (int i = 0; i < 16; ++i) {
       int note = -1;
       switch (p.arp_pattern) {
-      case 1: note = all[i % 6]; break;
+      case 1:
+        note = all[i % 6];
+        break;
       case 2:
         if (i % 2 == 0) {
           const int k = (i / 2) % 8;
@@ -265,14 +273,16 @@ void Play_Bar(Band &band, const Music_Part &p, const Music_Chord &chord, int key
       case 3:
         if ((i * 7 + b * 3) % 5 != 1) note = all[(i * 5 + b) % 6];
         break;
-      default: break;
+      default:
+        break;
       }
       if (note >= 0) band.Pluck(bar_start + i * s, note, p.arp, p.brightness, i % 2 == 1);
     }
   }
   // Lead.
   if (p.lead > 0.0) {
-    const int lead_tones[6] = {tones[0] + 12, tones[1] + 12, tones[2] + 12, tones[0] + 24, tones[1] + 24, tones[2] + 24};
+    const int lead_tones[6] = {tones[0] + 12, tones[1] + 12, tones[2] + 12,
+                               tones[0] + 24, tones[1] + 24, tones[2] + 24};
     for (int i = 0; i < motif.count; ++i) {
       int degree = motif.degrees[i];
       if (b % 4 == 3) degree = (degree + 2) % 6; // the answering phrase

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct Music_Chord {
-  int root;   // semitones above the key
+  int root; // semitones above the key
   bool minor;
 };
 
@@ -14,10 +14,10 @@ struct Music_Chord {
 struct Music_Part {
   std::vector<Music_Chord> chords; // one chord per bar, repeating
   double pad = 0.0, bass = 0.0, drums = 0.0, arp = 0.0, lead = 0.0;
-  int bass_pattern = 1;  // 1 driving eighths, 2 syncopated, 3 long notes, 4 walking root-fifth-octave
-  int drum_pattern = 1;  // 1 four on the floor, 2 breakbeat, 3 half time, 4 tribal toms, 5 sparse
-  int arp_pattern = 1;   // 1 rising sixteenths, 2 up and down eighths, 3 scattered chord tones
-  double brightness = 1.0; // opens the filters
+  int bass_pattern = 1;          // 1 driving eighths, 2 syncopated, 3 long notes, 4 walking root-fifth-octave
+  int drum_pattern = 1;          // 1 four on the floor, 2 breakbeat, 3 half time, 4 tribal toms, 5 sparse
+  int arp_pattern = 1;           // 1 rising sixteenths, 2 up and down eighths, 3 scattered chord tones
+  double brightness = 1.0;       // opens the filters
   std::uint64_t melody_seed = 1; // the lead's motif
 };
 

@@ -38,8 +38,10 @@ std::string Encode_Mp3(const std::vector<float> &stereo) {
   if (written >= 0) {
     out.append(reinterpret_cast<const char *>(buffer.data()), static_cast<std::size_t>(written));
     const int flushed = lame_encode_flush(lame, buffer.data(), static_cast<int>(buffer.size()));
-    if (flushed >= 0) out.append(reinterpret_cast<const char *>(buffer.data()), static_cast<std::size_t>(flushed));
-    else out.clear();
+    if (flushed >= 0)
+      out.append(reinterpret_cast<const char *>(buffer.data()), static_cast<std::size_t>(flushed));
+    else
+      out.clear();
   }
   lame_close(lame);
   return out;
@@ -111,7 +113,8 @@ bool Make_Music(const Datagen_Context &context) {
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     // An MP3 stream is a run of frames, each starting with an 11-bit sync word.
     const std::string &mp3 = encoded[i];
-    if (mp3.size() < 4096 || static_cast<unsigned char>(mp3[0]) != 0xFF || (static_cast<unsigned char>(mp3[1]) & 0xE0) != 0xE0) {
+    if (mp3.size() < 4096 || static_cast<unsigned char>(mp3[0]) != 0xFF ||
+        (static_cast<unsigned char>(mp3[1]) & 0xE0) != 0xE0) {
       std::fprintf(stderr, "zorun_datagen: the MP3 encoder failed on %s\n", tracks[i].file);
       return false;
     }

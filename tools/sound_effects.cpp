@@ -10,29 +10,95 @@
 namespace {
 
 // The sound module's name table, in id order.
-constexpr const char *kEffect_Names[SOUND_FIRST_LOOP] = {
-    "alien_bonus_sound", "alien_collision_sound", "alien_drone_shot_sound", "alien_explosion_1", "alien_explosion_2",
-    "alien_explosion_3", "alien_explosion_sound", "alien_missile_sound", "antigrav_sound", "asteroid_hit_sound",
-    "bomb_bonus_sound", "boss_drum_sound", "crate_explosion_sound", "crate_hit_sound", "crates_done_sound",
-    "deflector_sound", "direct_crate_hit_sound", "double_shot_sound", "dual_turret_sound", "eject_credit_sound",
-    "explosion1_sound", "explosion2_sound", "explosion3_sound", "extra_fuel_sound", "extra_life_voice",
-    "fire_ball_sound", "force_field_sound", "fuel_bar_sound", "fuel_low", "heat_seeker_sound", "hull_hit_sound",
-    "hull_hit2_sound", "incendiary_bomb_sound", "invulnerability_sound", "last_alien_sound", "launcher_sound",
-    "linear_child_sound", "long_range_turret_sound", "mamba_alert_sound", "medipak_voice", "message_char_sound",
-    "meteor_laser_sound", "mine_explosion_sound", "mine_sound", "mine_tick_sound", "mini_beam_laser_sound",
-    "missile_sound", "no_sale_sound", "option_select_sound", "player_explosion_sound", "player_heal_sound",
-    "player_hit_sound", "player_one_hiscore_sound", "power_laser_sound", "powerup_collection_sound",
-    "quickshot_drop_sound", "quickshot_sound", "reactor_siren_sound", "replay_sound", "scoop_crate_sound",
-    "secret_sound", "shield_hit_sound", "shields_low_sound", "shields_low_sound2", "shields_up_sound",
-    "shrink_brick_sound", "shrink_me_sound", "single_shot_sound", "small_explosion1_sound", "small_explosion2_sound",
-    "small_explosion3_sound", "smart_bomb_sound", "switch_sound", "teleport_sound", "thrusters_sound",
-    "time_tick_sound", "timer_countdown_sound", "triple_shot_sound", "turret_hit_sound", "upgrade_sound",
-    "warp_sound", "pickup_deactivate_sound", "extra_time"};
+constexpr const char *kEffect_Names[SOUND_FIRST_LOOP] = {"alien_bonus_sound",
+                                                         "alien_collision_sound",
+                                                         "alien_drone_shot_sound",
+                                                         "alien_explosion_1",
+                                                         "alien_explosion_2",
+                                                         "alien_explosion_3",
+                                                         "alien_explosion_sound",
+                                                         "alien_missile_sound",
+                                                         "antigrav_sound",
+                                                         "asteroid_hit_sound",
+                                                         "bomb_bonus_sound",
+                                                         "boss_drum_sound",
+                                                         "crate_explosion_sound",
+                                                         "crate_hit_sound",
+                                                         "crates_done_sound",
+                                                         "deflector_sound",
+                                                         "direct_crate_hit_sound",
+                                                         "double_shot_sound",
+                                                         "dual_turret_sound",
+                                                         "eject_credit_sound",
+                                                         "explosion1_sound",
+                                                         "explosion2_sound",
+                                                         "explosion3_sound",
+                                                         "extra_fuel_sound",
+                                                         "extra_life_voice",
+                                                         "fire_ball_sound",
+                                                         "force_field_sound",
+                                                         "fuel_bar_sound",
+                                                         "fuel_low",
+                                                         "heat_seeker_sound",
+                                                         "hull_hit_sound",
+                                                         "hull_hit2_sound",
+                                                         "incendiary_bomb_sound",
+                                                         "invulnerability_sound",
+                                                         "last_alien_sound",
+                                                         "launcher_sound",
+                                                         "linear_child_sound",
+                                                         "long_range_turret_sound",
+                                                         "mamba_alert_sound",
+                                                         "medipak_voice",
+                                                         "message_char_sound",
+                                                         "meteor_laser_sound",
+                                                         "mine_explosion_sound",
+                                                         "mine_sound",
+                                                         "mine_tick_sound",
+                                                         "mini_beam_laser_sound",
+                                                         "missile_sound",
+                                                         "no_sale_sound",
+                                                         "option_select_sound",
+                                                         "player_explosion_sound",
+                                                         "player_heal_sound",
+                                                         "player_hit_sound",
+                                                         "player_one_hiscore_sound",
+                                                         "power_laser_sound",
+                                                         "powerup_collection_sound",
+                                                         "quickshot_drop_sound",
+                                                         "quickshot_sound",
+                                                         "reactor_siren_sound",
+                                                         "replay_sound",
+                                                         "scoop_crate_sound",
+                                                         "secret_sound",
+                                                         "shield_hit_sound",
+                                                         "shields_low_sound",
+                                                         "shields_low_sound2",
+                                                         "shields_up_sound",
+                                                         "shrink_brick_sound",
+                                                         "shrink_me_sound",
+                                                         "single_shot_sound",
+                                                         "small_explosion1_sound",
+                                                         "small_explosion2_sound",
+                                                         "small_explosion3_sound",
+                                                         "smart_bomb_sound",
+                                                         "switch_sound",
+                                                         "teleport_sound",
+                                                         "thrusters_sound",
+                                                         "time_tick_sound",
+                                                         "timer_countdown_sound",
+                                                         "triple_shot_sound",
+                                                         "turret_hit_sound",
+                                                         "upgrade_sound",
+                                                         "warp_sound",
+                                                         "pickup_deactivate_sound",
+                                                         "extra_time"};
 
 constexpr const char *kLoop_Names[SOUND_COUNT - SOUND_FIRST_LOOP] = {
-    "Grey\\10",  "Green\\15", "Blue\\19",  "Red\\29",   "Stats\\1",  "Stats\\2",
-    "Intro\\0",  "Intro\\5",  "Intro\\10", "Intro\\15", "Intro\\20", "Intro\\25",
-    "Intro\\30", "Death\\1",  "Challenge\\Asteroids", "Bomber\\Bomber", "Bomber\\25", "Bomber\\29"};
+    "Grey\\10",       "Green\\15",  "Blue\\19",  "Red\\29",   "Stats\\1",
+    "Stats\\2",       "Intro\\0",   "Intro\\5",  "Intro\\10", "Intro\\15",
+    "Intro\\20",      "Intro\\25",  "Intro\\30", "Death\\1",  "Challenge\\Asteroids",
+    "Bomber\\Bomber", "Bomber\\25", "Bomber\\29"};
 
 // ---- building blocks -------------------------------------------------------------------------
 
@@ -100,7 +166,8 @@ struct Kit {
   void Clang(double start, double length, double base, double amp) {
     const double ratios[] = {1.0, 2.76, 5.40, 8.93};
     for (int i = 0; i < 4; ++i)
-      Add(Tone(WAVE_SINE, start, length, base * ratios[i], base * ratios[i] * 0.995, amp / (1 + i), length * 0.3 / (1 + i * 0.5)));
+      Add(Tone(WAVE_SINE, start, length, base * ratios[i], base * ratios[i] * 0.995, amp / (1 + i),
+               length * 0.3 / (1 + i * 0.5)));
     Synth_Voice hit = Tone(WAVE_NOISE, start, 0.04, 1, 1, amp * 0.6, 0.01);
     hit.filter = FILTER_BAND;
     hit.cutoff0 = base * 3;
@@ -108,7 +175,8 @@ struct Kit {
   }
 
   // A short bright blip.
-  void Blip(double start, double length, double frequency, double amp, Synth_Wave wave = WAVE_SQUARE, double glide = 1.0) {
+  void Blip(double start, double length, double frequency, double amp, Synth_Wave wave = WAVE_SQUARE,
+            double glide = 1.0) {
     Synth_Voice v = Tone(wave, start, length, frequency, frequency * glide, amp, length * 0.6);
     v.filter = FILTER_LOW;
     v.cutoff0 = 6000;
@@ -292,7 +360,8 @@ Effect_Recipe Effect(int id) {
             }};
   case 23: // extra_fuel: a bubbling rise
     return {0.55, [](Kit &k) {
-              for (int i = 0; i < 8; ++i) k.Blip(i * 0.055, 0.06, 300 + i * 90 + k.r.Uniform() * 40, 0.3, WAVE_SINE, 1.6);
+              for (int i = 0; i < 8; ++i)
+                k.Blip(i * 0.055, 0.06, 300 + i * 90 + k.r.Uniform() * 40, 0.3, WAVE_SINE, 1.6);
             }};
   case 25: // fire_ball: a roaring rush with crackle
     return {0.75, [](Kit &k) {
@@ -305,7 +374,8 @@ Effect_Recipe Effect(int id) {
               }
             }};
   case 26: // force_field: an electric hum, looped
-    return {1.0, [](Kit &k) {
+    return {1.0,
+            [](Kit &k) {
               for (double f : {60.0, 120.0, 180.0, 240.0}) {
                 Synth_Voice v = k.Tone(WAVE_SAW, 0, k.span, f, f, 0.18 * 60 / f, 0);
                 v.attack = 0;
@@ -518,8 +588,9 @@ Effect_Recipe Effect(int id) {
   case 60: // secret: a mysterious chime
     return {1.3, [](Kit &k) {
               for (double n : {81.0, 76.0, 72.0, 88.0}) {
-                Synth_Voice v = k.Tone(WAVE_SINE, (n == 88.0 ? 0.45 : 0.0) + (n == 76.0 ? 0.15 : 0.0) + (n == 72.0 ? 0.3 : 0.0),
-                                       0.8, Synth_Note(n), Synth_Note(n), 0.25, 0.35);
+                Synth_Voice v =
+                    k.Tone(WAVE_SINE, (n == 88.0 ? 0.45 : 0.0) + (n == 76.0 ? 0.15 : 0.0) + (n == 72.0 ? 0.3 : 0.0),
+                           0.8, Synth_Note(n), Synth_Note(n), 0.25, 0.35);
                 k.Add(v);
                 v.f0 = v.f1 = Synth_Note(n) * 2.76;
                 v.amp = 0.08;
@@ -656,7 +727,8 @@ Effect_Recipe Effect(int id) {
               k.Arpeggio(0.45, 0.06, {84, 88, 91}, 0.3, WAVE_SQUARE, 0.15);
             }};
   case 80: // warp: a steady rushing roar (the game may loop it through a boost)
-    return {1.4, [](Kit &k) {
+    return {1.4,
+            [](Kit &k) {
               Synth_Voice v = k.Tone(WAVE_NOISE, 0, k.span, 1, 1, 0.7, 0);
               v.attack = 0;
               v.release = 0;
@@ -695,8 +767,16 @@ std::string Sound_File_Name(int id) {
 
 bool Sound_Effect_Loops(int id) {
   switch (id) {
-  case 11: case 26: case 28: case 57: case 62: case 63: case 80: return true;
-  default: return false;
+  case 11:
+  case 26:
+  case 28:
+  case 57:
+  case 62:
+  case 63:
+  case 80:
+    return true;
+  default:
+    return false;
   }
 }
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-constexpr int SOUND_COUNT = 101;        // ids 0..100
-constexpr int SOUND_FIRST_LOOP = 83;    // ids 83..100 are the ambience pieces
+constexpr int SOUND_COUNT = 101;     // ids 0..100
+constexpr int SOUND_FIRST_LOOP = 83; // ids 83..100 are the ambience pieces
 constexpr int SOUND_EFFECT_RATE = 22050;
 
 // The file of a sound id, as the sound module names it ("FMOD_Sfx\alien_bonus_sound.ogg",

@@ -63,8 +63,7 @@ std::string Sound_Encode_Ogg(const std::vector<float> &interleaved, int channels
     } else {
       float **buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
       for (std::size_t i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c)
-          buffer[c][i] = std::clamp(interleaved[(at + i) * channels + c], -1.0f, 1.0f);
+        for (int c = 0; c < channels; ++c) buffer[c][i] = std::clamp(interleaved[(at + i) * channels + c], -1.0f, 1.0f);
       vorbis_analysis_wrote(&dsp, static_cast<int>(n));
       at += n;
     }

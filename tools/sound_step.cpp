@@ -43,14 +43,18 @@ Made Make_Sound(int id) {
     Synth_Buffer buffer;
     if (!Sound_Make_Effect(id, buffer, made.error)) return made;
     made.ogg = Sound_Encode_Ogg(buffer.samples, 1, buffer.rate, kEffect_Quality);
-    if (made.ogg.empty()) made.error = "the Vorbis encoder refused it";
-    else if (!Check_Ogg(made.ogg, 1, buffer.rate, buffer.samples.size(), made.error)) made.ogg.clear();
+    if (made.ogg.empty())
+      made.error = "the Vorbis encoder refused it";
+    else if (!Check_Ogg(made.ogg, 1, buffer.rate, buffer.samples.size(), made.error))
+      made.ogg.clear();
   } else {
     std::vector<float> stereo;
     if (!Sound_Make_Loop(id, SOUND_EFFECT_RATE, stereo, made.error)) return made;
     made.ogg = Sound_Encode_Ogg(stereo, 2, SOUND_EFFECT_RATE, kLoop_Quality);
-    if (made.ogg.empty()) made.error = "the Vorbis encoder refused it";
-    else if (!Check_Ogg(made.ogg, 2, SOUND_EFFECT_RATE, stereo.size() / 2, made.error)) made.ogg.clear();
+    if (made.ogg.empty())
+      made.error = "the Vorbis encoder refused it";
+    else if (!Check_Ogg(made.ogg, 2, SOUND_EFFECT_RATE, stereo.size() / 2, made.error))
+      made.ogg.clear();
   }
   return made;
 }
@@ -70,7 +74,8 @@ bool Make_Sounds(const Datagen_Context &context) {
   std::string pack;
   for (int id = 0; id < SOUND_COUNT; ++id) {
     if (made[id].ogg.empty()) {
-      std::fprintf(stderr, "zorun_datagen: sound %d (%s) %s\n", id, Sound_File_Name(id).c_str(), made[id].error.c_str());
+      std::fprintf(stderr, "zorun_datagen: sound %d (%s) %s\n", id, Sound_File_Name(id).c_str(),
+                   made[id].error.c_str());
       return false;
     }
     if (!Data_Out_Write(context.output_dir, Sound_File_Name(id), made[id].ogg)) return false;

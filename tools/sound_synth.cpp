@@ -20,10 +20,14 @@ struct State_Variable {
     const double high = input - low - q * band;
     band += f * high;
     switch (mode) {
-    case FILTER_LOW: return low;
-    case FILTER_HIGH: return high;
-    case FILTER_BAND: return band;
-    default: return input;
+    case FILTER_LOW:
+      return low;
+    case FILTER_HIGH:
+      return high;
+    case FILTER_BAND:
+      return band;
+    default:
+      return input;
     }
   }
 };
@@ -45,8 +49,11 @@ double Blep(double t, double dt) {
 // phase 0..1; dt is the phase step per sample.
 double Oscillator(Synth_Wave wave, double phase, double dt, double duty, Synth_Random &random) {
   switch (wave) {
-  case WAVE_SINE: return std::sin(2.0 * SYNTH_PI * phase);
-  case WAVE_SQUARE: duty = 0.5; [[fallthrough]];
+  case WAVE_SINE:
+    return std::sin(2.0 * SYNTH_PI * phase);
+  case WAVE_SQUARE:
+    duty = 0.5;
+    [[fallthrough]];
   case WAVE_PULSE: {
     double v = phase < duty ? 1.0 : -1.0;
     v += Blep(phase, dt);
@@ -54,9 +61,12 @@ double Oscillator(Synth_Wave wave, double phase, double dt, double duty, Synth_R
     if (falling < 0.0) falling += 1.0;
     return v - Blep(falling, dt);
   }
-  case WAVE_SAW: return 2.0 * phase - 1.0 - Blep(phase, dt);
-  case WAVE_TRIANGLE: return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
-  case WAVE_NOISE: return random.Signed();
+  case WAVE_SAW:
+    return 2.0 * phase - 1.0 - Blep(phase, dt);
+  case WAVE_TRIANGLE:
+    return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+  case WAVE_NOISE:
+    return random.Signed();
   }
   return 0.0;
 }
@@ -94,8 +104,10 @@ void Synth_Add(Synth_Buffer &buffer, const Synth_Voice &v, Synth_Random &random)
       s = filter.Run(s, v.filter, cutoff, v.resonance, buffer.rate);
     }
     double envelope = 1.0;
-    if (t < v.attack) envelope = t / v.attack;
-    else if (v.decay > 0.0 && t > v.attack + v.hold) envelope = std::exp(-(t - v.attack - v.hold) / v.decay);
+    if (t < v.attack)
+      envelope = t / v.attack;
+    else if (v.decay > 0.0 && t > v.attack + v.hold)
+      envelope = std::exp(-(t - v.attack - v.hold) / v.decay);
     const double left = v.length - t;
     if (v.release > 0.0 && left < v.release) envelope *= std::max(left, 0.0) / v.release;
     buffer.samples[first + i] += static_cast<float>(s * envelope * v.amp);
@@ -107,7 +119,8 @@ void Synth_Filter_Buffer(Synth_Buffer &buffer, Synth_Filter mode, double c0, dou
   const std::size_t n = buffer.samples.size();
   for (std::size_t i = 0; i < n; ++i) {
     const double x = n > 1 ? static_cast<double>(i) / (n - 1) : 0.0;
-    buffer.samples[i] = static_cast<float>(filter.Run(buffer.samples[i], mode, c0 + (c1 - c0) * x, resonance, buffer.rate));
+    buffer.samples[i] =
+        static_cast<float>(filter.Run(buffer.samples[i], mode, c0 + (c1 - c0) * x, resonance, buffer.rate));
   }
 }
 

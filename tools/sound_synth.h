@@ -20,7 +20,7 @@ public:
     return state_ * 0x2545F4914F6CDD1Dull;
   }
   double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); } // 0..1
-  double Signed() { return Uniform() * 2.0 - 1.0; }                                             // -1..1
+  double Signed() { return Uniform() * 2.0 - 1.0; }                                           // -1..1
 
 private:
   std::uint64_t state_;
@@ -46,18 +46,18 @@ enum Synth_Filter { FILTER_NONE, FILTER_LOW, FILTER_HIGH, FILTER_BAND };
 // whose cutoff glides from cutoff0 to cutoff1.
 struct Synth_Voice {
   Synth_Wave wave = WAVE_SINE;
-  double start = 0.0, length = 0.2;   // seconds
-  double f0 = 440.0, f1 = 0.0;        // Hz; f1 0 = no glide
+  double start = 0.0, length = 0.2; // seconds
+  double f0 = 440.0, f1 = 0.0;      // Hz; f1 0 = no glide
   double amp = 0.5;
-  double attack = 0.004, hold = 0.0;  // seconds
-  double decay = 0.1;                 // time constant of the exponential decay after the hold; 0 = none
-  double release = 0.01;              // linear fade over the last seconds of the voice
+  double attack = 0.004, hold = 0.0;              // seconds
+  double decay = 0.1;                             // time constant of the exponential decay after the hold; 0 = none
+  double release = 0.01;                          // linear fade over the last seconds of the voice
   double vibrato_rate = 0.0, vibrato_depth = 0.0; // Hz, fraction of the pitch
-  double duty = 0.5;                  // pulse width for WAVE_PULSE
+  double duty = 0.5;                              // pulse width for WAVE_PULSE
   Synth_Filter filter = FILTER_NONE;
   double cutoff0 = 1000.0, cutoff1 = 0.0, resonance = 0.7; // Hz; cutoff1 0 = no glide; resonance 0.5..8
-  double detune = 0.0;                // a second oscillator this fraction above, at equal level
-  double pan = 0.0;                   // used by the stereo mix of the music
+  double detune = 0.0;                                     // a second oscillator this fraction above, at equal level
+  double pan = 0.0;                                        // used by the stereo mix of the music
 };
 
 void Synth_Add(Synth_Buffer &buffer, const Synth_Voice &voice, Synth_Random &random);

@@ -14,10 +14,10 @@ struct Phoneme {
   const char *name;
   Phoneme_Kind kind;
   double milliseconds;
-  double f1, f2, f3;       // formants at the start
-  double e1, e2, e3;       // formants at the end (0: same as the start)
-  double voicing;          // 0..1
-  double frication;        // 0..1
+  double f1, f2, f3;                // formants at the start
+  double e1, e2, e3;                // formants at the end (0: same as the start)
+  double voicing;                   // 0..1
+  double frication;                 // 0..1
   double noise_centre, noise_width; // Hz, of the frication or the stop's burst
 };
 
@@ -186,7 +186,9 @@ bool Voice_Speak(const std::string &phonemes, double pitch, Synth_Buffer &out, s
       phase += f0 / rate;
       if (phase >= 1.0) phase -= 1.0;
       // Glottal flow (open 60 % of the cycle), differentiated for the radiation at the lips.
-      const double flow = phase < 0.6 ? 0.5 * (1.0 - std::cos(SYNTH_PI * phase / 0.6)) * (phase < 0.45 ? 1.0 : (0.6 - phase) / 0.15) : 0.0;
+      const double flow =
+          phase < 0.6 ? 0.5 * (1.0 - std::cos(SYNTH_PI * phase / 0.6)) * (phase < 0.45 ? 1.0 : (0.6 - phase) / 0.15)
+                      : 0.0;
       const double source = (flow - previous_flow) * 12.0;
       previous_flow = flow;
       const double noise = random.Signed();
@@ -196,7 +198,8 @@ bool Voice_Speak(const std::string &phonemes, double pitch, Synth_Buffer &out, s
       voiced = r3.Run(voiced, now.f3, 150, rate);
       voiced = r4.Run(voiced, 3500, 250, rate);
       voiced = r5.Run(voiced, 4500, 300, rate);
-      const double hiss = noise_band.Run(noise, now.noise_centre, now.noise_width, rate, true) * now.frication * kHiss_Level;
+      const double hiss =
+          noise_band.Run(noise, now.noise_centre, now.noise_width, rate, true) * now.frication * kHiss_Level;
       // Lifting the highs (first difference) brings out the upper formants that carry the words.
       const double lifted = voiced - 0.85 * previous_voiced;
       previous_voiced = voiced;

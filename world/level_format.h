@@ -167,7 +167,8 @@ static_assert(offsetof(Level_Map_Object, flash_phase) == 520 && offsetof(Level_M
 static_assert(offsetof(Level_Map_Object, invulnerable) == 832 && offsetof(Level_Map_Object, spawner_boss) == 839);
 static_assert(offsetof(Level_Map_Object, collidable) == 841 && offsetof(Level_Map_Object, spawner_invulnerable) == 844);
 static_assert(offsetof(Level_Map_Object, carried_864) == 864 && offsetof(Level_Map_Object, points) == 872);
-static_assert(offsetof(Level_Map_Object, trigger_distance) == 876 && offsetof(Level_Map_Object, spawner_trigger) == 884);
+static_assert(offsetof(Level_Map_Object, trigger_distance) == 876 &&
+              offsetof(Level_Map_Object, spawner_trigger) == 884);
 static_assert(offsetof(Level_Map_Object, spawner_group_seed) == 888 && offsetof(Level_Map_Object, carried_900) == 900);
 static_assert(offsetof(Level_Map_Object, spawner_laps) == 912 && offsetof(Level_Map_Object, type_parameter) == 1024);
 static_assert(offsetof(Level_Map_Object, spin) == 1028 && offsetof(Level_Map_Object, deck_id) == 1044);
@@ -218,9 +219,9 @@ static_assert(offsetof(Level_Zone, sun_position) == 276 && offsetof(Level_Zone, 
 static_assert(offsetof(Level_Zone, overhead_view) == 337 && offsetof(Level_Zone, next_link) == 364);
 
 struct Level_Waypoint {
-  std::int32_t order;        // 0..count-1 on its path, no gaps
-  std::int32_t path;         // 0..54
-  std::int32_t branch_path;  // -1 ordinary, else the path a switch leads to
+  std::int32_t order;       // 0..count-1 on its path, no gaps
+  std::int32_t path;        // 0..54
+  std::int32_t branch_path; // -1 ordinary, else the path a switch leads to
   std::int32_t branch_order;
   Level_Vec3 position;
   std::uint8_t unread_28[8];

@@ -19,7 +19,8 @@ std::filesystem::path Scratch_Dir(const char *name) {
   return std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
 }
 
-const std::string kData_Dir = (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
+const std::string kData_Dir =
+    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
 const std::string kLevels_Dir = kData_Dir + "/levels";
 
 // A level small enough to check by hand, using sections, offsets, repeats and conditions.
@@ -102,7 +103,8 @@ TEST(Level_Compiler, Round_Trip_Through_The_Scrambled_File) {
 
   // Stored bytes are the plain bytes plus the table: the first u32 is 4 x 1200 = 4800 = 0x12C0.
   const unsigned char plain_start[4] = {0xC0, 0x12, 0x00, 0x00};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(bytes[i], static_cast<unsigned char>(plain_start[i] + kLevel_Descramble_Table[i]));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(bytes[i], static_cast<unsigned char>(plain_start[i] + kLevel_Descramble_Table[i]));
 
   Level_Descramble(bytes.data(), bytes.size());
   Level_Contents back;
@@ -241,8 +243,10 @@ TEST(Level_Compiler, Step_Writes_Every_Level_And_The_Marker_The_Same_Each_Time) 
       ASSERT_TRUE(in) << n;
       std::stringstream bytes;
       bytes << in.rdbuf();
-      if (run == 0) first[n] = bytes.str();
-      else EXPECT_EQ(first[n], bytes.str()) << "level " << n << " differs between runs";
+      if (run == 0)
+        first[n] = bytes.str();
+      else
+        EXPECT_EQ(first[n], bytes.str()) << "level " << n << " differs between runs";
     }
   }
   EXPECT_TRUE(std::filesystem::exists(out / "Classic" / "Select Me To Change Game Folder.txt"));

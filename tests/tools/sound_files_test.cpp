@@ -23,7 +23,8 @@ std::filesystem::path Scratch_Dir(const char *name) {
   return std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
 }
 
-const std::string kData_Dir = (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
+const std::string kData_Dir =
+    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
 
 std::string Read(const std::filesystem::path &path) {
   std::ifstream in(path, std::ios::binary);

@@ -10,8 +10,9 @@
 
 namespace {
 
-const std::string kSource = (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                             "data" / "strings" / "strings.txt").string();
+const std::string kSource =
+    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "strings" / "strings.txt")
+        .string();
 
 std::string Read(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,8 +32,10 @@ std::vector<std::string> Lines(const std::string &file, bool &ended, bool &crlf_
     if (lf == std::string::npos) break;
     std::string line = file.substr(at, lf - at);
     at = lf + 1;
-    if (line.empty() || line.back() != '\r') crlf_everywhere = false;
-    else line.pop_back();
+    if (line.empty() || line.back() != '\r')
+      crlf_everywhere = false;
+    else
+      line.pop_back();
     if (line.find('*') != std::string::npos) {
       ended = line == "*" && at == file.size();
       break;
@@ -85,7 +88,8 @@ TEST(Text_Strings, Wrong_Sources_Are_Refused_With_Their_Line) {
       {"[5]\nALL 50% OFF\n", "cannot draw the character '%'"},
       {"[5]\nALL STAR * MARK\n", "cannot draw the character '*'"},
       {"[125]\nALL @HEADING\n", "cannot draw the character '@'"},
-      {"[5]\nALL 0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789\n",
+      {"[5]\nALL "
+       "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789\n",
        "longer than 99"},
   };
   for (const Case &c : cases) {
