@@ -11,6 +11,17 @@
 #include <cmath>
 #include <cstdlib>
 
+// The software OpenGL driver keeps allocations it frees only when unloaded, where the leak checker
+// can no longer name it: allocations made while an OpenGL device lives are not checked for leaks.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define GL_LEAK_CHECK_OFF() __lsan_disable()
+#define GL_LEAK_CHECK_ON() __lsan_enable()
+#else
+#define GL_LEAK_CHECK_OFF()
+#define GL_LEAK_CHECK_ON()
+#endif
+
 namespace {
 
 constexpr int kSize = 64;
@@ -43,6 +54,7 @@ class Scene_Image : public Graphics_Test {
 protected:
   void SetUp() override {
     Graphics_Test::SetUp();
+    GL_LEAK_CHECK_OFF();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Win_Quit();
     if (!Win_Init()) GTEST_SKIP() << "no offscreen video driver";
@@ -66,6 +78,7 @@ protected:
     gl_.reset();
     gl_system_.reset();
     if (window_) Win_Destroy(window_);
+    GL_LEAK_CHECK_ON();
     Graphics_Test::TearDown();
   }
   // The states the framework sets when the device is restored.

@@ -85,6 +85,7 @@ TEST_F(Texture_Library, ATruncatedPackIsRejectedAndRebuilt) {
   std::filesystem::remove("Textures/alien_0.bmp");
   EXPECT_EQ(t.InitDeviceObjects(device_.get()), 0);
   EXPECT_TRUE(Logged("Texture::InitDeviceObjects - D3DUtil_CreateTexture(Textures\\alien_0.bmp) FAILED"));
+  t.Free_All_Textures();
 }
 
 TEST_F(Texture_Library, NumbersOutsideTheTableAreRefused) {
