@@ -811,6 +811,7 @@ public:
   GPU_RESULT Set_Render_Target(Gpu_Texture *target) override {
     GL_Texture *t = static_cast<GL_Texture *>(target);
     if (t && (!t->Is_Target() || !t->Framebuffer())) return GPU_E_INVALIDCALL;
+    Forget_Target(); // making the texture's framebuffer may have bound it
     state_.render_target = target;
     Bind_Target();
     // Direct3D resets the viewport to the whole new target.
@@ -899,6 +900,7 @@ private:
     width = w;
     height = h;
     bgra.resize(static_cast<std::size_t>(w) * h * 4);
+    Forget_Target();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<std::uint8_t> rows(bgra.size());
@@ -912,6 +914,7 @@ private:
   void Resolve() {
     // Multisampling resolves into the single-sample picture that is copied and read back.
     if (!msaa_fbo_) return;
+    Forget_Target();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     glDisable(GL_SCISSOR_TEST);
@@ -921,10 +924,15 @@ private:
 
   bool Drawing_To_Texture() const { return state_.render_target != nullptr; }
 
+  // Every draw asks for its target; binding only on a change keeps the driver from revalidating.
   void Bind_Target() {
     GL_Texture *t = static_cast<GL_Texture *>(state_.render_target);
-    glBindFramebuffer(GL_FRAMEBUFFER, t ? t->Framebuffer() : Draw_Target());
+    GLuint target = t ? t->Framebuffer() : Draw_Target();
+    if (target == bound_fbo_) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    bound_fbo_ = target;
   }
+  void Forget_Target() { bound_fbo_ = ~0u; }
 
   std::uint32_t Target_Height() const {
     GL_Texture *t = static_cast<GL_Texture *>(state_.render_target);
@@ -944,6 +952,7 @@ private:
   }
 
   void Invalidate_All() {
+    Forget_Target();
     raster_dirty_ = true;
     sampler_dirty_ = true;
     lights_dirty_ = true;
@@ -1128,7 +1137,7 @@ private:
       glUniformMatrix4fv(p.world, 1, GL_FALSE, &s.world.m[0][0]);
       glUniformMatrix4fv(p.view, 1, GL_FALSE, &s.view.m[0][0]);
       glUniformMatrix4fv(p.projection, 1, GL_FALSE, &s.projection.m[0][0]);
-      if (p.normal_matrix >= 0 || p.eye >= 0) {
+      if (p.normal_matrix >= 0 || p.eye >= 0) { // lit programs only
         glm::mat4 world = glm::make_mat4(&s.world.m[0][0]);
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
         glm::mat4 eye = glm::inverse(glm::make_mat4(&s.view.m[0][0]));
@@ -1327,12 +1336,14 @@ private:
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     state_.render_target = nullptr;
-    glBindFramebuffer(GL_FRAMEBUFFER, Draw_Target());
+    Forget_Target();
+    Bind_Target();
     Set_Viewport({0, 0, width_, height_, 0.0f, 1.0f});
     return ok && glGetError() == GL_NO_ERROR;
   }
 
   void Release_Targets() {
+    Forget_Target();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (msaa_fbo_) glDeleteFramebuffers(1, &msaa_fbo_);
@@ -1357,7 +1368,7 @@ private:
   std::uint32_t versions_[U_COUNT];
   bool raster_dirty_ = true, sampler_dirty_ = true, lights_dirty_ = true;
   int light_count_ = 0;
-  GLuint bound_texture_ = ~0u;
+  GLuint bound_texture_ = ~0u, bound_fbo_ = ~0u;
   GLuint bound_layout_buffer_ = 0;
   std::uint32_t bound_layout_offset_ = 0, bound_layout_stride_ = 0, bound_layout_fvf_ = 0;
 };
