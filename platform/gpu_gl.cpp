@@ -1218,7 +1218,10 @@ private:
     if (fvf & GPU_FVF_SPECULAR) key |= KEY_SPECULAR;
     if (fvf & GPU_FVF_TEXCOUNT_MASK) key |= KEY_UV;
     if (!rhw && state_.render[GPU_RS_LIGHTING]) key |= KEY_LIGHTING;
-    if (state_.render[GPU_RS_FOGENABLE]) key |= KEY_FOG;
+    // Fog needs a mode as well as the switch; only linear fog is drawn, by vertex depth.
+    if (state_.render[GPU_RS_FOGENABLE] &&
+        (state_.render[GPU_RS_FOGVERTEXMODE] != GPU_FOG_NONE || state_.render[GPU_RS_FOGTABLEMODE] != GPU_FOG_NONE))
+      key |= KEY_FOG;
     if (state_.render[GPU_RS_SPECULARENABLE]) key |= KEY_SPECULAR_ENABLE;
     Fixed_Program *p = Program_For(key);
     if (!p) return false;
