@@ -352,4 +352,61 @@ TEST_F(Gl_Image, RenderTargetTextureKeepsTheDrawnTopAtTheTop) {
   device_->Set_Texture(0, nullptr);
 }
 
+TEST_F(Gl_Image, SpecularIsAddedAfterTheStageFromThePerVertexHalfVector) {
+  device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  Standard_Camera();
+  device_->Set_Render_State(GPU_RS_SPECULARENABLE, 1);
+  Gpu_Material m{};
+  m.diffuse = {0, 0, 0, 1};
+  m.specular = {1, 1, 1, 1};
+  m.power = 10.0f;
+  device_->Set_Material(m);
+  Gpu_Light l{};
+  l.type = GPU_LIGHT_DIRECTIONAL;
+  l.diffuse = {1, 1, 1, 1};
+  l.specular = {0.5f, 0.5f, 0.5f, 1};
+  l.direction = {0, 0, 1};
+  device_->Set_Light(0, l);
+  device_->Light_Enable(0, true);
+  Lit_Vertex q[4] = {{-5, 5, 0, 0, 0, -1}, {5, 5, 0, 0, 0, -1}, {-5, -5, 0, 0, 0, -1}, {5, -5, 0, 0, 0, -1}};
+  device_->Set_FVF(GPU_FVF_XYZ | GPU_FVF_NORMAL);
+  ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Lit_Vertex)), GPU_OK);
+  // Each corner sees the eye along (5, -5, -10) (mirrored): H = normalise(to_eye + to_light) and the
+  // corners agree, so the middle has their value: 0.5 x (N.H)^10.
+  float to_eye[3] = {5 / std::sqrt(150.0f), -5 / std::sqrt(150.0f), -10 / std::sqrt(150.0f)};
+  float h[3] = {to_eye[0], to_eye[1], to_eye[2] - 1.0f};
+  float n_dot_h = -h[2] / std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+  int expected = Byte(0.5f * std::pow(n_dot_h, 10.0f));
+  Expect_Rgb(32, 32, expected, expected, expected);
+}
+
+TEST_F(Gl_Image, ResourcesSurviveAReset) {
+  Gpu_Texture *raw = nullptr;
+  ASSERT_EQ(device_->Create_Texture(1, 1, 1, 0, GPU_FMT_X8R8G8B8, &raw), GPU_OK);
+  std::unique_ptr<Gpu_Texture> texture(raw);
+  Gpu_Locked_Rect rect;
+  texture->Lock_Rect(0, rect, 0);
+  const std::uint32_t green = 0x0000FF00u; // no alpha byte: X8R8G8B8 reads opaque
+  std::memcpy(rect.bits, &green, 4);
+  texture->Unlock_Rect(0);
+  Gpu_Present_Params p;
+  p.back_buffer_width = 32;
+  p.back_buffer_height = 32;
+  ASSERT_EQ(device_->Reset(p), GPU_OK);
+  EXPECT_EQ(device_->Get_Render_State(GPU_RS_CULLMODE), GPU_CULL_CCW); // states back to their start values
+  Gpu_Viewport v;
+  device_->Get_Viewport(v);
+  EXPECT_EQ(v.width, 32u);
+  device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  device_->Set_Texture(0, texture.get());
+  const std::uint32_t white = 0xFFFFFFFFu;
+  Screen_Tex_Vertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, white, 0, 0}, {31.5f, -0.5f, 0.5f, 1, white, 1, 0},
+                            {-0.5f, 31.5f, 0.5f, 1, white, 0, 1}, {31.5f, 31.5f, 0.5f, 1, white, 1, 1}};
+  device_->Set_FVF(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | GPU_FVF_TEX1);
+  ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Screen_Tex_Vertex)), GPU_OK);
+  Expect_Rgb(16, 16, 0, 255, 0, 0);
+  EXPECT_EQ(read_width_, 32u);
+  device_->Set_Texture(0, nullptr);
+}
+
 } // namespace
