@@ -133,8 +133,8 @@ void Fill_Queues(std::vector<Gpu_Matrix> &worlds, const Vec3 &lo, const Vec3 &hi
                              static_cast<float>(i % 7), 0.5f, 0.5f, 1, 1, 1, 1, 98 + i % 4, i % 9 == 0, 0, 0, 1,
                              static_cast<float>(i), 1, 1, 0, 0);
   for (int i = 0; i < 150; ++i)
-    D3DRender.Enqueue_Sprite(1, static_cast<float>(i % 30) - 15, 8, 0, 0.4f, 0.4f, 1, 1, 1, 1, 31 + i % 36, i % 2, 0,
-                             0, 1, 0, 0, 0, 0, 1);
+    D3DRender.Enqueue_Sprite(1, static_cast<float>(i % 30) - 15, 8, 0, 0.4f, 0.4f, 1, 1, 1, 1, 31 + i % 36, i % 2, 0, 0,
+                             1, 0, 0, 0, 0, 1);
 }
 
 void Set_Up_Library(Gpu_Device *device) {

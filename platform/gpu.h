@@ -83,8 +83,8 @@ struct Gpu_Caps {
   std::uint32_t max_texture_height = 4096;
   bool hardware_transform_and_light = true;
   bool pure_device = true;
-  bool positional_lights = true; // vertex processing supports positional lights
-  std::uint32_t max_active_lights = 8; // 0 = no limit
+  bool positional_lights = true;                     // vertex processing supports positional lights
+  std::uint32_t max_active_lights = 8;               // 0 = no limit
   std::uint32_t vertex_shader_version = 0xFFFE0101u; // 1.1
   std::uint32_t max_texture_blend_stages = 8;
   std::uint32_t max_simultaneous_textures = 8;
@@ -438,7 +438,8 @@ public:
   virtual GPU_RESULT Set_Viewport(const Gpu_Viewport &viewport) = 0;
   virtual GPU_RESULT Get_Viewport(Gpu_Viewport &viewport) = 0;
   virtual GPU_RESULT Set_Render_State(Gpu_Render_State state, std::uint32_t value) = 0;
-  virtual GPU_RESULT Set_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State state, std::uint32_t value) = 0;
+  virtual GPU_RESULT Set_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State state,
+                                             std::uint32_t value) = 0;
   virtual GPU_RESULT Set_Sampler_State(std::uint32_t sampler, Gpu_Sampler_State state, std::uint32_t value) = 0;
   virtual GPU_RESULT Set_Transform(Gpu_Transform_Type type, const Gpu_Matrix &matrix) = 0;
   virtual GPU_RESULT Set_Material(const Gpu_Material &material) = 0;
@@ -477,7 +478,9 @@ public:
   virtual bool Read_Render_Target(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) = 0;
 
   // What was set, for the device's own users and tests.
-  std::uint32_t Get_Render_State(Gpu_Render_State state) const { return state < GPU_RS_COUNT ? state_.render[state] : 0; }
+  std::uint32_t Get_Render_State(Gpu_Render_State state) const {
+    return state < GPU_RS_COUNT ? state_.render[state] : 0;
+  }
   std::uint32_t Get_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State s) const {
     return stage < 8 && s < GPU_TSS_COUNT ? state_.stage[stage][s] : 0;
   }
@@ -509,7 +512,8 @@ public:
   virtual bool Get_Adapter_Display_Mode(std::uint32_t adapter, Gpu_Display_Mode &out) = 0;
   virtual std::vector<Gpu_Display_Mode> Get_Adapter_Modes(std::uint32_t adapter, Gpu_Format format) = 0;
   virtual bool Get_Device_Caps(std::uint32_t adapter, Gpu_Device_Type type, Gpu_Caps &out) = 0;
-  virtual bool Check_Format_Multisample(std::uint32_t adapter, Gpu_Format format, bool windowed, std::uint32_t samples) = 0;
+  virtual bool Check_Format_Multisample(std::uint32_t adapter, Gpu_Format format, bool windowed,
+                                        std::uint32_t samples) = 0;
   virtual Gpu_Device *Create_Device(std::uint32_t adapter, Gpu_Device_Type type, Win_Window *window,
                                     std::uint32_t behaviour_flags, const Gpu_Present_Params &params,
                                     GPU_RESULT *result) = 0;

@@ -792,8 +792,8 @@ public:
     if (!out || width == 0 || height == 0) return GPU_E_INVALIDCALL;
     if (width > caps_.max_texture_width || height > caps_.max_texture_height) return GPU_E_INVALIDCALL;
     bool target = (usage & GPU_USAGE_RENDERTARGET) != 0;
-    bool supported = format == GPU_FMT_A8R8G8B8 || format == GPU_FMT_X8R8G8B8 ||
-                     (!target && format == GPU_FMT_A8) || (!target && Is_DXT(format) && caps_.dxt_textures);
+    bool supported = format == GPU_FMT_A8R8G8B8 || format == GPU_FMT_X8R8G8B8 || (!target && format == GPU_FMT_A8) ||
+                     (!target && Is_DXT(format) && caps_.dxt_textures);
     if (!supported) return GPU_E_INVALIDCALL;
     std::uint32_t chain = Full_Chain(width, height);
     if (target || levels > chain) levels = target ? 1 : chain;
@@ -846,8 +846,8 @@ public:
     glDrawArrays(Primitive(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(n));
     return GPU_OK;
   }
-  GPU_RESULT Draw_Indexed_Primitive(Gpu_Primitive_Type type, std::int32_t base_vertex, std::uint32_t,
-                                    std::uint32_t, std::uint32_t start_index, std::uint32_t count) override {
+  GPU_RESULT Draw_Indexed_Primitive(Gpu_Primitive_Type type, std::int32_t base_vertex, std::uint32_t, std::uint32_t,
+                                    std::uint32_t start_index, std::uint32_t count) override {
     GL_Vertex_Buffer *vb = static_cast<GL_Vertex_Buffer *>(state_.stream);
     GL_Index_Buffer *ib = static_cast<GL_Index_Buffer *>(state_.indices);
     std::uint32_t n = Gpu_Primitive_Vertices(type, count);
@@ -918,8 +918,8 @@ private:
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0,
-                      static_cast<GLint>(width_), static_cast<GLint>(height_), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0, static_cast<GLint>(width_),
+                      static_cast<GLint>(height_), GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
 
   bool Drawing_To_Texture() const { return state_.render_target != nullptr; }
@@ -945,10 +945,8 @@ private:
     // is drawn upside down instead, so its rows keep Direct3D's order.
     GLint y = Drawing_To_Texture() ? static_cast<GLint>(v.y)
                                    : static_cast<GLint>(Target_Height()) - static_cast<GLint>(v.y + v.height);
-    if (scissor)
-      glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
-    else
-      glViewport(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+    if (scissor) glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+    else glViewport(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
   }
 
   void Invalidate_All() {
@@ -1034,10 +1032,12 @@ private:
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, wrap(s[GPU_SAMP_ADDRESSV]));
     bool linear_min = s[GPU_SAMP_MINFILTER] >= GPU_TEXF_LINEAR;
     GLint min = linear_min ? GL_LINEAR : GL_NEAREST;
-    if (s[GPU_SAMP_MIPFILTER] == GPU_TEXF_POINT) min = linear_min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (s[GPU_SAMP_MIPFILTER] == GPU_TEXF_POINT)
+      min = linear_min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     if (s[GPU_SAMP_MIPFILTER] >= GPU_TEXF_LINEAR) min = linear_min ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, min);
-    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, s[GPU_SAMP_MAGFILTER] >= GPU_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER,
+                        s[GPU_SAMP_MAGFILTER] >= GPU_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     glBindSampler(0, sampler_);
     sampler_dirty_ = false;
   }
@@ -1194,8 +1194,8 @@ private:
       p.seen[U_STAGE] = versions_[U_STAGE];
     }
     if (p.seen[U_ALPHA] != versions_[U_ALPHA]) {
-      glUniform1i(p.alpha_func,
-                  s.render[GPU_RS_ALPHATESTENABLE] ? static_cast<GLint>(s.render[GPU_RS_ALPHAFUNC]) : static_cast<GLint>(GPU_CMP_ALWAYS));
+      glUniform1i(p.alpha_func, s.render[GPU_RS_ALPHATESTENABLE] ? static_cast<GLint>(s.render[GPU_RS_ALPHAFUNC])
+                                                                 : static_cast<GLint>(GPU_CMP_ALWAYS));
       glUniform1f(p.alpha_ref, static_cast<float>(s.render[GPU_RS_ALPHAREF] & 0xFF));
       p.seen[U_ALPHA] = versions_[U_ALPHA];
     }

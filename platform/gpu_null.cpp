@@ -241,9 +241,9 @@ public:
   GPU_RESULT Draw_Primitive(Gpu_Primitive_Type type, std::uint32_t start_vertex, std::uint32_t count) override {
     Note("Draw_Primitive %u %u %u", type, start_vertex, count);
     if (!state_.stream || !state_.stream_stride) return GPU_E_INVALIDCALL;
-    std::uint64_t end = state_.stream_offset +
-                        (static_cast<std::uint64_t>(start_vertex) + Gpu_Primitive_Vertices(type, count)) *
-                            state_.stream_stride;
+    std::uint64_t end =
+        state_.stream_offset +
+        (static_cast<std::uint64_t>(start_vertex) + Gpu_Primitive_Vertices(type, count)) * state_.stream_stride;
     return end <= state_.stream->Length() ? GPU_OK : GPU_E_INVALIDCALL;
   }
   GPU_RESULT Draw_Indexed_Primitive(Gpu_Primitive_Type type, std::int32_t base_vertex, std::uint32_t min_index,

@@ -181,8 +181,10 @@ TEST_F(Gl_Image, PointLightAttenuatesAndStopsAtItsRange) {
   // A quad whose corners are in range: each corner at distance 5 gets 1 / (1 + 0.05 * 25) * N.L(0.8).
   Fresh_Read();
   device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-  Lit_Vertex small[4] = {{-2.1213203f, 2.1213203f, 0, 0, 0, -1}, {2.1213203f, 2.1213203f, 0, 0, 0, -1},
-                         {-2.1213203f, -2.1213203f, 0, 0, 0, -1}, {2.1213203f, -2.1213203f, 0, 0, 0, -1}};
+  Lit_Vertex small[4] = {{-2.1213203f, 2.1213203f, 0, 0, 0, -1},
+                         {2.1213203f, 2.1213203f, 0, 0, 0, -1},
+                         {-2.1213203f, -2.1213203f, 0, 0, 0, -1},
+                         {2.1213203f, -2.1213203f, 0, 0, 0, -1}};
   l.position = {0, 0, -4};
   device_->Set_Light(0, l);
   ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, small, sizeof(Lit_Vertex)), GPU_OK);
@@ -228,8 +230,8 @@ TEST_F(Gl_Image, LinearVertexFogMixesByViewDepth) {
   device_->Set_Render_State(GPU_RS_FOGSTART, Float_Bits(5.0f));
   device_->Set_Render_State(GPU_RS_FOGEND, Float_Bits(25.0f));
   // A plane at z = 5: 15 from the eye, fog factor (25 - 15) / (25 - 5) = 0.5.
-  Coloured_Vertex q[4] = {{-20, 20, 5, 0xFFFFFF00u}, {20, 20, 5, 0xFFFFFF00u}, {-20, -20, 5, 0xFFFFFF00u},
-                          {20, -20, 5, 0xFFFFFF00u}};
+  Coloured_Vertex q[4] = {
+      {-20, 20, 5, 0xFFFFFF00u}, {20, 20, 5, 0xFFFFFF00u}, {-20, -20, 5, 0xFFFFFF00u}, {20, -20, 5, 0xFFFFFF00u}};
   device_->Set_FVF(GPU_FVF_XYZ | GPU_FVF_DIFFUSE);
   ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Coloured_Vertex)), GPU_OK);
   Expect_Rgb(32, 32, Byte(0.5f), Byte(0.5f), Byte(0.5f));
@@ -242,7 +244,7 @@ TEST_F(Gl_Image, AlphaTestGreaterEqualKeepsAlphaAtTheReference) {
   device_->Set_Render_State(GPU_RS_ALPHAFUNC, GPU_CMP_GREATEREQUAL);
   device_->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1);
   device_->Set_Texture_Stage_State(0, GPU_TSS_ALPHAARG1, GPU_TA_DIFFUSE);
-  Screen_Quad(0, 0, 32, 64, 0x07FFFFFFu); // alpha 7: rejected
+  Screen_Quad(0, 0, 32, 64, 0x07FFFFFFu);  // alpha 7: rejected
   Screen_Quad(32, 0, 64, 64, 0x08FFFFFFu); // alpha 8: kept
   Expect_Rgb(10, 10, 0, 0, 0, 0);
   Expect_Rgb(50, 10, 255, 255, 255, 0);
@@ -282,9 +284,9 @@ TEST_F(Gl_Image, TwoSidedStencilVolumeDarkensWhereItEncloses) {
   Diffuse_Only(); // no texture bound: the quad's own colour and alpha
   Screen_Quad(0, 0, 64, 64, 0x80000000u);
   int dark = Byte(0xC8 / 255.0f * (1.0f - 128 / 255.0f));
-  Expect_Rgb(16, 32, dark, dark, dark);    // clockwise face incremented: stencil 1
-  Expect_Rgb(48, 32, 0xC8, 0xC8, 0xC8);    // counter-clockwise face decremented and wrapped to 255
-  Expect_Rgb(32, 2, 0xC8, 0xC8, 0xC8);     // above the volume: stencil 0, untouched
+  Expect_Rgb(16, 32, dark, dark, dark); // clockwise face incremented: stencil 1
+  Expect_Rgb(48, 32, 0xC8, 0xC8, 0xC8); // counter-clockwise face decremented and wrapped to 255
+  Expect_Rgb(32, 2, 0xC8, 0xC8, 0xC8);  // above the volume: stencil 0, untouched
 }
 
 TEST_F(Gl_Image, CounterClockwiseCullingKeepsClockwiseTriangles) {
@@ -316,8 +318,10 @@ TEST_F(Gl_Image, PreTransformedPixelsLandOnWholePixelsAndTexturesKeepTheirTopRow
   device_->Set_Sampler_State(0, GPU_SAMP_MAGFILTER, GPU_TEXF_POINT);
   // Direct3D 9 covers pixels 8..15 with a quad from 7.5 to 15.5.
   const std::uint32_t white = 0xFFFFFFFFu;
-  Screen_Tex_Vertex q[4] = {{7.5f, 7.5f, 0.5f, 1, white, 0, 0}, {15.5f, 7.5f, 0.5f, 1, white, 1, 0},
-                            {7.5f, 15.5f, 0.5f, 1, white, 0, 1}, {15.5f, 15.5f, 0.5f, 1, white, 1, 1}};
+  Screen_Tex_Vertex q[4] = {{7.5f, 7.5f, 0.5f, 1, white, 0, 0},
+                            {15.5f, 7.5f, 0.5f, 1, white, 1, 0},
+                            {7.5f, 15.5f, 0.5f, 1, white, 0, 1},
+                            {15.5f, 15.5f, 0.5f, 1, white, 1, 1}};
   device_->Set_FVF(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | GPU_FVF_TEX1);
   ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Screen_Tex_Vertex)), GPU_OK);
   Expect_Rgb(8, 8, 255, 0, 0, 0);
@@ -343,8 +347,10 @@ TEST_F(Gl_Image, RenderTargetTextureKeepsTheDrawnTopAtTheTop) {
   device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   device_->Set_Texture(0, target.get());
   const std::uint32_t white = 0xFFFFFFFFu;
-  Screen_Tex_Vertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, white, 0, 0}, {63.5f, -0.5f, 0.5f, 1, white, 1, 0},
-                            {-0.5f, 63.5f, 0.5f, 1, white, 0, 1}, {63.5f, 63.5f, 0.5f, 1, white, 1, 1}};
+  Screen_Tex_Vertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, white, 0, 0},
+                            {63.5f, -0.5f, 0.5f, 1, white, 1, 0},
+                            {-0.5f, 63.5f, 0.5f, 1, white, 0, 1},
+                            {63.5f, 63.5f, 0.5f, 1, white, 1, 1}};
   device_->Set_FVF(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | GPU_FVF_TEX1);
   ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Screen_Tex_Vertex)), GPU_OK);
   Expect_Rgb(32, 4, 255, 0, 0, 0);
@@ -400,8 +406,10 @@ TEST_F(Gl_Image, ResourcesSurviveAReset) {
   device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   device_->Set_Texture(0, texture.get());
   const std::uint32_t white = 0xFFFFFFFFu;
-  Screen_Tex_Vertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, white, 0, 0}, {31.5f, -0.5f, 0.5f, 1, white, 1, 0},
-                            {-0.5f, 31.5f, 0.5f, 1, white, 0, 1}, {31.5f, 31.5f, 0.5f, 1, white, 1, 1}};
+  Screen_Tex_Vertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, white, 0, 0},
+                            {31.5f, -0.5f, 0.5f, 1, white, 1, 0},
+                            {-0.5f, 31.5f, 0.5f, 1, white, 0, 1},
+                            {31.5f, 31.5f, 0.5f, 1, white, 1, 1}};
   device_->Set_FVF(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | GPU_FVF_TEX1);
   ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Screen_Tex_Vertex)), GPU_OK);
   Expect_Rgb(16, 16, 0, 255, 0, 0);

@@ -124,10 +124,8 @@ TEST(MeshLoader, OneSubsetPerMaterialWithItsColoursAndTexture) {
 
 TEST(MeshLoader, BadFilesFailWithAReason) {
   const std::string cases[] = {
-      "",
-      "not a model at all",
-      std::string(kModel, 200),              // cut short inside the material
-      "xof 0303txt 0032\nFrame Root { }\n", // no mesh
+      "", "not a model at all", std::string(kModel, 200), // cut short inside the material
+      "xof 0303txt 0032\nFrame Root { }\n",               // no mesh
   };
   for (const std::string &c : cases) {
     Mesh_Data m;
