@@ -426,9 +426,45 @@ struct Gpu_State {
   void Reset_To_Defaults();
 };
 
+class Gpu_Device;
+
+// A saved set of states: made by recording the setters between Begin_State_Block and End_State_Block
+// (then it holds just those), or of every state at once. Capture takes the device's current values of
+// its states; Apply sets them again.
+class Gpu_State_Block {
+public:
+  explicit Gpu_State_Block(Gpu_Device *device) : device_(device) {}
+  GPU_RESULT Capture();
+  GPU_RESULT Apply();
+
+  void Record_Render(Gpu_Render_State state, std::uint32_t value);
+  void Record_Stage(std::uint32_t stage, Gpu_Texture_Stage_State state, std::uint32_t value);
+  void Record_Sampler(std::uint32_t sampler, Gpu_Sampler_State state, std::uint32_t value);
+  void Record_Texture(std::uint32_t stage, Gpu_Texture *texture);
+  void Record_FVF(std::uint32_t fvf);
+  void Record_Transform(Gpu_Transform_Type type, const Gpu_Matrix &matrix);
+  void Record_Material(const Gpu_Material &material);
+  void Record_All();
+
+private:
+  template <class K, class V> struct Entry {
+    K key;
+    V value;
+  };
+  Gpu_Device *device_;
+  std::vector<Entry<std::uint32_t, std::uint32_t>> render_;
+  std::vector<Entry<std::uint32_t, std::uint32_t>> stage_;   // key: stage << 8 | state
+  std::vector<Entry<std::uint32_t, std::uint32_t>> sampler_; // key: sampler << 8 | state
+  std::vector<Entry<std::uint32_t, Gpu_Texture *>> texture_;
+  std::vector<Entry<std::uint32_t, Gpu_Matrix>> transform_;
+  bool has_fvf_ = false, has_material_ = false;
+  std::uint32_t fvf_ = 0;
+  Gpu_Material material_{};
+};
+
 class Gpu_Device {
 public:
-  virtual ~Gpu_Device() = default;
+  virtual ~Gpu_Device() { delete recording_; }
   virtual GPU_RESULT Test_Cooperative_Level() = 0;
   virtual GPU_RESULT Reset(const Gpu_Present_Params &params) = 0;
   virtual GPU_RESULT Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil) = 0;
@@ -498,9 +534,17 @@ public:
   }
   bool Get_Light_Enable(std::uint32_t index) const { return index < GPU_MAX_LIGHTS && state_.light_enabled[index]; }
   Gpu_Texture *Get_Texture(std::uint32_t stage) const { return stage < 8 ? state_.texture[stage] : nullptr; }
+  std::uint32_t Get_FVF() const { return state_.fvf; }
+
+  // State blocks. While recording, the setters of render, stage and sampler states, textures, the vertex
+  // format, transforms and the material go to the block instead of the device. The caller owns blocks.
+  GPU_RESULT Begin_State_Block();
+  GPU_RESULT End_State_Block(Gpu_State_Block **out);
+  GPU_RESULT Create_State_Block(Gpu_State_Block **out);
 
 protected:
   Gpu_State state_;
+  Gpu_State_Block *recording_ = nullptr;
 };
 
 // The Direct3D-object counterpart: adapters, modes and device creation.

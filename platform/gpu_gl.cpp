@@ -686,6 +686,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Render_State(Gpu_Render_State state, std::uint32_t value) override {
+    if (recording_ && state < GPU_RS_COUNT) {
+      recording_->Record_Render(state, value);
+      return GPU_OK;
+    }
     if (state >= GPU_RS_COUNT) return GPU_E_INVALIDCALL;
     if (state_.render[state] == value) return GPU_OK;
     state_.render[state] = value;
@@ -708,18 +712,30 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State state, std::uint32_t value) override {
+    if (recording_ && stage < 8 && state < GPU_TSS_COUNT) {
+      recording_->Record_Stage(stage, state, value);
+      return GPU_OK;
+    }
     if (stage >= 8 || state >= GPU_TSS_COUNT) return GPU_E_INVALIDCALL;
     state_.stage[stage][state] = value;
     if (stage == 0) versions_[U_STAGE]++;
     return GPU_OK;
   }
   GPU_RESULT Set_Sampler_State(std::uint32_t sampler, Gpu_Sampler_State state, std::uint32_t value) override {
+    if (recording_ && sampler < 8 && state < GPU_SAMP_COUNT) {
+      recording_->Record_Sampler(sampler, state, value);
+      return GPU_OK;
+    }
     if (sampler >= 8 || state >= GPU_SAMP_COUNT) return GPU_E_INVALIDCALL;
     state_.sampler[sampler][state] = value;
     if (sampler == 0) sampler_dirty_ = true;
     return GPU_OK;
   }
   GPU_RESULT Set_Transform(Gpu_Transform_Type type, const Gpu_Matrix &m) override {
+    if (recording_) {
+      recording_->Record_Transform(type, m);
+      return GPU_OK;
+    }
     if (type == GPU_TS_VIEW) state_.view = m;
     else if (type == GPU_TS_PROJECTION) state_.projection = m;
     else if (type == GPU_TS_WORLD) state_.world = m;
@@ -728,6 +744,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Material(const Gpu_Material &m) override {
+    if (recording_) {
+      recording_->Record_Material(m);
+      return GPU_OK;
+    }
     state_.material = m;
     versions_[U_MATERIAL]++;
     return GPU_OK;
@@ -756,6 +776,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Texture(std::uint32_t stage, Gpu_Texture *texture) override {
+    if (recording_ && stage < 8) {
+      recording_->Record_Texture(stage, texture);
+      return GPU_OK;
+    }
     if (stage >= 8) return GPU_E_INVALIDCALL;
     state_.texture[stage] = texture;
     return GPU_OK;
@@ -829,6 +853,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_FVF(std::uint32_t fvf) override {
+    if (recording_) {
+      recording_->Record_FVF(fvf);
+      return GPU_OK;
+    }
     state_.fvf = fvf;
     return GPU_OK;
   }

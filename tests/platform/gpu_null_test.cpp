@@ -62,4 +62,45 @@ TEST(Gpu, NullDeviceKeepsStatesAndChecksDrawsAgainstItsBuffers) {
   EXPECT_EQ(log.back(), "Set_Render_State 7 0");
 }
 
+TEST(Gpu, StateBlocksRecordSaveAndRestoreTheirStates) {
+  Gpu_Null_Config config;
+  std::unique_ptr<Gpu_System> system(Gpu_Create_Null_System(&config, nullptr));
+  Gpu_Present_Params p;
+  std::unique_ptr<Gpu_Device> d(system->Create_Device(0, GPU_DEVTYPE_HAL, nullptr, 0, p, nullptr));
+  // Recorded twice, as a text drawer does: one block to save what it changes, one to set its own states.
+  Gpu_State_Block *saved = nullptr, *drawing = nullptr;
+  for (Gpu_State_Block **block : {&saved, &drawing}) {
+    ASSERT_EQ(d->Begin_State_Block(), GPU_OK);
+    d->Set_Render_State(GPU_RS_ALPHABLENDENABLE, 1);
+    d->Set_Render_State(GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA);
+    d->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_MODULATE);
+    d->Set_FVF(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | GPU_FVF_TEX1);
+    ASSERT_EQ(d->End_State_Block(block), GPU_OK);
+  }
+  std::unique_ptr<Gpu_State_Block> saved_owner(saved), drawing_owner(drawing);
+  EXPECT_EQ(d->Get_Render_State(GPU_RS_ALPHABLENDENABLE), 0u); // recording sets nothing
+  d->Set_Render_State(GPU_RS_SRCBLEND, GPU_BLEND_ONE);
+  d->Set_Render_State(GPU_RS_ZENABLE, 0);
+  saved->Capture();
+  drawing->Apply();
+  EXPECT_EQ(d->Get_Render_State(GPU_RS_ALPHABLENDENABLE), 1u);
+  EXPECT_EQ(d->Get_Render_State(GPU_RS_SRCBLEND), GPU_BLEND_SRCALPHA);
+  EXPECT_EQ(d->Get_Texture_Stage_State(0, GPU_TSS_ALPHAOP), GPU_TOP_MODULATE);
+  saved->Apply();
+  EXPECT_EQ(d->Get_Render_State(GPU_RS_ALPHABLENDENABLE), 0u);
+  EXPECT_EQ(d->Get_Render_State(GPU_RS_SRCBLEND), GPU_BLEND_ONE);
+  EXPECT_EQ(d->Get_Texture_Stage_State(0, GPU_TSS_ALPHAOP), GPU_TOP_SELECTARG1);
+  EXPECT_EQ(d->Get_FVF(), 0u);
+  EXPECT_EQ(d->Get_Render_State(GPU_RS_ZENABLE), 0u); // not in the block: untouched
+
+  Gpu_State_Block *all = nullptr;
+  ASSERT_EQ(d->Create_State_Block(&all), GPU_OK);
+  std::unique_ptr<Gpu_State_Block> all_owner(all);
+  d->Set_Render_State(GPU_RS_ZENABLE, 1);
+  d->Set_Transform(GPU_TS_WORLD, Gpu_Matrix{});
+  all->Apply();
+  EXPECT_EQ(d->Get_Render_State(GPU_RS_ZENABLE), 0u);
+  EXPECT_EQ(d->Get_Transform(GPU_TS_WORLD).m[3][3], 1.0f);
+}
+
 } // namespace
