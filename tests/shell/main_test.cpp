@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include "world/aliens.h"
+#include "world/level_format.h"
 
 namespace {
 
@@ -43,6 +44,18 @@ protected:
     D3DSettings.record.frame_limit_mode = 1;
     D3DInput.scripted = true;
     app_.system_factory = Null_System;
+    R3AVuzi.Set_Malloc_Cap(96);
+    Write_Level_Zero();
+  }
+  // The game starts only with a level in its game folder: one brick and one black zone.
+  static void Write_Level_Zero() {
+    Level_Contents level;
+    Level_Map_Object &brick = level.objects.emplace_back();
+    brick.type = 2;
+    brick.scale = Level_Vec3{1.0f, 1.0f, 1.0f};
+    level.zones.emplace_back();
+    const std::vector<unsigned char> bytes = Level_Build_File(level);
+    Scratch_Folder::Write("Classic/Levels/0.dat", std::string(bytes.begin(), bytes.end()));
   }
   void TearDown() override {
     D3DInput.scripted = false;
@@ -147,6 +160,7 @@ TEST_F(Main_Test, QuitRequestAndLogOverflowEndTheNextFrame) {
 
 TEST_F(Main_Test, WatchdogEndsTheFrameWhenTheCapIsPassed) {
   ASSERT_EQ(app_.Create(), GPU_OK);
+  ASSERT_EQ(Frame_After(0.02), GPU_OK); // the first level is loaded before the cap is passed
   R3AVuzi.malloc_total = R3AVuzi.malloc_cap + 1;
   EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
   R3AVuzi.malloc_total = 0;
