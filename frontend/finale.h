@@ -5,6 +5,7 @@
 class Finale : public Pending_Module {
 public:
   Finale() : Pending_Module("Finale") {}
+  unsigned char running = 0;
 };
 
 extern Finale D3DFinale;

@@ -1,6 +1,8 @@
 #include "frontend/reset.h"
 
 #include "graphics/render.h"
+#include "frontend/finale.h"
+#include "frontend/trainer.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
@@ -35,26 +37,26 @@ int Reset::New_Game() {
   TRACE_METHOD("Reset::New_Game");
   Settings_Record &s = D3DSettings.record;
   Level_Links &links = D3DLevel_Links;
-  if (s.first_game) links.training = 1;
+  if (s.first_game) D3DTrainer.training = 1;
   s.first_game = 0;
   links.real_game = 1;
   links.player_autoplaying = 0;
   links.any_player_active = 1;
   D3DGlobals.cheat_on = 0;
   links.stats_showing = links.stats_pending = 0;
-  links.finale_running = 0;
+  D3DFinale.running = 0;
   links.restart_point_valid = 0;
   D3DBricks.Dequeue_All_Bricks();
   D3DDifficulty.Reset();
   D3DWarp.Reset();
-  D3DBomber.run = 0;
+  D3DBomber.fly_in = 0;
   D3DMap.levels_played = 0;
   D3DGlobals.game_mode_two = s.game_mode == 2 ? 1 : 0;
   if (D3DMap.count_maps && !D3DMap.Count_Maps()) {
     D3DError_Log.Error_Printf("Reset::New Game - Refresh FAILED");
     return 0;
   }
-  D3DMap.map_number = Start_Counter(links.training != 0, D3DMap.num_maps);
+  D3DMap.map_number = Start_Counter(D3DTrainer.training != 0, D3DMap.num_maps);
   if (!Refresh()) {
     D3DError_Log.Error_Printf("Reset::New Game - Refresh FAILED");
     return 0;

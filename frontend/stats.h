@@ -5,6 +5,8 @@
 class Stats : public Pending_Module {
 public:
   Stats() : Pending_Module("Stats") {}
+  // Seconds left on the level clock.
+  float level_clock = 1200.0f;
 };
 
 extern Stats D3DStats;

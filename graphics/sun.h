@@ -5,6 +5,8 @@
 class Sun : public Pending_Module {
 public:
   Sun() : Pending_Module("Sun") {}
+  // Told when the lights module frees every slot, the sun's included.
+  void Light_Gone() {}
 };
 
 extern Sun D3DSun;

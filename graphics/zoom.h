@@ -5,6 +5,8 @@
 class Zoom : public Pending_Module {
 public:
   Zoom() : Pending_Module("Zoom") {}
+  // The camera depth and its rest depth; sprites marked for it move by the difference.
+  float eye_depth = -25.0f, rest_depth = -25.0f;
 };
 
 extern Zoom D3DZoom;

@@ -220,9 +220,8 @@ int Main::Frame_Paused(float frame_time) {
       return 0;
     }
   }
-  // Control slot 0 of player 1 un-pauses (the input work maps it; the fire key until then).
-  std::uint32_t fire_key = D3DSettings.record.key_binding[0];
-  if (!D3DOptions.open && fire_key < 256 && D3DInput.Key_Down(static_cast<int>(fire_key))) D3DPause.Request_Pause();
+  // Control slot 0 (fire: its key, mouse button or pad button) un-pauses.
+  if (!D3DOptions.open && D3DInput.Control_Slot_Down(0)) D3DPause.Request_Pause();
   Os_Yield();
   return 1;
 }
@@ -250,7 +249,7 @@ GPU_RESULT Main::Render() {
   }
   device->Set_Render_State(GPU_RS_FOGCOLOR, colour);
   if (Gpu_Failed(device->Begin_Scene())) return GPU_OK;
-  if (!D3DRender.Render_Passes(device)) {
+  if (!D3DRender.Render_Passes(device, device->Get_Caps())) {
     D3DError_Log.Error_Printf("Main::Frame Move - D3DRender.Render FAILED");
     return GPU_E_FAIL;
   }

@@ -1,5 +1,6 @@
 #include "world/bomber.h"
 
+#include "graphics/camera.h"
 #include "shell/error_log.h"
 #include "world/level_links.h"
 #include "world/warp.h"
@@ -17,11 +18,11 @@ constexpr float kAttract_Energy = 99.0f;
 
 int Bomber::Start_Run() {
   Level_Links &links = D3DLevel_Links;
-  if (links.overhead_view) return 1;
+  if (D3DCamera.overhead) return 1;
   if (links.Attract_Play_Proper()) links.ship_energy = links.ship_max_energy = kAttract_Energy;
-  run = 1;
-  links.camera_y = kRun_Start;
-  D3DWarp.scroll_distance = kRun_Start;
+  fly_in = 1;
+  D3DCamera.eye.y = kRun_Start;
+  D3DWarp.distance = kRun_Start;
   links.ship_position.y = kShip_Start_Y;
   links.ship_position.z = kShip_Start_Z;
   links.ship_local_position.y = kShip_Local_Y;
@@ -31,6 +32,6 @@ int Bomber::Start_Run() {
 int Bomber::Frame_Move(Gpu_Device *, float) {
   TRACE_METHOD("Bomber::Frame_Move");
   // The dive itself steers the ship, which the player module owns; only the overhead rule is here.
-  if (run && D3DLevel_Links.overhead_view) run = 0;
+  if (fly_in && D3DCamera.overhead) fly_in = 0;
   return 1;
 }

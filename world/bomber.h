@@ -8,7 +8,7 @@ class Gpu_Device;
 
 class Bomber {
 public:
-  std::uint8_t run = 0; // a fly-in is in progress
+  std::uint8_t fly_in = 0; // a fly-in is in progress
 
   // Places the ship and the scroll for the run; nothing in the overhead view. Returns 1.
   int Start_Run();

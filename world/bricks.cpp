@@ -1,5 +1,6 @@
 #include "world/bricks.h"
 
+#include "graphics/mesh.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "world/level_links.h"
@@ -14,10 +15,11 @@ namespace {
 constexpr int kShield_Outer = 194, kShield_Inner = 195;
 constexpr int kReactor = 54, kPower_Cube = 185;
 
-// Meshes whose bricks are tested against their box alone; every other brick is tested face by face.
-constexpr bool Box_Only_Mesh(int type) {
-  return (type >= 2 && type <= 28) || type == 51 || type == 55 || type == 57 || type == 132 || type == 135 ||
-         type == 145 || type == 152 || type == 165 || type == 185;
+Gpu_Colour To_Colour(const float (&c)[4]) { return Gpu_Colour{c[0], c[1], c[2], c[3]}; }
+
+Gpu_Material To_Material(const Level_Material &m) {
+  return Gpu_Material{To_Colour(m.diffuse), To_Colour(m.ambient), To_Colour(m.specular), To_Colour(m.emissive),
+                      m.power};
 }
 
 bool Is_Spawner(int type) { return type >= 29 && type <= 43; }
@@ -198,8 +200,8 @@ int Bricks::Spawn(const Level_Map_Object &m) {
   b.type = m.type;
   b.position = b.spawn_position = To_Vec3(m.position);
   b.scale = b.spawn_scale = To_Vec3(m.scale);
-  b.material_1 = m.material_1;
-  b.material_2 = m.material_2;
+  b.material_1 = To_Material(m.material_1);
+  b.material_2 = To_Material(m.material_2);
   b.has_light = m.has_light;
   if (m.has_light) {
     b.light = m.light;
@@ -359,7 +361,8 @@ int Bricks::Spawn(const Level_Map_Object &m) {
     Maximise_Box(b.mesh_min, b.mesh_max);
     b.precise_collision = 1;
   } else {
-    b.precise_collision = Box_Only_Mesh(m.type) ? 0 : 1;
+    // The mesh library flags the meshes whose bricks are tested against their box alone.
+    b.precise_collision = D3DMesh.flags[m.type] ? 0 : 1;
   }
   b.world_min = Vec3{-100000.0f, -100000.0f, -100000.0f};
   b.world_max = b.world_min;

@@ -74,8 +74,8 @@ struct Brick_Record {
   std::uint8_t carried_834;
   std::uint8_t mirror;
   int carried_868;
-  Level_Material material_1;
-  Level_Material material_2;
+  Gpu_Material material_1;
+  Gpu_Material material_2;
   float brightness_1, brightness_2;
   int reactor_id;
   int reactor_mesh;

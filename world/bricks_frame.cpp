@@ -4,7 +4,12 @@
 // accessories) join the walk in the same order as their modules land.
 #include "world/bricks.h"
 
+#include "graphics/camera.h"
+#include "graphics/mesh.h"
+#include "graphics/render.h"
 #include "shell/error_log.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
 #include "shell/sage.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
@@ -68,9 +73,12 @@ int Bricks::Check_For_New_Zone() {
 }
 
 int Bricks::Render(Brick_Record &b) {
-  const Level_Links &links = D3DLevel_Links;
-  if (!links.enqueue_mesh) return 1;
-  return links.enqueue_mesh(b.type, b.world_matrix, b.position, b.world_min, b.world_max, b.material_1, b.shadow);
+  // The queue keeps pointers into the record: the reservoir stays put until the frame is drawn.
+  const std::uint8_t shadow = b.shadow && D3DSettings.record.shadows ? 1 : 0;
+  D3DRender.Enqueue_Mesh_Material(b.type, D3DMesh.GetMesh(b.type), &b.world_matrix, b.position.x, b.position.y,
+                                  b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, shadow, 1, 1, nullptr,
+                                  D3DGlobals.near_plane, D3DGlobals.far_plane);
+  return 1;
 }
 
 int Bricks::Frame_Move(Gpu_Device *, float) {
@@ -86,7 +94,7 @@ int Bricks::Frame_Move(Gpu_Device *, float) {
   above = below = 0;
   view_count = 0;
   if (links.collision_reset) links.collision_reset();
-  const float scroll = D3DWarp.scroll_distance;
+  const float scroll = D3DWarp.distance;
   int radar_dishes = 0;
 
   Brick_Record *next = nullptr;
@@ -112,7 +120,7 @@ int Bricks::Frame_Move(Gpu_Device *, float) {
     }
     b->on_screen = 1;
     if (b->type == kGravitron) gravitron = 1;
-    if (b->antiwarp && !D3DBomber.run && scroll + 20.0f >= b->position.y) {
+    if (b->antiwarp && !D3DBomber.fly_in && scroll + 20.0f >= b->position.y) {
       antiwarp = 1;
       antiwarp_count += 1;
     }
@@ -130,6 +138,6 @@ int Bricks::Frame_Move(Gpu_Device *, float) {
   if (antiwarp_count == 0) antiwarp = 0;
   radar = 5.0f * static_cast<float>(radar_dishes) + 1.0f;
   float factor = static_cast<float>(num_power_cubes) * 0.125f;
-  speed_factor = links.overhead_view ? 1.0f : factor < 0.0f ? 0.0f : factor > 1.0f ? 1.0f : factor;
+  speed_factor = D3DCamera.overhead ? 1.0f : factor < 0.0f ? 0.0f : factor > 1.0f ? 1.0f : factor;
   return 1;
 }

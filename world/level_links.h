@@ -1,6 +1,6 @@
 // What the level modules (map, zones, scroll, bricks, fly-in, reset) read from and ask of modules
 // that have not been built yet: the player records, the camera, the mesh library, the render
-// queues, the collision table, the restart point, the statistics screen and a few game-mode bytes.
+// table, the restart point, the statistics screen and a few game-mode bytes.
 //
 // Each field names its owner. When that module lands, the level code reads the owner's own field
 // or calls it directly and the field here goes; until then the values are those of a game without
@@ -34,29 +34,17 @@ public:
   std::uint8_t stats_showing = 0, stats_pending = 0;
   int levels_played = 0;
   float level_clock_elapsed = 0.0f;
-  // Finale, freeze, training texts, shutters, portal, asteroid storm.
-  std::uint8_t finale_running = 0;
+  // Freeze, portal, asteroid storm.
   std::uint8_t frozen = 0;
-  std::uint8_t training = 0;
-  std::uint8_t shutter_transition = 0;
-  int shutter_phase = 0;
   std::uint8_t portal_pending = 0;
   std::uint8_t asteroid_storm = 0;
-  // Camera: its position (the fly-in moves y) and the overhead view that the zones set.
-  float camera_y = 0.0f;
-  float camera_z = -25.0f;
-  std::uint8_t overhead_view = 0;
   // Aliens: the count of spawner decks the level holds.
   int alien_spawner_decks = 0;
 
-  // Mesh library: the model-space box of a mesh. Null: a box of half-size 1 about the origin.
+  // Tests stand in for the mesh library's boxes and the camera's view with these; null: the real modules.
   int (*mesh_bounding_box)(int mesh, Vec3 &box_min, Vec3 &box_max) = nullptr;
-  // Camera: can the camera see this world box? Null: the default view band about the scroll
-  // distance (Level_Links::Default_Box_Visible).
   int (*box_visible)(const Vec3 &box_min, const Vec3 &box_max) = nullptr;
-  // Render queues: one brick mesh with its material. Null: nothing is drawn.
-  int (*enqueue_mesh)(int mesh, const Gpu_Matrix &world, const Vec3 &position, const Vec3 &box_min,
-                      const Vec3 &box_max, const Level_Material &material, int shadow) = nullptr;
+  int (*box_behind)(const Vec3 &box_min, const Vec3 &box_max) = nullptr;
   // Collision table: empty it, and add one solid brick for this frame. Null: no table yet.
   int (*collision_reset)() = nullptr;
   int (*collision_spawn_brick)(int id, const Gpu_Matrix &world, int mesh, const Vec3 &centre, const Vec3 &box_min,
@@ -75,9 +63,8 @@ public:
 
   int Mesh_Bounding_Box(int mesh, Vec3 &box_min, Vec3 &box_max) const;
   int Box_Visible(const Vec3 &box_min, const Vec3 &box_max) const;
-  // The box lies wholly behind the camera's view along the scroll.
+  // The box has passed out of the camera's view behind it, down the scroll.
   bool Box_Behind(const Vec3 &box_min, const Vec3 &box_max) const;
-  static int Default_Box_Visible(const Vec3 &box_min, const Vec3 &box_max);
 };
 
 extern Level_Links D3DLevel_Links;

@@ -1,5 +1,7 @@
 #include "world/map.h"
 
+#include "graphics/camera.h"
+#include "frontend/trainer.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
@@ -98,7 +100,7 @@ int Map::Load() {
     D3DError_Log.Error_Printf("Map::Load - Count_Maps FAILED");
     return 0;
   }
-  links.training = map_number == MAP_TRAINING_LEVEL ? 1 : 0;
+  D3DTrainer.training = map_number == MAP_TRAINING_LEVEL ? 1 : 0;
   Level_File_Path(map_number, file_path);
   if (!R3AVuzi.File_Exists(file_path)) {
     D3DError_Log.Error_Printf("Map::Load R3AVuzi.File_Exists %s FAILED", file_path);
@@ -209,7 +211,7 @@ int Map::Load() {
     D3DError_Log.Error_Printf("Map::Load - D3DZones.Load FAILED");
     return 0;
   }
-  if ((links.Attract_Play() || (!links.restart_point_valid && !links.overhead_view)) && !D3DBomber.Start_Run()) {
+  if ((links.Attract_Play() || (!links.restart_point_valid && !D3DCamera.overhead)) && !D3DBomber.Start_Run()) {
     D3DError_Log.Error_Printf("Map::Load - Bomber.Start Run FAILED");
     return 0;
   }

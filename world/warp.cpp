@@ -1,5 +1,8 @@
 #include "world/warp.h"
 
+#include "frontend/finale.h"
+#include "graphics/camera.h"
+#include "graphics/shutters.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/input.h"
@@ -23,7 +26,7 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 Warp::Warp() {
   Reset();
   spare = 0;
-  scroll_distance = 0.0f;
+  distance = 0.0f;
 }
 
 int Warp::Start(double duration, float rate) {
@@ -50,7 +53,7 @@ int Warp::Cleanup() {
 
 int Warp::Scroll(float frame_time) {
   if (D3DGlobals.paused || D3DLevel_Links.frozen) return 1;
-  scroll_distance += frame_time * scroll_speed;
+  distance += frame_time * scroll_speed;
   return 1;
 }
 
@@ -61,17 +64,17 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
 
   if (D3DGlobals.developer_keys) {
     const bool up = D3DInput.Key_Down(DIK_PRIOR), down = D3DInput.Key_Down(DIK_NEXT);
-    if (up) scroll_distance += kDeveloper_Scroll_Rate * dt;
-    if (down) scroll_distance -= kDeveloper_Scroll_Rate * dt;
-    if ((up || down) && D3DZones.scroll_hold != 0.0f) links.ship_position.y = scroll_distance;
+    if (up) distance += kDeveloper_Scroll_Rate * dt;
+    if (down) distance -= kDeveloper_Scroll_Rate * dt;
+    if ((up || down) && D3DZones.scroll_hold != 0.0f) links.ship_position.y = distance;
   }
-  if (links.overhead_view && !boost_running && !links.shutter_transition && links.asteroid_storm &&
+  if (D3DCamera.overhead && !boost_running && !D3DShutters.running && links.asteroid_storm &&
       !Start(240.0, 1.0f)) {
     D3DError_Log.Error_Printf("Warp::Frame Move - Warp Start FAILED");
     return 0;
   }
   if (links.Stats_Showing_Or_Pending()) {
-    if (links.overhead_view) {
+    if (D3DCamera.overhead) {
       scroll_speed *= 0.952381f;
       if (!Scroll(dt)) {
         D3DError_Log.Error_Printf("Warp::Frame_Move - Scroll FAILED");
@@ -80,10 +83,10 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
     }
     return 1;
   }
-  if (links.finale_running) return 1;
+  if (D3DFinale.running) return 1;
   if (!links.Attract_Play()) {
     if (D3DZones.scroll_hold != 0.0f) return 1;
-    if (links.shutter_transition && links.portal_pending && links.shutter_phase != 3) return 1;
+    if (D3DShutters.running && links.portal_pending && D3DShutters.state != 3) return 1;
     if (!links.any_player_active || (D3DBricks.antiwarp && scroll_speed >= 0.0f && !links.down_held)) {
       scroll_speed = 0.0f;
       links.scroll_speed = 0.0f;
@@ -98,7 +101,7 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
   if (boost_running) {
     surge = std::sin(boost_angle * kDegrees) * kMax_Speed;
     if (links.ship_flipped && !links.ship_flipping) links.ship_flipping = 1;
-    if (links.any_player_active) links.score_added += dt * (links.overhead_view ? 500.0 : 1000.0);
+    if (links.any_player_active) links.score_added += dt * (D3DCamera.overhead ? 500.0 : 1000.0);
   }
   if (links.down_held) surge *= 0.5f;
   if (links.slot5_held) surge *= 0.5f;

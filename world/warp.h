@@ -13,7 +13,7 @@ public:
   float boost_angle = 0.0f;    // degrees, 0..180 over the boost
   float boost_rate = 0.0f;
   std::uint32_t spare = 0;
-  float scroll_distance = 0.0f;
+  float distance = 0.0f;
   float scroll_speed = 0.0f; // units per second, -120..120
   std::uint8_t boost_running = 0;
 

@@ -1,5 +1,7 @@
 #include "world/zones.h"
 
+#include "graphics/camera.h"
+#include "frontend/trainer.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
@@ -181,7 +183,7 @@ int Zones::Space_Colour(float &r, float &g, float &b, float &a) {
   }
   Zone_Node *prev, *next;
   float wp, wn, gap;
-  switch (Blend(D3DWarp.scroll_distance, prev, next, wp, wn, gap)) {
+  switch (Blend(D3DWarp.distance, prev, next, wp, wn, gap)) {
   case BLEND_NONE:
     D3DError_Log.Error_Printf("Zones::Space_Colour - NULL previous and post Num_Zones %d", num_zones);
     return 0;
@@ -211,7 +213,7 @@ int Zones::Sun_Colour(float (&colour_1)[4], float (&colour_2)[4], float &brightn
   };
   Zone_Node *prev, *next;
   float wp, wn, gap;
-  switch (Blend(D3DWarp.scroll_distance, prev, next, wp, wn, gap)) {
+  switch (Blend(D3DWarp.distance, prev, next, wp, wn, gap)) {
   case BLEND_NONE:
     D3DError_Log.Error_Printf("Zones::Sun_Colour - NULL previous and post Num_Zones %d", num_zones);
     return 0;
@@ -235,7 +237,7 @@ int Zones::Count(const char *name, int Level_Zone::*field, int limit, int &count
   if (!head) return 1;
   Zone_Node *prev, *next;
   float wp, wn, gap;
-  switch (Blend(D3DWarp.scroll_distance, prev, next, wp, wn, gap)) {
+  switch (Blend(D3DWarp.distance, prev, next, wp, wn, gap)) {
   case BLEND_NONE:
     D3DError_Log.Error_Printf("Zones::%s NULL previous and post Num_Zones %d", name, num_zones);
     return 0;
@@ -261,7 +263,7 @@ int Zones::Rearm_First_Description() {
 
 int Zones::Grab_State() {
   if (num_zones < 2) return 1;
-  const float d = D3DWarp.scroll_distance;
+  const float d = D3DWarp.distance;
   Zone_Node *prev, *next;
   float wp, wn, gap;
   const Level_Zone *single = nullptr;
@@ -290,7 +292,7 @@ int Zones::Grab_State() {
     const Level_Vec3 &a = next->zone.sun_position, &b = prev->zone.sun_position;
     sun_position = Vec3{wn * a.x + wp * b.x, wn * a.y + wp * b.y, wn * a.z + wp * b.z};
   }
-  D3DLevel_Links.overhead_view = head->zone.overhead_view;
+  D3DCamera.overhead = head->zone.overhead_view;
   return 1;
 }
 
@@ -312,10 +314,10 @@ int Zones::Teleport_On_Death() {
 }
 
 int Zones::Description() {
-  if (!head || D3DBomber.run) return 1;
-  const float d = D3DWarp.scroll_distance;
+  if (!head || D3DBomber.fly_in) return 1;
+  const float d = D3DWarp.distance;
   const float probe =
-      !head->zone.description_shown && !D3DLevel_Links.training ? head->zone.distance + 0.001f : d;
+      !head->zone.description_shown && !D3DTrainer.training ? head->zone.distance + 0.001f : d;
   Zone_Node *shown = nullptr;
   for (Zone_Node *z = tail; z; z = z->prev)
     if (z->zone.distance < probe) {
@@ -324,7 +326,7 @@ int Zones::Description() {
     }
   if (!shown || shown->zone.description[0] == '\0' || shown->zone.description_shown) return 1;
   shown->zone.description_shown = 1;
-  if (D3DLevel_Links.training) {
+  if (D3DTrainer.training) {
     if (!(trainer_text ? trainer_text(shown->zone.description) : Log_Text("Trainer", shown->zone.description))) {
       D3DError_Log.Error_Printf("Zones::Description - Trainer_Text FAILED");
       return 0;

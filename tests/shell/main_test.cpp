@@ -12,11 +12,13 @@
 #include "shell/safe.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "sound/sfx.h"
+#include "support/game_data.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include "world/aliens.h"
-#include "world/level_format.h"
+#include "world/zones.h"
 
 namespace {
 
@@ -44,18 +46,15 @@ protected:
     D3DSettings.record.frame_limit_mode = 1;
     D3DInput.scripted = true;
     app_.system_factory = Null_System;
+    ASSERT_TRUE(Link_Game_Data()) << "the program folder's data is needed";
+    // Without a sound card; until the data has sounds, a stand-in pack the silent system takes.
+    if (!std::filesystem::exists("FMOD_Sfx")) {
+      std::string pack;
+      for (int id = 0; id < 101; ++id) pack += std::string("\x04\0\0\0OggS", 8);
+      Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
+    }
+    D3DSfx.backend = AUDIO_BACKEND_SILENT;
     R3AVuzi.Set_Malloc_Cap(96);
-    Write_Level_Zero();
-  }
-  // The game starts only with a level in its game folder: one brick and one black zone.
-  static void Write_Level_Zero() {
-    Level_Contents level;
-    Level_Map_Object &brick = level.objects.emplace_back();
-    brick.type = 2;
-    brick.scale = Level_Vec3{1.0f, 1.0f, 1.0f};
-    level.zones.emplace_back();
-    const std::vector<unsigned char> bytes = Level_Build_File(level);
-    Scratch_Folder::Write("Classic/Levels/0.dat", std::string(bytes.begin(), bytes.end()));
   }
   void TearDown() override {
     D3DInput.scripted = false;
@@ -170,14 +169,28 @@ TEST_F(Main_Test, WatchdogEndsTheFrameWhenTheCapIsPassed) {
   app_.Close();
 }
 
+// The clear line the null device records for the current zone's space colour at the player's brightness.
+std::string Expected_Clear(unsigned flags) {
+  float r = 0.0f, g = 0.0f, b = 0.0f, a = 1.0f;
+  EXPECT_EQ(D3DZones.Space_Colour(r, g, b, a), 1);
+  const float brightness = D3DSettings.record.brightness_current;
+  auto channel = [brightness](float v) {
+    const float c = v * brightness * 255.0f;
+    return static_cast<unsigned>(c < 0.0f ? 0.0f : c > 255.0f ? 255.0f : c);
+  };
+  char text[64];
+  std::snprintf(text, sizeof text, "Clear %u FF%02X%02X%02X 1.00 0", flags, channel(r), channel(g), channel(b));
+  return text;
+}
+
 TEST_F(Main_Test, ClearUsesSpaceColourAndBrightness) {
   ASSERT_EQ(app_.Create(), GPU_OK);
   ASSERT_EQ(Frame_After(0.02), GPU_OK);
-  // Black space, full alpha; depth cleared, stencil only with shadows.
-  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "Clear 3 FF000000 1.00 0"), g_calls.end());
+  // The level's space colour, full alpha; depth cleared, stencil only with shadows.
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), Expected_Clear(3)), g_calls.end());
   D3DGlobals.shadows = 1;
   ASSERT_EQ(Frame_After(0.02), GPU_OK);
-  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "Clear 7 FF000000 1.00 0"), g_calls.end());
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), Expected_Clear(7)), g_calls.end());
   D3DGlobals.shadows = 0;
   app_.Close();
 }

@@ -1,0 +1,116 @@
+// End to end through the real mixer into SDL's disk audio driver: the bytes the device was given must
+// carry the sounds played by id, go quiet under the master pause and after a fade, and come back on resume.
+// Runs only as the registered disk-output test (ZORUN_DISK_AUDIO_CHECK=1, SDL_AUDIODRIVER=disk).
+#include "ogg_fixture.h"
+
+#include "platform/os.h"
+#include "shell/settings.h"
+#include "sound/sfx.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long kBytes_Per_Second = 44100 * 4; // 16-bit stereo, as the mixer opens the device
+constexpr long kMargin = kBytes_Per_Second * 15 / 100;
+
+long Align(long bytes) { return bytes / 4 * 4; }
+
+double Rms(const std::string &raw, long from, long to) {
+  from = Align(from);
+  to = Align(std::min<long>(to, static_cast<long>(raw.size())));
+  if (to <= from) return -1.0;
+  double sum = 0.0;
+  long n = 0;
+  for (long at = from; at + 1 < to; at += 2) {
+    std::int16_t s;
+    std::memcpy(&s, raw.data() + at, 2);
+    sum += static_cast<double>(s) * s;
+    ++n;
+  }
+  return std::sqrt(sum / static_cast<double>(n));
+}
+
+TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
+  const char *check = std::getenv("ZORUN_DISK_AUDIO_CHECK");
+  const char *raw_path = std::getenv("SDL_DISKAUDIOFILE");
+  if (!check || std::strcmp(check, "1") != 0 || !raw_path) GTEST_SKIP() << "needs SDL's disk audio driver";
+  std::filesystem::remove(raw_path);
+
+  Temp_Folder folder;
+  Start_Test_Log();
+  std::vector<std::vector<std::uint8_t>> entries = Fixture_Pack_Entries(0.3f);
+  entries[11] = Make_Ogg_Tone(2.0f, 220.0f);
+  ASSERT_TRUE(Write_Sound_Pack(SFX_PACK_FILE_NAME, entries));
+  D3DSettings.record.effects_volume = 255;
+
+  FMOD_Sfx sfx;
+  ASSERT_EQ(sfx.Setup(), 1);
+  ASSERT_STREQ(sfx.system->Backend_Name(), "SDL2_mixer");
+
+  auto written = [raw_path] {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(raw_path, ec);
+    return ec ? 0L : static_cast<long>(size);
+  };
+  struct Phase {
+    const char *what;
+    bool loud;
+    long from = 0, to = 0;
+  };
+  std::vector<Phase> phases;
+  auto run_phase = [&](const char *what, bool loud) {
+    Phase p{what, loud};
+    p.from = written();
+    Os_Sleep_Ms(500);
+    p.to = written();
+    phases.push_back(p);
+  };
+
+  run_phase("nothing played", false);
+  ASSERT_EQ(sfx.Play(11, true, -2.0f, -2.0f), 1);
+  run_phase("looping id 11", true);
+  ASSERT_EQ(sfx.Pause_All(true), 1);
+  run_phase("paused", false);
+  ASSERT_EQ(sfx.Pause_All(false), 1);
+  run_phase("resumed", true);
+  ASSERT_EQ(sfx.Stop_Looping(11), 1);
+  ASSERT_EQ(sfx.Frame_Move(nullptr, 1.0f / 60.0f), 1);
+  bool playing = true;
+  ASSERT_EQ(sfx.Is_Playing(11, playing), 1);
+  EXPECT_FALSE(playing);
+  run_phase("faded out", false);
+  ASSERT_EQ(sfx.Play(3, 0.0f, 0.0f, -25.0f), 1);
+  {
+    Phase p{"id 3 at the listener", true};
+    p.from = written();
+    Os_Sleep_Ms(250);
+    p.to = written() + kMargin; // the tone lasts 0.3 s: judge its first part only
+    phases.push_back(p);
+  }
+  Os_Sleep_Ms(300);
+  sfx.Cleanup(); // closes the device, so everything is on disk
+
+  std::string raw;
+  ASSERT_TRUE(Os_Read_File(raw_path, raw));
+  ASSERT_GT(raw.size(), static_cast<std::size_t>(kBytes_Per_Second * 2));
+  for (const Phase &p : phases) {
+    double rms = Rms(raw, p.from + kMargin, p.to - kMargin);
+    ASSERT_GE(rms, 0.0) << p.what << ": no output in the window";
+    std::printf("%-22s rms %8.1f\n", p.what, rms);
+    if (p.loud)
+      EXPECT_GT(rms, 2000.0) << p.what;
+    else
+      EXPECT_LT(rms, 30.0) << p.what;
+  }
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+# The sound tests make their own Ogg Vorbis fixtures.
+pkg_check_modules(ZORUN_TEST_VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+target_link_libraries(test_sound PRIVATE PkgConfig::ZORUN_TEST_VORBIS)
+
+# End to end on SDL's disk audio driver: what the mixer writes is checked for sound, fades and pauses.
+add_test(NAME sound_disk_output COMMAND test_sound --gtest_filter=Sound_Disk_Output.*)
+set_tests_properties(sound_disk_output PROPERTIES
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+  ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=disk;SDL_DISKAUDIOFILE=${CMAKE_BINARY_DIR}/tests/sound_disk_output.raw;ZORUN_DISK_AUDIO_CHECK=1;ZORUN_UNATTENDED=1"
+  SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS e2e TIMEOUT 120)
