@@ -156,6 +156,8 @@ Zones::Blend_Result Zones::Blend(float d, Zone_Node *&prev, Zone_Node *&next, fl
                                  float &gap) const {
   Find_Pair(d, prev, next);
   w_prev = w_next = gap = 0.0f;
+  // A level of one zone holds that zone's values everywhere, its own distance included.
+  if (num_zones == 1) return BLEND_HEAD;
   if (!prev && !next) return BLEND_NONE;
   if (!prev) return BLEND_HEAD;
   if (!next) return BLEND_TAIL;
