@@ -83,9 +83,9 @@ inline void Empty_Level_Modules() {
   D3DWarp.Reset();
   D3DWarp.distance = 0.0f;
   D3DBomber.fly_in = 0;
-  D3DBricks.stats_targets = D3DBricks.stats_crates = 0;
+  D3DBricks = Bricks{};
   D3DMap = Map{};
-  D3DZones.zone_text = D3DZones.trainer_text = D3DZones.falling_text = nullptr;
+  D3DZones = Zones{};
   D3DLevel_Links = Level_Links{};
 }
 
