@@ -37,7 +37,8 @@ int Reset::New_Game() {
   TRACE_METHOD("Reset::New_Game");
   Settings_Record &s = D3DSettings.record;
   Level_Links &links = D3DLevel_Links;
-  if (s.first_game) D3DTrainer.training = 1;
+  // Only the first game trains; a training flag left from an earlier game must not start another.
+  D3DTrainer.training = s.first_game ? 1 : 0;
   s.first_game = 0;
   links.real_game = 1;
   links.player_autoplaying = 0;
