@@ -1,8 +1,8 @@
 #include "frontend/reset.h"
 
-#include "graphics/render.h"
 #include "frontend/finale.h"
 #include "frontend/trainer.h"
+#include "graphics/render.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/settings.h"

@@ -112,8 +112,10 @@ int Bricks::Enqueue_Brick(const Brick_Record &brick) {
   b = brick;
   b.next = nullptr;
   b.prev = tail;
-  if (tail) tail->next = &b;
-  else head = &b;
+  if (tail)
+    tail->next = &b;
+  else
+    head = &b;
   tail = &b;
   num_bricks += 1;
   return 1;
@@ -143,10 +145,14 @@ int Bricks::Dequeue_Brick(Brick_Record *brick) {
   brick->has_energy_bar = 0;
   brick->light_slot = -1;
   brick->in_use = 0;
-  if (brick->prev) brick->prev->next = brick->next;
-  else head = brick->next;
-  if (brick->next) brick->next->prev = brick->prev;
-  else tail = brick->prev;
+  if (brick->prev)
+    brick->prev->next = brick->next;
+  else
+    head = brick->next;
+  if (brick->next)
+    brick->next->prev = brick->prev;
+  else
+    tail = brick->prev;
   brick->next = brick->prev = nullptr;
   for (Brick_Record *b = head; b; b = b->next)
     if (b->attached == brick) b->attached = nullptr;
@@ -164,7 +170,8 @@ int Bricks::Dequeue_All_Bricks() {
   tail = nullptr;
   num_bricks = 0;
   num_power_cubes = num_power_cubes_copy = 0;
-  for (Vec3 &p : power_cube_position) p = Vec3{0.0f, 0.0f, 0.0f};
+  for (Vec3 &p : power_cube_position)
+    p = Vec3{0.0f, 0.0f, 0.0f};
   if (D3DLevel_Links.collision_reset) D3DLevel_Links.collision_reset();
   num_reactors = 0;
   cube_explode = 0;
@@ -310,7 +317,11 @@ int Bricks::Spawn(const Level_Map_Object &m) {
     b.rotation_axis = Vec3{0.0f, 0.0f, 1.0f};
     b.deflector = 1;
     break;
-  case 113: case 114: case 115: case 116: case 117:
+  case 113:
+  case 114:
+  case 115:
+  case 116:
+  case 117:
     b.flame_thrower = 1;
     b.fire_parameter = m.type_parameter;
     if (b.fire_parameter == 0) b.shot_budget = 2500;
@@ -319,7 +330,8 @@ int Bricks::Spawn(const Level_Map_Object &m) {
     b.shot_budget = 100;
     b.launcher_parameter = m.type_parameter;
     break;
-  case 125: case 127:
+  case 125:
+  case 127:
     b.shot_budget = 150;
     b.geyser_parameter = m.type_parameter;
     break;

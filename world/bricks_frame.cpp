@@ -9,8 +9,8 @@
 #include "graphics/render.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
-#include "shell/settings.h"
 #include "shell/sage.h"
+#include "shell/settings.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
 #include "world/level_links.h"
@@ -103,8 +103,10 @@ int Bricks::Frame_Move(Gpu_Device *, float) {
     if (Is_Globe(b->type)) b->position = Vec3{b->spawn_position.x, scroll + b->spawn_position.y, b->spawn_position.z};
     World_Transform(*b);
     if (b->type == kRadar_Dish) radar_dishes += 1;
-    if (b->position.y > scroll) above = 1;
-    else below = 1;
+    if (b->position.y > scroll)
+      above = 1;
+    else
+      below = 1;
     if (!b->in_use) {
       if (!Dequeue_Brick(b)) return 0;
       continue;
@@ -124,9 +126,8 @@ int Bricks::Frame_Move(Gpu_Device *, float) {
       antiwarp = 1;
       antiwarp_count += 1;
     }
-    if (links.collision_spawn_brick &&
-        !links.collision_spawn_brick(b->unique_id, b->world_matrix, b->type, b->position, b->world_min, b->world_max,
-                                     b->collision_byte)) {
+    if (links.collision_spawn_brick && !links.collision_spawn_brick(b->unique_id, b->world_matrix, b->type, b->position,
+                                                                    b->world_min, b->world_max, b->collision_byte)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - D3DCollision.Spawn Brick FAILED");
       return 0;
     }

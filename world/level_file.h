@@ -5,8 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-enum Level_File_Status { LEVEL_FILE_OK, LEVEL_FILE_OPEN, LEVEL_FILE_SIZE, LEVEL_FILE_MALLOC, LEVEL_FILE_READ,
-                         LEVEL_FILE_DECRYPT };
+enum Level_File_Status {
+  LEVEL_FILE_OK,
+  LEVEL_FILE_OPEN,
+  LEVEL_FILE_SIZE,
+  LEVEL_FILE_MALLOC,
+  LEVEL_FILE_READ,
+  LEVEL_FILE_DECRYPT
+};
 
 enum Level_Section_Status {
   LEVEL_SECTION_OK,

@@ -21,12 +21,12 @@ public:
   std::uint8_t down_held = 0;          // the down control of player one
   std::uint8_t slot5_held = 0;         // the fifth control slot of player one
   std::uint8_t ship_flipped = 0, ship_flipping = 0;
-  float scroll_speed = 1.0f;           // the player module's speed base
+  float scroll_speed = 1.0f; // the player module's speed base
   float target_scroll_speed = 4.0f;
   float ship_energy = 0.0f, ship_max_energy = 0.0f;
   Vec3 ship_position{0.0f, 0.0f, 0.0f};
   Vec3 ship_local_position{0.0f, 0.0f, 0.0f};
-  double score_added = 0.0;            // points the scroll boost awarded (Player::Add_Score)
+  double score_added = 0.0; // points the scroll boost awarded (Player::Add_Score)
 
   // Restart point (Rewind).
   std::uint8_t restart_point_valid = 0;

@@ -1,7 +1,8 @@
 #include "world/map.h"
 
-#include "graphics/camera.h"
 #include "frontend/trainer.h"
+#include "graphics/camera.h"
+#include "graphics/render.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
@@ -136,6 +137,8 @@ int Map::Load() {
     return 0;
   }
   const int objects = static_cast<int>(size / LEVEL_MAP_OBJECT_SIZE);
+  // Records already queued this frame point into the old reservoir: they go with it.
+  D3DRender.Clear_Queues();
   if (!D3DBricks.Destroy_Reservoir() || !D3DBricks.Create_Reservoir(objects)) {
     D3DError_Log.Error_Printf("Map::Load - Create_Reservoir FAILED");
     return 0;

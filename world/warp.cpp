@@ -68,8 +68,7 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
     if (down) distance -= kDeveloper_Scroll_Rate * dt;
     if ((up || down) && D3DZones.scroll_hold != 0.0f) links.ship_position.y = distance;
   }
-  if (D3DCamera.overhead && !boost_running && !D3DShutters.running && links.asteroid_storm &&
-      !Start(240.0, 1.0f)) {
+  if (D3DCamera.overhead && !boost_running && !D3DShutters.running && links.asteroid_storm && !Start(240.0, 1.0f)) {
     D3DError_Log.Error_Printf("Warp::Frame Move - Warp Start FAILED");
     return 0;
   }

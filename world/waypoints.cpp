@@ -35,8 +35,10 @@ int Waypoints::Enqueue_Waypoint(const Waypoint &node) {
   *w = node;
   w->next = nullptr;
   w->prev = tail;
-  if (tail) tail->next = w;
-  else head = w;
+  if (tail)
+    tail->next = w;
+  else
+    head = w;
   tail = w;
   node_count += 1;
   return 1;

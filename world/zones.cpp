@@ -1,7 +1,7 @@
 #include "world/zones.h"
 
-#include "graphics/camera.h"
 #include "frontend/trainer.h"
+#include "graphics/camera.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
@@ -54,8 +54,10 @@ int Zones::Enqueue_Zone(const Level_Zone &record) {
   node->zone.next_link = node->zone.prev_link = 0;
   node->next = nullptr;
   node->prev = tail;
-  if (tail) tail->next = node;
-  else head = node;
+  if (tail)
+    tail->next = node;
+  else
+    head = node;
   tail = node;
   num_zones += 1;
   return 1;
@@ -71,17 +73,22 @@ int Zones::Spawn(const Level_Zone &record) {
 
 int Zones::Dequeue_Zone(Zone_Node *zone) {
   if (!zone) return 0;
-  if (zone->prev) zone->prev->next = zone->next;
-  else head = zone->next;
-  if (zone->next) zone->next->prev = zone->prev;
-  else tail = zone->prev;
+  if (zone->prev)
+    zone->prev->next = zone->next;
+  else
+    head = zone->next;
+  if (zone->next)
+    zone->next->prev = zone->prev;
+  else
+    tail = zone->prev;
   R3AVuzi.Free(zone, sizeof(Zone_Node));
   if (num_zones > 0) num_zones -= 1;
   return 1;
 }
 
 int Zones::Dequeue_All_Zones() {
-  while (head) Dequeue_Zone(head);
+  while (head)
+    Dequeue_Zone(head);
   num_zones = 0;
   return 1;
 }
@@ -204,7 +211,8 @@ int Zones::Space_Colour(float &r, float &g, float &b, float &a) {
 
 int Zones::Sun_Colour(float (&colour_1)[4], float (&colour_2)[4], float &brightness) {
   if (!D3DSettings.record.lighting || !head) {
-    for (int i = 0; i < 3; ++i) colour_1[i] = colour_2[i] = 1.0f;
+    for (int i = 0; i < 3; ++i)
+      colour_1[i] = colour_2[i] = 1.0f;
     brightness = 1.0f;
     return 1;
   }
@@ -254,7 +262,9 @@ int Zones::Count(const char *name, int Level_Zone::*field, int limit, int &count
   return 1;
 }
 
-int Zones::Num_Asteroids(int &count) { return Count("Num_Asteroids", &Level_Zone::asteroids, ZONES_MAX_ASTEROIDS, count); }
+int Zones::Num_Asteroids(int &count) {
+  return Count("Num_Asteroids", &Level_Zone::asteroids, ZONES_MAX_ASTEROIDS, count);
+}
 int Zones::Num_Debris(int &count) { return Count("Num_Debris", &Level_Zone::dust, ZONES_MAX_DUST, count); }
 int Zones::Num_Stars(int &count) { return Count("Num_Stars", &Level_Zone::stars, ZONES_MAX_STARS, count); }
 
@@ -318,8 +328,7 @@ int Zones::Teleport_On_Death() {
 int Zones::Description() {
   if (!head || D3DBomber.fly_in) return 1;
   const float d = D3DWarp.distance;
-  const float probe =
-      !head->zone.description_shown && !D3DTrainer.training ? head->zone.distance + 0.001f : d;
+  const float probe = !head->zone.description_shown && !D3DTrainer.training ? head->zone.distance + 0.001f : d;
   Zone_Node *shown = nullptr;
   for (Zone_Node *z = tail; z; z = z->prev)
     if (z->zone.distance < probe) {

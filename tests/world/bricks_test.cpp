@@ -28,8 +28,8 @@ struct Energy_Case {
 
 TEST_F(Bricks_Test, EnergyComesFromTheFileOrFromTheCubeOfTheScaleSum) {
   const Energy_Case cases[] = {
-      {{1, 1, 1}, 0.0f, 33751.0f},     {{0.5f, 0.5f, 1}, 0.0f, 10001.0f}, {{2, 0, 0}, -5.0f, 10001.0f},
-      {{1, 1, 1}, 250.0f, 250.0f},     {{0, 0, 0}, 0.0f, 1.0f},
+      {{1, 1, 1}, 0.0f, 33751.0f}, {{0.5f, 0.5f, 1}, 0.0f, 10001.0f}, {{2, 0, 0}, -5.0f, 10001.0f},
+      {{1, 1, 1}, 250.0f, 250.0f}, {{0, 0, 0}, 0.0f, 1.0f},
   };
   ASSERT_EQ(D3DBricks.Create_Reservoir(8), 1);
   for (const Energy_Case &k : cases) {
@@ -71,10 +71,9 @@ struct Type_Case {
 
 TEST_F(Bricks_Test, TypeAndMotionCodeSetUpTheBrick) {
   const Type_Case cases[] = {
-      {3, 0, 0, 0, 0, 0, 0},      {23, 0, 0, 20, 0, 0, 0},   {24, 0, 0, -1, 0, 0, 0},
-      {60, 12, 0, -1, 1, 0, 0},   {60, 9, 0, -1, 1, 1, 0},   {60, 30, 0, -1, 0, 0, 0},
-      {60, 35, 0, -1, 0, 1, 0},   {113, 0, 0, -1, 0, 0, 2500}, {117, 0, 7, -1, 0, 0, 0},
-      {124, 0, 0, -1, 0, 0, 100}, {127, 0, 0, -1, 0, 0, 150}, {126, 0, 0, -1, 0, 0, 300},
+      {3, 0, 0, 0, 0, 0, 0},    {23, 0, 0, 20, 0, 0, 0},    {24, 0, 0, -1, 0, 0, 0},    {60, 12, 0, -1, 1, 0, 0},
+      {60, 9, 0, -1, 1, 1, 0},  {60, 30, 0, -1, 0, 0, 0},   {60, 35, 0, -1, 0, 1, 0},   {113, 0, 0, -1, 0, 0, 2500},
+      {117, 0, 7, -1, 0, 0, 0}, {124, 0, 0, -1, 0, 0, 100}, {127, 0, 0, -1, 0, 0, 150}, {126, 0, 0, -1, 0, 0, 300},
   };
   ASSERT_EQ(D3DBricks.Create_Reservoir(static_cast<int>(std::size(cases))), 1);
   for (const Type_Case &k : cases) {
@@ -126,7 +125,8 @@ TEST_F(Bricks_Test, ReactorsCubesSpinnersAndGroupsAreRecorded) {
   EXPECT_EQ(D3DBricks.group_table[LEVEL_MAX_GROUP], 0);
 
   // A full reservoir is no failure: the object is skipped.
-  while (D3DBricks.num_bricks < D3DBricks.capacity) ASSERT_EQ(Spawn(Make_Object(0, 60, 0)), 1);
+  while (D3DBricks.num_bricks < D3DBricks.capacity)
+    ASSERT_EQ(Spawn(Make_Object(0, 60, 0)), 1);
   EXPECT_EQ(Spawn(Make_Object(0, 60, 0)), 1);
   EXPECT_EQ(D3DBricks.num_bricks, 8);
 }

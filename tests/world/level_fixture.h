@@ -52,9 +52,11 @@ inline Level_Waypoint Make_Waypoint(int path, int order, float y) {
 // Three bricks, two zones and a path of three points: a small level that loads.
 inline Level_Contents Small_Level(int level) {
   Level_Contents c;
-  for (int i = 0; i < 3; ++i) c.objects.push_back(Make_Object(level, 2 + i, 10.0f * static_cast<float>(i)));
+  for (int i = 0; i < 3; ++i)
+    c.objects.push_back(Make_Object(level, 2 + i, 10.0f * static_cast<float>(i)));
   c.zones = {Make_Zone(0.0f), Make_Zone(100.0f)};
-  for (int i = 0; i < 3; ++i) c.waypoints.push_back(Make_Waypoint(40, i, 5.0f * static_cast<float>(i)));
+  for (int i = 0; i < 3; ++i)
+    c.waypoints.push_back(Make_Waypoint(40, i, 5.0f * static_cast<float>(i)));
   return c;
 }
 
@@ -64,7 +66,9 @@ inline void Write_Level_Bytes(int level, const std::vector<unsigned char> &bytes
   Scratch_Folder::Write(Level_Name(level), std::string(bytes.begin(), bytes.end()));
 }
 
-inline void Write_Level(int level, const Level_Contents &contents) { Write_Level_Bytes(level, Level_Build_File(contents)); }
+inline void Write_Level(int level, const Level_Contents &contents) {
+  Write_Level_Bytes(level, Level_Build_File(contents));
+}
 
 // Writes a level after changing its plain (descrambled) bytes.
 inline void Write_Level_Patched(int level, const Level_Contents &contents,

@@ -92,28 +92,23 @@ TEST_F(Map_Test, DamagedFilesFailWithTheirMessageAndNeverReadPastTheEnd) {
        "Zones::Load - num_zones * sizeof(Zone) 372 != dw_zone_size 373", 3},
       {"zone section past the end", [](auto &b, auto &c) { Put_U32(b, Zone_Word(c), 372 * 90); }, 0,
        "overruns the file", 3},
-      {"file ends before the waypoint length",
-       [](auto &b, auto &c) { b.resize(Waypoint_Word(c) + 2); }, 0, "too short for its waypoint section", 3},
+      {"file ends before the waypoint length", [](auto &b, auto &c) { b.resize(Waypoint_Word(c) + 2); }, 0,
+       "too short for its waypoint section", 3},
       {"waypoint section not whole records", [](auto &b, auto &c) { Put_U32(b, Waypoint_Word(c), 37); }, 0,
        " Waypoints::Load - num_waypoints * sizeof(Editor_Waypoint) 36 != dw_waypoint_size 37", 3},
       {"waypoint section past the end", [](auto &b, auto &c) { Put_U32(b, Waypoint_Word(c), 36 * 4); }, 0,
        "dw_waypoint_size 144 overruns the file", 3},
-      {"record of another level",
-       [](auto &b, auto &) { Put_U32(b, 4 + LEVEL_MAP_OBJECT_SIZE + 1080, 9); }, 0,
+      {"record of another level", [](auto &b, auto &) { Put_U32(b, 4 + LEVEL_MAP_OBJECT_SIZE + 1080, 9); }, 0,
        "Map::Load - CORRUPT MAP FILE DETECTED 9 != 0 - PLEASE REINSTALL GAME", 1},
-      {"type 0 ends the object loop",
-       [](auto &b, auto &) { Put_U32(b, 4 + LEVEL_MAP_OBJECT_SIZE + 8, 0); }, 1,
+      {"type 0 ends the object loop", [](auto &b, auto &) { Put_U32(b, 4 + LEVEL_MAP_OBJECT_SIZE + 8, 0); }, 1,
        "Bricks::Spawn - INVALID map type 0 expected 0 .. 202", 1},
-      {"type 202 ends the object loop",
-       [](auto &b, auto &) { Put_U32(b, 4 + 2 * LEVEL_MAP_OBJECT_SIZE + 8, 202); }, 1,
+      {"type 202 ends the object loop", [](auto &b, auto &) { Put_U32(b, 4 + 2 * LEVEL_MAP_OBJECT_SIZE + 8, 202); }, 1,
        "Map::Load - D3DBricks.Spawn object 2 FAILED", 2},
       {"negative type", [](auto &b, auto &) { Put_U32(b, 4 + 8, 0xFFFFFFFFu); }, 1,
        "Bricks::Spawn - INVALID map type -1 expected 0 .. 202", 0},
-      {"waypoint path out of range",
-       [](auto &b, auto &c) { Put_U32(b, Waypoint_Word(c) + 4 + 36 + 4, 55); }, 1,
+      {"waypoint path out of range", [](auto &b, auto &c) { Put_U32(b, Waypoint_Word(c) + 4 + 36 + 4, 55); }, 1,
        "Waypoints::Spawn - INVALID path 55 expected 0 .. 54", 3},
-      {"waypoint path negative",
-       [](auto &b, auto &c) { Put_U32(b, Waypoint_Word(c) + 4 + 4, 0x80000000u); }, 1,
+      {"waypoint path negative", [](auto &b, auto &c) { Put_U32(b, Waypoint_Word(c) + 4 + 4, 0x80000000u); }, 1,
        "Waypoints::Load - Spawn waypoint 0 FAILED", 3},
       {"gap in a path", [](auto &b, auto &c) { Put_U32(b, Waypoint_Word(c) + 4 + 36, 7); }, 0,
        "Waypoints::Copy_Waypoint - path 40 order 1 NOT FOUND", 3},
@@ -148,7 +143,8 @@ TEST_F(Map_Test, SpawnerDecksAreCountedOnceAndBadDeckIdsBecomeZero) {
   EXPECT_TRUE(Logged("object->deck_id 500 out of expected range 0 .. 499"));
   EXPECT_TRUE(Logged("object->deck_id -1 out of expected range 0 .. 499"));
   int zero_decks = 0;
-  for (Brick_Record *b = D3DBricks.head; b; b = b->next) zero_decks += b->type == 30 && b->deck_id == 0;
+  for (Brick_Record *b = D3DBricks.head; b; b = b->next)
+    zero_decks += b->type == 30 && b->deck_id == 0;
   EXPECT_EQ(zero_decks, 2);
 }
 
@@ -181,7 +177,8 @@ TEST_F(Map_Test, AttractOrderVisitsEachLevelOncePerPassAndFallsBackInSmallFolder
 }
 
 TEST_F(Map_Test, NewAdvancesWrapsAndFallsBackToLevelsThatExist) {
-  for (int level : {0, 1, 2, 4}) Write_Level(level, Small_Level(level));
+  for (int level : {0, 1, 2, 4})
+    Write_Level(level, Small_Level(level));
   std::vector<std::string> falling;
   static std::vector<std::string> *texts = nullptr;
   texts = &falling;
@@ -215,7 +212,8 @@ TEST_F(Map_Test, NewAdvancesWrapsAndFallsBackToLevelsThatExist) {
 }
 
 TEST_F(Map_Test, EmptyPlayFieldStartsTheNextLevel) {
-  for (int level : {0, 1, 2}) Write_Level(level, Small_Level(level));
+  for (int level : {0, 1, 2})
+    Write_Level(level, Small_Level(level));
   D3DLevel_Links.real_game = 1;
   D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 0; };
   D3DLevel_Links.box_behind = [](const Vec3 &, const Vec3 &) { return 0; };
@@ -223,14 +221,16 @@ TEST_F(Map_Test, EmptyPlayFieldStartsTheNextLevel) {
   ASSERT_EQ(D3DMap.Load(), 1);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DMap.map_number, 0);
-  for (Brick_Record *b = D3DBricks.head; b; b = b->next) b->in_use = 0;
+  for (Brick_Record *b = D3DBricks.head; b; b = b->next)
+    b->in_use = 0;
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1); // the walk removes them
   EXPECT_EQ(D3DBricks.num_bricks, 0);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1); // the empty field asks for the next level
   EXPECT_EQ(D3DMap.map_number, 1);
   EXPECT_EQ(D3DBricks.num_bricks, 3);
   // Not while the statistics screen is on its way.
-  for (Brick_Record *b = D3DBricks.head; b; b = b->next) b->in_use = 0;
+  for (Brick_Record *b = D3DBricks.head; b; b = b->next)
+    b->in_use = 0;
   D3DLevel_Links.stats_pending = 1;
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);

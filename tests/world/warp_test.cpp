@@ -12,7 +12,8 @@ class Warp_Test : public Level_Test {
 protected:
   static float Run(int frames, float frame_time) {
     const float before = D3DWarp.distance;
-    for (int i = 0; i < frames; ++i) EXPECT_EQ(D3DWarp.Frame_Move(nullptr, frame_time), 1);
+    for (int i = 0; i < frames; ++i)
+      EXPECT_EQ(D3DWarp.Frame_Move(nullptr, frame_time), 1);
     return D3DWarp.distance - before;
   }
 };

@@ -11,9 +11,11 @@ namespace {
 
 Level_Zone Coloured_Zone(float distance, float shade, int stars) {
   Level_Zone z = Make_Zone(distance);
-  for (int i = 0; i < 3; ++i) z.space_colour[i] = shade;
+  for (int i = 0; i < 3; ++i)
+    z.space_colour[i] = shade;
   z.space_colour[3] = 0.5f;
-  for (int i = 0; i < 3; ++i) z.sun_colour_1[i] = z.sun_colour_2[i] = shade;
+  for (int i = 0; i < 3; ++i)
+    z.sun_colour_1[i] = z.sun_colour_2[i] = shade;
   z.sun_brightness = 2.0f * shade;
   z.stars = z.dust = z.asteroids = stars;
   z.view_margin = 10.0f + 10.0f * shade;
@@ -27,9 +29,9 @@ protected:
 
 struct Blend_Case {
   float distance;
-  float shade;    // expected blended space colour
-  int stars;      // expected blended count
-  float margin;   // expected view margin
+  float shade;  // expected blended space colour
+  int stars;    // expected blended count
+  float margin; // expected view margin
 };
 
 TEST_F(Zones_Test, TwoZonesBlendLinearlyAndHoldTheirValuesAtTheEnds) {
@@ -161,10 +163,12 @@ TEST_F(Zones_Test, EachDescriptionShowsOnceAndTheFirstCanBeRearmed) {
   Add(a);
   Add(b);
   D3DWarp.distance = -20.0f;
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(shown, (std::vector<std::string>{"ENTERING THE BELT"}));
   D3DWarp.distance = 150.0f;
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(shown.size(), 2u);
   D3DZones.Rearm_First_Description();
   ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
