@@ -183,7 +183,12 @@ public:
   // The brick's world matrix from its scale, rotation and position, and its world box from the mesh box.
   static void World_Transform(Brick_Record &brick);
 
+  // The motion code's movement and the spin of one brick over a frame.
+  int Move(Brick_Record &brick, float frame_time);
+  int Spin(Brick_Record &brick, float frame_time);
+
 private:
+  void Start_Motion(Brick_Record &brick);
   int Render(Brick_Record &brick);
 };
 

@@ -29,6 +29,25 @@ constexpr int kGravitron = 134;
 
 bool Is_Globe(int type) { return type >= kFirst_Globe && type <= kLast_Globe; }
 
+// Axis 0 x, 1 y, 2 z of the one-way slides and doors (codes 11..37 come in threes).
+float &Axis(Vec3 &v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+int Slide_Axis(int code) { return (code - 11) % 3; }
+bool Is_Slide(int code) {
+  return (code >= 11 && code <= 16) || (code >= 20 && code <= 22) || (code >= 26 && code <= 31);
+}
+bool Is_Door(int code) {
+  return (code >= 17 && code <= 19) || (code >= 23 && code <= 25) || (code >= 32 && code <= 37);
+}
+
+// The trigger of a door: what holds it open.
+bool Door_Held(const Brick_Record &b, float scroll, const std::uint8_t *groups) {
+  const int code = b.motion_code;
+  if (code <= 19) return std::fabs(scroll - b.spawn_position.y) <= b.trigger_value;
+  if (code <= 25) return b.trigger != 0;
+  if (code <= 34) return groups[b.group_index] != 0;
+  return true; // no boss alien lives until the aliens module lands
+}
+
 } // namespace
 
 void Bricks::World_Transform(Brick_Record &b) {
@@ -72,6 +91,100 @@ int Bricks::Check_For_New_Zone() {
   return 1;
 }
 
+// Starts the motions that wait for their condition (the bullet-started ones start on a hit).
+void Bricks::Start_Motion(Brick_Record &b) {
+  const Level_Links &links = D3DLevel_Links;
+  if (links.any_player_active) {
+    const float dx = links.ship_position.x - b.position.x, dy = links.ship_position.y - b.position.y;
+    const float dz = links.ship_position.z - b.position.z;
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 < b.trigger_value)
+      b.trigger = 1;
+    else if (d2 > 1.5f * b.trigger_value)
+      b.trigger = 0;
+  }
+  const int code = b.motion_code;
+  if (b.moving || code < 14) return;
+  const float scroll = D3DWarp.distance;
+  if (code <= 19)
+    b.moving = std::fabs(scroll - b.position.y) <= b.trigger_value;
+  else if (code <= 25)
+    b.moving = b.trigger;
+  else if (code <= 28)
+    b.moving = num_reactors == 0;
+  else if (code <= 31)
+    b.moving = num_power_cubes == 0;
+  else if (code >= 35 && code <= 37)
+    b.moving = 1;
+}
+
+int Bricks::Move(Brick_Record &b, float frame_time) {
+  if (!b.moving || !b.active) return 1;
+  const int code = b.motion_code;
+  const float factor = speed_factor > 0.1f ? speed_factor : 0.1f;
+  b.motion_phase += factor * b.motion_rate * frame_time;
+  const float p = b.motion_phase, a = b.amplitude;
+  const Vec3 &base = b.spawn_position;
+  switch (code) {
+  case 1:
+  case 8: b.position.x = base.x + a * std::sin(p); return 1;
+  case 2:
+  case 9: b.position.y = base.y + a * std::sin(p); return 1;
+  case 3: b.position.z = base.z + a * std::sin(p); return 1;
+  case 4:
+  case 10:
+    b.position.x = base.x + a * std::sin(p);
+    b.position.y = base.y + a * std::cos(p);
+    return 1;
+  case 5:
+    b.position.x = base.x + a * std::sin(p);
+    b.position.z = base.z + a * std::cos(p);
+    return 1;
+  case 6:
+    b.position.y = base.y + a * std::sin(p);
+    b.position.z = base.z + a * std::cos(p);
+    return 1;
+  case 7:
+    b.position.x = base.x + a * std::sin(p);
+    b.position.y = base.y + a * std::cos(p);
+    b.position.z = base.z + a * std::sin(p);
+    return 1;
+  default: break;
+  }
+  if (Is_Slide(code)) {
+    const int axis = Slide_Axis(code);
+    Vec3 base_copy = base;
+    if (b.motion_phase < 90.0f) {
+      Axis(b.position, axis) = Axis(base_copy, axis) + a * std::sin(b.motion_phase * kDegrees);
+    } else {
+      Axis(b.position, axis) = Axis(base_copy, axis) + a;
+      b.motion_code = 0;
+    }
+  } else if (Is_Door(code)) {
+    if (Door_Held(b, D3DWarp.distance, group_table)) {
+      if (b.motion_phase > 90.0f) {
+        b.motion_phase -= 2.0f * b.motion_rate * frame_time;
+        if (b.motion_phase < 90.0f) b.motion_phase = 90.0f;
+      }
+    } else if (b.motion_phase > 180.0f) {
+      b.motion_phase = 0.0f;
+      b.moving = 0;
+    }
+    Vec3 base_copy = base;
+    Axis(b.position, Slide_Axis(code)) = Axis(base_copy, Slide_Axis(code)) + a * std::sin(b.motion_phase * kDegrees);
+  }
+  return 1;
+}
+
+int Bricks::Spin(Brick_Record &b, float frame_time) {
+  if (b.spin_amplitude == 0.0f || !b.active || !b.spin) return 1;
+  float factor = speed_factor > 0.25f ? speed_factor : 0.25f;
+  if (b.type >= 194 && b.type <= 196) factor = 1.0f;
+  b.spin_phase += factor * b.spin_frequency * frame_time;
+  b.rotation_angle = std::sin(b.spin_phase) * b.spin_amplitude + b.base_angle;
+  return 1;
+}
+
 int Bricks::Render(Brick_Record &b) {
   // The queue keeps pointers into the record: the reservoir stays put until the frame is drawn.
   const std::uint8_t shadow = b.shadow && D3DSettings.record.shadows ? 1 : 0;
@@ -81,7 +194,7 @@ int Bricks::Render(Brick_Record &b) {
   return 1;
 }
 
-int Bricks::Frame_Move(Gpu_Device *, float) {
+int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Bricks::Frame_Move");
   Level_Links &links = D3DLevel_Links;
   if (!Check_For_New_Zone()) {
@@ -101,6 +214,15 @@ int Bricks::Frame_Move(Gpu_Device *, float) {
   for (Brick_Record *b = head; b; b = next) {
     next = b->next;
     if (Is_Globe(b->type)) b->position = Vec3{b->spawn_position.x, scroll + b->spawn_position.y, b->spawn_position.z};
+    if (b->motion_code >= 32 && b->motion_code <= 34 && group_table[b->group_index]) b->moving = 1;
+    if (!Move(*b, frame_time)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Move FAILED");
+      return 0;
+    }
+    if (!Spin(*b, frame_time)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Spin FAILED");
+      return 0;
+    }
     World_Transform(*b);
     if (b->type == kRadar_Dish) radar_dishes += 1;
     if (b->position.y > scroll)
@@ -122,6 +244,7 @@ int Bricks::Frame_Move(Gpu_Device *, float) {
     }
     b->on_screen = 1;
     if (b->type == kGravitron) gravitron = 1;
+    Start_Motion(*b);
     if (b->antiwarp && !D3DBomber.fly_in && scroll + 20.0f >= b->position.y) {
       antiwarp = 1;
       antiwarp_count += 1;

@@ -210,3 +210,76 @@ TEST_F(Bricks_Test, GlobesRideTheScroll) {
 }
 
 } // namespace
+
+namespace {
+
+class Bricks_Motion_Test : public Bricks_Test {
+protected:
+  Brick_Record &Place(int motion_code, float amplitude, float rate) {
+    Level_Map_Object o = Make_Object(0, 60, 10.0f);
+    o.motion_code = motion_code;
+    o.amplitude = amplitude;
+    o.motion_rate = rate;
+    o.trigger_distance = 20.0f;
+    EXPECT_EQ(Spawn(o), 1);
+    return Last();
+  }
+  static void Frames(int n, float dt = 0.01f) {
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(D3DBricks.Frame_Move(nullptr, dt), 1);
+  }
+  void SetUp() override {
+    Bricks_Test::SetUp();
+    D3DLevel_Links.real_game = 1;
+    D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+    D3DLevel_Links.ship_position = Vec3{0.0f, -1000.0f, 0.0f};
+    ASSERT_EQ(D3DBricks.Create_Reservoir(4), 1);
+  }
+};
+
+TEST_F(Bricks_Motion_Test, ShotStartedSlideEndsAtItsAmplitudeAndStops) {
+  Brick_Record &b = Place(11, 5.0f, 900.0f);
+  D3DBricks.speed_factor = 1.0f;
+  Frames(5);
+  EXPECT_FLOAT_EQ(b.position.x, 0.0f); // waits for a player's bullet
+  b.moving = 1;                        // the hit
+  Frames(200);
+  EXPECT_FLOAT_EQ(b.position.x, 5.0f);
+  EXPECT_EQ(b.motion_code, 0);
+}
+
+TEST_F(Bricks_Motion_Test, DoorOpensAsTheScrollComesNearAndClosesOnceItIsPast) {
+  Brick_Record &b = Place(18, 4.0f, 1000.0f); // one degree a frame at the speed floor
+  D3DWarp.distance = -50.0f;
+  Frames(10);
+  EXPECT_EQ(b.moving, 0);
+  D3DWarp.distance = 0.0f; // within 20 of the door's y
+  Frames(300);
+  EXPECT_NEAR(b.position.y, 14.0f, 0.05f); // held open at full displacement
+  D3DWarp.distance = 60.0f;
+  Frames(300);
+  EXPECT_EQ(b.moving, 0);
+  EXPECT_NEAR(b.position.y, 10.0f, 0.1f);
+}
+
+TEST_F(Bricks_Motion_Test, WithoutPowerCubesTheMachineryRunsAtItsFloor) {
+  Brick_Record &b = Place(1, 1.0f, 1.0f);
+  Frames(1, 0.5f); // the first frame sets the speed factor from the cubes: none
+  const float phase = b.motion_phase;
+  Frames(1, 0.5f);
+  EXPECT_NEAR(b.motion_phase - phase, 0.1f * 0.5f, 1e-6);
+}
+
+TEST_F(Bricks_Motion_Test, SpinSwingsAboutTheBaseAngle) {
+  Level_Map_Object o = Make_Object(0, 194, 0.0f);
+  o.spin = 1;
+  o.spin_amplitude = 30.0f;
+  o.spin_frequency = 3.14159265f;
+  o.base_angle = 10.0f;
+  ASSERT_EQ(Spawn(o), 1);
+  Brick_Record &b = Last();
+  Frames(50); // half a second of a shield's spin, whatever the speed factor
+  EXPECT_NEAR(b.rotation_angle, 40.0f, 0.01f);
+}
+
+} // namespace
