@@ -1,5 +1,6 @@
 #include "world/bricks.h"
 
+#include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
@@ -38,6 +39,24 @@ void Maximise_Box(Vec3 &box_min, Vec3 &box_max) {
   const float r = std::sqrt(r2);
   box_min = Vec3{-r, -r, -r};
   box_max = Vec3{r, r, r};
+}
+
+Gpu_Vector To_Vector(const Level_Vec3 &v) { return Gpu_Vector{v.x, v.y, v.z}; }
+
+Gpu_Light To_Light(const Level_Light &l) {
+  return Gpu_Light{static_cast<std::uint32_t>(l.type),
+                   To_Colour(l.diffuse),
+                   To_Colour(l.specular),
+                   To_Colour(l.ambient),
+                   To_Vector(l.position),
+                   To_Vector(l.direction),
+                   l.range,
+                   l.falloff,
+                   l.attenuation_0,
+                   l.attenuation_1,
+                   l.attenuation_2,
+                   l.theta,
+                   l.phi};
 }
 
 } // namespace
@@ -143,6 +162,7 @@ int Bricks::Dequeue_Brick(Brick_Record *brick) {
   if (brick->type == kPower_Cube && num_power_cubes > 0) num_power_cubes -= 1;
   brick->turret_id = brick->reactor_id = brick->force_field_id = -1;
   brick->has_energy_bar = 0;
+  if (brick->light_slot != -1) D3DLights.Release_Light(brick->light_slot);
   brick->light_slot = -1;
   brick->in_use = 0;
   if (brick->prev)
@@ -164,6 +184,8 @@ int Bricks::Dequeue_All_Bricks() {
   while (head) {
     Brick_Record *b = head;
     head = b->next;
+    if (b->light_slot != -1) D3DLights.Release_Light(b->light_slot);
+    b->light_slot = -1;
     b->in_use = 0;
     b->next = b->prev = b->attached = nullptr;
   }
@@ -211,7 +233,7 @@ int Bricks::Spawn(const Level_Map_Object &m) {
   b.material_2 = To_Material(m.material_2);
   b.has_light = m.has_light;
   if (m.has_light) {
-    b.light = m.light;
+    b.light = To_Light(m.light);
     b.light_offset = To_Vec3(m.light_offset);
     b.flicker_rate = m.flicker_rate;
     b.light_casts_shadow = m.light_shadow;

@@ -52,7 +52,7 @@ struct Brick_Record {
   std::uint8_t collision_byte;
   std::uint8_t has_light;
   std::uint8_t light_casts_shadow;
-  Level_Light light;
+  Gpu_Light light;
   Vec3 light_offset;
   int light_slot;
   float light_blend;
@@ -186,6 +186,9 @@ public:
   // The motion code's movement and the spin of one brick over a frame.
   int Move(Brick_Record &brick, float frame_time);
   int Spin(Brick_Record &brick, float frame_time);
+  // A lit brick's light: requested near the scroll line, faded with the distance along the level,
+  // flickering or following the brick's brightness, and glowing in the brick's own materials.
+  int Lights(Brick_Record &brick, float frame_time);
 
 private:
   void Start_Motion(Brick_Record &brick);

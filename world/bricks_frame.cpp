@@ -5,6 +5,7 @@
 #include "world/bricks.h"
 
 #include "graphics/camera.h"
+#include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "shell/error_log.h"
@@ -185,6 +186,53 @@ int Bricks::Spin(Brick_Record &b, float frame_time) {
   return 1;
 }
 
+int Bricks::Lights(Brick_Record &b, float frame_time) {
+  const float reach = 2.3f * std::fmax(-D3DCamera.eye.z, 0.01f);
+  float f = 1.0f - std::fabs(b.position.y - D3DWarp.distance) / reach;
+  f = f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f;
+  const float s = std::sin(f * 90.0f * kDegrees);
+  if (b.shrinking || s <= 0.01f || !D3DSettings.record.brick_lights) {
+    if (b.light_slot != -1) D3DLights.Release_Light(b.light_slot);
+    b.light_slot = -1;
+    return 1;
+  }
+  if (b.light_slot == -1) {
+    b.light_slot = D3DLights.Request_Attached_Light(b.light, 0.0f, 0.0f, 0, 0.0f, b.light_casts_shadow);
+    return 1;
+  }
+  const Vec3 at{b.position.x + b.light_offset.x, b.position.y + b.light_offset.y, b.position.z + b.light_offset.z};
+  float w = b.brightness_2;
+  if (b.flicker_rate > 0.0f) {
+    b.flicker_phase += b.flicker_rate * frame_time;
+    w = std::sin(b.flicker_phase);
+  }
+  auto mix = [&](float ambient, float diffuse) {
+    const float c = (1.0f - w) * ambient + w * diffuse;
+    return (c < 0.0f ? 0.0f : c > 1.0f ? 1.0f : c) * s;
+  };
+  const Gpu_Colour &ambient = b.material_1.ambient, &diffuse = b.material_1.diffuse;
+  const Gpu_Colour glow{mix(ambient.r, diffuse.r), mix(ambient.g, diffuse.g), mix(ambient.b, diffuse.b),
+                        b.material_1.emissive.a};
+  b.material_1.emissive = glow;
+  b.material_2.emissive = Gpu_Colour{glow.r, glow.g, glow.b, b.material_2.emissive.a};
+  b.light_blend = w;
+  int placed;
+  if (b.spin && b.light.type != GPU_LIGHT_POINT) {
+    const Vec3 direction =
+        Vec3_Transform_Normal(Vec3{1.0f, 1.0f, 1.0f}, Mat_Rotation_Axis(b.rotation_axis, b.rotation_angle * kDegrees));
+    placed = D3DLights.Set_Position_Direction_Colour(b.light_slot, at, direction, glow.r, glow.g, glow.b);
+  } else {
+    placed = D3DLights.Set_Position_Colour(b.light_slot, at.x, at.y, at.z, glow.r, glow.g, glow.b);
+  }
+  if (!placed) {
+    // The slot is gone (fewer lights after a device change): the brick asks again next frame
+    // rather than ending the game.
+    D3DError_Log.Log_Printf("Brick::Lights - Position_Light FAILED");
+    b.light_slot = -1;
+  }
+  return 1;
+}
+
 int Bricks::Render(Brick_Record &b) {
   // The queue keeps pointers into the record: the reservoir stays put until the frame is drawn.
   const std::uint8_t shadow = b.shadow && D3DSettings.record.shadows ? 1 : 0;
@@ -224,6 +272,10 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
       return 0;
     }
     World_Transform(*b);
+    if (b->has_light && !Lights(*b, frame_time)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Lights FAILED");
+      return 0;
+    }
     if (b->type == kRadar_Dish) radar_dishes += 1;
     if (b->position.y > scroll)
       above = 1;

@@ -2,6 +2,7 @@
 // frame walk (world box, view test, collision table, removal).
 #include "level_fixture.h"
 
+#include "graphics/lights.h"
 #include "graphics/mesh.h"
 
 namespace {
@@ -280,6 +281,40 @@ TEST_F(Bricks_Motion_Test, SpinSwingsAboutTheBaseAngle) {
   Brick_Record &b = Last();
   Frames(50); // half a second of a shield's spin, whatever the speed factor
   EXPECT_NEAR(b.rotation_angle, 40.0f, 0.01f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Bricks_Test, LightsShineNearTheScrollLineInTheBricksColours) {
+  D3DLights.Set_Limit(8);
+  D3DLights.Free_All(nullptr, true);
+  D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+  ASSERT_EQ(D3DBricks.Create_Reservoir(2), 1);
+  for (float y : {0.0f, 60.0f}) {
+    Level_Map_Object o = Make_Object(0, 60, y);
+    o.has_light = 1;
+    o.light.type = GPU_LIGHT_POINT;
+    o.light.range = 10.0f;
+    o.light_offset = Level_Vec3{0.0f, 0.0f, -2.0f};
+    o.material_1.diffuse[0] = 0.8f;
+    o.material_1.ambient[0] = 0.2f;
+    ASSERT_EQ(Spawn(o), 1);
+  }
+  D3DWarp.distance = 0.0f;
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1); // the slot is asked for
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1); // and the light placed
+  Brick_Record &near = *D3DBricks.head, &far = *D3DBricks.tail;
+  ASSERT_NE(near.light_slot, -1);
+  EXPECT_EQ(far.light_slot, -1); // 60 units up the level is beyond 2.3 x the camera's distance
+  EXPECT_FLOAT_EQ(near.material_1.emissive.r, 0.8f);
+  EXPECT_FLOAT_EQ(near.material_2.emissive.r, 0.8f);
+  // Without the brick-lights setting the slot goes back.
+  D3DSettings.record.brick_lights = 0;
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
+  EXPECT_EQ(near.light_slot, -1);
+  D3DLights.Free_All(nullptr, true);
 }
 
 } // namespace
