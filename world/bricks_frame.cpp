@@ -257,22 +257,24 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
   if (links.collision_reset) links.collision_reset();
   const float scroll = D3DWarp.distance;
   int radar_dishes = 0;
+  // The paused frame walks the bricks too, with the real frame time: the machinery holds still.
+  const float dt = D3DGlobals.paused || links.frozen ? 0.0f : frame_time;
 
   Brick_Record *next = nullptr;
   for (Brick_Record *b = head; b; b = next) {
     next = b->next;
     if (Is_Globe(b->type)) b->position = Vec3{b->spawn_position.x, scroll + b->spawn_position.y, b->spawn_position.z};
     if (b->motion_code >= 32 && b->motion_code <= 34 && group_table[b->group_index]) b->moving = 1;
-    if (!Move(*b, frame_time)) {
+    if (!Move(*b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Move FAILED");
       return 0;
     }
-    if (!Spin(*b, frame_time)) {
+    if (!Spin(*b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Spin FAILED");
       return 0;
     }
     World_Transform(*b);
-    if (b->has_light && !Lights(*b, frame_time)) {
+    if (b->has_light && !Lights(*b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Lights FAILED");
       return 0;
     }

@@ -4,6 +4,7 @@
 
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
+#include "shell/globals.h"
 
 namespace {
 
@@ -269,6 +270,20 @@ TEST_F(Bricks_Motion_Test, WithoutPowerCubesTheMachineryRunsAtItsFloor) {
   const float phase = b.motion_phase;
   Frames(1, 0.5f);
   EXPECT_NEAR(b.motion_phase - phase, 0.1f * 0.5f, 1e-6);
+}
+
+TEST_F(Bricks_Motion_Test, PausedOrFrozenMachineryHoldsStill) {
+  Brick_Record &b = Place(1, 1.0f, 1.0f);
+  D3DGlobals.paused = 1;
+  Frames(10, 0.05f);
+  EXPECT_FLOAT_EQ(b.motion_phase, 0.0f);
+  D3DGlobals.paused = 0;
+  D3DLevel_Links.frozen = 1;
+  Frames(10, 0.05f);
+  EXPECT_FLOAT_EQ(b.motion_phase, 0.0f);
+  D3DLevel_Links.frozen = 0;
+  Frames(1, 0.05f);
+  EXPECT_GT(b.motion_phase, 0.0f);
 }
 
 TEST_F(Bricks_Motion_Test, SpinSwingsAboutTheBaseAngle) {
