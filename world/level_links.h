@@ -1,6 +1,6 @@
 // What the level modules (map, zones, scroll, bricks, fly-in, reset) read from and ask of modules
-// that have not been built yet: the player records, the camera, the mesh library, the render
-// table, the restart point, the statistics screen and a few game-mode bytes.
+// that have not been built yet: the player records, the collision table, the restart point, the
+// statistics screen, the aliens, clouds and asteroids, and a few game-mode bytes.
 //
 // Each field names its owner. When that module lands, the level code reads the owner's own field
 // or calls it directly and the field here goes; until then the values are those of a game without
@@ -32,7 +32,6 @@ public:
   std::uint8_t restart_point_valid = 0;
   // Statistics screen.
   std::uint8_t stats_showing = 0, stats_pending = 0;
-  int levels_played = 0;
   float level_clock_elapsed = 0.0f;
   // Freeze, portal, asteroid storm.
   std::uint8_t frozen = 0;
@@ -45,7 +44,8 @@ public:
   int (*mesh_bounding_box)(int mesh, Vec3 &box_min, Vec3 &box_max) = nullptr;
   int (*box_visible)(const Vec3 &box_min, const Vec3 &box_max) = nullptr;
   int (*box_behind)(const Vec3 &box_min, const Vec3 &box_max) = nullptr;
-  // Collision table: empty it, and add one solid brick for this frame. Null: no table yet.
+  // Collision table (Collision::Reset and Collision::Spawn_Brick with the mesh of that number):
+  // empty it, and add one solid brick for this frame. Null: no table yet.
   int (*collision_reset)() = nullptr;
   int (*collision_spawn_brick)(int id, const Gpu_Matrix &world, int mesh, const Vec3 &centre, const Vec3 &box_min,
                                const Vec3 &box_max, unsigned kind) = nullptr;
