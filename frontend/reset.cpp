@@ -6,6 +6,7 @@
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+#include "sound/sfx.h"
 #include "world/bomber.h"
 #include "world/bricks.h"
 #include "world/difficulty.h"
@@ -77,6 +78,7 @@ int Reset::Refresh() {
 int Reset::Clear_Level() {
   D3DBricks.Dequeue_All_Bricks();
   D3DWarp.Reset();
+  D3DSfx.Stop_Looping(57); // the meltdown siren
   D3DRender.Clear_Queues();
   return 1;
 }

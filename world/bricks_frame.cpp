@@ -12,6 +12,7 @@
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "sound/sfx.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
 #include "world/level_links.h"
@@ -27,6 +28,7 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr int kFirst_Globe = 45, kLast_Globe = 50;
 constexpr int kRadar_Dish = 164;
 constexpr int kGravitron = 134;
+constexpr int kMeltdown_Siren = 57;
 
 bool Is_Globe(int type) { return type >= kFirst_Globe && type <= kLast_Globe; }
 
@@ -72,6 +74,8 @@ int Bricks::Check_For_New_Zone() {
   Level_Links &links = D3DLevel_Links;
   if (num_bricks > 0 || links.Stats_Showing_Or_Pending()) return 1;
   meltdown_effects = 0;
+  // The meltdown siren ends with the level.
+  D3DSfx.Stop_Looping(kMeltdown_Siren);
   if (links.Attract_Play()) {
     if (!D3DMap.Select_Random_Map()) {
       D3DError_Log.Error_Printf("Bricks::Check_For_New_Zone - D3DMap.Select_Random_Map FAILED");
