@@ -151,6 +151,8 @@ int Map::Load() {
     return 0;
   }
   links.alien_spawner_decks = 0;
+  // The level's statistics start again, unless the player restarts inside the level.
+  if (!links.restart_point_valid) D3DBricks.stats_targets = D3DBricks.stats_crates = 0;
   std::memset(deck_flags, 0, sizeof deck_flags);
 
   static bool asteroids_said = false, clouds_said = false;

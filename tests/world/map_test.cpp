@@ -67,6 +67,10 @@ TEST_F(Map_Test, SmallLevelFillsEveryModuleAndTheLevelBounds) {
   EXPECT_EQ(D3DBomber.fly_in, 1);
   EXPECT_FLOAT_EQ(D3DWarp.distance, 270.0f);
   EXPECT_FALSE(Scratch_Folder::Error_Seen()) << D3DError_Log.first_error;
+  // Loading again counts the level's crates afresh.
+  D3DBricks.stats_crates = 40;
+  ASSERT_EQ(D3DMap.Load(), 1);
+  EXPECT_EQ(D3DBricks.stats_crates, 2); // types 3 and 4 are crates
 }
 
 struct Damage_Case {
