@@ -603,6 +603,8 @@ void Menu::Draw_Dialogs() {
                       : dialog == NOTICE ? kNotice_Title
                                          : nullptr;
   if (!title) return;
+  bool first_frame = dialog_requested_ || dialog_refocus_;
+  dialog_refocus_ = false;
   if (dialog_requested_) {
     Ui_Open_Dialog(title);
     dialog_requested_ = false;
@@ -616,10 +618,12 @@ void Menu::Draw_Dialogs() {
   switch (dialog) {
   case NAME: {
     Ui_Text("Current name: %s", s.default_hiscore_name);
-    bool entered = Ui_Input_Text("##name", name_dialog.typed, sizeof name_dialog.typed, false);
+    bool entered = Ui_Input_Text("##name", name_dialog.typed, sizeof name_dialog.typed, first_frame);
     Ui_Text("%s", name_dialog.hint);
-    if (Ui_Button("OK") || entered)
+    if (Ui_Button("OK") || entered) {
       close = name_dialog.Submit(s.default_hiscore_name, sizeof s.default_hiscore_name) != 0;
+      if (!close) dialog_refocus_ = true;
+    }
     Ui_Same_Line();
     if (Ui_Button("Cancel")) close = true;
     break;

@@ -148,6 +148,7 @@ private:
   void Draw_Dialogs();
   int pointer_y_ = -1;
   bool dialog_requested_ = false;
+  bool dialog_refocus_ = false;
 };
 
 extern Menu D3DMenu;
