@@ -471,6 +471,7 @@ void D3DApp::Open_Device_Dialog() {
 }
 
 void D3DApp::Finish_Device_Dialog(int result) {
+  device_dialog.Close();
   if (result == Device_Settings_Dialog::OK) {
     Device_Settings chosen;
     device_dialog.Get_Settings(chosen);

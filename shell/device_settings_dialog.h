@@ -52,11 +52,12 @@ public:
   // The edited choices after OK.
   void Get_Settings(Device_Settings &out) const { out = settings_; }
 
-  // Opens the overlay dialog; `done` hears OK or Cancel when the player closes it.
+  // Opens the overlay dialog.
   void Show(const Device_Enumeration &enumeration, const Device_Settings &current);
   // Draws it while open; returns OK or CANCEL once, when it closes, else 0.
   int Draw();
   bool Is_Open() const { return open_; }
+  void Close() { open_ = false; }
 
   Dialog_List box[BOX_COUNT];
   bool windowed_radio_enabled = false, fullscreen_radio_enabled = false;
