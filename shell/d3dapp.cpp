@@ -89,9 +89,10 @@ GPU_RESULT D3DApp::Create() {
   Win_Get_Client_Size(window, client_width_, client_height_);
   Ui_Start(window);
 
-  if (Os_File_Exists("Loader.BAK.DAT") && !D3DLoader.Create()) {
+  // The splash is only a picture: when it cannot be shown the start goes on without it.
+  if (Os_File_Exists(LOADER_MARKER_FILE) && !D3DLoader.Create(client_width_, client_height_)) {
     D3DError_Log.Error_Printf("D3DApp.Create - D3DLoader.Create FAILED");
-    return 0;
+    D3DLoader.Cleanup();
   }
 
   hr = Choose_Initial_Settings();
