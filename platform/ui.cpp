@@ -206,7 +206,7 @@ bool Ui_Button(const char *label) {
 }
 
 bool Ui_Input_Text(const char *label, char *buffer, std::size_t size, bool take_focus) {
-  if (take_focus) ImGui::SetKeyboardFocusHere();
+  if (take_focus && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   bool entered = ImGui::InputText(label, buffer, size, ImGuiInputTextFlags_EnterReturnsTrue);
   Note_Item(label);
   return entered;

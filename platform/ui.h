@@ -60,7 +60,7 @@ void Ui_Text_Coloured(std::uint32_t rgba, const char *format, ...) __attribute__
 void Ui_Same_Line();
 void Ui_Spacing();
 bool Ui_Button(const char *label);
-// Returns true when Enter was pressed in it.
+// Returns true when Enter was pressed in it; take_focus gives it the keyboard unless another item has it.
 bool Ui_Input_Text(const char *label, char *buffer, std::size_t size, bool take_focus);
 bool Ui_Slider_Int(const char *label, int *value, int minimum, int maximum);
 bool Ui_Radio(const char *label, bool active, bool enabled);

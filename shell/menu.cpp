@@ -603,8 +603,11 @@ void Menu::Draw_Dialogs() {
                       : dialog == NOTICE ? kNotice_Title
                                          : nullptr;
   if (!title) return;
-  bool first_frame = dialog_requested_ || dialog_refocus_;
+  // A dialog shows from its second frame on, so the keyboard is offered to its field for a few.
+  if (dialog_requested_ || dialog_refocus_) focus_frames_ = 4;
   dialog_refocus_ = false;
+  bool take_focus = focus_frames_ > 0;
+  if (focus_frames_ > 0) --focus_frames_;
   if (dialog_requested_) {
     Ui_Open_Dialog(title);
     dialog_requested_ = false;
@@ -618,7 +621,7 @@ void Menu::Draw_Dialogs() {
   switch (dialog) {
   case NAME: {
     Ui_Text("Current name: %s", s.default_hiscore_name);
-    bool entered = Ui_Input_Text("##name", name_dialog.typed, sizeof name_dialog.typed, first_frame);
+    bool entered = Ui_Input_Text("##name", name_dialog.typed, sizeof name_dialog.typed, take_focus);
     Ui_Text("%s", name_dialog.hint);
     if (Ui_Button("OK") || entered) {
       close = name_dialog.Submit(s.default_hiscore_name, sizeof s.default_hiscore_name) != 0;

@@ -149,6 +149,7 @@ private:
   int pointer_y_ = -1;
   bool dialog_requested_ = false;
   bool dialog_refocus_ = false;
+  int focus_frames_ = 0;
 };
 
 extern Menu D3DMenu;
