@@ -413,8 +413,16 @@ int D3DApp::Run() {
   constexpr std::int64_t kPaused_Redraw_Ns = 33000000;
   std::int64_t last_redraw = 0;
   while (!quit) {
-    Win_Event event;
+    // Checked on every pass, so a stream of pointer events cannot starve the picture.
     bool overlay = !active && Overlay_Open();
+    if (overlay && device && !minimised && !device_lost) {
+      std::int64_t now = Os_Monotonic_Ns();
+      if (now - last_redraw >= kPaused_Redraw_Ns) {
+        last_redraw = now;
+        Redraw_Paused();
+      }
+    }
+    Win_Event event;
     bool got = active ? Win_Poll_Event(event) : Win_Wait_Event(event, overlay ? 15 : 100);
     if (got) {
       bool taken = Ui_Feed_Event(event);
@@ -435,14 +443,7 @@ int D3DApp::Run() {
       continue;
     }
     if (quit) break;
-    if (!active && Overlay_Open() && device && !minimised && !device_lost) {
-      std::int64_t now = Os_Monotonic_Ns();
-      if (now - last_redraw >= kPaused_Redraw_Ns) {
-        last_redraw = now;
-        Redraw_Paused();
-      }
-      continue;
-    }
+    if (overlay) continue;
     if (device_lost) Os_Sleep_Ms(100);
     if (active && device) {
       if (Gpu_Failed(Run_Frame())) {
