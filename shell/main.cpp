@@ -623,5 +623,11 @@ void Main::Render_Overlay() {
   if (open != overlay_paused) {
     overlay_paused = open;
     Pause(open);
+    if (!open) {
+      // The key that closed a dialog (Enter, Esc) is still down: the game must not take it as its own.
+      if (D3DInput.direct_input && D3DInput.Read_Keyboard()) D3DInput.Find_Changed_Key();
+      D3DGlobals.gate_enter = 0;
+      D3DGlobals.gate_options = 0;
+    }
   }
 }

@@ -286,6 +286,7 @@ TEST_F(Menu_Overlay_Test, ChosenItemsPostTheirCommandsAndTheMenuHoldsTheGame) {
   app_.Render_Overlay();
   EXPECT_FALSE(D3DMenu.Is_Open());
   EXPECT_EQ(g_pause_count, paused_before);
+  EXPECT_EQ(D3DGlobals.gate_enter, 0) << "the key that closed the dialog does not reach the game";
 }
 
 TEST_F(Menu_Overlay_Test, CheckMarksFollowTheSettingsAndTheBarHidesInFullScreen) {
