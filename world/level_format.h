@@ -346,8 +346,7 @@ template <class Record, class Visit> void Level_Visit_Waypoint(Record &w, Visit 
 
 namespace level_bytes {
 inline void Put_U32(unsigned char *p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<unsigned char>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 inline std::uint32_t Get_U32(const unsigned char *p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
@@ -365,8 +364,7 @@ struct Writer {
   }
   template <std::size_t N> void operator()(std::size_t at, const char (&s)[N]) const { std::memcpy(out + at, s, N); }
   template <std::size_t N> void operator()(std::size_t at, const float (&f)[N]) const {
-    for (std::size_t i = 0; i < N; ++i)
-      (*this)(at + 4 * i, f[i]);
+    for (std::size_t i = 0; i < N; ++i) (*this)(at + 4 * i, f[i]);
   }
   void operator()(std::size_t at, const Level_Vec3 &v) const {
     (*this)(at, v.x);
@@ -406,8 +404,7 @@ struct Reader {
     s[N - 1] = '\0'; // a text that fills its field is cut, never left unterminated
   }
   template <std::size_t N> void operator()(std::size_t at, float (&f)[N]) const {
-    for (std::size_t i = 0; i < N; ++i)
-      (*this)(at + 4 * i, f[i]);
+    for (std::size_t i = 0; i < N; ++i) (*this)(at + 4 * i, f[i]);
   }
   void operator()(std::size_t at, Level_Vec3 &v) const {
     (*this)(at, v.x);
@@ -493,16 +490,13 @@ inline std::vector<unsigned char> Level_Build_File(const Level_Contents &level) 
   unsigned char *p = bytes.data();
   level_bytes::Put_U32(p, static_cast<std::uint32_t>(m));
   p += 4;
-  for (const Level_Map_Object &o : level.objects)
-    Level_Write_Map_Object(o, p), p += LEVEL_MAP_OBJECT_SIZE;
+  for (const Level_Map_Object &o : level.objects) Level_Write_Map_Object(o, p), p += LEVEL_MAP_OBJECT_SIZE;
   level_bytes::Put_U32(p, static_cast<std::uint32_t>(z));
   p += 4;
-  for (const Level_Zone &o : level.zones)
-    Level_Write_Zone(o, p), p += LEVEL_ZONE_SIZE;
+  for (const Level_Zone &o : level.zones) Level_Write_Zone(o, p), p += LEVEL_ZONE_SIZE;
   level_bytes::Put_U32(p, static_cast<std::uint32_t>(w));
   p += 4;
-  for (const Level_Waypoint &o : level.waypoints)
-    Level_Write_Waypoint(o, p), p += LEVEL_WAYPOINT_SIZE;
+  for (const Level_Waypoint &o : level.waypoints) Level_Write_Waypoint(o, p), p += LEVEL_WAYPOINT_SIZE;
   Level_Scramble(bytes.data(), bytes.size());
   return bytes;
 }
