@@ -3,9 +3,9 @@
 #include "platform/window.h"
 #include "platform/window_sdl.h"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -101,7 +101,9 @@ bool Ui_Feed_Event(const Win_Event &event) {
   }
 }
 
-bool Ui_Wants_Keyboard() { return g_ui.started && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput); }
+bool Ui_Wants_Keyboard() {
+  return g_ui.started && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput);
+}
 bool Ui_Wants_Mouse() { return g_ui.started && ImGui::GetIO().WantCaptureMouse; }
 
 void Ui_Set_Test_Pointer(float x, float y, bool down) {

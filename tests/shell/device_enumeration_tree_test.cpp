@@ -63,7 +63,8 @@ TEST(Device_Enumeration_Tree, ModesAreFilteredSortedAndDevicesFollowTheSystemsTy
   const Adapter_Info &a = e.adapters[0];
   ASSERT_EQ(a.modes.size(), 4u);
   auto key = [](const Gpu_Display_Mode &m) { return std::make_tuple(m.width, m.height, m.format, m.refresh_rate); };
-  for (std::size_t i = 1; i < a.modes.size(); ++i) EXPECT_LT(key(a.modes[i - 1]), key(a.modes[i]));
+  for (std::size_t i = 1; i < a.modes.size(); ++i)
+    EXPECT_LT(key(a.modes[i - 1]), key(a.modes[i]));
   EXPECT_EQ(a.modes.front().format, GPU_FMT_X8R8G8B8) << "formats sort by their numbers: X8R8G8B8 before R5G6B5";
   ASSERT_EQ(a.devices.size(), 2u);
   EXPECT_EQ(a.devices[0].device_type, GPU_DEVTYPE_HAL);
@@ -75,8 +76,8 @@ TEST(Device_Enumeration_Tree, CombinationListsFollowTheCapsAndTheRules) {
   Chosen_System system;
   system.modes = {{{1024, 768, 60, GPU_FMT_X8R8G8B8}}};
   system.caps.max_multisample = 4;
-  system.caps.presentation_intervals = GPU_PRESENT_INTERVAL_IMMEDIATE | GPU_PRESENT_INTERVAL_ONE |
-                                       GPU_PRESENT_INTERVAL_TWO | GPU_PRESENT_INTERVAL_FOUR;
+  system.caps.presentation_intervals =
+      GPU_PRESENT_INTERVAL_IMMEDIATE | GPU_PRESENT_INTERVAL_ONE | GPU_PRESENT_INTERVAL_TWO | GPU_PRESENT_INTERVAL_FOUR;
   system.caps.hardware_transform_and_light = true;
   system.caps.pure_device = false;
   Device_Enumeration e;
@@ -111,7 +112,8 @@ TEST(Device_Enumeration_Tree, CombinationListsFollowTheCapsAndTheRules) {
   // Windowed only: the full-screen combinations are left out.
   e.requires_windowed = true;
   ASSERT_EQ(e.Enumerate(&system), GPU_OK);
-  for (const Device_Combo &c : e.adapters.at(0).devices.at(0).combos) EXPECT_TRUE(c.windowed);
+  for (const Device_Combo &c : e.adapters.at(0).devices.at(0).combos)
+    EXPECT_TRUE(c.windowed);
 
   // A device that the application accepts for nothing is dropped with its adapter.
   e.confirm = [](const Gpu_Caps &, std::uint32_t, Gpu_Format) { return false; };

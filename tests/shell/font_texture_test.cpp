@@ -49,8 +49,11 @@ TEST_F(Font_Texture_Test, AtlasSizeFollowsThePointSizeAndShrinksToTheDeviceLimit
     std::uint32_t points, max_texture, size;
     float scale;
   };
-  const Case cases[] = {{12, 4096, 256, 1.0f}, {24, 4096, 512, 1.0f}, {40, 4096, 1024, 1.0f},
-                        {70, 4096, 2048, 1.0f}, {70, 1024, 1024, 0.5f}};
+  const Case cases[] = {{12, 4096, 256, 1.0f},
+                        {24, 4096, 512, 1.0f},
+                        {40, 4096, 1024, 1.0f},
+                        {70, 4096, 2048, 1.0f},
+                        {70, 1024, 1024, 0.5f}};
   for (const Case &c : cases) {
     config.caps.max_texture_width = config.caps.max_texture_height = c.max_texture;
     Font_Texture font("Arial", c.points, FONT_BOLD);
@@ -119,7 +122,8 @@ TEST_F(Font_Texture_Test, DrawTextBatchesQuadsSkipsUnprintablesAndRestoresTheCal
   // 120 printable characters (blanks and control characters draw nothing): three batches of the
   // buffer's 57 characters at most.
   std::string text;
-  for (int i = 0; i < 120; ++i) text += static_cast<char>('A' + i % 26);
+  for (int i = 0; i < 120; ++i)
+    text += static_cast<char>('A' + i % 26);
   text += " \t\x01\x7f";
   calls.clear();
   ASSERT_EQ(font.DrawText(10, 20, 0xFFFFFF00u, text.c_str()), GPU_OK);
@@ -201,8 +205,10 @@ Gl_Result Draw_On_Gl() {
       const std::uint8_t *px = &bgra[(y * width + x) * 4];
       if (px[1] <= 128 && px[2] <= 128) continue;
       // Each cell carries the spacing on both sides, so the ink starts one spacing right of x.
-      if (x < 2 + font.spacing + w + 2 && y < h + 1) ++out.lit_inside;
-      else ++out.lit_outside;
+      if (x < 2 + font.spacing + w + 2 && y < h + 1)
+        ++out.lit_inside;
+      else
+        ++out.lit_outside;
       if (px[0] > 40 || std::abs(px[1] - px[2]) > 40) ++out.off_colour; // yellow: red and green alike, no blue
     }
   out.status = 0;
