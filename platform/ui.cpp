@@ -183,6 +183,7 @@ bool Ui_Begin_Dialog(const char *title, float width) {
 }
 void Ui_End_Dialog() { ImGui::EndPopup(); }
 void Ui_Close_Dialog() { ImGui::CloseCurrentPopup(); }
+bool Ui_Cancel_Pressed() { return g_ui.started && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 
 void Ui_Text(const char *format, ...) {
   va_list args;

@@ -331,7 +331,7 @@ int Device_Settings_Dialog::Draw() {
   int result = 0;
   if (Ui_Button("OK")) result = OK;
   Ui_Same_Line();
-  if (Ui_Button("Cancel")) result = CANCEL;
+  if (Ui_Button("Cancel") || Ui_Cancel_Pressed()) result = CANCEL;
   if (result) {
     Ui_Close_Dialog();
     open_ = false;

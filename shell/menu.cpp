@@ -730,6 +730,8 @@ void Menu::Draw_Dialogs() {
     break;
   default: break;
   }
+  // Esc cancels every dialog but the notice, whose OK carries the work that follows it.
+  if (dialog != NOTICE && Ui_Cancel_Pressed()) close = true;
   if (close) {
     Ui_Close_Dialog();
     dialog = NONE;
