@@ -45,6 +45,8 @@ bool Ui_Start(Win_Window *window) {
   ImGuiIO &io = ImGui::GetIO();
   io.IniFilename = nullptr; // nothing of the overlay's layout is kept between runs
   io.LogFilename = nullptr;
+  // The pointer's look and visibility stay the game's: hidden in full screen, the system's arrow in a window.
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   ImGui::StyleColorsDark();
   ImGui::GetStyle().WindowRounding = 4.0f;
   if (std::FILE *f = std::fopen(kUi_Font, "rb")) {
