@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -120,6 +121,38 @@ TEST(Device_Enumeration_Tree, CombinationListsFollowTheCapsAndTheRules) {
   ASSERT_EQ(e.Enumerate(&system), GPU_OK);
   EXPECT_TRUE(e.adapters.empty());
   EXPECT_EQ(e.Enumerate(nullptr), GPU_E_FAIL);
+}
+
+TEST(Device_Enumeration_Tree, TheRecordingSystemsCapsShapeItsOneDevice) {
+  struct Case {
+    Gpu_Device_Type type;
+    std::uint32_t max_multisample;
+    bool hardware_tnl;
+    std::vector<std::uint32_t> samples;
+    std::vector<int> processing;
+  };
+  const Case cases[] = {
+      {GPU_DEVTYPE_HAL, 0, true, {0}, {VP_PURE_HARDWARE, VP_HARDWARE, VP_SOFTWARE}},
+      {GPU_DEVTYPE_REF, 2, false, {0, 2}, {VP_SOFTWARE}},
+  };
+  for (const Case &c : cases) {
+    Gpu_Null_Config config;
+    config.caps.device_type = c.type;
+    config.caps.max_multisample = c.max_multisample;
+    config.caps.hardware_transform_and_light = c.hardware_tnl;
+    std::unique_ptr<Gpu_System> system(Gpu_Create_Null_System(&config, nullptr));
+    Device_Enumeration e;
+    e.uses_depth_buffer = true;
+    ASSERT_EQ(e.Enumerate(system.get()), GPU_OK);
+    ASSERT_EQ(e.adapters.size(), 1u);
+    ASSERT_EQ(e.adapters[0].devices.size(), 1u);
+    EXPECT_EQ(e.adapters[0].devices[0].device_type, c.type);
+    EXPECT_EQ(e.adapters[0].modes.size(), 1u) << "the desktop is the one mode";
+    for (const Device_Combo &combo : e.adapters[0].devices[0].combos) {
+      EXPECT_EQ(combo.multisample_types, c.samples);
+      EXPECT_EQ(combo.vertex_processing_types, c.processing);
+    }
+  }
 }
 
 } // namespace
