@@ -46,8 +46,10 @@ bool Win_Splash_Show(Win_Splash *splash) {
   if (!splash) return false;
   SDL_Surface *target = SDL_GetWindowSurface(splash->window);
   if (!target) return false;
-  if (splash->picture) SDL_BlitScaled(splash->picture, nullptr, target, nullptr);
-  else SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 255, 255));
+  if (splash->picture)
+    SDL_BlitScaled(splash->picture, nullptr, target, nullptr);
+  else
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 255, 255));
   SDL_UpdateWindowSurface(splash->window);
   return true;
 }

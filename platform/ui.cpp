@@ -3,9 +3,9 @@
 #include "platform/window.h"
 #include "platform/window_sdl.h"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -45,6 +45,8 @@ bool Ui_Start(Win_Window *window) {
   ImGuiIO &io = ImGui::GetIO();
   io.IniFilename = nullptr; // nothing of the overlay's layout is kept between runs
   io.LogFilename = nullptr;
+  // The pointer's look and visibility stay the game's: hidden in full screen, the system's arrow in a window.
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   ImGui::StyleColorsDark();
   ImGui::GetStyle().WindowRounding = 4.0f;
   if (std::FILE *f = std::fopen(kUi_Font, "rb")) {
@@ -101,7 +103,9 @@ bool Ui_Feed_Event(const Win_Event &event) {
   }
 }
 
-bool Ui_Wants_Keyboard() { return g_ui.started && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput); }
+bool Ui_Wants_Keyboard() {
+  return g_ui.started && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput);
+}
 bool Ui_Wants_Mouse() { return g_ui.started && ImGui::GetIO().WantCaptureMouse; }
 
 void Ui_Set_Test_Pointer(float x, float y, bool down) {
@@ -181,6 +185,7 @@ bool Ui_Begin_Dialog(const char *title, float width) {
 }
 void Ui_End_Dialog() { ImGui::EndPopup(); }
 void Ui_Close_Dialog() { ImGui::CloseCurrentPopup(); }
+bool Ui_Cancel_Pressed() { return g_ui.started && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 
 void Ui_Text(const char *format, ...) {
   va_list args;

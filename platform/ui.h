@@ -53,6 +53,8 @@ void Ui_Open_Dialog(const char *title);
 bool Ui_Begin_Dialog(const char *title, float width = 0.0f);
 void Ui_End_Dialog();
 void Ui_Close_Dialog(); // the one being drawn
+// Esc pressed this frame: dialogs take it as Cancel.
+bool Ui_Cancel_Pressed();
 
 void Ui_Text(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // rgba: 0xRRGGBBAA

@@ -10,9 +10,17 @@ namespace {
 constexpr const char *kDialog_Title = "Display Settings";
 
 constexpr const char *kBox_Labels[BOX_COUNT] = {
-    "Display Adapter",        "Render Device",  "Adapter Format",        "Fullscreen Resolution",
-    "Refresh Rate",           "Back Buffer Format", "Depth/Stencil Buffer Format", "Multisample",
-    "Multisample Quality",    "Vertex Processing", "Present Interval",
+    "Display Adapter",
+    "Render Device",
+    "Adapter Format",
+    "Fullscreen Resolution",
+    "Refresh Rate",
+    "Back Buffer Format",
+    "Depth/Stencil Buffer Format",
+    "Multisample",
+    "Multisample Quality",
+    "Vertex Processing",
+    "Present Interval",
 };
 
 std::uint64_t Size_Value(std::uint32_t width, std::uint32_t height) {
@@ -46,10 +54,10 @@ const char *Device_Type_Text(Gpu_Device_Type type) {
 
 const char *Multisample_Text(std::uint32_t type) {
   static const char *const kTexts[17] = {
-      "No Multisampling",  "Nonmaskable Multisample", "2x Multisample",  "3x Multisample",  "4x Multisample",
-      "5x Multisample",    "6x Multisample",          "7x Multisample",  "8x Multisample",  "9x Multisample",
-      "10x Multisample",   "11x Multisample",         "12x Multisample", "13x Multisample", "14x Multisample",
-      "15x Multisample",   "16x Multisample"};
+      "No Multisampling", "Nonmaskable Multisample", "2x Multisample",  "3x Multisample",  "4x Multisample",
+      "5x Multisample",   "6x Multisample",          "7x Multisample",  "8x Multisample",  "9x Multisample",
+      "10x Multisample",  "11x Multisample",         "12x Multisample", "13x Multisample", "14x Multisample",
+      "15x Multisample",  "16x Multisample"};
   return type < 17 ? kTexts[type] : "Unknown Multisample Type";
 }
 
@@ -79,7 +87,8 @@ void Device_Settings_Dialog::Start(const Device_Enumeration &enumeration, const 
   enumeration_ = &enumeration;
   settings_ = current;
   windowed = settings_.windowed;
-  for (Dialog_List &l : box) l = Dialog_List{};
+  for (Dialog_List &l : box)
+    l = Dialog_List{};
   Dialog_List &adapters = box[BOX_ADAPTER];
   for (std::size_t i = 0; i < enumeration.adapters.size(); ++i)
     Add(adapters, enumeration.adapters[i].identifier.description, i, false);
@@ -148,8 +157,10 @@ void Device_Settings_Dialog::Device_Changed() {
   Current().device = &device;
   windowed_radio_enabled = fullscreen_radio_enabled = false;
   for (const Device_Combo &combo : device.combos) {
-    if (combo.windowed) windowed_radio_enabled = true;
-    else fullscreen_radio_enabled = true;
+    if (combo.windowed)
+      windowed_radio_enabled = true;
+    else
+      fullscreen_radio_enabled = true;
   }
   windowed = windowed && windowed_radio_enabled;
   Mode_Changed();
@@ -231,7 +242,8 @@ void Device_Settings_Dialog::Back_Buffer_Changed() {
   auto back_buffer = static_cast<Gpu_Format>(box[BOX_BACK_BUFFER].Value());
   const Device_Combo *found = nullptr;
   for (const Device_Combo &combo : device.combos)
-    if (combo.windowed == windowed && combo.adapter_format == adapter_format && combo.back_buffer_format == back_buffer) {
+    if (combo.windowed == windowed && combo.adapter_format == adapter_format &&
+        combo.back_buffer_format == back_buffer) {
       found = &combo;
       break;
     }
@@ -240,7 +252,8 @@ void Device_Settings_Dialog::Back_Buffer_Changed() {
   c.combo = found;
   Dialog_List &depth = box[BOX_DEPTH_STENCIL] = Dialog_List{};
   if (enumeration_->uses_depth_buffer) {
-    for (Gpu_Format f : found->depth_stencil_formats) Add(depth, Gpu_Format_Name(f, false), f, false);
+    for (Gpu_Format f : found->depth_stencil_formats)
+      Add(depth, Gpu_Format_Name(f, false), f, false);
     Fill(BOX_DEPTH_STENCIL, c.depth_stencil_format);
   } else {
     Add(depth, "(not used)", GPU_FMT_UNKNOWN, false);
@@ -249,10 +262,12 @@ void Device_Settings_Dialog::Back_Buffer_Changed() {
     Depth_Stencil_Changed();
   }
   Dialog_List &vp = box[BOX_VERTEX_PROCESSING] = Dialog_List{};
-  for (int type : found->vertex_processing_types) Add(vp, Vertex_Processing_Name(type), static_cast<std::uint64_t>(type), false);
+  for (int type : found->vertex_processing_types)
+    Add(vp, Vertex_Processing_Name(type), static_cast<std::uint64_t>(type), false);
   Fill(BOX_VERTEX_PROCESSING, static_cast<std::uint64_t>(c.vertex_processing));
   Dialog_List &intervals = box[BOX_PRESENT_INTERVAL] = Dialog_List{};
-  for (std::uint32_t i : found->present_intervals) Add(intervals, Present_Interval_Text(i), i, false);
+  for (std::uint32_t i : found->present_intervals)
+    Add(intervals, Present_Interval_Text(i), i, false);
   Fill(BOX_PRESENT_INTERVAL, c.present_interval);
 }
 
@@ -279,7 +294,8 @@ void Device_Settings_Dialog::Multisample_Changed() {
   for (std::size_t i = 0; i < c.combo->multisample_types.size(); ++i)
     if (c.combo->multisample_types[i] == c.multisample_type) count = c.combo->multisample_qualities[i];
   Dialog_List &qualities = box[BOX_QUALITY] = Dialog_List{};
-  for (std::uint32_t q = 0; q < count; ++q) Add(qualities, Number_Text("%u", q), q, false);
+  for (std::uint32_t q = 0; q < count; ++q)
+    Add(qualities, Number_Text("%u", q), q, false);
   Fill(BOX_QUALITY, c.multisample_quality);
 }
 
@@ -315,7 +331,7 @@ int Device_Settings_Dialog::Draw() {
   int result = 0;
   if (Ui_Button("OK")) result = OK;
   Ui_Same_Line();
-  if (Ui_Button("Cancel")) result = CANCEL;
+  if (Ui_Button("Cancel") || Ui_Cancel_Pressed()) result = CANCEL;
   if (result) {
     Ui_Close_Dialog();
     open_ = false;

@@ -11,17 +11,17 @@
 #include <vector>
 
 enum Device_Dialog_Box {
-  BOX_ADAPTER,          // 1002
-  BOX_DEVICE,           // 1000
-  BOX_ADAPTER_FORMAT,   // 1003
-  BOX_RESOLUTION,       // 1004
-  BOX_REFRESH_RATE,     // 1006
-  BOX_BACK_BUFFER,      // 1007
-  BOX_DEPTH_STENCIL,    // 1008
-  BOX_MULTISAMPLE,      // 1005
-  BOX_QUALITY,          // 1011
+  BOX_ADAPTER,           // 1002
+  BOX_DEVICE,            // 1000
+  BOX_ADAPTER_FORMAT,    // 1003
+  BOX_RESOLUTION,        // 1004
+  BOX_REFRESH_RATE,      // 1006
+  BOX_BACK_BUFFER,       // 1007
+  BOX_DEPTH_STENCIL,     // 1008
+  BOX_MULTISAMPLE,       // 1005
+  BOX_QUALITY,           // 1011
   BOX_VERTEX_PROCESSING, // 1009
-  BOX_PRESENT_INTERVAL, // 1010
+  BOX_PRESENT_INTERVAL,  // 1010
   BOX_COUNT
 };
 

@@ -46,16 +46,11 @@ struct Stage_Value {
   std::uint32_t value;
 };
 constexpr Stage_Value kFont_Stage_States[] = {
-    {0, GPU_TSS_COLOROP, GPU_TOP_MODULATE},
-    {0, GPU_TSS_COLORARG1, GPU_TA_TEXTURE},
-    {0, GPU_TSS_COLORARG2, GPU_TA_DIFFUSE},
-    {0, GPU_TSS_ALPHAOP, GPU_TOP_MODULATE},
-    {0, GPU_TSS_ALPHAARG1, GPU_TA_TEXTURE},
-    {0, GPU_TSS_ALPHAARG2, GPU_TA_DIFFUSE},
-    {0, GPU_TSS_TEXCOORDINDEX, 0},
-    {0, GPU_TSS_TEXTURETRANSFORMFLAGS, 0},
-    {1, GPU_TSS_COLOROP, GPU_TOP_DISABLE},
-    {1, GPU_TSS_ALPHAOP, GPU_TOP_DISABLE},
+    {0, GPU_TSS_COLOROP, GPU_TOP_MODULATE}, {0, GPU_TSS_COLORARG1, GPU_TA_TEXTURE},
+    {0, GPU_TSS_COLORARG2, GPU_TA_DIFFUSE}, {0, GPU_TSS_ALPHAOP, GPU_TOP_MODULATE},
+    {0, GPU_TSS_ALPHAARG1, GPU_TA_TEXTURE}, {0, GPU_TSS_ALPHAARG2, GPU_TA_DIFFUSE},
+    {0, GPU_TSS_TEXCOORDINDEX, 0},          {0, GPU_TSS_TEXTURETRANSFORMFLAGS, 0},
+    {1, GPU_TSS_COLOROP, GPU_TOP_DISABLE},  {1, GPU_TSS_ALPHAOP, GPU_TOP_DISABLE},
 };
 
 constexpr Gpu_Sampler_State kFont_Samplers[] = {GPU_SAMP_MINFILTER, GPU_SAMP_MAGFILTER, GPU_SAMP_MIPFILTER};
@@ -151,9 +146,11 @@ GPU_RESULT Font_Texture::InitDeviceObjects(Gpu_Device *d) {
   hr = texture->Lock_Rect(0, rect, 0);
   if (Gpu_Failed(hr)) return hr;
   for (int row = 0; row < height; ++row) {
-    auto *out = reinterpret_cast<std::uint32_t *>(static_cast<std::uint8_t *>(rect.bits) + static_cast<long>(row) * rect.pitch);
+    auto *out =
+        reinterpret_cast<std::uint32_t *>(static_cast<std::uint8_t *>(rect.bits) + static_cast<long>(row) * rect.pitch);
     const std::uint8_t *in = coverage.data() + static_cast<std::size_t>(row) * width;
-    for (int col = 0; col < width; ++col) out[col] = in[col] ? static_cast<std::uint32_t>(in[col]) << 24 | 0x00FFFFFFu : 0u;
+    for (int col = 0; col < width; ++col)
+      out[col] = in[col] ? static_cast<std::uint32_t>(in[col]) << 24 | 0x00FFFFFFu : 0u;
   }
   return texture->Unlock_Rect(0);
 }
@@ -211,13 +208,16 @@ void Font_Texture::Save_Caller_State(Saved_State &s) const {
     s.render[i] = device->Get_Render_State(kFont_Render_States[i].state);
   for (std::size_t i = 0; i < std::size(kFont_Stage_States); ++i)
     s.stage[i] = device->Get_Texture_Stage_State(kFont_Stage_States[i].stage, kFont_Stage_States[i].state);
-  for (std::size_t i = 0; i < std::size(kFont_Samplers); ++i) s.sampler[i] = device->Get_Sampler_State(0, kFont_Samplers[i]);
+  for (std::size_t i = 0; i < std::size(kFont_Samplers); ++i)
+    s.sampler[i] = device->Get_Sampler_State(0, kFont_Samplers[i]);
   s.texture = device->Get_Texture(0);
 }
 
 void Font_Texture::Apply_Font_State(bool filtered) {
-  for (const State_Value &v : kFont_Render_States) device->Set_Render_State(v.state, v.value);
-  for (const Stage_Value &v : kFont_Stage_States) device->Set_Texture_Stage_State(v.stage, v.state, v.value);
+  for (const State_Value &v : kFont_Render_States)
+    device->Set_Render_State(v.state, v.value);
+  for (const Stage_Value &v : kFont_Stage_States)
+    device->Set_Texture_Stage_State(v.stage, v.state, v.value);
   std::uint32_t filter = filtered ? GPU_TEXF_LINEAR : GPU_TEXF_POINT;
   device->Set_Sampler_State(0, GPU_SAMP_MINFILTER, filter);
   device->Set_Sampler_State(0, GPU_SAMP_MAGFILTER, filter);
@@ -229,7 +229,8 @@ void Font_Texture::Restore_Caller_State(const Saved_State &s) {
     device->Set_Texture_Stage_State(kFont_Stage_States[i].stage, kFont_Stage_States[i].state, s.stage[i]);
   for (std::size_t i = 0; i < std::size(kFont_Render_States); ++i)
     device->Set_Render_State(kFont_Render_States[i].state, s.render[i]);
-  for (std::size_t i = 0; i < std::size(kFont_Samplers); ++i) device->Set_Sampler_State(0, kFont_Samplers[i], s.sampler[i]);
+  for (std::size_t i = 0; i < std::size(kFont_Samplers); ++i)
+    device->Set_Sampler_State(0, kFont_Samplers[i], s.sampler[i]);
   device->Set_Texture(0, s.texture);
 }
 

@@ -614,7 +614,11 @@ bool Main::Overlay_Open() const { return D3DApp::Overlay_Open() || D3DMenu.Is_Op
 
 void Main::Render_Overlay() {
   if (!Ui_Started()) return;
-  Ui_Begin_Frame(elapsed_time);
+  // The overlay keeps its own clock: the game's stands still while it is paused.
+  std::int64_t now = Os_Monotonic_Ns();
+  float seconds = overlay_clock_ns ? static_cast<float>(now - overlay_clock_ns) * 1e-9f : 0.0f;
+  overlay_clock_ns = now;
+  Ui_Begin_Frame(seconds > 0.0f && seconds < 1.0f ? seconds : 1.0f / 60.0f);
   D3DMenu.Draw(windowed);
   int result = device_dialog.Draw();
   Ui_End_Frame();

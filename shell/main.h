@@ -37,6 +37,7 @@ public:
   std::uint8_t show_frame_stats = 0;
   // The game holds still while a menu or dialog is open.
   bool overlay_paused = false;
+  std::int64_t overlay_clock_ns = 0;
   float frame_time_accumulator = 0.0f;
   std::uint8_t first_frame = 1;
   int restore_count = 0;

@@ -83,8 +83,8 @@ struct File_Kind {
   const char *extension; // lower case, without the dot; null: every file
 };
 constexpr File_Kind kFile_Kinds[] = {
-    {"All Files (*.*)", nullptr},       {"Data Files (*.DAT)", "dat"}, {"ASCII Files (*.ASC)", "asc"},
-    {"Bitmap Files (*.BMP)", "bmp"},    {"MP3 Files (*.MP3)", "mp3"},  {"WMA Files (*.WMA)", "wma"},
+    {"All Files (*.*)", nullptr},    {"Data Files (*.DAT)", "dat"}, {"ASCII Files (*.ASC)", "asc"},
+    {"Bitmap Files (*.BMP)", "bmp"}, {"MP3 Files (*.MP3)", "mp3"},  {"WMA Files (*.WMA)", "wma"},
     {"All Files (*.*)", nullptr},
 };
 
@@ -118,7 +118,8 @@ bool Ends_With_No_Case(const std::string &text, const std::string &tail) {
 
 int Hiscore_Name_Dialog::Submit(char name_out[], std::size_t name_size) {
   std::size_t length = std::strlen(typed);
-  for (std::size_t i = 0; i < length; ++i) typed[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(typed[i])));
+  for (std::size_t i = 0; i < length; ++i)
+    typed[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(typed[i])));
   if (length < 1 || length > 17) {
     hint = "Hiscore_Name must be 1 to 17 characters long";
     typed[0] = 0;
@@ -205,16 +206,18 @@ void File_Chooser::Open_Folder(const std::string &path) {
     std::string leaf = it->path().filename().string();
     if (leaf.empty() || leaf[0] == '.') continue;
     std::error_code kind_ec;
-    if (it->is_directory(kind_ec)) folders.push_back(leaf);
-    else if (Matches(leaf)) files.push_back(leaf);
+    if (it->is_directory(kind_ec))
+      folders.push_back(leaf);
+    else if (Matches(leaf))
+      files.push_back(leaf);
   }
   std::sort(folders.begin(), folders.end());
   std::sort(files.begin(), files.end());
 }
 
 bool File_Chooser::Matches(const std::string &file_name) const {
-  const char *extension = kind >= 0 && kind < static_cast<int>(std::size(kFile_Kinds)) ? kFile_Kinds[kind].extension
-                                                                                      : nullptr;
+  const char *extension =
+      kind >= 0 && kind < static_cast<int>(std::size(kFile_Kinds)) ? kFile_Kinds[kind].extension : nullptr;
   return !extension || Ends_With_No_Case(file_name, std::string(".") + extension);
 }
 
@@ -277,11 +280,10 @@ int Menu::Message(int string_id, const char *failure) {
 
 void Menu::Update_Menu_Items() { D3DGlobals.shadows = D3DSettings.record.shadows; }
 
-int Menu::Show_Hiscore_Tail(const char *who) {
-  if ((game_over && game_over()) || (attract_play && !attract_play()) || !D3DGlobals.gate_hiscores ||
-      D3DOptions.open || (name_entry && name_entry()) || (key_capture && key_capture()))
+int Menu::Show_Hiscore_Tail() {
+  if ((game_over && game_over()) || (attract_play && !attract_play()) || !D3DGlobals.gate_hiscores || D3DOptions.open ||
+      (name_entry && name_entry()) || (key_capture && key_capture()))
     return 1;
-  (void)who;
   Not_Built("Reset::Clear_Intro and Hiscore::Display");
   D3DGlobals.gate_hiscores = 0;
   return 1;
@@ -315,8 +317,9 @@ void Menu::Show_Notice(const char *title, const char *text, std::function<void()
 }
 
 int Menu::Select_Game_Folder() {
-  if (Game_Running()) return Message_Text("YOU CAN'T CHANGE FOLDERS DURING A GAME",
-                                          "MENU_FILE_SELECT_GAME_FOLDER - Display_Generic_Message FAILED");
+  if (Game_Running())
+    return Message_Text("YOU CAN'T CHANGE FOLDERS DURING A GAME",
+                        "MENU_FILE_SELECT_GAME_FOLDER - Display_Generic_Message FAILED");
   Open_File_Chooser(6, false, D3DSettings.record.game_folder,
                     [this](const std::string &path) { Game_Folder_Chosen(path); });
   return 1;
@@ -354,7 +357,7 @@ void Menu::Game_Folder_Chosen(const std::string &path) {
       Win_Post_Close();
       return;
     }
-    Show_Hiscore_Tail("MENU_FILE_SELECT_GAME_FOLDER");
+    Show_Hiscore_Tail();
   };
   if (old_meshes || D3DMesh.Dat_File_Exists()) {
     const char *text = D3DString.Get(128);
@@ -377,8 +380,10 @@ int Menu::Command(int id, bool &pass_on) {
   bool sound = D3DSfx.setup != 0;
   switch (id) {
   case IDM_TOGGLEFULLSCREEN:
-    if (g.gate_toggle_fullscreen) g.gate_toggle_fullscreen = 0;
-    else pass_on = false;
+    if (g.gate_toggle_fullscreen)
+      g.gate_toggle_fullscreen = 0;
+    else
+      pass_on = false;
     return 1;
   case IDM_MUSIC:
     if (!sound || !g.gate_music) return 1;
@@ -415,7 +420,7 @@ int Menu::Command(int id, bool &pass_on) {
         Win_Post_Close();
         return;
       }
-      Show_Hiscore_Tail("MENU_FILE_IMPORT");
+      Show_Hiscore_Tail();
     });
     return 1;
   case IDM_EXPORT_HISCORES:
@@ -429,7 +434,8 @@ int Menu::Command(int id, bool &pass_on) {
     bool over = game_over && game_over();
     bool attract = !attract_play || attract_play();
     if (g.gate_options && !over) {
-      if (attract && Menu_Allowed()) Not_Built("Reset::Clear_Intro and the option pages");
+      if (attract && Menu_Allowed())
+        Not_Built("Reset::Clear_Intro and the option pages");
       else if (!attract && !D3DOptions.open && !(name_entry && name_entry()) && !(key_capture && key_capture()))
         Not_Built("Option pages");
     }
@@ -525,12 +531,13 @@ int Menu::Command(int id, bool &pass_on) {
     Not_Built("Stars refill");
     g.reset_pending = 1;
     return 1;
-  case IDM_SHOW_HISCORES: return Show_Hiscore_Tail("MENU_SHOW_HISCORES");
+  case IDM_SHOW_HISCORES: return Show_Hiscore_Tail();
   case IDM_SHOW_SCORE:
     if (!g.gate_score) return 1;
     g.gate_score = 0;
     s.show_score = !s.show_score;
-    if (!Message(s.show_score ? 136 : 137, "MENU_SETTINGS_SCORE - D3DControls.Display_Generic_Message FAILED")) return 0;
+    if (!Message(s.show_score ? 136 : 137, "MENU_SETTINGS_SCORE - D3DControls.Display_Generic_Message FAILED"))
+      return 0;
     Update_Menu_Items();
     return 1;
   case IDM_CREDITS:
@@ -548,9 +555,7 @@ int Menu::Command(int id, bool &pass_on) {
   }
 }
 
-bool Menu::Is_Open() const {
-  return menu_open || dialog != NONE;
-}
+bool Menu::Is_Open() const { return menu_open || dialog != NONE; }
 
 void Menu::Draw(bool windowed) {
   if (!Ui_Started()) return;
@@ -573,13 +578,17 @@ void Menu::Draw_Menu_Bar() {
     if (e.kind == MENU_POPUP) {
       ++depth;
       if (skip_depth) continue;
-      if (Ui_Begin_Menu(Caption(e.caption).c_str(), e.enabled)) menu_open = true;
-      else skip_depth = depth;
+      if (Ui_Begin_Menu(Caption(e.caption).c_str(), e.enabled))
+        menu_open = true;
+      else
+        skip_depth = depth;
       continue;
     }
     if (e.kind == MENU_POPUP_END) {
-      if (skip_depth == depth) skip_depth = 0;
-      else if (!skip_depth) Ui_End_Menu();
+      if (skip_depth == depth)
+        skip_depth = 0;
+      else if (!skip_depth)
+        Ui_End_Menu();
       --depth;
       continue;
     }
@@ -596,10 +605,10 @@ void Menu::Draw_Menu_Bar() {
 }
 
 void Menu::Draw_Dialogs() {
-  const char *title = dialog == NAME    ? kName_Dialog_Title
-                      : dialog == VALUE ? kValue_Dialog_Title
-                      : dialog == FILE  ? kFile_Dialog_Title
-                      : dialog == ABOUT ? kAbout_Title
+  const char *title = dialog == NAME     ? kName_Dialog_Title
+                      : dialog == VALUE  ? kValue_Dialog_Title
+                      : dialog == FILE   ? kFile_Dialog_Title
+                      : dialog == ABOUT  ? kAbout_Title
                       : dialog == NOTICE ? kNotice_Title
                                          : nullptr;
   if (!title) return;
@@ -721,6 +730,8 @@ void Menu::Draw_Dialogs() {
     break;
   default: break;
   }
+  // Esc cancels every dialog but the notice, whose OK carries the work that follows it.
+  if (dialog != NOTICE && Ui_Cancel_Pressed()) close = true;
   if (close) {
     Ui_Close_Dialog();
     dialog = NONE;

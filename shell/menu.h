@@ -52,8 +52,8 @@ enum Menu_Entry_Kind { MENU_POPUP, MENU_POPUP_END, MENU_ITEM, MENU_SEPARATOR, ME
 struct Menu_Entry {
   Menu_Entry_Kind kind;
   int id;
-  const char *caption;  // as the window's menu spells it, '&' before the mnemonic
-  const char *shortcut; // the key shown beside it
+  const char *caption;                  // as the window's menu spells it, '&' before the mnemonic
+  const char *shortcut;                 // the key shown beside it
   std::uint8_t Settings_Record::*check; // the setting its check mark follows, or null
   bool enabled;
 };
@@ -80,17 +80,19 @@ struct Value_Dialog {
   bool Open(int command); // false for a command without a value dialog
   void Step(int delta);   // the scroll bar's arrows and pages
   void Set(int v);        // its thumb, home and end
-  void Default() { if (kind) value = kind->default_value; }
-  void Ok();              // stores the value in its setting, with what follows from it
+  void Default() {
+    if (kind) value = kind->default_value;
+  }
+  void Ok(); // stores the value in its setting, with what follows from it
 };
 int Value_Dialog_Setting(int command); // the setting's current value
 
 // A simple file chooser: a folder's sub-folders and the files of one kind.
 struct File_Chooser {
-  int kind = 6;              // 1 dat, 2 asc, 3 bmp, 4 mp3, 5 wma, 6 all
+  int kind = 6; // 1 dat, 2 asc, 3 bmp, 4 mp3, 5 wma, 6 all
   bool save = false;
-  std::string folder;        // absolute, ending in '/'
-  std::string name;          // the file name being chosen
+  std::string folder; // absolute, ending in '/'
+  std::string name;   // the file name being chosen
   std::vector<std::string> folders, files;
   bool confirm_overwrite = false;
   std::string error;
@@ -135,13 +137,14 @@ public:
 
   bool Menu_Allowed() const;
   bool Game_Running() const;
-  void Open_File_Chooser(int kind, bool save, const char *start_folder, std::function<void(const std::string &)> chosen);
+  void Open_File_Chooser(int kind, bool save, const char *start_folder,
+                         std::function<void(const std::string &)> chosen);
   void Show_Notice(const char *title, const char *text, std::function<void()> done = nullptr);
 
 private:
   int Message(int string_id, const char *failure);
   int Message_Text(const char *text, const char *failure);
-  int Show_Hiscore_Tail(const char *who);
+  int Show_Hiscore_Tail();
   int Select_Game_Folder();
   void Game_Folder_Chosen(const std::string &path);
   void Draw_Menu_Bar();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -63,7 +64,8 @@ TEST(Device_Enumeration_Tree, ModesAreFilteredSortedAndDevicesFollowTheSystemsTy
   const Adapter_Info &a = e.adapters[0];
   ASSERT_EQ(a.modes.size(), 4u);
   auto key = [](const Gpu_Display_Mode &m) { return std::make_tuple(m.width, m.height, m.format, m.refresh_rate); };
-  for (std::size_t i = 1; i < a.modes.size(); ++i) EXPECT_LT(key(a.modes[i - 1]), key(a.modes[i]));
+  for (std::size_t i = 1; i < a.modes.size(); ++i)
+    EXPECT_LT(key(a.modes[i - 1]), key(a.modes[i]));
   EXPECT_EQ(a.modes.front().format, GPU_FMT_X8R8G8B8) << "formats sort by their numbers: X8R8G8B8 before R5G6B5";
   ASSERT_EQ(a.devices.size(), 2u);
   EXPECT_EQ(a.devices[0].device_type, GPU_DEVTYPE_HAL);
@@ -75,8 +77,8 @@ TEST(Device_Enumeration_Tree, CombinationListsFollowTheCapsAndTheRules) {
   Chosen_System system;
   system.modes = {{{1024, 768, 60, GPU_FMT_X8R8G8B8}}};
   system.caps.max_multisample = 4;
-  system.caps.presentation_intervals = GPU_PRESENT_INTERVAL_IMMEDIATE | GPU_PRESENT_INTERVAL_ONE |
-                                       GPU_PRESENT_INTERVAL_TWO | GPU_PRESENT_INTERVAL_FOUR;
+  system.caps.presentation_intervals =
+      GPU_PRESENT_INTERVAL_IMMEDIATE | GPU_PRESENT_INTERVAL_ONE | GPU_PRESENT_INTERVAL_TWO | GPU_PRESENT_INTERVAL_FOUR;
   system.caps.hardware_transform_and_light = true;
   system.caps.pure_device = false;
   Device_Enumeration e;
@@ -111,13 +113,46 @@ TEST(Device_Enumeration_Tree, CombinationListsFollowTheCapsAndTheRules) {
   // Windowed only: the full-screen combinations are left out.
   e.requires_windowed = true;
   ASSERT_EQ(e.Enumerate(&system), GPU_OK);
-  for (const Device_Combo &c : e.adapters.at(0).devices.at(0).combos) EXPECT_TRUE(c.windowed);
+  for (const Device_Combo &c : e.adapters.at(0).devices.at(0).combos)
+    EXPECT_TRUE(c.windowed);
 
   // A device that the application accepts for nothing is dropped with its adapter.
   e.confirm = [](const Gpu_Caps &, std::uint32_t, Gpu_Format) { return false; };
   ASSERT_EQ(e.Enumerate(&system), GPU_OK);
   EXPECT_TRUE(e.adapters.empty());
   EXPECT_EQ(e.Enumerate(nullptr), GPU_E_FAIL);
+}
+
+TEST(Device_Enumeration_Tree, TheRecordingSystemsCapsShapeItsOneDevice) {
+  struct Case {
+    Gpu_Device_Type type;
+    std::uint32_t max_multisample;
+    bool hardware_tnl;
+    std::vector<std::uint32_t> samples;
+    std::vector<int> processing;
+  };
+  const Case cases[] = {
+      {GPU_DEVTYPE_HAL, 0, true, {0}, {VP_PURE_HARDWARE, VP_HARDWARE, VP_SOFTWARE}},
+      {GPU_DEVTYPE_REF, 2, false, {0, 2}, {VP_SOFTWARE}},
+  };
+  for (const Case &c : cases) {
+    Gpu_Null_Config config;
+    config.caps.device_type = c.type;
+    config.caps.max_multisample = c.max_multisample;
+    config.caps.hardware_transform_and_light = c.hardware_tnl;
+    std::unique_ptr<Gpu_System> system(Gpu_Create_Null_System(&config, nullptr));
+    Device_Enumeration e;
+    e.uses_depth_buffer = true;
+    ASSERT_EQ(e.Enumerate(system.get()), GPU_OK);
+    ASSERT_EQ(e.adapters.size(), 1u);
+    ASSERT_EQ(e.adapters[0].devices.size(), 1u);
+    EXPECT_EQ(e.adapters[0].devices[0].device_type, c.type);
+    EXPECT_EQ(e.adapters[0].modes.size(), 1u) << "the desktop is the one mode";
+    for (const Device_Combo &combo : e.adapters[0].devices[0].combos) {
+      EXPECT_EQ(combo.multisample_types, c.samples);
+      EXPECT_EQ(combo.vertex_processing_types, c.processing);
+    }
+  }
 }
 
 } // namespace

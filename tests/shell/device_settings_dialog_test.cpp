@@ -31,8 +31,11 @@ Device_Enumeration Tree(std::vector<Device_Combo> combos) {
   e.uses_depth_buffer = true;
   Adapter_Info a;
   a.identifier.description = "Test Renderer";
-  a.modes = {{640, 480, 60, GPU_FMT_R5G6B5},   {640, 480, 60, GPU_FMT_X8R8G8B8}, {640, 480, 75, GPU_FMT_X8R8G8B8},
-             {800, 600, 60, GPU_FMT_X8R8G8B8}, {800, 600, 85, GPU_FMT_X8R8G8B8}};
+  a.modes = {{640, 480, 60, GPU_FMT_R5G6B5},
+             {640, 480, 60, GPU_FMT_X8R8G8B8},
+             {640, 480, 75, GPU_FMT_X8R8G8B8},
+             {800, 600, 60, GPU_FMT_X8R8G8B8},
+             {800, 600, 85, GPU_FMT_X8R8G8B8}};
   Device_Info d;
   d.device_type = GPU_DEVTYPE_HAL;
   d.combos = std::move(combos);
@@ -80,9 +83,9 @@ TEST(Device_Settings_Dialog_Test, FullScreenOnlyDeviceOpensOnTheFullScreenRadio)
 }
 
 TEST(Device_Settings_Dialog_Test, WindowedShowsTheDesktopAloneInDisabledBoxes) {
-  Device_Enumeration e = Tree({Combo(GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, false),
-                               Combo(GPU_FMT_X8R8G8B8, GPU_FMT_A8R8G8B8, true),
-                               Combo(GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, true)});
+  Device_Enumeration e =
+      Tree({Combo(GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, false), Combo(GPU_FMT_X8R8G8B8, GPU_FMT_A8R8G8B8, true),
+            Combo(GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, true)});
   Device_Settings_Dialog d;
   d.Start(e, Current(e, true));
   ASSERT_TRUE(d.windowed);

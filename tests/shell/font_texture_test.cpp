@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -46,8 +49,11 @@ TEST_F(Font_Texture_Test, AtlasSizeFollowsThePointSizeAndShrinksToTheDeviceLimit
     std::uint32_t points, max_texture, size;
     float scale;
   };
-  const Case cases[] = {{12, 4096, 256, 1.0f}, {24, 4096, 512, 1.0f}, {40, 4096, 1024, 1.0f},
-                        {70, 4096, 2048, 1.0f}, {70, 1024, 1024, 0.5f}};
+  const Case cases[] = {{12, 4096, 256, 1.0f},
+                        {24, 4096, 512, 1.0f},
+                        {40, 4096, 1024, 1.0f},
+                        {70, 4096, 2048, 1.0f},
+                        {70, 1024, 1024, 0.5f}};
   for (const Case &c : cases) {
     config.caps.max_texture_width = config.caps.max_texture_height = c.max_texture;
     Font_Texture font("Arial", c.points, FONT_BOLD);
@@ -116,7 +122,8 @@ TEST_F(Font_Texture_Test, DrawTextBatchesQuadsSkipsUnprintablesAndRestoresTheCal
   // 120 printable characters (blanks and control characters draw nothing): three batches of the
   // buffer's 57 characters at most.
   std::string text;
-  for (int i = 0; i < 120; ++i) text += static_cast<char>('A' + i % 26);
+  for (int i = 0; i < 120; ++i)
+    text += static_cast<char>('A' + i % 26);
   text += " \t\x01\x7f";
   calls.clear();
   ASSERT_EQ(font.DrawText(10, 20, 0xFFFFFF00u, text.c_str()), GPU_OK);
@@ -158,71 +165,81 @@ TEST_F(Font_Texture_Test, ExtentAndCentringFollowTheRowsAndTheViewport) {
   vb->Unlock();
 }
 
-// Drawn for real: yellow text over black, read back from the device.
-TEST(Font_Texture_Gl, DrawnTextLightsPixelsInItsColourOnlyWhereItStands) {
+// What the drawn-text check found, sent back from the process that drew.
+struct Gl_Result {
+  int status = 2; // 0 drawn, 1 no OpenGL here, 2 failed
+  int lit_inside = 0, lit_outside = 0, off_colour = 0;
+};
+
+// Draws yellow text over black on the OpenGL device off screen and counts the lit pixels.
+Gl_Result Draw_On_Gl() {
+  Gl_Result out;
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   Win_Quit();
-  struct Restore {
-    ~Restore() {
-      setenv("SDL_VIDEODRIVER", "dummy", 1);
-      Win_Quit();
-    }
-  } restore;
-  if (!Win_Init()) GTEST_SKIP() << "no offscreen video driver";
+  if (!Win_Init()) return out.status = 1, out;
   Win_Window *window = Win_Create("font test", 320, 64, false);
-  if (!window) GTEST_SKIP() << "no window on the offscreen driver";
+  if (!window) return out.status = 1, out;
   std::unique_ptr<Gpu_System> system(Gpu_Create_GL_System());
-  if (!system) {
-    Win_Destroy(window);
-    GTEST_SKIP() << "no OpenGL context";
-  }
+  if (!system) return out.status = 1, out;
   Gpu_Present_Params p;
   p.back_buffer_width = 320;
   p.back_buffer_height = 64;
   GPU_RESULT r;
   std::unique_ptr<Gpu_Device> device(
       system->Create_Device(0, GPU_DEVTYPE_HAL, window, GPU_CREATE_HARDWARE_VERTEXPROCESSING, p, &r));
-  if (!device) {
-    Win_Destroy(window);
-    GTEST_SKIP() << "no OpenGL device";
+  if (!device) return out.status = 1, out;
+  Font_Texture font("Arial", 24, FONT_BOLD);
+  if (font.InitDeviceObjects(device.get()) != GPU_OK || font.RestoreDeviceObjects() != GPU_OK) return out;
+  device->Set_Render_State(GPU_RS_ZENABLE, 1);
+  device->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 0.0f, 0); // depth 0: nothing passes a z test
+  device->Begin_Scene();
+  if (font.DrawText(2, 0, 0xFFFFFF00u, "HH") != GPU_OK) return out;
+  device->End_Scene();
+  float w, h;
+  font.Get_Text_Extent("HH", w, h);
+  std::vector<std::uint8_t> bgra;
+  std::uint32_t width, height;
+  if (!device->Read_Render_Target(bgra, width, height)) return out;
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint8_t *px = &bgra[(y * width + x) * 4];
+      if (px[1] <= 128 && px[2] <= 128) continue;
+      // Each cell carries the spacing on both sides, so the ink starts one spacing right of x.
+      if (x < 2 + font.spacing + w + 2 && y < h + 1)
+        ++out.lit_inside;
+      else
+        ++out.lit_outside;
+      if (px[0] > 40 || std::abs(px[1] - px[2]) > 40) ++out.off_colour; // yellow: red and green alike, no blue
+    }
+  out.status = 0;
+  return out;
+}
+
+// Drawn for real. The drawing runs in a child process: the OpenGL driver it loads then never meets
+// the rest of this test program (its video driver, its windows, its leak check at exit).
+TEST(Font_Texture_Gl, DrawnTextLightsPixelsInItsColourOnlyWhereItStands) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    Gl_Result result = Draw_On_Gl();
+    ssize_t written = write(fds[1], &result, sizeof result);
+    _exit(written == static_cast<ssize_t>(sizeof result) ? 0 : 1);
   }
-  {
-    Font_Texture font("Arial", 24, FONT_BOLD);
-    ASSERT_EQ(font.InitDeviceObjects(device.get()), GPU_OK);
-    ASSERT_EQ(font.RestoreDeviceObjects(), GPU_OK);
-    device->Set_Render_State(GPU_RS_ZENABLE, 1);
-    device->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 0.0f, 0); // depth 0: nothing passes a z test
-    ASSERT_EQ(device->Begin_Scene(), GPU_OK);
-    ASSERT_EQ(font.DrawText(2, 0, 0xFFFFFF00u, "HH"), GPU_OK);
-    device->End_Scene();
-    float w, h;
-    font.Get_Text_Extent("HH", w, h);
-    std::vector<std::uint8_t> bgra;
-    std::uint32_t width, height;
-    ASSERT_TRUE(device->Read_Render_Target(bgra, width, height));
-    int lit_inside = 0, lit_outside = 0, off_colour = 0;
-    std::uint32_t min_x = ~0u, max_x = 0, min_y = ~0u, max_y = 0;
-    for (std::uint32_t y = 0; y < height; ++y)
-      for (std::uint32_t x = 0; x < width; ++x) {
-        const std::uint8_t *px = &bgra[(y * width + x) * 4];
-        bool lit = px[1] > 128 || px[2] > 128;
-        if (!lit) continue;
-        min_x = std::min(min_x, x), max_x = std::max(max_x, x), min_y = std::min(min_y, y), max_y = std::max(max_y, y);
-        // Each cell carries the spacing on both sides, so the ink starts one spacing right of x.
-        if (x < 2 + font.spacing + w + 2 && y < h + 1) ++lit_inside;
-        else ++lit_outside;
-        if (px[0] > 40 || std::abs(px[1] - px[2]) > 40) ++off_colour; // yellow: red and green alike, no blue
-      }
-    EXPECT_GT(lit_inside, 100);
-    EXPECT_EQ(lit_outside, 0) << "text box " << w << " x " << h << ", lit box " << min_x << ".." << max_x << " x "
-                              << min_y << ".." << max_y;
-    EXPECT_EQ(off_colour, 0);
-    font.InvalidateDeviceObjects();
-    font.DeleteDeviceObjects();
-  }
-  device.reset();
-  system.reset();
-  Win_Destroy(window);
+  close(fds[1]);
+  Gl_Result result;
+  ssize_t got = read(fds[0], &result, sizeof result);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof result)) << "the drawing process ended early";
+  if (result.status == 1) GTEST_SKIP() << "no OpenGL context on the offscreen driver";
+  ASSERT_EQ(result.status, 0);
+  EXPECT_GT(result.lit_inside, 100);
+  EXPECT_EQ(result.lit_outside, 0);
+  EXPECT_EQ(result.off_colour, 0);
 }
 
 } // namespace

@@ -16,7 +16,8 @@ std::string Bitmap() {
   const int w = 353, h = 200, row = (w * 3 + 3) & ~3;
   std::string b(54 + static_cast<std::size_t>(row) * h, '\0');
   auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+      b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
   };
   b[0] = 'B';
   b[1] = 'M';
@@ -28,7 +29,8 @@ std::string Bitmap() {
   put(26, 1, 2);
   put(28, 24, 2);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) put(54 + static_cast<std::size_t>(y) * row + static_cast<std::size_t>(x) * 3, 0x204060, 3);
+    for (int x = 0; x < w; ++x)
+      put(54 + static_cast<std::size_t>(y) * row + static_cast<std::size_t>(x) * 3, 0x204060, 3);
   return b;
 }
 

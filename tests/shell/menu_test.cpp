@@ -125,7 +125,8 @@ TEST_F(Menu_Test, ShadowsAndMusicSpeakTheirMessagesAndMusicWaitsForSound) {
   Post(IDM_SHADOWS);
   Win_Event e;
   bool close = false;
-  while (Win_Poll_Event(e)) close = close || e.type == WIN_EVENT_CLOSE;
+  while (Win_Poll_Event(e))
+    close = close || e.type == WIN_EVENT_CLOSE;
   EXPECT_TRUE(close);
 }
 
@@ -185,7 +186,8 @@ TEST_F(Menu_Test, ValueDialogsKeepTheirRangesAndStoreOnOk) {
   s.render_distance = 52.0f;
   Value_Dialog d;
   ASSERT_TRUE(d.Open(IDM_RENDER_DISTANCE));
-  for (int i = 0; i < 5; ++i) d.Step(-1);
+  for (int i = 0; i < 5; ++i)
+    d.Step(-1);
   EXPECT_EQ(d.value, 50);
   d.Set(100000);
   EXPECT_EQ(d.value, 750);
