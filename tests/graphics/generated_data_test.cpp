@@ -1,6 +1,6 @@
 // The program folder's generated data, loaded by the game's own loaders: every model and texture from
 // the loose files and from the packs the libraries write, the colour ramps from their bitmaps and from
-// the cache, the five language files, the sound pack on the real sound module, and the level files.
+// the cache, the five language files, the sound pack on the real sound module, and the level files' records.
 #include "graphics/colour_map.h"
 #include "graphics/mesh.h"
 #include "graphics/texture.h"
@@ -236,6 +236,8 @@ TEST_F(Generated_Data, EverySoundOfThePackLoadsThroughTheSoundModule) {
   EXPECT_TRUE(Read_File("FMOD_Sfx/FMOD_Sfx.dat") == shipped);
 }
 
+// The level loader's own test (Map_Test.EveryGeneratedLevelLoadsWithItsObjectsZonesAndWaypoints) loads each
+// of these files through D3DMap; this one holds the set to its numbering and to the mesh table.
 TEST_F(Generated_Data, LevelFilesAreNumberedWithoutGapsAndHoldWholeRecords) {
   for (int n = 0; n <= kLevel_Count; ++n) {
     const std::string path = "Classic/Levels/" + std::to_string(n) + ".dat";
@@ -254,15 +256,11 @@ TEST_F(Generated_Data, LevelFilesAreNumberedWithoutGapsAndHoldWholeRecords) {
     EXPECT_FALSE(level.objects.empty());
     EXPECT_FALSE(level.zones.empty());
     EXPECT_FALSE(level.waypoints.empty());
-    for (const Level_Map_Object &o : level.objects)
+    for (const Level_Map_Object &o : level.objects) {
       EXPECT_TRUE(o.type >= 1 && o.type < MESH_COUNT) << o.type;
+      EXPECT_EQ(o.level, n) << "the loader refuses a record of another level";
+    }
   }
-}
-
-// The seam for the level loader (world/map), which is being built on its own branch: when it lands, this
-// test loads levels 0..50 through it and checks what it counts against the records above.
-TEST_F(Generated_Data, LevelFilesLoadThroughTheLevelLoader) {
-  GTEST_SKIP() << "the level loader (world/map) has not landed: the records are checked by the test above";
 }
 
 } // namespace
