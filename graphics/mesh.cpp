@@ -6,11 +6,15 @@
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "sound/sfx.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 Mesh D3DMesh;
@@ -20,6 +24,39 @@ namespace {
 constexpr const char *kPack_Name = "Meshes\\Mesh.dat";
 
 std::string Game_Folder() { return D3DSettings.record.game_folder; }
+
+constexpr const char *kPack_Chime = "Sfx\\70.wav";
+// The wait for the chime ends by this time even when the play never reports its end.
+constexpr std::uint32_t kChime_Longest_Ms = 3000;
+
+// The chime that says the pack has been built, played to its end before loading goes on. It goes through
+// the sound system the effects own, which is up by the time the device is made; without one (the tools,
+// most tests) there is nothing to hear. It is only a signal: a chime that cannot play is noted and passed.
+void Play_Pack_Chime() {
+  Audio_System *system = D3DSfx.system;
+  if (!system) return;
+  Audio_Sound *sound = nullptr;
+  AUDIO_RESULT r = system->Create_Sound(kPack_Chime, AUDIO_CREATE_SAMPLE | AUDIO_2D | AUDIO_LOOP_OFF, sound);
+  if (!Audio_Succeeded(r) || !sound) {
+    D3DError_Log.Log_Printf("Mesh::InitDeviceObjects - chime %s not played: %s", kPack_Chime, Audio_Error_String(r));
+    return;
+  }
+  std::uint32_t length_ms = 0;
+  Audio_Channel channel;
+  // A sound whose length the system cannot tell (the silent one reads no WAV lengths) is not waited for.
+  if (Audio_Succeeded(system->Sound_Get_Length_Ms(sound, length_ms)) &&
+      Audio_Succeeded(system->Play_Sound(sound, false, channel))) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(std::min(length_ms, kChime_Longest_Ms));
+    bool playing = true;
+    while (playing && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      system->Update();
+      if (!Audio_Succeeded(system->Channel_Is_Playing(channel, playing))) playing = false;
+    }
+  }
+  system->Sound_Release(sound);
+}
 
 } // namespace
 
@@ -330,6 +367,7 @@ int Mesh::InitDeviceObjects(Gpu_Device *device) {
     D3DError_Log.Error_Printf("Mesh:InitDeviceObjects - Save FAILED");
     return 0;
   }
+  Play_Pack_Chime();
   return 1;
 }
 

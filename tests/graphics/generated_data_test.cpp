@@ -53,6 +53,61 @@ protected:
   bool No_Error_Logged() { return D3DError_Log.first_error_seen == 0; }
 };
 
+// Stands in for the effects' sound system while the mesh library builds its pack: notes what is asked of
+// it, and its one play lasts three polls.
+class Chime_Audio final : public Audio_System {
+public:
+  std::vector<std::string> calls;
+  int polls_left = 3;
+
+  const char *Backend_Name() const override { return "chime"; }
+  const char *Last_Error_Text() const override { return ""; }
+  AUDIO_RESULT Get_Version(std::uint32_t &v) override {
+    v = AUDIO_REQUIRED_VERSION;
+    return AUDIO_OK;
+  }
+  AUDIO_RESULT Init(int, std::uint32_t) override { return AUDIO_OK; }
+  AUDIO_RESULT Close() override { return AUDIO_OK; }
+  AUDIO_RESULT Update() override { return AUDIO_OK; }
+  AUDIO_RESULT Create_Sound(const char *path, std::uint32_t mode, Audio_Sound *&sound) override {
+    calls.push_back(std::string("create ") + path + ((mode & AUDIO_CREATE_STREAM) ? " stream" : " sample"));
+    sound = &sound_;
+    return AUDIO_OK;
+  }
+  AUDIO_RESULT Create_Sound_From_Memory(const void *, std::size_t, std::uint32_t, Audio_Sound *&) override {
+    return AUDIO_ERR_FORMAT;
+  }
+  AUDIO_RESULT Sound_Set_Mode(Audio_Sound *, std::uint32_t) override { return AUDIO_OK; }
+  AUDIO_RESULT Sound_Get_Length_Ms(Audio_Sound *, std::uint32_t &ms) override {
+    ms = 2000;
+    return AUDIO_OK;
+  }
+  AUDIO_RESULT Sound_Release(Audio_Sound *sound) override {
+    calls.push_back(sound == &sound_ ? "release" : "release other");
+    return AUDIO_OK;
+  }
+  AUDIO_RESULT Play_Sound(Audio_Sound *, bool paused, Audio_Channel &channel) override {
+    calls.push_back(paused ? "play paused" : "play");
+    channel.index = 0;
+    return AUDIO_OK;
+  }
+  AUDIO_RESULT Channel_Set_Volume(Audio_Channel, float) override { return AUDIO_OK; }
+  AUDIO_RESULT Channel_Set_Pan(Audio_Channel, float) override { return AUDIO_OK; }
+  AUDIO_RESULT Channel_Set_Paused(Audio_Channel, bool) override { return AUDIO_OK; }
+  AUDIO_RESULT Channel_Set_Priority(Audio_Channel, int) override { return AUDIO_OK; }
+  AUDIO_RESULT Channel_Stop(Audio_Channel) override { return AUDIO_OK; }
+  AUDIO_RESULT Channel_Is_Playing(Audio_Channel, bool &playing) override {
+    playing = --polls_left > 0;
+    if (!playing && calls.back() != "ended") calls.push_back("ended");
+    return AUDIO_OK;
+  }
+  AUDIO_RESULT Set_Master_Paused(bool) override { return AUDIO_OK; }
+
+private:
+  struct Chime final : Audio_Sound {};
+  Chime sound_;
+};
+
 struct Model_Facts {
   std::uint32_t vertices = 0, faces = 0, materials = 0;
   Vec3 lo{}, hi{};
@@ -71,11 +126,20 @@ std::vector<Model_Facts> Facts(Mesh &library) {
 
 TEST_F(Generated_Data, EveryModelLoadsFromItsXFileAndFromThePackTheLibraryWrites) {
   ASSERT_FALSE(std::filesystem::exists("Meshes/Mesh.dat")) << "the generator ships no mesh pack: the game builds it";
+  // Building the pack plays the chime through the effects' sound system, to its end; loading from the
+  // pack plays nothing.
+  Chime_Audio chime;
+  D3DSfx.system = &chime;
+  struct Sound_Back {
+    ~Sound_Back() { D3DSfx.system = nullptr; }
+  } sound_back;
   Mesh loose;
   ASSERT_EQ(loose.One_Time_Init(), 1);
   ASSERT_EQ(loose.InitDeviceObjects(device_.get()), 1) << Log_Text();
   ASSERT_EQ(loose.RestoreDeviceObjects(device_.get()), 1);
   EXPECT_EQ(Count_Logged(".DAT file Load() FAILED, loading all meshes individually"), 1);
+  EXPECT_EQ(chime.calls, (std::vector<std::string>{"create Sfx\\70.wav sample", "play", "ended", "release"}));
+  chime.calls.clear();
   const std::vector<Model_Facts> facts = Facts(loose);
   for (int n = 0; n < MESH_COUNT; ++n) {
     SCOPED_TRACE(std::to_string(n) + " " + MESH_NAMES[n]);
@@ -108,6 +172,7 @@ TEST_F(Generated_Data, EveryModelLoadsFromItsXFileAndFromThePackTheLibraryWrites
   ASSERT_EQ(packed.One_Time_Init(), 1);
   ASSERT_EQ(packed.InitDeviceObjects(device_.get()), 1);
   EXPECT_EQ(Count_Logged(".DAT file Load() FAILED"), 1) << "the pack was not taken";
+  EXPECT_TRUE(chime.calls.empty());
   const std::vector<Model_Facts> again = Facts(packed);
   for (int n = 0; n < MESH_COUNT; ++n) {
     EXPECT_EQ(again[n].vertices, facts[n].vertices) << n;
@@ -234,6 +299,17 @@ TEST_F(Generated_Data, EverySoundOfThePackLoadsThroughTheSoundModule) {
   }
   // The pack the module writes from the loose files is the one the generator shipped.
   EXPECT_TRUE(Read_File("FMOD_Sfx/FMOD_Sfx.dat") == shipped);
+
+  // The mesh pack's chime is a wave file the same sound system plays.
+  FMOD_Sfx sfx;
+  ASSERT_EQ(sfx.Setup(), 1);
+  Audio_Sound *chime = nullptr;
+  ASSERT_EQ(sfx.system->Create_Sound("Sfx\\70.wav", AUDIO_CREATE_SAMPLE, chime), AUDIO_OK);
+  std::uint32_t ms = 0;
+  ASSERT_EQ(sfx.system->Sound_Get_Length_Ms(chime, ms), AUDIO_OK);
+  EXPECT_TRUE(std::string(sfx.system->Backend_Name()) == "silent" || (ms > 100 && ms < 3000)) << ms;
+  sfx.system->Sound_Release(chime);
+  sfx.Cleanup();
 }
 
 // The level loader's own test (Map_Test.EveryGeneratedLevelLoadsWithItsObjectsZonesAndWaypoints) loads each
