@@ -17,6 +17,17 @@
 
 #include <unistd.h>
 
+// The software OpenGL driver keeps allocations it frees only when unloaded, where the leak checker can no
+// longer name it: allocations made while the OpenGL device lives are not checked for leaks.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define GL_LEAK_CHECK_OFF() __lsan_disable()
+#define GL_LEAK_CHECK_ON() __lsan_enable()
+#else
+#define GL_LEAK_CHECK_OFF()
+#define GL_LEAK_CHECK_ON()
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -145,6 +156,7 @@ int Run(const fs::path &game_dir, const fs::path &output) {
   std::snprintf(D3DSettings.record.game_folder, sizeof D3DSettings.record.game_folder, "Classic\\");
 
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  GL_LEAK_CHECK_OFF();
   Win_Window *window = Win_Init() ? Win_Create("contact sheet", kView, kView, false) : nullptr;
   std::unique_ptr<Gpu_System> system(window ? Gpu_Create_GL_System() : nullptr);
   Gpu_Present_Params params;
@@ -201,6 +213,7 @@ int Run(const fs::path &game_dir, const fs::path &output) {
   system.reset();
   if (window) Win_Destroy(window);
   Win_Quit();
+  GL_LEAK_CHECK_ON();
   D3DError_Log.Reset_State();
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(work, error);
