@@ -6,223 +6,57 @@
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "sound/sfx.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 Mesh D3DMesh;
-
-const char *const MESH_FILE_NAMES[MESH_COUNT] = {"Meshes\\BRICK_MESH_0.X",
-                                                 "Meshes\\BRICK_MESH_DUAL_TURRET.X",
-                                                 "Meshes\\BRICK_CRACK_0.X",
-                                                 "Meshes\\MISSILE_POWERUP.X",
-                                                 "Meshes\\MEDIPAK_POWERUP.X",
-                                                 "Meshes\\FUEL_POWERUP.X",
-                                                 "Meshes\\SMART_BOMB_POWERUP.X",
-                                                 "Meshes\\INVULNERABLE_POWERUP.X",
-                                                 "Meshes\\POINTS_50_POWERUP.X",
-                                                 "Meshes\\POINTS_100_POWERUP.X",
-                                                 "Meshes\\POINTS_200_POWERUP.X",
-                                                 "Meshes\\BOMBS_POWERUP.X",
-                                                 "Meshes\\LIFE_POWERUP.X",
-                                                 "Meshes\\SPEED_POWERUP.X",
-                                                 "Meshes\\SCORE_POWERUP.X",
-                                                 "Meshes\\WARP_POWERUP.X",
-                                                 "Meshes\\REPLAY_POWERUP.X",
-                                                 "Meshes\\ECLIPSE_POWERUP.X",
-                                                 "Meshes\\SLOW_BULLETS_POWERUP.X",
-                                                 "Meshes\\DUAL_LASER_POWERUP.X",
-                                                 "Meshes\\EJECT_BOMBS_POWERUP.X",
-                                                 "Meshes\\SIPHON_POWERUP.X",
-                                                 "Meshes\\STATS_POWERUP.X",
-                                                 "Meshes\\SHRINK_POWERUP.X",
-                                                 "Meshes\\SHRINK_POWERUP.X",
-                                                 "Meshes\\SHRINK_POWERUP.X",
-                                                 "Meshes\\SHRINK_POWERUP.X",
-                                                 "Meshes\\SHRINK_POWERUP.X",
-                                                 "Meshes\\SHRINK_POWERUP.X",
-                                                 "Meshes\\ALIEN_MESH_0.X",
-                                                 "Meshes\\ALIEN_MESH_1.X",
-                                                 "Meshes\\ALIEN_MESH_2.X",
-                                                 "Meshes\\ALIEN_MESH_3.X",
-                                                 "Meshes\\ALIEN_MESH_4.X",
-                                                 "Meshes\\ALIEN_MESH_5.X",
-                                                 "Meshes\\ALIEN_MESH_6.X",
-                                                 "Meshes\\ALIEN_MESH_7.X",
-                                                 "Meshes\\ALIEN_MESH_8.X",
-                                                 "Meshes\\ALIEN_MESH_9.X",
-                                                 "Meshes\\ALIEN_MESH_10.X",
-                                                 "Meshes\\ALIEN_MESH_11.X",
-                                                 "Meshes\\ALIEN_MESH_12.X",
-                                                 "Meshes\\ALIEN_MESH_13.X",
-                                                 "Meshes\\ALIEN_MESH_14.X",
-                                                 "Meshes\\MISSILE_MESH_0.X",
-                                                 "Meshes\\PLANET_MESH_0.X",
-                                                 "Meshes\\PLANET_MESH_1.X",
-                                                 "Meshes\\PLANET_MESH_2.X",
-                                                 "Meshes\\PLANET_MESH_3.X",
-                                                 "Meshes\\PLANET_MESH_4.X",
-                                                 "Meshes\\PLANET_MESH_5.X",
-                                                 "Meshes\\BRICK_ANTIWARP.X",
-                                                 "Meshes\\BRICK_LIGHTPOLE_0.X",
-                                                 "Meshes\\BRICK_FORCE_FIELD_0.X",
-                                                 "Meshes\\BRICK_REACTOR_0.X",
-                                                 "Meshes\\PLANE_MESH_0.X",
-                                                 "Meshes\\BOMB_MESH_0.X",
-                                                 "Meshes\\SHADOW_BOX_0.X",
-                                                 "Meshes\\BRICK_DEFLECTOR_0.X",
-                                                 "Meshes\\LETTER_MESH_0.X",
-                                                 "Meshes\\LETTER_MESH_1.X",
-                                                 "Meshes\\LETTER_MESH_2.X",
-                                                 "Meshes\\LETTER_MESH_3.X",
-                                                 "Meshes\\LETTER_MESH_4.X",
-                                                 "Meshes\\LETTER_MESH_5.X",
-                                                 "Meshes\\LETTER_MESH_6.X",
-                                                 "Meshes\\LETTER_MESH_7.X",
-                                                 "Meshes\\LETTER_MESH_8.X",
-                                                 "Meshes\\LETTER_MESH_9.X",
-                                                 "Meshes\\LETTER_MESH_A.X",
-                                                 "Meshes\\LETTER_MESH_B.X",
-                                                 "Meshes\\LETTER_MESH_C.X",
-                                                 "Meshes\\LETTER_MESH_D.X",
-                                                 "Meshes\\LETTER_MESH_E.X",
-                                                 "Meshes\\LETTER_MESH_F.X",
-                                                 "Meshes\\LETTER_MESH_G.X",
-                                                 "Meshes\\LETTER_MESH_H.X",
-                                                 "Meshes\\LETTER_MESH_I.X",
-                                                 "Meshes\\LETTER_MESH_J.X",
-                                                 "Meshes\\LETTER_MESH_K.X",
-                                                 "Meshes\\LETTER_MESH_L.X",
-                                                 "Meshes\\LETTER_MESH_M.X",
-                                                 "Meshes\\LETTER_MESH_N.X",
-                                                 "Meshes\\LETTER_MESH_O.X",
-                                                 "Meshes\\LETTER_MESH_P.X",
-                                                 "Meshes\\LETTER_MESH_Q.X",
-                                                 "Meshes\\LETTER_MESH_R.X",
-                                                 "Meshes\\LETTER_MESH_S.X",
-                                                 "Meshes\\LETTER_MESH_T.X",
-                                                 "Meshes\\LETTER_MESH_U.X",
-                                                 "Meshes\\LETTER_MESH_V.X",
-                                                 "Meshes\\LETTER_MESH_W.X",
-                                                 "Meshes\\LETTER_MESH_X.X",
-                                                 "Meshes\\LETTER_MESH_Y.X",
-                                                 "Meshes\\LETTER_MESH_Z.X",
-                                                 "Meshes\\LETTER_MESH_QUESTION_MARK.X",
-                                                 "Meshes\\LETTER_MESH_PERCENT.X",
-                                                 "Meshes\\LETTER_MESH_SLASH.X",
-                                                 "Meshes\\LETTER_MESH_HYPHEN.X",
-                                                 "Meshes\\LETTER_MESH_EXCLAMATION.X",
-                                                 "Meshes\\LETTER_MESH_FULLSTOP.X",
-                                                 "Meshes\\LETTER_MESH_COMMA.X",
-                                                 "Meshes\\LETTER_MESH_APOSTROPHE.X",
-                                                 "Meshes\\LETTER_MESH_UNDER_SCORE.X",
-                                                 "Meshes\\ASTEROID_MESH_0.X",
-                                                 "Meshes\\ASTEROID_MESH_1.X",
-                                                 "Meshes\\ASTEROID_MESH_2.X",
-                                                 "Meshes\\ASTEROID_MESH_3.X",
-                                                 "Meshes\\ASTEROID_MESH_4.X",
-                                                 "Meshes\\ASTEROID_MESH_5.X",
-                                                 "Meshes\\PLAYER_MESH_0.X",
-                                                 "Meshes\\PLAYER_MESH_1.X",
-                                                 "Meshes\\MINE_MESH_0.X",
-                                                 "Meshes\\FLAME_THROWER_NORTH.X",
-                                                 "Meshes\\FLAME_THROWER_SOUTH.X",
-                                                 "Meshes\\FLAME_THROWER_EAST.X",
-                                                 "Meshes\\FLAME_THROWER_WEST.X",
-                                                 "Meshes\\FLAME_THROWER_UP.X",
-                                                 "Meshes\\PYRAMID_MESH_0.X",
-                                                 "Meshes\\DECK_MESH_0.X",
-                                                 "Meshes\\DECK_MESH_1.X",
-                                                 "Meshes\\PIPE_MESH_1.X",
-                                                 "Meshes\\PIPE_MESH_2.X",
-                                                 "Meshes\\HOOP_MESH_1.X",
-                                                 "Meshes\\BOMB_LAUNCHER_0.X",
-                                                 "Meshes\\GEYSER_MESH_0.X",
-                                                 "Meshes\\FIREWHEEL_MESH_0.X",
-                                                 "Meshes\\GEYSER_MESH_1.X",
-                                                 "Meshes\\PLATE_MESH_0.X",
-                                                 "Meshes\\WINDOW_MESH_0.X",
-                                                 "Meshes\\WINDOW_MESH_1.X",
-                                                 "Meshes\\CHAMFERBOX_MESH_0.X",
-                                                 "Meshes\\MIRROR_MESH_0.X",
-                                                 "Meshes\\TURRET_BASE_MESH_0.X",
-                                                 "Meshes\\GRAVITRON_MESH_0.X",
-                                                 "Meshes\\WALL_MESH_0.X",
-                                                 "Meshes\\DECK_MODULE_0.X",
-                                                 "Meshes\\DECK_MODULE_4.X",
-                                                 "Meshes\\PLUS_SHAPE_MESH.X",
-                                                 "Meshes\\INSIGNIA01.X",
-                                                 "Meshes\\SQUAREPATCHA32.X",
-                                                 "Meshes\\STAR01_MESH.X",
-                                                 "Meshes\\PATTERN2.X",
-                                                 "Meshes\\FENCE15.X",
-                                                 "Meshes\\DECK_BASE_B.X",
-                                                 "Meshes\\GANGWAY10.X",
-                                                 "Meshes\\RUNWAY01.X",
-                                                 "Meshes\\ANTENNA.X",
-                                                 "Meshes\\CHAIN_LINK.X",
-                                                 "Meshes\\CHAIN_LINK2.X",
-                                                 "Meshes\\DECK_BASE_C.X",
-                                                 "Meshes\\AERIAL_MESH_0.X",
-                                                 "Meshes\\WALL07.X",
-                                                 "Meshes\\DECK_BASE_D.X",
-                                                 "Meshes\\HANGER_DOOR_LEFT.X",
-                                                 "Meshes\\HANGER_DOOR_RIGHT.X",
-                                                 "Meshes\\HANGER_OPENING.X",
-                                                 "Meshes\\TURRET_BARRELS.X",
-                                                 "Meshes\\CLOUD_MESH_0.X",
-                                                 "Meshes\\CLOUD_MESH_1.X",
-                                                 "Meshes\\CLOUD_MESH_2.X",
-                                                 "Meshes\\SCAFFOLDING_MESH_0.X",
-                                                 "Meshes\\SPACE_STATION_MESH_0.X",
-                                                 "Meshes\\RADAR_BASE_MESH_0.X",
-                                                 "Meshes\\RADAR_DISH_MESH_0.X",
-                                                 "Meshes\\SWITCH_MESH_0.X",
-                                                 "Meshes\\TUBE_MESH_0.X",
-                                                 "Meshes\\TUBE_MESH_1.X",
-                                                 "Meshes\\CYLINDER_MESH_0.X",
-                                                 "Meshes\\PATTERN2x2x6.X",
-                                                 "Meshes\\PATTERN2x2.X",
-                                                 "Meshes\\CYLINDER_MESH_1.X",
-                                                 "Meshes\\CYLINDER_MESH_2.X",
-                                                 "Meshes\\BOX_PIPE_0.X",
-                                                 "Meshes\\BOX_PIPE_1.X",
-                                                 "Meshes\\BOX_PIPE_2.X",
-                                                 "Meshes\\LIGHT_SPHERE_MESH.X",
-                                                 "Meshes\\UP_RAMP_MESH.X",
-                                                 "Meshes\\DOWN_RAMP_MESH.X",
-                                                 "Meshes\\CAPSULE_MESH_0.X",
-                                                 "Meshes\\PATTERN6x6.X",
-                                                 "Meshes\\MISSILE_MESH_SHADOW.X",
-                                                 "Meshes\\TURRET_BARREL_SHADOW.X",
-                                                 "Meshes\\TURRET_BASE_SHADOW.X",
-                                                 "Meshes\\MANTA_SHADOW_MESH.X",
-                                                 "Meshes\\POWER_CUBE_MESH.X",
-                                                 "Meshes\\POWER_CUBE_FRAME.X",
-                                                 "Meshes\\POWER_CUBE_GLASS.X",
-                                                 "Meshes\\POWER_CUBE_CORE.X",
-                                                 "Meshes\\PERFECT_SPHERE_MESH.X",
-                                                 "Meshes\\POWER_SPHERE.X",
-                                                 "Meshes\\POWER_SPHERE_FRAME.X",
-                                                 "Meshes\\POWER_SPHERE_GLASS.X",
-                                                 "Meshes\\POWER_SPHERE_CORE.X",
-                                                 "Meshes\\OUTER_SHIELD.X",
-                                                 "Meshes\\INNER_SHIELD.X",
-                                                 "Meshes\\REACTOR_MOUNT.X",
-                                                 "Meshes\\LAUNCHER_BASE.X",
-                                                 "Meshes\\LAUNCHER_STAND.X",
-                                                 "Meshes\\LAUNCHER_BARREL.X",
-                                                 "Meshes\\LAUNCHER_BARREL_MUZZLE.X",
-                                                 "Meshes\\LAUNCHER_BARREL_PIPES.X"};
 
 namespace {
 
 constexpr const char *kPack_Name = "Meshes\\Mesh.dat";
 
 std::string Game_Folder() { return D3DSettings.record.game_folder; }
+
+constexpr const char *kPack_Chime = "Sfx\\70.wav";
+// The wait for the chime ends by this time even when the play never reports its end.
+constexpr std::uint32_t kChime_Longest_Ms = 3000;
+
+// The chime that says the pack has been built, played to its end before loading goes on. It goes through
+// the sound system the effects own, which is up by the time the device is made; without one (the tools,
+// most tests) there is nothing to hear. It is only a signal: a chime that cannot play is noted and passed.
+void Play_Pack_Chime() {
+  Audio_System *system = D3DSfx.system;
+  if (!system) return;
+  Audio_Sound *sound = nullptr;
+  AUDIO_RESULT r = system->Create_Sound(kPack_Chime, AUDIO_CREATE_SAMPLE | AUDIO_2D | AUDIO_LOOP_OFF, sound);
+  if (!Audio_Succeeded(r) || !sound) {
+    D3DError_Log.Log_Printf("Mesh::InitDeviceObjects - chime %s not played: %s", kPack_Chime, Audio_Error_String(r));
+    return;
+  }
+  std::uint32_t length_ms = 0;
+  Audio_Channel channel;
+  // A sound whose length the system cannot tell (the silent one reads no WAV lengths) is not waited for.
+  if (Audio_Succeeded(system->Sound_Get_Length_Ms(sound, length_ms)) &&
+      Audio_Succeeded(system->Play_Sound(sound, false, channel))) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(std::min(length_ms, kChime_Longest_Ms));
+    bool playing = true;
+    while (playing && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      system->Update();
+      if (!Audio_Succeeded(system->Channel_Is_Playing(channel, playing))) playing = false;
+    }
+  }
+  system->Sound_Release(sound);
+}
 
 } // namespace
 
@@ -533,6 +367,7 @@ int Mesh::InitDeviceObjects(Gpu_Device *device) {
     D3DError_Log.Error_Printf("Mesh:InitDeviceObjects - Save FAILED");
     return 0;
   }
+  Play_Pack_Chime();
   return 1;
 }
 

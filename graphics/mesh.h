@@ -1,13 +1,13 @@
 // The mesh library: the game's 202 models by mesh number, loaded at device creation from the mesh pack
 // (or the loose X files, after which the pack is written), with their bounding boxes.
 #pragma once
+#include "graphics/asset_names.h"
 #include "platform/gpu.h"
 #include "platform/maths.h"
 #include "platform/mesh_loader.h"
 
 #include <memory>
 
-constexpr int MESH_COUNT = 202;
 constexpr std::uint32_t MESH_MAX_VERTICES = 33000;
 constexpr int MESH_MIRROR = 132;
 constexpr int MESH_PLAYER_0 = 110;
@@ -90,5 +90,3 @@ public:
 };
 
 extern Mesh D3DMesh;
-// The file of each mesh number, "Meshes\NAME.X"; also the order of the pack.
-extern const char *const MESH_FILE_NAMES[MESH_COUNT];

@@ -1,9 +1,9 @@
 // The texture library: the game's 154 sprite textures by texture number, loaded at device creation from
 // the texture pack (or the loose image files, after which the pack is written).
 #pragma once
+#include "graphics/asset_names.h"
 #include "platform/gpu.h"
 
-constexpr int TEXTURE_COUNT = 154;
 constexpr const char *TEXTURE_PACK_NAME = "Textures\\Texture.dat";
 
 class Texture {
@@ -24,5 +24,3 @@ public:
 };
 
 extern Texture D3DTexture;
-// The file of each texture number; also the order of the pack.
-extern const char *const TEXTURE_FILE_NAMES[TEXTURE_COUNT];

@@ -1,8 +1,8 @@
 // The "art_meshes" step: one X file per distinct name of the model table, and a preview sheet of them.
+#include "graphics/asset_names.h"
 #include "tools/art_common.h"
 #include "tools/art_model_sheet.h"
 #include "tools/art_models.h"
-#include "tools/art_tables.h"
 #include "tools/art_textures.h"
 #include "tools/datagen.h"
 
@@ -14,9 +14,9 @@ namespace {
 
 bool Make_Meshes(const Datagen_Context &context) {
   std::map<std::string, int> written; // the table repeats a name where numbers share a file
-  std::vector<Art_Mesh> previews(kArt_Mesh_Count);
-  for (int n = 0; n < kArt_Mesh_Count; ++n) {
-    const std::string name = kArt_Mesh_Names[n];
+  std::vector<Art_Mesh> previews(MESH_COUNT);
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    const std::string name = MESH_NAMES[n];
     if (auto it = written.find(name); it != written.end()) {
       previews[n] = previews[it->second];
       continue;
@@ -36,8 +36,8 @@ bool Make_Meshes(const Datagen_Context &context) {
     written[name] = n;
     previews[n] = std::move(mesh);
   }
-  for (int n = 0; n < kArt_Mesh_Count; ++n) {
-    const std::string file = Art_Host_Path(context.output_dir, std::string("Meshes\\") + kArt_Mesh_Names[n] + ".X");
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    const std::string file = Art_Host_Path(context.output_dir, std::string("Meshes\\") + MESH_NAMES[n] + ".X");
     if (!std::filesystem::is_regular_file(file)) {
       std::fprintf(stderr, "zorun_datagen: model %d is missing: %s\n", n, file.c_str());
       return false;
@@ -47,8 +47,8 @@ bool Make_Meshes(const Datagen_Context &context) {
   std::map<std::string, Art_Image> textures;
   for (const Art_Mesh &mesh : previews)
     for (const Art_Material &material : mesh.materials)
-      for (int t = 0; !material.texture.empty() && t < kArt_Texture_Count && !textures.count(material.texture); ++t)
-        if (material.texture == kArt_Texture_Names[t]) {
+      for (int t = 0; !material.texture.empty() && t < TEXTURE_COUNT && !textures.count(material.texture); ++t)
+        if (material.texture == TEXTURE_FILE_NAMES[t]) {
           std::string error;
           Art_Image image;
           if (Art_Paint_Texture(t, image, error)) textures[material.texture] = std::move(image);

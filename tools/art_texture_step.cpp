@@ -1,7 +1,7 @@
 // The "art_textures" step: every file of the texture table, and a contact sheet of them for review.
+#include "graphics/asset_names.h"
 #include "tools/art_common.h"
 #include "tools/art_contact_sheet.h"
-#include "tools/art_tables.h"
 #include "tools/art_textures.h"
 #include "tools/datagen.h"
 
@@ -15,10 +15,10 @@ namespace {
 bool Power_Of_Two(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 bool Make_Textures(const Datagen_Context &context) {
-  std::vector<Art_Image> images(kArt_Texture_Count);
+  std::vector<Art_Image> images(TEXTURE_COUNT);
   std::map<std::string, int> painted; // a name the table repeats is painted once
-  for (int n = 0; n < kArt_Texture_Count; ++n) {
-    const std::string name = kArt_Texture_Names[n];
+  for (int n = 0; n < TEXTURE_COUNT; ++n) {
+    const std::string name = TEXTURE_FILE_NAMES[n];
     auto it = painted.find(name);
     if (it != painted.end()) {
       images[n] = images[it->second];
@@ -40,8 +40,8 @@ bool Make_Textures(const Datagen_Context &context) {
     if (!ok) return false;
     painted[name] = n;
   }
-  for (int n = 0; n < kArt_Texture_Count; ++n) {
-    const std::string file = Art_Host_Path(context.output_dir, kArt_Texture_Names[n]);
+  for (int n = 0; n < TEXTURE_COUNT; ++n) {
+    const std::string file = Art_Host_Path(context.output_dir, TEXTURE_FILE_NAMES[n]);
     if (!std::filesystem::is_regular_file(file)) {
       std::fprintf(stderr, "zorun_datagen: texture %d is missing: %s\n", n, file.c_str());
       return false;

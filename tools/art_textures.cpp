@@ -4,7 +4,7 @@
 #include "tools/art_textures.h"
 
 #include "tools/art_glyphs.h"
-#include "tools/art_tables.h"
+#include "graphics/asset_names.h"
 
 #include <glm/glm.hpp>
 
@@ -508,14 +508,14 @@ int Size_Of(int number) {
 } // namespace
 
 bool Art_Texture_Is_DDS(int texture_number) {
-  if (texture_number < 0 || texture_number >= kArt_Texture_Count) return false;
-  const char *name = kArt_Texture_Names[texture_number];
+  if (texture_number < 0 || texture_number >= TEXTURE_COUNT) return false;
+  const char *name = TEXTURE_FILE_NAMES[texture_number];
   std::size_t len = std::strlen(name);
   return len > 4 && std::strcmp(name + len - 4, ".dds") == 0;
 }
 
 bool Art_Paint_Texture(int n, Art_Image &image, std::string &error) {
-  if (n < 0 || n >= kArt_Texture_Count) {
+  if (n < 0 || n >= TEXTURE_COUNT) {
     error = "no texture number " + std::to_string(n);
     return false;
   }

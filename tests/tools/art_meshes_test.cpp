@@ -1,9 +1,9 @@
 // The generated models, read back with Assimp (an X-file reader independent of ours).
 #include "art_test_support.h"
 
+#include "graphics/asset_names.h"
 #include "tools/art_mesh.h"
 #include "tools/art_models.h"
-#include "tools/art_tables.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -82,7 +82,7 @@ const std::map<std::string, Model_Stats> &All_Models() {
   static std::map<std::string, Model_Stats> models;
   if (!models.empty()) return models;
   const std::string &dir = Art_Output("art_meshes");
-  for (const char *name : kArt_Mesh_Names)
+  for (const char *name : MESH_NAMES)
     if (!models.count(name)) models[name] = Read_Model(dir + "/Meshes/" + name + ".X");
   return models;
 }
@@ -90,9 +90,9 @@ const std::map<std::string, Model_Stats> &All_Models() {
 TEST(ArtMeshes, EveryTableNameIsAModelUnderTheVertexLimitWithNormalsUvsAndTheFrontOutwards) {
   const std::string &dir = Art_Output("art_meshes");
   ASSERT_FALSE(dir.empty()) << "the art_meshes step failed";
-  std::set<std::string> texture_names(std::begin(kArt_Texture_Names), std::end(kArt_Texture_Names));
-  for (int n = 0; n < kArt_Mesh_Count; ++n) {
-    const std::string name = kArt_Mesh_Names[n];
+  std::set<std::string> texture_names(std::begin(TEXTURE_FILE_NAMES), std::end(TEXTURE_FILE_NAMES));
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    const std::string name = MESH_NAMES[n];
     SCOPED_TRACE(std::to_string(n) + " " + name);
     const std::string text = Art_Read(dir + "/Meshes/" + name + ".X");
     ASSERT_EQ(text.rfind("xof 0303txt 0032", 0), 0u);
@@ -115,7 +115,7 @@ TEST(ArtMeshes, SolidsFaceOutwards) {
   // Normals and windings could agree and still both point inwards: the enclosed volume tells.
   std::vector<std::string> solids = {"BRICK_MESH_0", "CHAMFERBOX_MESH_0", "MISSILE_POWERUP", "PLAYER_MESH_0",
                                      "ALIEN_MESH_5", "PYRAMID_MESH_0", "SHADOW_BOX_0"};
-  for (int n = 59; n <= 109; ++n) solids.push_back(kArt_Mesh_Names[n]); // letters and asteroids
+  for (int n = 59; n <= 109; ++n) solids.push_back(MESH_NAMES[n]); // letters and asteroids
   for (const std::string &name : solids) {
     const Model_Stats &stats = All_Models().at(name);
     const aiVector3D size = stats.hi - stats.lo;

@@ -2,8 +2,8 @@
 // and the ramps' shape.
 #include "art_test_support.h"
 
+#include "graphics/asset_names.h"
 #include "tools/art_ramps.h"
-#include "tools/art_tables.h"
 #include "tools/art_textures.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +46,8 @@ bool Read_Dds(const std::string &bytes, Dds &out, std::string &why) {
 TEST(ArtTextures, EveryTableNameDecodesWithPowerOfTwoSidesUpTo512) {
   const std::string &dir = Art_Output("art_textures");
   ASSERT_FALSE(dir.empty()) << "the art_textures step failed";
-  for (int n = 0; n < kArt_Texture_Count; ++n) {
-    std::string path = dir + "/" + kArt_Texture_Names[n];
+  for (int n = 0; n < TEXTURE_COUNT; ++n) {
+    std::string path = dir + "/" + TEXTURE_FILE_NAMES[n];
     std::replace(path.begin(), path.end(), '\\', '/');
     SCOPED_TRACE(std::to_string(n) + " " + path);
     const std::string bytes = Art_Read(path);
@@ -87,7 +87,7 @@ TEST(ArtTextures, SpritesOfTheAlphaPassesAreShapedByAlpha) {
   // they must be transparent in the corners and solid somewhere.
   const std::string &dir = Art_Output("art_textures");
   for (int n : {31, 41, 66, 76, 106, 109, 112, 113, 127, 133, 144, 147, 151}) {
-    std::string path = dir + "/" + kArt_Texture_Names[n];
+    std::string path = dir + "/" + TEXTURE_FILE_NAMES[n];
     std::replace(path.begin(), path.end(), '\\', '/');
     Dds dds;
     std::string why;

@@ -1,12 +1,17 @@
-// The model and texture name tables: index = mesh number / texture number, also the order of the packs.
-// A level file's map object type is a mesh number, so this numbering is part of the level format.
+// The names of the game's models and textures, by mesh number and texture number. The one definition
+// of both tables: the libraries load these files, the data generator writes them, and the level compiler
+// turns model names into the mesh numbers a level file stores.
 #pragma once
+#include <array>
+#include <cstddef>
+#include <initializer_list>
 
-inline constexpr int kArt_Mesh_Count = 202;
-inline constexpr int kArt_Texture_Count = 154;
+constexpr int MESH_COUNT = 202;
+constexpr int TEXTURE_COUNT = 154;
 
-// Model names; the file of entry n is "Meshes\\" + name + ".X". Names repeat where several numbers share a file.
-inline constexpr const char *kArt_Mesh_Names[kArt_Mesh_Count] = {
+// The model name of each mesh number. Numbers 24..28 repeat the last crate: spare slots that load the
+// same file. A level's map object type is a mesh number, so this order is part of the level format.
+inline constexpr const char *MESH_NAMES[MESH_COUNT] = {
     "BRICK_MESH_0",
     "BRICK_MESH_DUAL_TURRET",
     "BRICK_CRACK_0",
@@ -211,8 +216,9 @@ inline constexpr const char *kArt_Mesh_Names[kArt_Mesh_Count] = {
     "LAUNCHER_BARREL_PIPES",
 };
 
-// Texture files relative to the program folder; ring_0.bmp is listed twice.
-inline constexpr const char *kArt_Texture_Names[kArt_Texture_Count] = {
+// Texture files relative to the program folder, by texture number; also the order of the texture pack.
+// Numbers 78 and 90 both name the first ring.
+inline constexpr const char *TEXTURE_FILE_NAMES[TEXTURE_COUNT] = {
     "Textures\\space01.bmp",
     "Textures\\space02.bmp",
     "Textures\\space03.bmp",
@@ -368,3 +374,34 @@ inline constexpr const char *kArt_Texture_Names[kArt_Texture_Count] = {
     "Textures\\Siphon.dds",
     "Textures\\sphere_map.bmp",
 };
+
+namespace asset_names_detail {
+
+// Room for "Meshes\" + the longest model name + ".X" and its terminator.
+constexpr std::size_t kFile_Name_Size = 48;
+struct File_Name {
+  char text[kFile_Name_Size] = {};
+};
+
+constexpr std::array<File_Name, MESH_COUNT> Mesh_File_Texts() {
+  std::array<File_Name, MESH_COUNT> files{};
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    std::size_t at = 0;
+    for (const char *p : {"Meshes\\", MESH_NAMES[n], ".X"})
+      for (; *p; ++p) files[n].text[at++] = *p; // a name too long for the room stops the compile here
+  }
+  return files;
+}
+
+inline constexpr std::array<File_Name, MESH_COUNT> kMesh_File_Texts = Mesh_File_Texts();
+
+constexpr std::array<const char *, MESH_COUNT> Mesh_File_Pointers() {
+  std::array<const char *, MESH_COUNT> names{};
+  for (int n = 0; n < MESH_COUNT; ++n) names[n] = kMesh_File_Texts[n].text;
+  return names;
+}
+
+} // namespace asset_names_detail
+
+// The file of each mesh number, "Meshes\NAME.X"; also the order of the mesh pack.
+inline constexpr std::array<const char *, MESH_COUNT> MESH_FILE_NAMES = asset_names_detail::Mesh_File_Pointers();

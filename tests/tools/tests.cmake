@@ -1,0 +1,9 @@
+# The model contact sheet through the game's renderer, for people to look at: not a unit test.
+#   ctest --test-dir build/<preset> -L sheet   ->  build/<preset>/contact_sheet_models_rendered.png
+if(TARGET zorun_contact_sheet AND TARGET zorun_data)
+  add_test(NAME contact_sheet_models_rendered
+           COMMAND $<TARGET_FILE:zorun_contact_sheet> ${ZORUN_GAME_DIR}
+                   ${CMAKE_BINARY_DIR}/contact_sheet_models_rendered.png)
+  set_tests_properties(contact_sheet_models_rendered PROPERTIES LABELS sheet TIMEOUT 300
+                       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZORUN_UNATTENDED=1")
+endif()
