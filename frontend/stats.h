@@ -5,6 +5,7 @@
 class Stats : public Pending_Module {
 public:
   Stats() : Pending_Module("Stats") {}
+  unsigned char showing = 0, pending = 0;
 };
 
 extern Stats D3DStats;

@@ -5,6 +5,7 @@
 class Camera : public Pending_Module {
 public:
   Camera() : Pending_Module("Camera") {}
+  unsigned char overhead = 0; // the overhead view
   int On_Window_Resize() { return 1; }
 };
 

@@ -11,6 +11,9 @@ public:
   int Refresh_Lighting() { return 1; }
   int On_Window_Resize() { return 1; }
   int All_Off() { return 1; }
+  int Request_Light(float, float, float, float, float, float, float, unsigned char) { return -1; }
+  int Set_Position_Colour(int, float, float, float, float, float, float) { return 1; }
+  int Release_Light(int) { return 1; }
 };
 
 extern Lights D3DLights;

@@ -5,6 +5,10 @@
 class Zoom : public Pending_Module {
 public:
   Zoom() : Pending_Module("Zoom") {}
+  // While the zoom holds the view the ships take no damage.
+  bool Blocking() const { return false; }
+  int Reset() { return 1; }
+  int Start(float, float, float) { return 1; }
 };
 
 extern Zoom D3DZoom;

@@ -5,6 +5,7 @@
 class Bomber : public Pending_Module {
 public:
   Bomber() : Pending_Module("Bomber") {}
+  unsigned char run = 0; // the fly-in runs
 };
 
 extern Bomber D3DBomber;

@@ -5,6 +5,9 @@
 class Map : public Pending_Module {
 public:
   Map() : Pending_Module("Map") {}
+  int map_number = 12;
+  // The level's lowest and highest object y, which bound the ship's flight.
+  float lowest_y = 0.0f, highest_y = 0.0f;
 };
 
 extern Map D3DMap;

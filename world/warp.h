@@ -5,6 +5,10 @@
 class Warp : public Pending_Module {
 public:
   Warp() : Pending_Module("Warp") {}
+  float distance = 0.0f; // the scroll distance
+  float speed = 0.0f;
+  unsigned char running = 0;
+  int Reset() { return 1; }
 };
 
 extern Warp D3DWarp;

@@ -5,6 +5,11 @@
 class Zones : public Pending_Module {
 public:
   Zones() : Pending_Module("Zones") {}
+  // The blended zone values the player ship reads, at their start values until levels load.
+  float half_width = 31.25f;
+  float scroll_hold = 1.0f;
+  float gravity = 0.0f; // no zone of the level format carries gravity
+  int restart_level = -1;
   // The space colour that clears each frame: black until the zones are built.
   int Space_Colour(float &r, float &g, float &b, float &a) {
     r = g = b = 0.0f;
