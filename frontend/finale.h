@@ -5,7 +5,7 @@
 class Finale : public Pending_Module {
 public:
   Finale() : Pending_Module("Finale") {}
-  unsigned char active = 0, started = 0;
+  unsigned char running = 0;
 };
 
 extern Finale D3DFinale;

@@ -5,6 +5,8 @@
 class Trainer : public Pending_Module {
 public:
   Trainer() : Pending_Module("Trainer") {}
+  // The training level is being played.
+  unsigned char training = 0;
 };
 
 extern Trainer D3DTrainer;

@@ -1,6 +1,6 @@
 #include "graphics/collision.h"
 
-#include "graphics/collision_maths.h"
+#include "graphics/mesh.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
 
@@ -10,9 +10,12 @@ Collision D3DCollision;
 
 namespace {
 
-Vec3 Add(const Vec3 &a, const Vec3 &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(const Vec3 &a, const Vec3 &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Scale(const Vec3 &a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+Vec3 Add(const Vec3 &a, const Vec3 &b) { return Vec3_Add(a, b); }
+Vec3 Sub(const Vec3 &a, const Vec3 &b) { return Vec3_Subtract(a, b); }
+Vec3 Scale(const Vec3 &a, float s) { return Vec3_Scale(a, s); }
+bool Box_Probe(const Vec3 &lo, const Vec3 &hi, const Vec3 &origin, const Vec3 &direction) {
+  return Box_Bound_Probe(lo, hi, origin, direction);
+}
 
 } // namespace
 
@@ -162,16 +165,19 @@ bool Collision::Brick_Obstructs_Ray_To_Target(const Vec3 *target, const Vec3 *or
 
 std::uint8_t Collision::Ray_Intersect(const CD3DFile_Mesh *mesh, const Gpu_Matrix *world_matrix, const Vec3 *origin,
                                       const Vec3 *direction, float *distance, Vec3 *hit_point) {
-  Collision_Triangles triangles;
-  if (!mesh || !world_matrix || !Mesh_Triangles(mesh, triangles)) return 0;
+  const Mesh_Data *data = mesh && world_matrix ? mesh->System_Mesh() : nullptr;
+  if (!data || data->vertices.empty() || data->indices.empty()) return 0;
   Gpu_Matrix inverse;
-  if (!Matrix_Inverse(*world_matrix, inverse)) return 0;
-  const Vec3 local_origin = Transform_Coord(*origin, inverse);
-  const Vec3 local_direction = Transform_Normal(*direction, inverse);
-  float along = 0.0f;
-  if (!Intersect_Triangles(triangles, local_origin, local_direction, along)) return 0;
+  if (!Mat_Inverse(*world_matrix, inverse)) return 0;
+  const Vec3 local_origin = Vec3_Transform_Coord(*origin, inverse);
+  const Vec3 local_direction = Vec3_Transform_Normal(*direction, inverse);
+  std::uint32_t face = 0;
+  float u = 0.0f, v = 0.0f, along = 0.0f;
+  if (!Intersect_Mesh(data->vertices.data(), data->vertex_count, data->stride, data->indices.data(), data->Face_Count(),
+                      local_origin, local_direction, face, u, v, along))
+    return 0;
   *distance = along;
-  *hit_point = Transform_Coord(Add(local_origin, Scale(local_direction, along)), *world_matrix);
+  *hit_point = Vec3_Transform_Coord(Add(local_origin, Scale(local_direction, along)), *world_matrix);
   return 1;
 }
 
@@ -225,8 +231,6 @@ Vec3 Collision::Struck_Face(Vec3 box_min, Vec3 box_max, Vec3 position, Vec3 velo
     }
   }
   // Three corners of the face taken.
-  Vec3 lo, hi;
-  slab(taken, lo, hi);
   Vec3 a, b, c;
   switch (taken) {
   case FACE_MAX_Y:
@@ -249,7 +253,7 @@ Vec3 Collision::Struck_Face(Vec3 box_min, Vec3 box_max, Vec3 position, Vec3 velo
   }
   const Vec3 p0 = Sub(position, Scale(velocity, 10000.0f)), p1 = Add(position, Scale(velocity, 10000.0f));
   Vec3 point;
-  if (!Plane_Line_Intersection(a, b, c, p0, p1, point)) return position;
+  if (!Plane_Intersect_Line(Plane_From_Points(a, b, c), p0, p1, point)) return position;
   *face = taken;
   return point;
 }

@@ -5,6 +5,8 @@
 class Freakout : public Pending_Module {
 public:
   Freakout() : Pending_Module("Freakout") {}
+  unsigned char active = 0;
+  int phase = 0;
 };
 
 extern Freakout D3DFreakout;

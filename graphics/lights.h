@@ -1,19 +1,85 @@
-// The lights. Its own work comes later; for now it holds its place in the life cycle.
+// The scene's fixed-function lights in 32 slots: the sun in slot 0 and short-lived point, spot and
+// directional lights requested by gameplay, which may flash and then free themselves.
 #pragma once
-#include "shell/pending_module.h"
+#include "platform/gpu.h"
+#include "platform/maths.h"
 
-class Lights : public Pending_Module {
+constexpr int LIGHT_SLOTS = 32;
+// A hold time that keeps a flash at its peak until the light is released.
+constexpr float LIGHT_HOLD_FOREVER = -10101.0f;
+
+struct Light_Slot {
+  std::uint8_t free = 1, enabled = 0, release_pending = 0;
+  float level = 0.0f, peak = 1.0f;
+  float base_red = 0.0f, base_green = 0.0f, base_blue = 0.0f;
+  std::int32_t cycles = 0;
+  std::uint8_t rising = 0;
+  float base_range = 0.0f, hold_timer = 0.0f, hold_time = 0.0f, rise_rate = 0.0f, fall_rate = 0.0f;
+  Gpu_Light light{};
+  Gpu_Light initial{};
+  std::uint8_t casts_shadow = 0;
+};
+
+class Lights {
 public:
-  Lights() : Pending_Module("Lights") {}
-  // Usable lights, set from the device by the framework; positional lights supported.
-  int max_lights = 8;
+  Light_Slot slots[LIGHT_SLOTS];
+  // Lights the device supports (at most 32), set when the device is restored.
+  std::int32_t limit = 8;
+  std::int32_t active = 0, shadow_casters = 0, free_count = 8;
+  float sun_factor = 0.95f;
+  // Whether the vertex processing supports positional lights (from the device check).
   unsigned char positional_lights = 0;
+
+  int One_Time_Init();
+  int Cleanup() { return 1; }
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int On_Window_Resize(Gpu_Device *device);
+  // Sets the device's limit and frees every slot count to match.
+  void Set_Limit(std::uint32_t device_max_active_lights);
   int Refresh_Lighting() { return 1; }
-  int On_Window_Resize() { return 1; }
-  int All_Off() { return 1; }
-  int Request_Light(float, float, float, float, float, float, float, unsigned char) { return -1; }
-  int Set_Position_Colour(int, float, float, float, float, float, float) { return 1; }
-  int Release_Light(int) { return 1; }
+  int All_Off() { return Free_All(nullptr, true); }
+
+  int Request_Light(float x, float y, float z, float red, float green, float blue, float range,
+                    std::uint8_t casts_shadow);
+  int Request_Light_Ex(float x, float y, float z, int map, int index, float range, float attenuation0,
+                       float attenuation1, float attenuation2, std::uint32_t type, float direction_x,
+                       float direction_y, float direction_z, std::uint8_t casts_shadow);
+  int Flash(float x, float y, float z, float red, float green, float blue, float rise_rate, float fall_rate,
+            float range, int cycles, float hold_time, std::uint8_t casts_shadow);
+  int Flash_Ex(float x, float y, float z, int map, int index, float rise_rate, float fall_rate, float range,
+               int cycles, float hold_time, float attenuation0, float attenuation1, float attenuation2,
+               std::uint32_t type, float direction_x, float direction_y, float direction_z, std::uint8_t casts_shadow);
+  int Request_Attached_Light(const Gpu_Light &light, float rise_rate, float fall_rate, int cycles, float hold_time,
+                             std::uint8_t casts_shadow);
+  void Add_Light(int slot, const Gpu_Light &light);
+  int Release_Light(int slot);
+  void Free_Light(int slot, Gpu_Device *device);
+  int Free_All(Gpu_Device *device, bool with_sun);
+
+  int Set_Position_Direction(int slot, const Vec3 &position, const Vec3 &direction);
+  int Set_Position_Colour(int slot, float x, float y, float z, float red, float green, float blue);
+  int Set_Position_Direction_Colour(int slot, const Vec3 &position, const Vec3 &direction, float red, float green,
+                                    float blue);
+  int Set_Position_Colours(int slot, float x, float y, float z, float red, float green, float blue,
+                           float specular_red, float specular_green, float specular_blue);
+  int Set_Colour(int slot, float red, float green, float blue);
+  int Set_Colours_Scaled(int slot, float red, float green, float blue, float alpha, float specular_red,
+                         float specular_green, float specular_blue, float specular_alpha, float factor);
+  int Set_Specular(int slot, float red, float green, float blue);
+  int Set_Direction(int slot, float x, float y, float z);
+  int Position_Light(int slot, Gpu_Device *device, const Vec3 &position, const Vec3 &direction);
+  int Get_Shadow(int slot, Vec3 *vector_in_out, float *range_out, float *intensity_out, std::uint8_t *casts_out);
+  int Enable_Lighting(Gpu_Device *device);
+  int Disable_All_Lights(Gpu_Device *device);
+
+private:
+  int First_Free() const;
+  bool Valid(int slot) const { return slot >= 0 && slot < LIGHT_SLOTS && slot < limit; }
+  void Start_Flash(int slot, float red, float green, float blue, float rise_rate, float fall_rate, float range,
+                   int cycles, float hold_time);
+  void Flash_Step(Light_Slot &s, float frame_time);
+  void Colour_To(Light_Slot &s, float red, float green, float blue);
+  int Send(int slot, Gpu_Device *device, const char *failure);
 };
 
 extern Lights D3DLights;

@@ -1,4 +1,5 @@
-// The line overlay. Its own work comes later; for now it holds its place in the life cycle.
+// The line renderer: it keeps its place in the device hooks and the frame's drawing, accepts every line
+// and draws none.
 #pragma once
 #include "shell/pending_module.h"
 
@@ -8,6 +9,7 @@ public:
   int Create_Device(Gpu_Device *) { return 1; }
   int Destroy_Device() { return 1; }
   int Render() { return 1; }
+  int Enqueue(float, float, float, float, float, float, float, float, float) { return 1; }
 };
 
 extern Line D3DLine;

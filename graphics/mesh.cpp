@@ -1,3 +1,597 @@
 #include "graphics/mesh.h"
 
+#include "graphics/d3d_util.h"
+#include "graphics/pack.h"
+#include "platform/os.h"
+#include "shell/error_log.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
 Mesh D3DMesh;
+
+const char *const MESH_FILE_NAMES[MESH_COUNT] = {
+    "Meshes\\BRICK_MESH_0.X", "Meshes\\BRICK_MESH_DUAL_TURRET.X", "Meshes\\BRICK_CRACK_0.X",
+    "Meshes\\MISSILE_POWERUP.X", "Meshes\\MEDIPAK_POWERUP.X", "Meshes\\FUEL_POWERUP.X",
+    "Meshes\\SMART_BOMB_POWERUP.X", "Meshes\\INVULNERABLE_POWERUP.X", "Meshes\\POINTS_50_POWERUP.X",
+    "Meshes\\POINTS_100_POWERUP.X", "Meshes\\POINTS_200_POWERUP.X", "Meshes\\BOMBS_POWERUP.X",
+    "Meshes\\LIFE_POWERUP.X", "Meshes\\SPEED_POWERUP.X", "Meshes\\SCORE_POWERUP.X", "Meshes\\WARP_POWERUP.X",
+    "Meshes\\REPLAY_POWERUP.X", "Meshes\\ECLIPSE_POWERUP.X", "Meshes\\SLOW_BULLETS_POWERUP.X",
+    "Meshes\\DUAL_LASER_POWERUP.X", "Meshes\\EJECT_BOMBS_POWERUP.X", "Meshes\\SIPHON_POWERUP.X",
+    "Meshes\\STATS_POWERUP.X", "Meshes\\SHRINK_POWERUP.X", "Meshes\\SHRINK_POWERUP.X", "Meshes\\SHRINK_POWERUP.X",
+    "Meshes\\SHRINK_POWERUP.X", "Meshes\\SHRINK_POWERUP.X", "Meshes\\SHRINK_POWERUP.X", "Meshes\\ALIEN_MESH_0.X",
+    "Meshes\\ALIEN_MESH_1.X", "Meshes\\ALIEN_MESH_2.X", "Meshes\\ALIEN_MESH_3.X", "Meshes\\ALIEN_MESH_4.X",
+    "Meshes\\ALIEN_MESH_5.X", "Meshes\\ALIEN_MESH_6.X", "Meshes\\ALIEN_MESH_7.X", "Meshes\\ALIEN_MESH_8.X",
+    "Meshes\\ALIEN_MESH_9.X", "Meshes\\ALIEN_MESH_10.X", "Meshes\\ALIEN_MESH_11.X", "Meshes\\ALIEN_MESH_12.X",
+    "Meshes\\ALIEN_MESH_13.X", "Meshes\\ALIEN_MESH_14.X", "Meshes\\MISSILE_MESH_0.X", "Meshes\\PLANET_MESH_0.X",
+    "Meshes\\PLANET_MESH_1.X", "Meshes\\PLANET_MESH_2.X", "Meshes\\PLANET_MESH_3.X", "Meshes\\PLANET_MESH_4.X",
+    "Meshes\\PLANET_MESH_5.X", "Meshes\\BRICK_ANTIWARP.X", "Meshes\\BRICK_LIGHTPOLE_0.X",
+    "Meshes\\BRICK_FORCE_FIELD_0.X", "Meshes\\BRICK_REACTOR_0.X", "Meshes\\PLANE_MESH_0.X", "Meshes\\BOMB_MESH_0.X",
+    "Meshes\\SHADOW_BOX_0.X", "Meshes\\BRICK_DEFLECTOR_0.X", "Meshes\\LETTER_MESH_0.X", "Meshes\\LETTER_MESH_1.X",
+    "Meshes\\LETTER_MESH_2.X", "Meshes\\LETTER_MESH_3.X", "Meshes\\LETTER_MESH_4.X", "Meshes\\LETTER_MESH_5.X",
+    "Meshes\\LETTER_MESH_6.X", "Meshes\\LETTER_MESH_7.X", "Meshes\\LETTER_MESH_8.X", "Meshes\\LETTER_MESH_9.X",
+    "Meshes\\LETTER_MESH_A.X", "Meshes\\LETTER_MESH_B.X", "Meshes\\LETTER_MESH_C.X", "Meshes\\LETTER_MESH_D.X",
+    "Meshes\\LETTER_MESH_E.X", "Meshes\\LETTER_MESH_F.X", "Meshes\\LETTER_MESH_G.X", "Meshes\\LETTER_MESH_H.X",
+    "Meshes\\LETTER_MESH_I.X", "Meshes\\LETTER_MESH_J.X", "Meshes\\LETTER_MESH_K.X", "Meshes\\LETTER_MESH_L.X",
+    "Meshes\\LETTER_MESH_M.X", "Meshes\\LETTER_MESH_N.X", "Meshes\\LETTER_MESH_O.X", "Meshes\\LETTER_MESH_P.X",
+    "Meshes\\LETTER_MESH_Q.X", "Meshes\\LETTER_MESH_R.X", "Meshes\\LETTER_MESH_S.X", "Meshes\\LETTER_MESH_T.X",
+    "Meshes\\LETTER_MESH_U.X", "Meshes\\LETTER_MESH_V.X", "Meshes\\LETTER_MESH_W.X", "Meshes\\LETTER_MESH_X.X",
+    "Meshes\\LETTER_MESH_Y.X", "Meshes\\LETTER_MESH_Z.X", "Meshes\\LETTER_MESH_QUESTION_MARK.X",
+    "Meshes\\LETTER_MESH_PERCENT.X", "Meshes\\LETTER_MESH_SLASH.X", "Meshes\\LETTER_MESH_HYPHEN.X",
+    "Meshes\\LETTER_MESH_EXCLAMATION.X", "Meshes\\LETTER_MESH_FULLSTOP.X", "Meshes\\LETTER_MESH_COMMA.X",
+    "Meshes\\LETTER_MESH_APOSTROPHE.X", "Meshes\\LETTER_MESH_UNDER_SCORE.X", "Meshes\\ASTEROID_MESH_0.X",
+    "Meshes\\ASTEROID_MESH_1.X", "Meshes\\ASTEROID_MESH_2.X", "Meshes\\ASTEROID_MESH_3.X",
+    "Meshes\\ASTEROID_MESH_4.X", "Meshes\\ASTEROID_MESH_5.X", "Meshes\\PLAYER_MESH_0.X", "Meshes\\PLAYER_MESH_1.X",
+    "Meshes\\MINE_MESH_0.X", "Meshes\\FLAME_THROWER_NORTH.X", "Meshes\\FLAME_THROWER_SOUTH.X",
+    "Meshes\\FLAME_THROWER_EAST.X", "Meshes\\FLAME_THROWER_WEST.X", "Meshes\\FLAME_THROWER_UP.X",
+    "Meshes\\PYRAMID_MESH_0.X", "Meshes\\DECK_MESH_0.X", "Meshes\\DECK_MESH_1.X", "Meshes\\PIPE_MESH_1.X",
+    "Meshes\\PIPE_MESH_2.X", "Meshes\\HOOP_MESH_1.X", "Meshes\\BOMB_LAUNCHER_0.X", "Meshes\\GEYSER_MESH_0.X",
+    "Meshes\\FIREWHEEL_MESH_0.X", "Meshes\\GEYSER_MESH_1.X", "Meshes\\PLATE_MESH_0.X", "Meshes\\WINDOW_MESH_0.X",
+    "Meshes\\WINDOW_MESH_1.X", "Meshes\\CHAMFERBOX_MESH_0.X", "Meshes\\MIRROR_MESH_0.X",
+    "Meshes\\TURRET_BASE_MESH_0.X", "Meshes\\GRAVITRON_MESH_0.X", "Meshes\\WALL_MESH_0.X", "Meshes\\DECK_MODULE_0.X",
+    "Meshes\\DECK_MODULE_4.X", "Meshes\\PLUS_SHAPE_MESH.X", "Meshes\\INSIGNIA01.X", "Meshes\\SQUAREPATCHA32.X",
+    "Meshes\\STAR01_MESH.X", "Meshes\\PATTERN2.X", "Meshes\\FENCE15.X", "Meshes\\DECK_BASE_B.X",
+    "Meshes\\GANGWAY10.X", "Meshes\\RUNWAY01.X", "Meshes\\ANTENNA.X", "Meshes\\CHAIN_LINK.X", "Meshes\\CHAIN_LINK2.X",
+    "Meshes\\DECK_BASE_C.X", "Meshes\\AERIAL_MESH_0.X", "Meshes\\WALL07.X", "Meshes\\DECK_BASE_D.X",
+    "Meshes\\HANGER_DOOR_LEFT.X", "Meshes\\HANGER_DOOR_RIGHT.X", "Meshes\\HANGER_OPENING.X",
+    "Meshes\\TURRET_BARRELS.X", "Meshes\\CLOUD_MESH_0.X", "Meshes\\CLOUD_MESH_1.X", "Meshes\\CLOUD_MESH_2.X",
+    "Meshes\\SCAFFOLDING_MESH_0.X", "Meshes\\SPACE_STATION_MESH_0.X", "Meshes\\RADAR_BASE_MESH_0.X",
+    "Meshes\\RADAR_DISH_MESH_0.X", "Meshes\\SWITCH_MESH_0.X", "Meshes\\TUBE_MESH_0.X", "Meshes\\TUBE_MESH_1.X",
+    "Meshes\\CYLINDER_MESH_0.X", "Meshes\\PATTERN2x2x6.X", "Meshes\\PATTERN2x2.X", "Meshes\\CYLINDER_MESH_1.X",
+    "Meshes\\CYLINDER_MESH_2.X", "Meshes\\BOX_PIPE_0.X", "Meshes\\BOX_PIPE_1.X", "Meshes\\BOX_PIPE_2.X",
+    "Meshes\\LIGHT_SPHERE_MESH.X", "Meshes\\UP_RAMP_MESH.X", "Meshes\\DOWN_RAMP_MESH.X", "Meshes\\CAPSULE_MESH_0.X",
+    "Meshes\\PATTERN6x6.X", "Meshes\\MISSILE_MESH_SHADOW.X", "Meshes\\TURRET_BARREL_SHADOW.X",
+    "Meshes\\TURRET_BASE_SHADOW.X", "Meshes\\MANTA_SHADOW_MESH.X", "Meshes\\POWER_CUBE_MESH.X",
+    "Meshes\\POWER_CUBE_FRAME.X", "Meshes\\POWER_CUBE_GLASS.X", "Meshes\\POWER_CUBE_CORE.X",
+    "Meshes\\PERFECT_SPHERE_MESH.X", "Meshes\\POWER_SPHERE.X", "Meshes\\POWER_SPHERE_FRAME.X",
+    "Meshes\\POWER_SPHERE_GLASS.X", "Meshes\\POWER_SPHERE_CORE.X", "Meshes\\OUTER_SHIELD.X", "Meshes\\INNER_SHIELD.X",
+    "Meshes\\REACTOR_MOUNT.X", "Meshes\\LAUNCHER_BASE.X", "Meshes\\LAUNCHER_STAND.X", "Meshes\\LAUNCHER_BARREL.X",
+    "Meshes\\LAUNCHER_BARREL_MUZZLE.X", "Meshes\\LAUNCHER_BARREL_PIPES.X"
+};
+
+namespace {
+
+constexpr const char *kPack_Name = "Meshes\\Mesh.dat";
+
+std::string Game_Folder() { return D3DSettings.record.game_folder; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------- model
+
+CD3DFile_Mesh::CD3DFile_Mesh(const char *model_name) {
+  std::snprintf(name, sizeof name, "%s", model_name ? model_name : "");
+}
+
+CD3DFile_Mesh::~CD3DFile_Mesh() { Destroy(); }
+
+GPU_RESULT CD3DFile_Mesh::Create(Gpu_Device *device, const char *file_name) {
+  char path[260];
+  GPU_RESULT r = Find_Media_File(path, sizeof path, file_name);
+  if (Gpu_Failed(r)) return r;
+  std::string bytes;
+  if (!Os_Read_File(path, bytes)) return GPU_E_FAIL;
+  return Create_From_Memory(device, bytes.data(), bytes.size());
+}
+
+GPU_RESULT CD3DFile_Mesh::Create_From_Memory(Gpu_Device *device, const void *data, std::size_t size) {
+  Mesh_Data mesh;
+  std::string error;
+  if (!Mesh_Load_X(data, size, mesh, error)) {
+    D3DError_Log.Log_Printf("CD3DFile_Mesh::Create - %s", error.c_str());
+    return GPU_E_FAIL;
+  }
+  return Finish_Load(device, std::move(mesh));
+}
+
+GPU_RESULT CD3DFile_Mesh::Finish_Load(Gpu_Device *device, Mesh_Data &&mesh) {
+  Destroy();
+  std::uint32_t count = static_cast<std::uint32_t>(mesh.materials.size());
+  materials = new (std::nothrow) Gpu_Material[count ? count : 1];
+  textures = new (std::nothrow) Gpu_Texture *[count ? count : 1]();
+  if (!materials || !textures) {
+    Destroy();
+    return GPU_E_OUTOFMEMORY;
+  }
+  material_count = count;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    materials[i] = mesh.materials[i].material;
+    textures[i] = nullptr;
+    // A texture that cannot be found or read leaves its subset untextured; the model still loads.
+    const std::string &file = mesh.materials[i].texture_file;
+    if (!file.empty() && device) Create_Texture(device, file.c_str(), &textures[i]);
+  }
+  system_mesh_ = std::make_unique<Mesh_Data>(std::move(mesh));
+  return GPU_OK;
+}
+
+GPU_RESULT CD3DFile_Mesh::Restore(Gpu_Device *device) {
+  if (!system_mesh_ || !device) return GPU_E_FAIL;
+  Invalidate();
+  const Mesh_Data &m = *system_mesh_;
+  std::uint32_t vb_bytes = m.vertex_count * m.stride, ib_bytes = static_cast<std::uint32_t>(m.indices.size() * 2);
+  if (Gpu_Failed(device->Create_Vertex_Buffer(vb_bytes, GPU_USAGE_WRITEONLY, m.fvf, &vertex_buffer_)) ||
+      Gpu_Failed(device->Create_Index_Buffer(ib_bytes, GPU_USAGE_WRITEONLY, &index_buffer_))) {
+    Invalidate();
+    return GPU_E_FAIL;
+  }
+  void *p = nullptr;
+  if (Gpu_Failed(vertex_buffer_->Lock(0, 0, &p, 0))) {
+    Invalidate();
+    return GPU_E_FAIL;
+  }
+  std::memcpy(p, m.vertices.data(), vb_bytes);
+  vertex_buffer_->Unlock();
+  if (Gpu_Failed(index_buffer_->Lock(0, 0, &p, 0))) {
+    Invalidate();
+    return GPU_E_FAIL;
+  }
+  std::memcpy(p, m.indices.data(), ib_bytes);
+  index_buffer_->Unlock();
+  return GPU_OK;
+}
+
+GPU_RESULT CD3DFile_Mesh::Invalidate() {
+  delete vertex_buffer_;
+  delete index_buffer_;
+  vertex_buffer_ = nullptr;
+  index_buffer_ = nullptr;
+  return GPU_OK;
+}
+
+GPU_RESULT CD3DFile_Mesh::Destroy() {
+  Invalidate();
+  if (textures)
+    for (std::uint32_t i = 0; i < material_count; ++i) delete textures[i];
+  delete[] textures;
+  delete[] materials;
+  textures = nullptr;
+  materials = nullptr;
+  system_mesh_.reset();
+  material_count = 0;
+  return GPU_OK;
+}
+
+GPU_RESULT CD3DFile_Mesh::Set_FVF(Gpu_Device *device, std::uint32_t fvf) {
+  if (!system_mesh_) return GPU_E_FAIL;
+  Mesh_Data copy = *system_mesh_;
+  if (!Mesh_Convert_FVF(copy, fvf)) return GPU_E_FAIL;
+  Mesh_Compute_Normals(copy);
+  bool had_device_mesh = Has_Device_Mesh();
+  *system_mesh_ = std::move(copy);
+  if (had_device_mesh && device) return Restore(device);
+  return GPU_OK;
+}
+
+GPU_RESULT CD3DFile_Mesh::Draw_Subset(Gpu_Device *device, std::uint32_t subset) {
+  const Mesh_Data &m = *system_mesh_;
+  if (subset >= m.subsets.size() || m.subsets[subset].face_count == 0) return GPU_OK;
+  const Mesh_Subset &s = m.subsets[subset];
+  device->Set_Stream_Source(0, vertex_buffer_, 0, m.stride);
+  device->Set_FVF(m.fvf);
+  device->Set_Indices(index_buffer_);
+  return device->Draw_Indexed_Primitive(GPU_PT_TRIANGLELIST, 0, s.vertex_start, s.vertex_count, s.face_start * 3,
+                                        s.face_count);
+}
+
+GPU_RESULT CD3DFile_Mesh::Render(Gpu_Device *device, bool opaque, bool translucent) {
+  if (!device || !Has_Device_Mesh()) return GPU_E_FAIL;
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    bool opaque_sweep = sweep == 0;
+    if (opaque_sweep ? !opaque : !(translucent && use_materials)) continue;
+    for (std::uint32_t i = 0; i < material_count; ++i) {
+      if (!use_materials) {
+        Draw_Subset(device, i);
+        continue;
+      }
+      if (!Wanted(materials[i].diffuse.a, opaque_sweep)) continue;
+      // The plain draw takes the shine off for good: the stored material keeps the change.
+      materials[i].specular = {0, 0, 0, 0};
+      materials[i].power = 0.0f;
+      device->Set_Material(materials[i]);
+      device->Set_Texture(0, textures[i]);
+      Draw_Subset(device, i);
+    }
+  }
+  return GPU_OK;
+}
+
+GPU_RESULT CD3DFile_Mesh::Render_Ex(Gpu_Device *device, float power, bool with_textures, bool opaque,
+                                    bool translucent) {
+  if (!device || !Has_Device_Mesh()) return GPU_E_FAIL;
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    bool opaque_sweep = sweep == 0;
+    if (opaque_sweep ? !opaque : !(translucent && use_materials)) continue;
+    for (std::uint32_t i = 0; i < material_count; ++i) {
+      if (!use_materials) {
+        Draw_Subset(device, i);
+        continue;
+      }
+      if (!Wanted(materials[i].diffuse.a, opaque_sweep)) continue;
+      Gpu_Material m = materials[i];
+      m.power = power;
+      device->Set_Material(m);
+      if (with_textures) device->Set_Texture(0, textures[i]);
+      Draw_Subset(device, i);
+    }
+  }
+  return GPU_OK;
+}
+
+GPU_RESULT CD3DFile_Mesh::Render_Ex(Gpu_Device *device, float diffuse_r, float diffuse_g, float diffuse_b,
+                                    float specular_r, float specular_g, float specular_b, float power,
+                                    bool with_textures, bool opaque, bool translucent) {
+  if (!device || !Has_Device_Mesh()) return GPU_E_FAIL;
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    bool opaque_sweep = sweep == 0;
+    if (opaque_sweep ? !opaque : !(translucent && use_materials)) continue;
+    for (std::uint32_t i = 0; i < material_count; ++i) {
+      if (!use_materials) {
+        Draw_Subset(device, i);
+        continue;
+      }
+      if (!Wanted(materials[i].diffuse.a, opaque_sweep)) continue;
+      Gpu_Material m = materials[i];
+      m.diffuse = {diffuse_r, diffuse_g, diffuse_b, m.diffuse.a};
+      m.specular = {specular_r, specular_g, specular_b, m.specular.a};
+      if (power != 0.0f) m.power = power;
+      device->Set_Material(m);
+      if (with_textures) device->Set_Texture(0, textures[i]);
+      Draw_Subset(device, i);
+    }
+  }
+  return GPU_OK;
+}
+
+GPU_RESULT CD3DFile_Mesh::Render_Material(Gpu_Device *device, const Gpu_Material *material, bool with_textures,
+                                          bool opaque, bool translucent) {
+  if (!device || !material || !Has_Device_Mesh()) return GPU_E_FAIL;
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    bool opaque_sweep = sweep == 0;
+    if (opaque_sweep ? !opaque : !(translucent && use_materials)) continue;
+    if (use_materials && !Wanted(material->diffuse.a, opaque_sweep)) continue;
+    for (std::uint32_t i = 0; i < material_count; ++i) {
+      if (use_materials) {
+        device->Set_Material(*material);
+        if (with_textures) device->Set_Texture(0, textures[i]);
+      }
+      Draw_Subset(device, i);
+    }
+  }
+  return GPU_OK;
+}
+
+GPU_RESULT CD3DFile_Mesh::Render_Texture(Gpu_Device *device, const Gpu_Material *material, Gpu_Texture *texture,
+                                         bool opaque, bool translucent) {
+  if (!device || !material || !Has_Device_Mesh()) return GPU_E_FAIL;
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    bool opaque_sweep = sweep == 0;
+    if (opaque_sweep ? !opaque : !(translucent && use_materials)) continue;
+    if (use_materials && !Wanted(material->diffuse.a, opaque_sweep)) continue;
+    for (std::uint32_t i = 0; i < material_count; ++i) {
+      if (use_materials) {
+        device->Set_Material(*material);
+        device->Set_Texture(0, texture);
+      }
+      Draw_Subset(device, i);
+    }
+  }
+  return GPU_OK;
+}
+
+// ---------------------------------------------------------------------------------------------- library
+
+Mesh::Mesh() {
+  static constexpr int kFlagged[] = {51, 55, 57, 132, 135, 145, 152, 165, 185};
+  for (int i = 2; i <= 28; ++i) flags[i] = 1;
+  for (int i : kFlagged) flags[i] = 1;
+}
+
+int Mesh::One_Time_Init() {
+  TRACE_METHOD("Mesh::One_Time_Init");
+  for (CD3DFile_Mesh *&m : models) {
+    if (!m) m = new CD3DFile_Mesh("CD3DFile_Mesh");
+  }
+  return 1;
+}
+
+int Mesh::Cleanup() {
+  TRACE_METHOD("Mesh::Cleanup");
+  for (CD3DFile_Mesh *&m : models) {
+    delete m;
+    m = nullptr;
+  }
+  return 1;
+}
+
+CD3DFile_Mesh *Mesh::GetMesh(int mesh_number) {
+  return mesh_number >= 0 && mesh_number < MESH_COUNT ? models[mesh_number] : nullptr;
+}
+
+int Mesh::Get_Bounding_Box(int mesh_number, Vec3 *min_out, Vec3 *max_out) {
+  if (mesh_number < 0 || mesh_number >= MESH_COUNT) {
+    D3DError_Log.Error_Printf("Mesh::Get_Bounding_Box - INVALID mesh number %d range 0 .. %d", mesh_number, MESH_COUNT);
+    return 0;
+  }
+  if (min_out) *min_out = box_min[mesh_number];
+  if (max_out) *max_out = box_max[mesh_number];
+  return 1;
+}
+
+int Mesh::Compute_Bounding_Box(int mesh_number) {
+  CD3DFile_Mesh *model = GetMesh(mesh_number);
+  const Mesh_Data *m = model ? model->System_Mesh() : nullptr;
+  if (!m) {
+    D3DError_Log.Error_Printf("Mesh::Compute_Bounding_Box - INVALID mesh number %d range 0 .. %d", mesh_number,
+                              MESH_COUNT);
+    return 0;
+  }
+  if (!::Compute_Bounding_Box(m->vertices.data(), m->vertex_count, m->stride, box_min[mesh_number],
+                              box_max[mesh_number])) {
+    D3DError_Log.Error_Printf("Mesh::Compute_Bounding_Box - D3DXComputeBoundingBox on mesh %d FAILED with return code %ld",
+                              mesh_number, static_cast<long>(GPU_E_FAIL));
+    return 0;
+  }
+  return 1;
+}
+
+int Mesh::InitDeviceObjects(Gpu_Device *device) {
+  TRACE_METHOD("Mesh::InitDeviceObjects");
+  if (Load(device)) return 1;
+  D3DError_Log.Log_Printf("Mesh::InitDeviceObjects - .DAT file Load() FAILED, loading all meshes individually");
+  std::string folder = Game_Folder();
+  bool in_game_folder = Os_File_Exists((folder + MESH_FILE_NAMES[0]).c_str());
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    std::string path = in_game_folder ? folder + MESH_FILE_NAMES[n] : std::string(MESH_FILE_NAMES[n]);
+    if (!models[n]) models[n] = new CD3DFile_Mesh("CD3DFile_Mesh");
+    if (Gpu_Failed(models[n]->Create(device, path.c_str()))) {
+      D3DError_Log.Error_Printf("Mesh::InitDeviceObjects - Model[%d]->Create(%s) FAILED", n, path.c_str());
+      return 0;
+    }
+    if (models[n]->Vertex_Count() >= MESH_MAX_VERTICES) {
+      D3DError_Log.Error_Printf("Mesh::InitDeviceObjects - Num Vertices %ld on mesh %s exceeds maximum of %d",
+                                static_cast<long>(models[n]->Vertex_Count()), path.c_str(),
+                                static_cast<int>(MESH_MAX_VERTICES));
+      return 0;
+    }
+    if (!Compute_Bounding_Box(n)) {
+      D3DError_Log.Error_Printf("Mesh - InitDeviceObjects Compute_Bounding_Box FAILED");
+      return 0;
+    }
+  }
+  if (!Save(in_game_folder)) {
+    D3DError_Log.Error_Printf("Mesh:InitDeviceObjects - Save FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+int Mesh::RestoreDeviceObjects(Gpu_Device *device) {
+  TRACE_METHOD("Mesh::RestoreDeviceObjects");
+  if (!device) return 1;
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    if (models[n] && Gpu_Failed(models[n]->Restore(device))) {
+      D3DError_Log.Error_Printf("Mesh::RestoreDeviceObjects - Model[%d]->RestoreDeviceObjects FAILED", n);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int Mesh::InvalidateDeviceObjects() {
+  TRACE_METHOD("Mesh::InvalidateDeviceObjects");
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    if (models[n] && Gpu_Failed(models[n]->Invalidate())) {
+      D3DError_Log.Error_Printf("Mesh::InvalidateDeviceObjects - Model[%d]->InvalidateDeviceObjects FAILED", n);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int Mesh::DeleteDeviceObjects() {
+  TRACE_METHOD("Mesh::DeleteDeviceObjects");
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    if (models[n] && Gpu_Failed(models[n]->Destroy())) {
+      D3DError_Log.Error_Printf("Mesh::DeleteDeviceObjects - Model[%d]->Destroy FAILED", n);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int Mesh::Free_All_XMesh() {
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    if (models[n] && Gpu_Failed(models[n]->Destroy())) {
+      D3DError_Log.Error_Printf("Mesh::Free_All_XMesh - Model[%d]->Destroy FAILED", n);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+bool Mesh::Dat_File_Exists() { return Os_File_Exists((Game_Folder() + kPack_Name).c_str()); }
+
+int Mesh::Load(Gpu_Device *device) {
+  std::string path = Game_Folder() + kPack_Name;
+  if (!Os_File_Exists(path.c_str())) path = kPack_Name;
+  if (!R3AVuzi.File_Exists(path.c_str())) {
+    D3DError_Log.Log_Printf("Mesh::Load R3AVuzi.File_Exists %s FAILED", path.c_str());
+    return 0;
+  }
+  Pack_File pack;
+  switch (pack.Read(path.c_str())) {
+  case PACK_OPEN_FAILED: D3DError_Log.Error_Printf("Mesh::Load() CreateFile OPEN READ FAILED"); return 0;
+  case PACK_SIZE_FAILED: D3DError_Log.Error_Printf("Mesh::Load() GetFileSize FAILED"); return 0;
+  case PACK_MALLOC_FAILED:
+    D3DError_Log.Error_Printf("Mesh::Load - R3AVuzi.Malloc(%ld) FAILED", static_cast<long>(Os_File_Size(path.c_str())));
+    return 0;
+  case PACK_READ_SHORT:
+    D3DError_Log.Error_Printf("mesh::Load(): Invalid file read of %ld bytes EXPECTED: %ld bytes",
+                              static_cast<long>(pack.Bytes_Read()), static_cast<long>(pack.Size()));
+    return 0;
+  case PACK_READ_OK: break;
+  }
+  std::size_t at = 0;
+  bool ok = true;
+  for (int n = 0; n < MESH_COUNT && ok; ++n) {
+    const std::uint8_t *entry = nullptr;
+    std::uint32_t length = 0;
+    std::uint64_t needed = 0;
+    // The length is checked against what is left before a byte of the entry is used.
+    if (!pack.Next(at, entry, length, needed)) {
+      D3DError_Log.Error_Printf("Mesh::Load byte_counter > file_size %ld > %ld", static_cast<long>(needed),
+                                static_cast<long>(pack.Size()));
+      ok = false;
+      break;
+    }
+    if (!models[n]) models[n] = new CD3DFile_Mesh("CD3DFile_Mesh");
+    if (Gpu_Failed(models[n]->Create_From_Memory(device, entry, length))) {
+      D3DError_Log.Error_Printf("Mesh::Load Could not load xfile_id %d xmesh size %ld", n, static_cast<long>(length));
+      ok = false;
+    } else if (models[n]->Vertex_Count() >= MESH_MAX_VERTICES) {
+      D3DError_Log.Error_Printf("Mesh::Load - Num Vertices %ld on mesh %s exceeds maximum of %d",
+                                static_cast<long>(models[n]->Vertex_Count()), MESH_FILE_NAMES[n],
+                                static_cast<int>(MESH_MAX_VERTICES));
+      ok = false;
+    } else if (!Compute_Bounding_Box(n)) {
+      D3DError_Log.Error_Printf("Mesh::Load - Compute_Bounding_Box FAILED");
+      ok = false;
+    }
+  }
+  if (ok) return 1;
+  pack.Free();
+  if (!Free_All_XMesh()) D3DError_Log.Error_Printf("Mesh::Load - Free_All_XMesh FAILED");
+  return 0;
+}
+
+int Mesh::Save(bool in_game_folder) {
+  std::string folder = in_game_folder ? Game_Folder() : std::string();
+  // The pack is built in memory and replaces the old one only when whole.
+  std::vector<std::uint8_t> pack;
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    std::string path = folder + MESH_FILE_NAMES[n];
+    if (!R3AVuzi.File_Exists(path.c_str())) {
+      D3DError_Log.Error_Printf("Mesh::Save R3AVuzi.File_Exists %s FAILED", path.c_str());
+      return 0;
+    }
+    long long size = Os_File_Size(path.c_str());
+    if (size <= 0) {
+      D3DError_Log.Error_Printf("Mesh::Save() GetFileSize %d FAILED", n);
+      return 0;
+    }
+    std::string bytes;
+    if (!Os_Read_File(path.c_str(), bytes)) {
+      D3DError_Log.Error_Printf("Mesh::Save() CreateFile xmesh file %d OPEN READ FAILED", n);
+      return 0;
+    }
+    if (static_cast<long long>(bytes.size()) != size) {
+      D3DError_Log.Error_Printf("Mesh::Save(): Invalid file read of %ld bytes EXPECTED: %ld bytes",
+                                static_cast<long>(bytes.size()), static_cast<long>(size));
+      return 0;
+    }
+    Pack_Append(pack, bytes);
+  }
+  std::string out = folder + kPack_Name;
+  if (!Os_Write_File_Atomic(out.c_str(), pack.data(), pack.size())) {
+    D3DError_Log.Error_Printf("Mesh::Save CreateFile FILE FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+int Mesh::Unpack() {
+  std::string folder = Game_Folder(), path = folder + kPack_Name;
+  if (!R3AVuzi.File_Exists(path.c_str())) {
+    D3DError_Log.Error_Printf("Mesh::Unpack R3AVuzi.File_Exists %s FAILED", path.c_str());
+    return 0;
+  }
+  Pack_File pack;
+  switch (pack.Read(path.c_str())) {
+  case PACK_OPEN_FAILED: D3DError_Log.Error_Printf("Mesh::Unpack() CreateFile OPEN READ FAILED"); return 0;
+  case PACK_SIZE_FAILED: D3DError_Log.Error_Printf("Mesh::Unpack() GetFileSize FAILED"); return 0;
+  case PACK_MALLOC_FAILED:
+    D3DError_Log.Error_Printf("Mesh::Unpack - R3AVuzi.Malloc(%ld) FAILED", static_cast<long>(Os_File_Size(path.c_str())));
+    return 0;
+  case PACK_READ_SHORT:
+    D3DError_Log.Error_Printf("mesh::Unpack(): Invalid file read of %ld bytes EXPECTED: %ld bytes",
+                              static_cast<long>(pack.Bytes_Read()), static_cast<long>(pack.Size()));
+    return 0;
+  case PACK_READ_OK: break;
+  }
+  std::size_t at = 0;
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    const std::uint8_t *entry = nullptr;
+    std::uint32_t length = 0;
+    std::uint64_t needed = 0;
+    if (!pack.Next(at, entry, length, needed)) {
+      D3DError_Log.Error_Printf("Mesh::Unpack byte_counter > file_size %ld > %ld", static_cast<long>(needed),
+                                static_cast<long>(pack.Size()));
+      return 0;
+    }
+    if (!Save_Mesh((folder + MESH_FILE_NAMES[n]).c_str(), entry, length)) {
+      D3DError_Log.Error_Printf("Mesh::Unpack - Save Mesh FAILED");
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int Mesh::Save_Mesh(const char *file_name, const void *buffer, std::size_t size) {
+  if (!buffer) {
+    D3DError_Log.Error_Printf("Mesh::Save_Mesh - NULL buffer");
+    return 0;
+  }
+  if (size == 0) {
+    D3DError_Log.Error_Printf("Mesh::Save_Mesh - 0 mesh size");
+    return 0;
+  }
+  if (!Os_Write_File_Atomic(file_name, buffer, size)) {
+    D3DError_Log.Error_Printf("Mesh::Save_Mesh CreateFile FILE FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+int Mesh::Reset(Gpu_Device *device) {
+  InvalidateDeviceObjects();
+  Cleanup();
+  if (!One_Time_Init()) {
+    D3DError_Log.Error_Printf("Mesh::Reset - D3DMesh.One_Time_Init FAILED");
+    return 0;
+  }
+  if (!InitDeviceObjects(device)) {
+    D3DError_Log.Error_Printf("Mesh::Reset - D3DMesh.InitDeviceObjects FAILED");
+    return 0;
+  }
+  if (!RestoreDeviceObjects(device)) {
+    D3DError_Log.Error_Printf("Mesh::Reset - D3DMesh.RestoreDeviceObjects FAILED");
+    return 0;
+  }
+  return 1;
+}

@@ -1,20 +1,94 @@
-// The mesh library. Its own work comes later; for now it holds its place in the life cycle.
+// The mesh library: the game's 202 models by mesh number, loaded at device creation from the mesh pack
+// (or the loose X files, after which the pack is written), with their bounding boxes.
 #pragma once
-#include "shell/pending_module.h"
+#include "platform/gpu.h"
 #include "platform/maths.h"
+#include "platform/mesh_loader.h"
 
-class CD3DFile_Mesh;
+#include <memory>
 
-class Mesh : public Pending_Module {
+constexpr int MESH_COUNT = 202;
+constexpr std::uint32_t MESH_MAX_VERTICES = 33000;
+constexpr int MESH_MIRROR = 132;
+constexpr int MESH_PLAYER_0 = 110;
+constexpr int MESH_PLAYER_1 = 111;
+
+// One X-file model: the model in memory (kept for collision and shadows), its device copy, and one
+// material and texture per subset.
+class CD3DFile_Mesh {
 public:
-  Mesh() : Pending_Module("Mesh") {}
-  CD3DFile_Mesh *GetMesh(int) { return nullptr; }
-  int Get_Bounding_Box(int mesh_number, Vec3 *min_out, Vec3 *max_out) {
-    if (mesh_number < 0 || mesh_number >= 202) return 0;
-    *min_out = {-1.0f, -1.0f, -1.0f};
-    *max_out = {1.0f, 1.0f, 1.0f};
-    return 1;
-  }
+  explicit CD3DFile_Mesh(const char *name = "CD3DFile_Mesh");
+  virtual ~CD3DFile_Mesh();
+  CD3DFile_Mesh(const CD3DFile_Mesh &) = delete;
+  CD3DFile_Mesh &operator=(const CD3DFile_Mesh &) = delete;
+
+  GPU_RESULT Create(Gpu_Device *device, const char *file_name);
+  GPU_RESULT Create_From_Memory(Gpu_Device *device, const void *data, std::size_t size);
+  GPU_RESULT Restore(Gpu_Device *device);
+  GPU_RESULT Invalidate();
+  GPU_RESULT Destroy();
+  GPU_RESULT Set_FVF(Gpu_Device *device, std::uint32_t fvf);
+
+  GPU_RESULT Render(Gpu_Device *device, bool opaque = true, bool translucent = true);
+  GPU_RESULT Render_Ex(Gpu_Device *device, float power, bool with_textures, bool opaque, bool translucent);
+  GPU_RESULT Render_Ex(Gpu_Device *device, float diffuse_r, float diffuse_g, float diffuse_b, float specular_r,
+                       float specular_g, float specular_b, float power, bool with_textures, bool opaque,
+                       bool translucent);
+  GPU_RESULT Render_Material(Gpu_Device *device, const Gpu_Material *material, bool with_textures, bool opaque,
+                             bool translucent);
+  GPU_RESULT Render_Texture(Gpu_Device *device, const Gpu_Material *material, Gpu_Texture *texture, bool opaque,
+                            bool translucent);
+
+  // The model in memory; null when nothing is loaded.
+  const Mesh_Data *System_Mesh() const { return system_mesh_.get(); }
+  bool Has_Device_Mesh() const { return vertex_buffer_ != nullptr; }
+  std::uint32_t Vertex_Count() const { return system_mesh_ ? system_mesh_->vertex_count : 0; }
+  std::uint32_t Vertex_Size() const { return system_mesh_ ? system_mesh_->stride : 0; }
+
+  char name[512] = {};
+  std::uint32_t material_count = 0;
+  Gpu_Material *materials = nullptr;
+  Gpu_Texture **textures = nullptr;
+  std::uint8_t use_materials = 1;
+
+private:
+  GPU_RESULT Finish_Load(Gpu_Device *device, Mesh_Data &&mesh);
+  GPU_RESULT Draw_Subset(Gpu_Device *device, std::uint32_t subset);
+  // Which subsets a sweep draws: opaque ones have diffuse alpha 1 or more, translucent ones not exactly 1.
+  bool Wanted(float alpha, bool opaque_sweep) const { return opaque_sweep ? alpha >= 1.0f : alpha != 1.0f; }
+
+  std::unique_ptr<Mesh_Data> system_mesh_;
+  Gpu_Vertex_Buffer *vertex_buffer_ = nullptr;
+  Gpu_Index_Buffer *index_buffer_ = nullptr;
+};
+
+class Mesh {
+public:
+  Mesh();
+  CD3DFile_Mesh *models[MESH_COUNT] = {};
+  Vec3 box_min[MESH_COUNT] = {};
+  Vec3 box_max[MESH_COUNT] = {};
+  // Read by the structure spawner for each new structure.
+  std::uint8_t flags[MESH_COUNT] = {};
+
+  int One_Time_Init();
+  int InitDeviceObjects(Gpu_Device *device);
+  int RestoreDeviceObjects(Gpu_Device *device);
+  int InvalidateDeviceObjects();
+  int DeleteDeviceObjects();
+  int Cleanup();
+  CD3DFile_Mesh *GetMesh(int mesh_number);
+  int Get_Bounding_Box(int mesh_number, Vec3 *min_out, Vec3 *max_out);
+  int Compute_Bounding_Box(int mesh_number);
+  int Load(Gpu_Device *device);
+  int Save(bool in_game_folder);
+  int Unpack();
+  int Save_Mesh(const char *file_name, const void *buffer, std::size_t size);
+  int Free_All_XMesh();
+  bool Dat_File_Exists();
+  int Reset(Gpu_Device *device);
 };
 
 extern Mesh D3DMesh;
+// The file of each mesh number, "Meshes\NAME.X"; also the order of the pack.
+extern const char *const MESH_FILE_NAMES[MESH_COUNT];

@@ -1,3 +1,726 @@
 #include "graphics/render.h"
 
+#include "graphics/camera.h"
+#include "graphics/mesh.h"
+#include "graphics/mirror.h"
+#include "graphics/shadow.h"
+#include "graphics/shutters.h"
+#include "graphics/sphere_map.h"
+#include "graphics/texture.h"
+#include "graphics/zoom.h"
+#include "shell/error_log.h"
+#include "shell/globals.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+
+#include <algorithm>
+#include <cstring>
+
 Render D3DRender;
+
+namespace {
+
+constexpr float kDegrees = 3.14159265f / 180.0f;
+constexpr std::size_t kQueue_Bytes = sizeof(Render_Record) * RENDER_QUEUE_SIZE;
+
+std::uint32_t Float_Bits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+
+// Sets one render state; a refusal is logged with the pass's own text and ends the pass.
+bool Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value, const char *failure) {
+  if (!Gpu_Failed(device->Set_Render_State(state, value))) return true;
+  D3DError_Log.Error_Printf("%s", failure);
+  return false;
+}
+
+bool Antialias() { return D3DGlobals.multisample_2x && D3DSettings.record.antialias; }
+bool Specular_Option() { return D3DSettings.record.specular != 0; }
+
+// A bad texture number is reported once per number, then its records are skipped quietly.
+void Report_Bad_Texture(int number, const char *failure) {
+  static std::uint8_t reported[TEXTURE_COUNT + 1] = {};
+  int index = number >= 0 && number < TEXTURE_COUNT ? number : TEXTURE_COUNT;
+  if (reported[index]) return;
+  reported[index] = 1;
+  D3DError_Log.Error_Printf("%s", failure);
+  D3DError_Log.Log_Printf("Render - texture number %d skipped from now on", number);
+}
+
+Gpu_Material Sprite_Material(bool zeroed) {
+  Gpu_Material m{};
+  if (!zeroed) m.diffuse = m.ambient = m.specular = m.emissive = {0.0f, 0.0f, 0.0f, 1.0f};
+  return m;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------ life cycle
+
+int Render::One_Time_Init() {
+  TRACE_METHOD("Render::One_Time_Init");
+  static constexpr Render_Queue kOrder[] = {QUEUE_BLEND_ONE, QUEUE_TRANSFORMED, QUEUE_ALPHA, QUEUE_OPAQUE_MESH,
+                                            QUEUE_TRANSPARENT_MESH};
+  for (Render_Queue q : kOrder) {
+    if (queues[q]) continue;
+    queues[q] = static_cast<Render_Record *>(R3AVuzi.Malloc(static_cast<int>(kQueue_Bytes)));
+    if (!queues[q]) {
+      D3DError_Log.Error_Printf("Render::One_Time_Init(): R3AVuzi.Malloc FAILED");
+      return 0;
+    }
+    std::memset(static_cast<void *>(queues[q]), 0, kQueue_Bytes);
+    counts[q] = 0;
+  }
+  return 1;
+}
+
+int Render::Cleanup() {
+  TRACE_METHOD("Render::Cleanup");
+  for (int q = 0; q < QUEUE_COUNT; ++q) {
+    if (queues[q]) {
+      std::memset(static_cast<void *>(queues[q]), 0, kQueue_Bytes);
+      R3AVuzi.Free(queues[q], static_cast<std::uint32_t>(kQueue_Bytes));
+      queues[q] = nullptr;
+    }
+    counts[q] = 0;
+  }
+  return 1;
+}
+
+int Render::InitDeviceObjects(Gpu_Device *device) {
+  TRACE_METHOD("Render::InitDeviceObjects");
+  if (device && !Setup_Vertex_Buffers(device)) {
+    D3DError_Log.Error_Printf("Render::InitDeviceObjects - Setup_Vertex_Buffers FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+int Render::RestoreDeviceObjects(Gpu_Device *) {
+  TRACE_METHOD("Render::RestoreDeviceObjects");
+  return 1;
+}
+
+int Render::InvalidateDeviceObjects() {
+  TRACE_METHOD("Render::InvalidateDeviceObjects");
+  return Clear_Queues();
+}
+
+int Render::DeleteDeviceObjects() {
+  TRACE_METHOD("Render::DeleteDeviceObjects");
+  for (Gpu_Vertex_Buffer **vb : {&Blend_One_VB, &Transformed_VB, &Alpha_VB}) {
+    delete *vb;
+    *vb = nullptr;
+  }
+  return Clear_Queues();
+}
+
+int Render::Setup_Vertex_Buffers(Gpu_Device *device) {
+  struct Buffer {
+    Gpu_Vertex_Buffer **vb;
+    const char *create_failed, *lock_failed;
+  };
+  const Buffer buffers[] = {
+      {&Blend_One_VB, "Render::Setup_Vertex_Buffers - CreateVertexBuffer(D3DFVF_BLEND_ONE_VERTEX) FAILED",
+       "Render::Setup_Vertex_Buffers - Blend_One_VB->Lock FAILED"},
+      {&Transformed_VB, "Render::Setup_Vertex_Buffers - CreateVertexBuffer(D3DFVF_TRANSFORMED_VERTEX) FAILED",
+       "Render::Setup_Vertex_Buffers - Transformed_VB->Lock FAILED"},
+      {&Alpha_VB, "Render::Setup_Vertex_Buffers - CreateVertexBuffer(D3DFVF_ALPHA_VERTEX) FAILED",
+       "Render::Setup_Vertex_Buffers - Alpha_VB->Lock FAILED"},
+  };
+  // The same unit quad 5000 times in strip order: sprite k of a pass draws vertices 4k..4k+3.
+  static constexpr Sprite_Vertex kQuad[4] = {{-1, -1, 0, 0, 1}, {-1, 1, 0, 0, 0}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}};
+  const std::uint32_t bytes = RENDER_QUEUE_SIZE * 4 * sizeof(Sprite_Vertex);
+  for (const Buffer &b : buffers) {
+    delete *b.vb;
+    *b.vb = nullptr;
+    if (Gpu_Failed(device->Create_Vertex_Buffer(bytes, GPU_USAGE_WRITEONLY, SPRITE_FVF, b.vb))) {
+      D3DError_Log.Error_Printf("%s", b.create_failed);
+      return 0;
+    }
+    void *p = nullptr;
+    if (Gpu_Failed((*b.vb)->Lock(0, 0, &p, 0))) {
+      D3DError_Log.Error_Printf("%s", b.lock_failed);
+      return 0;
+    }
+    Sprite_Vertex *v = static_cast<Sprite_Vertex *>(p);
+    for (int k = 0; k < RENDER_QUEUE_SIZE; ++k) std::memcpy(&v[k * 4], kQuad, sizeof kQuad);
+    (*b.vb)->Unlock();
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------- queues
+
+int Render::Clear_Queues() {
+  for (std::int32_t &c : counts) c = 0;
+  return 1;
+}
+
+Render_Record *Render::Slot(Render_Queue queue) {
+  // A full queue drops the request without a word: the 5000th slot is never filled.
+  if (!queues[queue] || counts[queue] >= RENDER_QUEUE_LIMIT) return nullptr;
+  Render_Record *r = &queues[queue][counts[queue]++];
+  std::memset(static_cast<void *>(r), 0, sizeof *r);
+  return r;
+}
+
+void Render::Enqueue_Sprite(int pass, float x, float y, float z, float scale_x, float scale_y, float scale_z,
+                            float red, float green, float blue, int texture_number, std::uint8_t blend_variant,
+                            float axis_x, float axis_y, float axis_z, float angle, std::uint8_t rotate_about_axis,
+                            std::uint8_t billboard, std::uint8_t zoom_depth, std::uint8_t aspect_height) {
+  Render_Queue queue;
+  switch (pass) {
+  case 0: queue = QUEUE_BLEND_ONE; break;
+  case 1: queue = QUEUE_TRANSFORMED; break;
+  case 2: queue = QUEUE_ALPHA; break;
+  default: return;
+  }
+  Render_Record *r = Slot(queue);
+  if (!r) return;
+  float brightness = D3DSettings.record.brightness_current;
+  r->pass = pass;
+  r->x = x;
+  r->y = y;
+  r->z = z;
+  r->scale_x = scale_x;
+  r->scale_y = scale_y;
+  r->scale_z = scale_z;
+  r->red = red * brightness;
+  r->green = green * brightness;
+  r->blue = blue * brightness;
+  r->texture_number = texture_number;
+  r->blend_variant = blend_variant;
+  r->axis_x = axis_x;
+  r->axis_y = axis_y;
+  r->axis_z = axis_z;
+  r->angle = angle;
+  r->rotate_about_axis = rotate_about_axis;
+  r->billboard = billboard;
+  r->zoom_depth = zoom_depth;
+  r->aspect_height = aspect_height;
+  r->mesh = nullptr;
+  r->world = nullptr;
+}
+
+void Render::Enqueue_Mesh(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
+                          const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent, float specular_power,
+                          std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot,
+                          float fog_start, float fog_end) {
+  if (!mesh) return;
+  Render_Record *r = Slot(transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
+  if (!r) return;
+  r->texture_number = mesh_number;
+  r->mesh = mesh;
+  r->world = world;
+  r->x = x;
+  r->y = y;
+  r->z = z;
+  r->box_min = box_min;
+  r->box_max = box_max;
+  r->blend_variant = transparent;
+  r->specular_power = specular_power;
+  r->shadow = shadow;
+  r->fog = fog;
+  r->visible = visible;
+  r->edge_list_slot = edge_list_slot;
+  r->fog_start = fog_start;
+  r->fog_end = fog_end;
+  r->extended = 0;
+  r->material = nullptr;
+}
+
+void Render::Enqueue_Mesh_Material(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y,
+                                   float z, const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent,
+                                   const Gpu_Material *material, std::uint8_t shadow, std::uint8_t fog,
+                                   std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot, float fog_start,
+                                   float fog_end) {
+  if (!mesh) return;
+  Render_Record *r = Slot(transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
+  if (!r) return;
+  r->texture_number = mesh_number;
+  r->mesh = mesh;
+  r->world = world;
+  r->x = x;
+  r->y = y;
+  r->z = z;
+  r->box_min = box_min;
+  r->box_max = box_max;
+  r->blend_variant = transparent;
+  r->material = material;
+  r->shadow = shadow;
+  r->fog = fog;
+  r->visible = visible;
+  r->edge_list_slot = edge_list_slot;
+  r->fog_start = fog_start;
+  r->fog_end = fog_end;
+  r->extended = 1;
+}
+
+void Render::Enqueue_Mesh_Ex(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
+                             const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent, float specular_power,
+                             float diffuse_red, float diffuse_green, float diffuse_blue, float specular_red,
+                             float specular_green, float specular_blue, std::uint8_t shadow, std::uint8_t fog,
+                             std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot, float fog_start, float fog_end) {
+  if (!mesh) return;
+  Render_Record *r = Slot(transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
+  if (!r) return;
+  r->texture_number = mesh_number;
+  r->mesh = mesh;
+  r->world = world;
+  r->x = x;
+  r->y = y;
+  r->z = z;
+  r->box_min = box_min;
+  r->box_max = box_max;
+  r->blend_variant = transparent;
+  r->specular_power = specular_power;
+  r->red = diffuse_red;
+  r->green = diffuse_green;
+  r->blue = diffuse_blue;
+  r->specular_red = specular_red;
+  r->specular_green = specular_green;
+  r->specular_blue = specular_blue;
+  r->shadow = shadow;
+  r->fog = fog;
+  r->visible = visible;
+  r->edge_list_slot = edge_list_slot;
+  r->fog_start = fog_start;
+  r->fog_end = fog_end;
+  r->extended = 1;
+  r->material = nullptr;
+}
+
+// ------------------------------------------------------------------------------------------------ sort
+
+int Render::Frame_Move(Gpu_Device *, float) {
+  TRACE_METHOD("Render::Frame_Move");
+  if (D3DShutters.running && D3DShutters.state == 2) Clear_Queues();
+  for (std::int32_t &c : counts) c = std::min(c, RENDER_QUEUE_LIMIT);
+  auto by_depth = [](const Render_Record &a, const Render_Record &b) { return a.z < b.z; };
+  for (Render_Queue q : {QUEUE_TRANSFORMED, QUEUE_ALPHA, QUEUE_OPAQUE_MESH, QUEUE_TRANSPARENT_MESH}) {
+    if (queues[q]) std::sort(queues[q], queues[q] + counts[q], by_depth);
+  }
+  // Sprites at one depth are drawn grouped by texture, so textures change less often.
+  for (Render_Queue q : {QUEUE_TRANSFORMED, QUEUE_ALPHA}) {
+    Render_Record *r = queues[q];
+    if (!r) continue;
+    for (int start = 0; start < counts[q];) {
+      int end = start + 1;
+      while (end < counts[q] && r[end].z - r[start].z < 0.005f && r[start].z - r[end].z < 0.005f) ++end;
+      std::sort(r + start, r + end,
+                [](const Render_Record &a, const Render_Record &b) { return a.texture_number > b.texture_number; });
+      start = end;
+    }
+  }
+  return 1;
+}
+
+// ------------------------------------------------------------------------------------------- the frame
+
+int Render::Render_Passes(Gpu_Device *device, const Gpu_Caps &caps) {
+  if (!device) {
+    D3DError_Log.Error_Printf("Render::Render_All NULL d3d_device");
+    return 0;
+  }
+  reflecting = 0;
+  const bool aa = Antialias(), specular = Specular_Option();
+  // 1. Opaque meshes.
+  if (!Set(device, GPU_RS_ZWRITEENABLE, 1, "Render::Render_All - D3DRS_ZWRITEENABLE TRUE  FAILED") ||
+      !Set(device, GPU_RS_ALPHABLENDENABLE, 0, "Render::Render_All - D3DRS_ALPHABLENDENABLE FALSE FAILED") ||
+      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
+      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED") ||
+      (specular && !Set(device, GPU_RS_SPECULARENABLE, 1, "Render::Render_All - D3DRS_SPECULARENABLE, TRUE FAILED")) ||
+      !Set(device, GPU_RS_FOGENABLE, 0, "Render::Render_All() - D3DRS_FOGENABLE FALSE FAILED") ||
+      (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
+    return 0;
+  if (!Render_Mesh(device)) {
+    D3DError_Log.Error_Printf("Render::Render_All - Render_Meshes FAILED");
+    return 0;
+  }
+  // 2. Their shadows, fogged in the overhead view.
+  if (!Set(device, GPU_RS_FOGENABLE, D3DCamera.overhead ? 1u : 0u, "Render::Render_All - D3DRS_FOGENABLE FALSE FAILED"))
+    return 0;
+  if (!Render_Shadows(device, caps)) {
+    D3DError_Log.Error_Printf("Render::Render_All - Render_Shadows FAILED");
+    return 0;
+  }
+  if (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED"))
+    return 0;
+  // 3. Additive sprites.
+  if (!Set(device, GPU_RS_ZWRITEENABLE, 0, "Render::Render_All - D3DRS_ZWRITEENABLE FALSE FAILED") ||
+      !Set(device, GPU_RS_SPECULARENABLE, 0, "Render::Render_All - D3DRS_SPECULARENABLE, FALSE FAILED") ||
+      !Set(device, GPU_RS_FOGENABLE, 0, "Render::Render_All() - D3DRS_FOGENABLE FALSE FAILED") ||
+      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
+      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED") ||
+      !Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_All - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED"))
+    return 0;
+  if (!Render_Blend_One(device)) {
+    D3DError_Log.Error_Printf("Render::Render_All - Render_Blend_One FAILED");
+    return 0;
+  }
+  // 4. Alpha-blended sprites.
+  if (!Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_All - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED") ||
+      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA, "Render::Render_All -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") ||
+      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
+           "Render::Render_All - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED") ||
+      (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
+    return 0;
+  if (!Render_Alpha(device)) {
+    D3DError_Log.Error_Printf("Render::Render_All - Render_Alpha FAILED");
+    return 0;
+  }
+  if (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED"))
+    return 0;
+  if (D3DGlobals.alpha_greaterequal &&
+      !Set(device, GPU_RS_ALPHATESTENABLE, 0, "Render::Render_All - D3DRS_ALPHATESTENABLE, FALSE FAILED"))
+    return 0;
+  // 5. Transparent meshes, added to what lies behind them, and their shadows.
+  if (!Set(device, GPU_RS_ZWRITEENABLE, 1, "Render::Render_All - D3DRS_ZWRITEENABLE TRUE  FAILED") ||
+      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
+      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED") ||
+      (specular && !Set(device, GPU_RS_SPECULARENABLE, 1, "Render::Render_All - D3DRS_SPECULARENABLE, TRUE FAILED")) ||
+      !Set(device, GPU_RS_FOGENABLE, 0, "Render::Render_All() - D3DRS_FOGENABLE FALSE FAILED") ||
+      (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
+    return 0;
+  if (!Render_Transparent_Mesh(device)) {
+    D3DError_Log.Error_Printf("Render::Render_All - Render_Meshes FAILED");
+    return 0;
+  }
+  if (!Render_Trans_Shadows(device, caps)) {
+    D3DError_Log.Error_Printf("Render::Render_All - Render_Shadows FAILED");
+    return 0;
+  }
+  if (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED"))
+    return 0;
+  // 6. Screen-fixed sprites over everything.
+  if (!Set(device, GPU_RS_ZWRITEENABLE, 0, "Render::Render_All - D3DRS_ZWRITEENABLE FALSE FAILED") ||
+      !Set(device, GPU_RS_SPECULARENABLE, 0, "Render::Render_All - D3DRS_SPECULARENABLE, FALSE FAILED") ||
+      !Set(device, GPU_RS_FOGENABLE, 0, "Render::Render_All() - D3DRS_FOGENABLE FALSE FAILED") ||
+      !Set(device, GPU_RS_ZENABLE, 0, "Render::Render_All - D3DRS_ZENABLE FALSE FAILED") ||
+      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
+      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED") ||
+      !Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_All - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED"))
+    return 0;
+  if (!Render_Transformed(device)) {
+    D3DError_Log.Error_Printf("Render::Render_All - Render_Transformed FAILED");
+    return 0;
+  }
+  return Set(device, GPU_RS_ZENABLE, 1, "Main-RestoreDeviceObjects() - D3DRS_ZENABLE,\tTRUE FAILED") ? 1 : 0;
+}
+
+int Render::Render_Reflected(Gpu_Device *device) {
+  if (!device) {
+    D3DError_Log.Error_Printf("Render::Render_Reflected NULL d3d_device");
+    return 0;
+  }
+  reflecting = 1;
+  const bool aa = Antialias(), specular = Specular_Option();
+  if (!Set(device, GPU_RS_ZWRITEENABLE, 1, "Render::Render_Reflected - D3DRS_ZWRITEENABLE TRUE  FAILED") ||
+      !Set(device, GPU_RS_ALPHABLENDENABLE, 0, "Render::Render_Reflected - D3DRS_ALPHABLENDENABLE FALSE FAILED") ||
+      (specular &&
+       !Set(device, GPU_RS_SPECULARENABLE, 1, "Render::Render_Reflected - D3DRS_SPECULARENABLE, TRUE FAILED")) ||
+      !Set(device, GPU_RS_FOGENABLE, 1, "Render::Render_Reflected() - D3DRS_FOGENABLE TRUE FAILED") ||
+      (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
+    return 0;
+  if (!Render_Mesh(device)) {
+    D3DError_Log.Error_Printf("Render::Render_Reflected - Render_Meshes FAILED");
+    return 0;
+  }
+  if ((aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")) ||
+      !Set(device, GPU_RS_ZWRITEENABLE, 0, "Render::Render_Reflected - D3DRS_ZWRITEENABLE FALSE FAILED") ||
+      !Set(device, GPU_RS_SPECULARENABLE, 0, "Render::Render_Reflected - D3DRS_SPECULARENABLE, FALSE FAILED") ||
+      !Set(device, GPU_RS_FOGENABLE, 0, "Render::Render_Reflected() - D3DRS_FOGENABLE FALSE FAILED") ||
+      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_Reflected() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
+      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE,
+           "Render - Render_Reflected() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED") ||
+      !Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_Reflected - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED"))
+    return 0;
+  if (!Render_Blend_One(device)) {
+    D3DError_Log.Error_Printf("Render::Render_Reflected - Render_Blend_One FAILED");
+    return 0;
+  }
+  if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
+           "Render::Render_Reflected -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") ||
+      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
+           "Render::Render_Reflected - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED") ||
+      (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
+    return 0;
+  if (!Render_Alpha(device)) {
+    D3DError_Log.Error_Printf("Render::Render_Reflected - Render_Alpha FAILED");
+    return 0;
+  }
+  if (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED"))
+    return 0;
+  if (D3DGlobals.alpha_greaterequal &&
+      !Set(device, GPU_RS_ALPHATESTENABLE, 0, "Render::Render_Reflected - D3DRS_ALPHATESTENABLE, FALSE FAILED"))
+    return 0;
+  return 1;
+}
+
+// ------------------------------------------------------------------------------------------ mesh passes
+
+int Render::Render_Mesh(Gpu_Device *device) { return Mesh_Pass(device, QUEUE_OPAQUE_MESH); }
+
+int Render::Render_Transparent_Mesh(Gpu_Device *device) {
+  if (!Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_Mesh - D3DRS_FOGENABLE TRUE FAILED")) return 0;
+  return Mesh_Pass(device, QUEUE_TRANSPARENT_MESH);
+}
+
+int Render::Mesh_Pass(Gpu_Device *device, Render_Queue queue) {
+  const bool opaque = queue == QUEUE_OPAQUE_MESH;
+  const char *world_failed = opaque ? "Render::Render Mesh - SetTransform( D3DTS_WORLD )  FAILED"
+                                    : "Render::Render Transparent_Mesh - SetTransform( D3DTS_WORLD )  FAILED";
+  const char *pass = opaque ? "Render::Render_Mesh" : "Render::Render_Transparent_Mesh";
+  bool fog_on = false;
+  float fog_start = D3DGlobals.near_plane, fog_end = D3DGlobals.far_plane;
+  const Render_Record *records = queues[queue];
+  for (int i = 0; records && i < counts[queue]; ++i) {
+    const Render_Record &r = records[i];
+    if (!r.mesh || !r.visible || !r.world) continue;
+    if (reflecting && (!r.box_min || !r.box_max || !D3DMirror.Is_Visible(*r.box_min, *r.box_max))) continue;
+    if (Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, *r.world))) {
+      D3DError_Log.Error_Printf("%s", world_failed);
+      return 0;
+    }
+    // Fog is only touched when a record's settings differ from the last ones set.
+    if ((r.fog != 0) != fog_on) {
+      fog_on = r.fog != 0;
+      if (!Set(device, GPU_RS_FOGENABLE, fog_on ? 1u : 0u,
+               fog_on ? "Render::Render_Mesh - D3DRS_FOGENABLE TRUE FAILED"
+                      : "Render::Render_Mesh - D3DRS_FOGENABLE FALSE FAILED"))
+        return 0;
+    }
+    if (r.fog_start != fog_start || r.fog_end != fog_end) {
+      fog_start = r.fog_start;
+      fog_end = r.fog_end;
+      if (!Set(device, GPU_RS_FOGSTART, Float_Bits(fog_start), "Render::Render_Mesh - D3DRS_FOGENABLE TRUE FAILED") ||
+          !Set(device, GPU_RS_FOGEND, Float_Bits(fog_end), "Render::Render_Mesh - D3DRS_FOGENABLE TRUE FAILED"))
+        return 0;
+    }
+    bool blend_around = opaque && r.blend_variant;
+    if (blend_around && !Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_Mesh - D3DRS_FOGENABLE TRUE FAILED"))
+      return 0;
+
+    const char *what = nullptr;
+    GPU_RESULT result = GPU_OK;
+    if (r.texture_number == MESH_MIRROR && D3DMirror.present) {
+      // The mirror is never drawn into its own reflection.
+      if (!reflecting) {
+        result = r.mesh->Render_Texture(device, r.material, D3DMirror.mirror_texture, true, true);
+        what = "Render_Texture";
+      }
+    } else if (opaque && (r.texture_number == MESH_PLAYER_0 || r.texture_number == MESH_PLAYER_1) &&
+               D3DSettings.record.shiny_ship && D3DSphereMap.ready) {
+      if (!D3DSphereMap.Render(device, r.world)) {
+        D3DError_Log.Error_Printf("%s - D3DSphereMap.Render FAILED", pass);
+        return 0;
+      }
+    } else if (r.material) {
+      result = r.mesh->Render_Material(device, r.material, true, true, true);
+      what = "Render_Material";
+    } else if (r.extended) {
+      result = r.mesh->Render_Ex(device, r.red, r.green, r.blue, r.specular_red, r.specular_green, r.specular_blue,
+                                 r.specular_power, true, true, true);
+      what = "Render_Ex";
+    } else if (r.specular_power > 0.0f) {
+      result = r.mesh->Render_Ex(device, r.specular_power, true, true, true);
+      what = "Render_Ex";
+    } else {
+      result = r.mesh->Render(device, true, true);
+      what = "Render";
+    }
+    if (what && Gpu_Failed(result)) {
+      D3DError_Log.Error_Printf("%s - %s FAILED", pass, what);
+      return 0;
+    }
+    if (blend_around && !Set(device, GPU_RS_ALPHABLENDENABLE, 0, "Render::Render_Mesh - D3DRS_FOGENABLE TRUE FAILED"))
+      return 0;
+  }
+  return 1;
+}
+
+int Render::Render_Shadows(Gpu_Device *device, const Gpu_Caps &caps) {
+  return D3DShadow.Render_Opaque_Shadows(device, caps, queues[QUEUE_OPAQUE_MESH], counts[QUEUE_OPAQUE_MESH]);
+}
+
+int Render::Render_Trans_Shadows(Gpu_Device *device, const Gpu_Caps &caps) {
+  return D3DShadow.Render_Transparent_Shadows(device, caps, queues[QUEUE_TRANSPARENT_MESH],
+                                              counts[QUEUE_TRANSPARENT_MESH]);
+}
+
+// ---------------------------------------------------------------------------------------- sprite passes
+
+Gpu_Matrix Render::Sprite_World(const Render_Record &r, bool billboard, float z) const {
+  Gpu_Matrix m;
+  if (billboard) {
+    // Turned to face the camera, then scaled along the world axes, then placed.
+    m = Mat_Multiply(D3DCamera.billboard, Mat_Scaling(r.scale_x, r.scale_y, r.scale_z));
+    m.m[3][0] = r.x;
+    m.m[3][1] = r.y;
+    m.m[3][2] = z;
+    if (r.rotate_about_axis) m = Mat_Multiply(Mat_Rotation_Axis({r.axis_x, r.axis_y, r.axis_z}, r.angle * kDegrees), m);
+  } else if (!r.rotate_about_axis) {
+    m = Mat_Translation(r.x, r.y, z);
+    m.m[0][0] = r.scale_x;
+    m.m[1][1] = r.scale_y;
+    m.m[2][2] = r.scale_z;
+  } else {
+    m = Mat_Multiply(Mat_Multiply(Mat_Scaling(r.scale_x, r.scale_y, r.scale_z),
+                                  Mat_Rotation_Axis({r.axis_x, r.axis_y, r.axis_z}, r.angle * kDegrees)),
+                     Mat_Translation(r.x, r.y, z));
+  }
+  return m;
+}
+
+int Render::Render_Blend_One(Gpu_Device *device) {
+  const Render_Record *records = queues[QUEUE_BLEND_ONE];
+  if (!records || !Blend_One_VB) return 1;
+  Gpu_Material material = Sprite_Material(false);
+  device->Set_Stream_Source(0, Blend_One_VB, 0, sizeof(Sprite_Vertex));
+  device->Set_FVF(SPRITE_FVF);
+  int last_texture = -1;
+  std::uint32_t k = 0;
+  const float zoom = D3DZoom.eye_depth - D3DZoom.rest_depth;
+  for (int i = 0; i < counts[QUEUE_BLEND_ONE]; ++i) {
+    const Render_Record &r = records[i];
+    if (reflecting && !(D3DCamera.Point_Visible(r.x, r.y, r.z) && r.z - r.scale_z < D3DMirror.box_min.z)) continue;
+    float z = r.zoom_depth && !reflecting ? r.z + zoom : r.z;
+    Gpu_Matrix world = Sprite_World(r, r.billboard || reflecting, z);
+    material.emissive = {r.red, r.green, r.blue, material.emissive.a};
+    if (Gpu_Failed(device->Set_Material(material))) {
+      D3DError_Log.Error_Printf("Render::Render(): Set Material FAILED");
+      return 0;
+    }
+    if (r.texture_number != last_texture) {
+      if (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT ||
+          !D3DTexture.Set_Texture(device, r.texture_number, 0)) {
+        Report_Bad_Texture(r.texture_number, "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
+        last_texture = -1;
+        continue;
+      }
+      last_texture = r.texture_number;
+    }
+    if (Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, world))) {
+      D3DError_Log.Error_Printf("Z_Render-Render(): d3d_device->SetTransform FAILED ");
+      return 0;
+    }
+    device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, k * 4, 2);
+    ++k;
+  }
+  return 1;
+}
+
+int Render::Render_Alpha(Gpu_Device *device) {
+  const Render_Record *records = queues[QUEUE_ALPHA];
+  if (!records || !Alpha_VB) return 1;
+  Gpu_Material material = Sprite_Material(false);
+  device->Set_Stream_Source(0, Alpha_VB, 0, sizeof(Sprite_Vertex));
+  device->Set_FVF(SPRITE_FVF);
+  int last_texture = -1;
+  bool darkening = false;
+  std::uint32_t k = 0;
+  for (int i = 0; i < counts[QUEUE_ALPHA]; ++i) {
+    const Render_Record &r = records[i];
+    if (reflecting && !(D3DCamera.Point_Visible(r.x, r.y, r.z) && r.z - r.scale_z < D3DMirror.box_min.z)) continue;
+    Gpu_Matrix world = Sprite_World(r, r.billboard || reflecting, r.z);
+    material.emissive = {r.red, r.green, r.blue, material.emissive.a};
+    if (Gpu_Failed(device->Set_Material(material))) {
+      D3DError_Log.Error_Printf("Render::Render(): Set Material FAILED");
+      return 0;
+    }
+    if (r.texture_number != last_texture) {
+      if (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT ||
+          !D3DTexture.Set_Texture(device, r.texture_number, 0)) {
+        Report_Bad_Texture(r.texture_number, "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
+        last_texture = -1;
+        continue;
+      }
+      last_texture = r.texture_number;
+    }
+    if (Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, world))) {
+      D3DError_Log.Error_Printf("Z_Render-Render(): d3d_device->SetTransform FAILED ");
+      return 0;
+    }
+    // A darkening sprite takes colour away by its texture; the mode holds until a normal one comes.
+    if (r.blend_variant == 1 && !darkening) {
+      if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO, "Render::Render_Alpha - D3DRS_SRCBLEND, D3DBLEND_ZERO FAILED") ||
+          !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCCOLOR,
+               "Render::Render_Alpha - D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR FAILED"))
+        return 0;
+      darkening = true;
+    } else if (r.blend_variant == 0 && darkening) {
+      if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
+               "Render::Render_Alpha -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") ||
+          !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
+               "Render::Render_Alpha - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED"))
+        return 0;
+      darkening = false;
+    }
+    device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, k * 4, 2);
+    ++k;
+  }
+  return 1;
+}
+
+int Render::Render_Transformed(Gpu_Device *device) {
+  const Render_Record *records = queues[QUEUE_TRANSFORMED];
+  if (!records || !Transformed_VB) return 1;
+  Gpu_Material material = Sprite_Material(true);
+  device->Set_Stream_Source(0, Transformed_VB, 0, sizeof(Sprite_Vertex));
+  device->Set_FVF(SPRITE_FVF);
+  // Screen-fixed elements see the scene from a camera of their own.
+  device->Set_Transform(GPU_TS_VIEW, Mat_Look_At_LH({0, 0, -20}, {0, 0, 0}, {0, 1, 0}));
+  int last_texture = -1;
+  std::uint32_t k = 0;
+  int result = 1;
+  const float zoom = D3DZoom.eye_depth - D3DZoom.rest_depth;
+  for (int i = 0; i < counts[QUEUE_TRANSFORMED] && result; ++i) {
+    Render_Record r = records[i];
+    if (r.aspect_height) r.scale_y *= D3DGlobals.aspect;
+    float z = r.zoom_depth ? r.z + zoom : r.z;
+    Gpu_Matrix world = Sprite_World(r, false, z);
+    material.emissive = {r.red, r.green, r.blue, material.emissive.a};
+    if (Gpu_Failed(device->Set_Material(material))) {
+      D3DError_Log.Error_Printf("Render::Render(): Set Material FAILED");
+      result = 0;
+      break;
+    }
+    if (r.texture_number != last_texture) {
+      if (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT ||
+          !D3DTexture.Set_Texture(device, r.texture_number, 0)) {
+        Report_Bad_Texture(r.texture_number, "Render::Render_Transformed - D3DTexture.Set_Texture FAILED");
+        last_texture = -1;
+        continue;
+      }
+      last_texture = r.texture_number;
+    }
+    if (Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, world))) {
+      D3DError_Log.Error_Printf("Z_Render-Render(): d3d_device->SetTransform FAILED ");
+      result = 0;
+      break;
+    }
+    if (r.blend_variant == 0) {
+      if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
+               "Render::Render_Transformed -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") ||
+          !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
+               "Render::Render_Transformed - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED")) {
+        result = 0;
+        break;
+      }
+    }
+    device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, k * 4, 2);
+    ++k;
+    if (r.blend_variant == 0) {
+      if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE,
+               "Render - Render_Transformed() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
+          !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE,
+               "Render - Render_Transformed() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED"))
+        result = 0;
+    }
+  }
+  device->Set_Transform(GPU_TS_VIEW, D3DCamera.view);
+  return result;
+}

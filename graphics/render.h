@@ -1,13 +1,102 @@
-// The render queues and passes. Its own work comes later; for now it holds its place in the life cycle.
+// The render queues and passes. No module draws by itself: each enqueues what it wants on screen in
+// its frame, the queues are sorted at the end of the game frame, and the passes draw them in a fixed
+// order with their own render states.
 #pragma once
-#include "shell/pending_module.h"
+#include "platform/gpu.h"
+#include "platform/maths.h"
 
-class Render : public Pending_Module {
+class CD3DFile_Mesh;
+struct Shadow_Edge_Cache;
+
+// One request, the same record for sprites and meshes. The pointers belong to the caller, whose own
+// long-lived record keeps them valid until the frame has been drawn.
+struct Render_Record {
+  float x, y, z;
+  std::int32_t texture_number; // the mesh number for mesh records
+  std::int32_t pass;
+  float red, green, blue;
+  float specular_red, specular_green, specular_blue;
+  std::uint8_t extended;
+  float scale_x, scale_y, scale_z;
+  std::uint8_t blend_variant; // the transparent byte for mesh records
+  std::uint8_t rotate_about_axis;
+  float axis_x, axis_y, axis_z;
+  float angle; // degrees
+  float specular_power;
+  std::uint8_t fog;
+  float fog_start, fog_end;
+  std::uint8_t billboard, zoom_depth, aspect_height, shadow, visible;
+  const Gpu_Material *material;
+  Shadow_Edge_Cache *edge_list_slot;
+  CD3DFile_Mesh *mesh;
+  const Gpu_Matrix *world;
+  const Vec3 *box_min, *box_max;
+};
+
+constexpr int RENDER_QUEUE_SIZE = 5000;
+// A queue never holds more than this: the last slot stays empty.
+constexpr int RENDER_QUEUE_LIMIT = 4999;
+
+enum Render_Queue { QUEUE_BLEND_ONE, QUEUE_TRANSFORMED, QUEUE_TRANSPARENT_MESH, QUEUE_OPAQUE_MESH, QUEUE_ALPHA, QUEUE_COUNT };
+
+// Sprite vertices: position and one texture coordinate pair.
+struct Sprite_Vertex {
+  float x, y, z, u, v;
+};
+static_assert(sizeof(Sprite_Vertex) == 20);
+constexpr std::uint32_t SPRITE_FVF = GPU_FVF_XYZ | GPU_FVF_TEX1;
+
+class Render {
 public:
-  Render() : Pending_Module("Render") {}
-  int Clear_Queues() { return 1; }
-  // Draws the queues in their fixed passes (a method may not share the class name in C++).
-  int Render_Passes(Gpu_Device *) { return 1; }
+  Gpu_Vertex_Buffer *Blend_One_VB = nullptr, *Transformed_VB = nullptr, *Alpha_VB = nullptr;
+  Render_Record *queues[QUEUE_COUNT] = {};
+  std::int32_t counts[QUEUE_COUNT] = {};
+  std::uint8_t reflecting = 0;
+
+  int One_Time_Init();
+  int Cleanup();
+  int InitDeviceObjects(Gpu_Device *device);
+  int RestoreDeviceObjects(Gpu_Device *device);
+  int InvalidateDeviceObjects();
+  int DeleteDeviceObjects();
+  int Setup_Vertex_Buffers(Gpu_Device *device);
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int Clear_Queues();
+
+  void Enqueue_Sprite(int pass, float x, float y, float z, float scale_x, float scale_y, float scale_z, float red,
+                      float green, float blue, int texture_number, std::uint8_t blend_variant, float axis_x,
+                      float axis_y, float axis_z, float angle, std::uint8_t rotate_about_axis, std::uint8_t billboard,
+                      std::uint8_t zoom_depth, std::uint8_t aspect_height);
+  void Enqueue_Mesh(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
+                    const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent, float specular_power,
+                    std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot,
+                    float fog_start, float fog_end);
+  void Enqueue_Mesh_Material(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
+                             const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent,
+                             const Gpu_Material *material, std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible,
+                             Shadow_Edge_Cache *edge_list_slot, float fog_start, float fog_end);
+  void Enqueue_Mesh_Ex(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
+                       const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent, float specular_power,
+                       float diffuse_red, float diffuse_green, float diffuse_blue, float specular_red,
+                       float specular_green, float specular_blue, std::uint8_t shadow, std::uint8_t fog,
+                       std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot, float fog_start, float fog_end);
+
+  // All passes of the frame (Render::Render in the design; a method may not share its class's name).
+  int Render_Passes(Gpu_Device *device, const Gpu_Caps &caps);
+  int Render_Reflected(Gpu_Device *device);
+
+  int Render_Mesh(Gpu_Device *device);
+  int Render_Transparent_Mesh(Gpu_Device *device);
+  int Render_Shadows(Gpu_Device *device, const Gpu_Caps &caps);
+  int Render_Trans_Shadows(Gpu_Device *device, const Gpu_Caps &caps);
+  int Render_Blend_One(Gpu_Device *device);
+  int Render_Alpha(Gpu_Device *device);
+  int Render_Transformed(Gpu_Device *device);
+
+private:
+  Render_Record *Slot(Render_Queue queue);
+  int Mesh_Pass(Gpu_Device *device, Render_Queue queue);
+  Gpu_Matrix Sprite_World(const Render_Record &r, bool billboard, float z) const;
 };
 
 extern Render D3DRender;

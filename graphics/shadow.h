@@ -2,9 +2,16 @@
 #pragma once
 #include "shell/pending_module.h"
 
+struct Gpu_Caps;
+struct Render_Record;
+
 class Shadow : public Pending_Module {
 public:
   Shadow() : Pending_Module("Shadow") {}
+  // The shadow passes over the opaque and the transparent mesh queues; they draw nothing until the
+  // shadow volumes are built.
+  int Render_Opaque_Shadows(Gpu_Device *, const Gpu_Caps &, const Render_Record *, int) { return 1; }
+  int Render_Transparent_Shadows(Gpu_Device *, const Gpu_Caps &, const Render_Record *, int) { return 1; }
   using Pending_Module::RestoreDeviceObjects;
   int RestoreDeviceObjects(Gpu_Device *device, unsigned, unsigned) { return Pending_Module::RestoreDeviceObjects(device); }
 };

@@ -5,6 +5,9 @@
 class Shutters : public Pending_Module {
 public:
   Shutters() : Pending_Module("Shutters") {}
+  // Open: not running, idle (1 closing, 2 closed, 3 opening).
+  unsigned char running = 0;
+  int state = 0;
 };
 
 extern Shutters D3DShutters;

@@ -6,6 +6,9 @@ class SphereMap : public Pending_Module {
 public:
   SphereMap() : Pending_Module("SphereMap") {}
   unsigned char vertex_shader_ok = 0;
+  // Whether the shiny ships are drawn through the effect; until it is built they are drawn normally.
+  unsigned char ready = 0;
+  int Render(Gpu_Device *, const struct Gpu_Matrix *) { return 1; }
 };
 
 extern SphereMap D3DSphereMap;

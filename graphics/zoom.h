@@ -9,6 +9,8 @@ public:
   bool Blocking() const { return false; }
   int Reset() { return 1; }
   int Start(float, float, float) { return 1; }
+  // The camera depth and its rest depth; sprites marked for it move by the difference.
+  float eye_depth = -25.0f, rest_depth = -25.0f;
 };
 
 extern Zoom D3DZoom;

@@ -58,8 +58,8 @@ std::uint32_t Audio_Ogg_Length_Ms(const void *data, std::size_t length) {
   // The last page's granule position is the number of samples per channel.
   for (std::size_t at = length - 14; at > 0; --at) {
     if (p[at] == 'O' && p[at + 1] == 'g' && p[at + 2] == 'g' && p[at + 3] == 'S') {
-      std::uint64_t granule = static_cast<std::uint64_t>(Read_U32(p + at + 6)) |
-                              static_cast<std::uint64_t>(Read_U32(p + at + 10)) << 32;
+      std::uint64_t granule =
+          static_cast<std::uint64_t>(Read_U32(p + at + 6)) | static_cast<std::uint64_t>(Read_U32(p + at + 10)) << 32;
       if (granule == ~0ull) return 0;
       std::uint64_t ms = granule * 1000u / rate;
       return ms > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ms);

@@ -87,7 +87,8 @@ public:
     if (!initialised_) return AUDIO_OK;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (Mixer_Sound *s : sounds_) Free(s);
+    for (Mixer_Sound *s : sounds_)
+      Free(s);
     sounds_.clear();
     state_.clear();
     Mix_CloseAudio();
@@ -152,8 +153,10 @@ public:
   AUDIO_RESULT Sound_Set_Mode(Audio_Sound *handle, std::uint32_t mode) override {
     Mixer_Sound *sound = Known(handle);
     if (!sound) return AUDIO_ERR_BAD_PARAMETER;
-    if (mode & AUDIO_LOOP_NORMAL) sound->loop = true;
-    else if (mode & AUDIO_LOOP_OFF) sound->loop = false;
+    if (mode & AUDIO_LOOP_NORMAL)
+      sound->loop = true;
+    else if (mode & AUDIO_LOOP_OFF)
+      sound->loop = false;
     return AUDIO_OK;
   }
 
@@ -252,9 +255,12 @@ public:
     playing = false;
     Channel_State *st = Live(channel);
     if (!st) return AUDIO_INVALID_HANDLE;
-    if (!st->started) playing = true;
-    else if (channel.index == channels_) playing = Mix_PlayingMusic() != 0;
-    else playing = Mix_Playing(channel.index) != 0;
+    if (!st->started)
+      playing = true;
+    else if (channel.index == channels_)
+      playing = Mix_PlayingMusic() != 0;
+    else
+      playing = Mix_Playing(channel.index) != 0;
     return AUDIO_OK;
   }
 
@@ -316,8 +322,10 @@ private:
 
   void Apply_Volume(int index) {
     int v = static_cast<int>(std::lround(state_[static_cast<std::size_t>(index)].volume * MIX_MAX_VOLUME));
-    if (index == channels_) Mix_VolumeMusic(v);
-    else Mix_Volume(index, v);
+    if (index == channels_)
+      Mix_VolumeMusic(v);
+    else
+      Mix_Volume(index, v);
   }
 
   // Full volume on the near side, the far side fading out towards the end of the range.
@@ -349,11 +357,15 @@ private:
 
   void Pause(int index, bool paused) {
     if (index == channels_) {
-      if (paused) Mix_PauseMusic();
-      else Mix_ResumeMusic();
+      if (paused)
+        Mix_PauseMusic();
+      else
+        Mix_ResumeMusic();
     } else {
-      if (paused) Mix_Pause(index);
-      else Mix_Resume(index);
+      if (paused)
+        Mix_Pause(index);
+      else
+        Mix_Resume(index);
     }
   }
 
@@ -361,8 +373,10 @@ private:
   void Halt(int index) {
     Channel_State &st = state_[static_cast<std::size_t>(index)];
     if (st.started) {
-      if (index == channels_) Mix_HaltMusic();
-      else Mix_HaltChannel(index);
+      if (index == channels_)
+        Mix_HaltMusic();
+      else
+        Mix_HaltChannel(index);
     }
     st = Channel_State{};
     st.play = next_play_++;

@@ -25,9 +25,9 @@ struct Channel_State {
   Silent_Sound *sound = nullptr;
   bool loop = false;
   bool own_paused = false;
-  std::int64_t started_ns = 0;  // 0: not yet started
-  std::int64_t heard_ns = 0;    // time played before the last pause
-  std::int64_t resumed_ns = 0;  // start of the current stretch of play, 0 while paused
+  std::int64_t started_ns = 0; // 0: not yet started
+  std::int64_t heard_ns = 0;   // time played before the last pause
+  std::int64_t resumed_ns = 0; // start of the current stretch of play, 0 while paused
 };
 
 class Silent_System final : public Audio_System {
@@ -69,8 +69,8 @@ public:
     bool stream = (mode & AUDIO_CREATE_STREAM) != 0;
     std::uint32_t length = Audio_Ogg_Length_Ms(bytes.data(), bytes.size());
     if (length == 0 && stream)
-      length = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes.size() * 8000ull / kStream_Bits_Per_Second,
-                                                                  0xFFFFFFFFull));
+      length = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(bytes.size() * 8000ull / kStream_Bits_Per_Second, 0xFFFFFFFFull));
     return Add(mode, stream, length, sound);
   }
 
@@ -85,8 +85,10 @@ public:
   AUDIO_RESULT Sound_Set_Mode(Audio_Sound *handle, std::uint32_t mode) override {
     Silent_Sound *sound = Known(handle);
     if (!sound) return AUDIO_ERR_BAD_PARAMETER;
-    if (mode & AUDIO_LOOP_NORMAL) sound->loop = true;
-    else if (mode & AUDIO_LOOP_OFF) sound->loop = false;
+    if (mode & AUDIO_LOOP_NORMAL)
+      sound->loop = true;
+    else if (mode & AUDIO_LOOP_OFF)
+      sound->loop = false;
     return AUDIO_OK;
   }
 

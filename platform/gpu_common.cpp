@@ -1,5 +1,7 @@
 #include "platform/gpu.h"
 
+#include <cstring>
+
 namespace {
 
 struct Format_Entry {
@@ -29,4 +31,127 @@ const char *Gpu_Format_Name(Gpu_Format format, bool strip_prefix) {
   for (const Format_Entry &e : kFormats)
     if (e.format == format) return strip_prefix ? e.name + 7 : e.name;
   return "Unknown format";
+}
+
+std::uint32_t Gpu_FVF_Size(std::uint32_t fvf) {
+  std::uint32_t size = 0;
+  switch (fvf & GPU_FVF_POSITION_MASK) {
+  case GPU_FVF_XYZ: size = 12; break;
+  case GPU_FVF_XYZRHW: size = 16; break;
+  default: return 0;
+  }
+  if (fvf & GPU_FVF_NORMAL) size += 12;
+  if (fvf & GPU_FVF_PSIZE) size += 4;
+  if (fvf & GPU_FVF_DIFFUSE) size += 4;
+  if (fvf & GPU_FVF_SPECULAR) size += 4;
+  std::uint32_t sets = (fvf & GPU_FVF_TEXCOUNT_MASK) >> 8;
+  if (sets > 1) return 0; // the game draws with one set of texture coordinates at most
+  return size + sets * 8;
+}
+
+std::uint32_t Gpu_Primitive_Vertices(Gpu_Primitive_Type type, std::uint32_t count) {
+  if (count == 0) return 0;
+  switch (type) {
+  case GPU_PT_POINTLIST: return count;
+  case GPU_PT_LINELIST: return count * 2;
+  case GPU_PT_LINESTRIP: return count + 1;
+  case GPU_PT_TRIANGLELIST: return count * 3;
+  case GPU_PT_TRIANGLESTRIP:
+  case GPU_PT_TRIANGLEFAN: return count + 2;
+  }
+  return 0;
+}
+
+namespace {
+bool Is_DXT(Gpu_Format f) {
+  return f == GPU_FMT_DXT1 || f == GPU_FMT_DXT2 || f == GPU_FMT_DXT3 || f == GPU_FMT_DXT4 || f == GPU_FMT_DXT5;
+}
+} // namespace
+
+std::uint32_t Gpu_Level_Pitch(Gpu_Format format, std::uint32_t width) {
+  if (width == 0) width = 1;
+  if (Is_DXT(format)) return ((width + 3) / 4) * (format == GPU_FMT_DXT1 ? 8u : 16u);
+  switch (format) {
+  case GPU_FMT_A8R8G8B8:
+  case GPU_FMT_X8R8G8B8: return width * 4;
+  case GPU_FMT_R5G6B5:
+  case GPU_FMT_X1R5G5B5:
+  case GPU_FMT_A1R5G5B5:
+  case GPU_FMT_A4R4G4B4:
+  case GPU_FMT_X4R4G4B4: return width * 2;
+  case GPU_FMT_A8: return width;
+  default: return 0;
+  }
+}
+
+std::uint32_t Gpu_Level_Rows(Gpu_Format format, std::uint32_t height) {
+  if (height == 0) height = 1;
+  return Is_DXT(format) ? (height + 3) / 4 : height;
+}
+
+void Gpu_State::Reset_To_Defaults() {
+  for (std::uint32_t &v : render) v = 0;
+  auto f = [](float x) {
+    std::uint32_t u;
+    static_assert(sizeof u == sizeof x);
+    std::memcpy(&u, &x, 4);
+    return u;
+  };
+  render[GPU_RS_ZENABLE] = 1;
+  render[GPU_RS_FILLMODE] = GPU_FILL_SOLID;
+  render[GPU_RS_SHADEMODE] = GPU_SHADE_GOURAUD;
+  render[GPU_RS_ZWRITEENABLE] = 1;
+  render[GPU_RS_LASTPIXEL] = 1;
+  render[GPU_RS_SRCBLEND] = GPU_BLEND_ONE;
+  render[GPU_RS_DESTBLEND] = GPU_BLEND_ZERO;
+  render[GPU_RS_CULLMODE] = GPU_CULL_CCW;
+  render[GPU_RS_ZFUNC] = GPU_CMP_LESSEQUAL;
+  render[GPU_RS_ALPHAFUNC] = GPU_CMP_ALWAYS;
+  render[GPU_RS_FOGSTART] = f(0.0f);
+  render[GPU_RS_FOGEND] = f(1.0f);
+  render[GPU_RS_FOGDENSITY] = f(1.0f);
+  render[GPU_RS_STENCILFAIL] = render[GPU_RS_STENCILZFAIL] = render[GPU_RS_STENCILPASS] = GPU_STENCILOP_KEEP;
+  render[GPU_RS_STENCILFUNC] = GPU_CMP_ALWAYS;
+  render[GPU_RS_STENCILMASK] = render[GPU_RS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+  render[GPU_RS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+  render[GPU_RS_CLIPPING] = 1;
+  render[GPU_RS_LIGHTING] = 1;
+  render[GPU_RS_COLORVERTEX] = 1;
+  render[GPU_RS_LOCALVIEWER] = 1;
+  render[GPU_RS_DIFFUSEMATERIALSOURCE] = GPU_MCS_COLOR1;
+  render[GPU_RS_SPECULARMATERIALSOURCE] = GPU_MCS_COLOR2;
+  render[GPU_RS_MULTISAMPLEANTIALIAS] = 1;
+  render[GPU_RS_COLORWRITEENABLE] = 0xF;
+  render[GPU_RS_BLENDOP] = GPU_BLENDOP_ADD;
+  render[GPU_RS_CCW_STENCILFAIL] = render[GPU_RS_CCW_STENCILZFAIL] = render[GPU_RS_CCW_STENCILPASS] =
+      GPU_STENCILOP_KEEP;
+  render[GPU_RS_CCW_STENCILFUNC] = GPU_CMP_ALWAYS;
+  for (int s = 0; s < 8; ++s) {
+    for (std::uint32_t &v : stage[s]) v = 0;
+    stage[s][GPU_TSS_COLOROP] = s == 0 ? GPU_TOP_MODULATE : GPU_TOP_DISABLE;
+    stage[s][GPU_TSS_COLORARG1] = GPU_TA_TEXTURE;
+    stage[s][GPU_TSS_COLORARG2] = GPU_TA_CURRENT;
+    stage[s][GPU_TSS_ALPHAOP] = s == 0 ? GPU_TOP_SELECTARG1 : GPU_TOP_DISABLE;
+    stage[s][GPU_TSS_ALPHAARG1] = GPU_TA_TEXTURE;
+    stage[s][GPU_TSS_ALPHAARG2] = GPU_TA_CURRENT;
+    stage[s][GPU_TSS_TEXCOORDINDEX] = static_cast<std::uint32_t>(s);
+    for (std::uint32_t &v : sampler[s]) v = 0;
+    sampler[s][GPU_SAMP_ADDRESSU] = sampler[s][GPU_SAMP_ADDRESSV] = sampler[s][GPU_SAMP_ADDRESSW] = GPU_TADDRESS_WRAP;
+    sampler[s][GPU_SAMP_MAGFILTER] = sampler[s][GPU_SAMP_MINFILTER] = GPU_TEXF_POINT;
+    sampler[s][GPU_SAMP_MIPFILTER] = GPU_TEXF_NONE;
+    texture[s] = nullptr;
+  }
+  Gpu_Matrix identity{};
+  for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+  world = view = projection = identity;
+  material = Gpu_Material{};
+  for (std::uint32_t i = 0; i < GPU_MAX_LIGHTS; ++i) {
+    lights[i] = Gpu_Light{};
+    light_set[i] = light_enabled[i] = false;
+  }
+  stream = nullptr;
+  stream_offset = stream_stride = 0;
+  indices = nullptr;
+  fvf = 0;
+  render_target = nullptr;
 }

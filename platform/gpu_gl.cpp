@@ -8,7 +8,13 @@
 #include <epoxy/gl.h>
 #include <sodium.h>
 
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 namespace {
 
@@ -35,6 +41,207 @@ void main() {
   }
   colour = vec4(c.rgb, 1.0);
 })";
+
+// The fixed-function pipeline as Direct3D 9 defines it, in one shader source compiled per key of the
+// vertex layout and the states that change its shape; everything else is a uniform.
+const char *kFixed_Vertex = R"(
+layout(location = 0) in vec4 in_position;
+layout(location = 1) in vec3 in_normal;
+layout(location = 2) in vec4 in_diffuse;
+layout(location = 3) in vec4 in_specular;
+layout(location = 4) in vec2 in_uv;
+
+uniform mat4 u_world, u_view, u_projection;
+uniform mat3 u_normal_matrix;
+uniform vec3 u_eye;
+uniform vec4 u_viewport; // x, y, width, height of the current viewport in pixels
+uniform float u_y_sign;  // -1 while drawing into a texture, so its first row is the picture's top
+uniform vec4 u_mat_diffuse, u_mat_ambient, u_mat_specular, u_mat_emissive;
+uniform float u_mat_power;
+uniform vec4 u_global_ambient;
+uniform ivec4 u_sources; // diffuse, specular, ambient, emissive: 0 material, 1 vertex diffuse, 2 vertex specular
+uniform int u_light_count;
+uniform vec2 u_fog_range; // start, end
+
+struct Light {
+  vec4 diffuse, specular, ambient;
+  vec4 position;  // xyz, type
+  vec4 direction; // xyz, range
+  vec4 attenuation; // a0, a1, a2, falloff
+  vec4 spot; // cos(theta / 2), cos(phi / 2)
+};
+layout(std140) uniform Lights { Light u_lights[32]; };
+
+out vec4 v_diffuse;
+out vec4 v_specular;
+out vec2 v_uv;
+out float v_fog;
+
+vec4 Source(int which, vec4 material) {
+#ifdef HAS_DIFFUSE
+  if (which == 1) return in_diffuse;
+#endif
+#ifdef HAS_SPECULAR
+  if (which == 2) return in_specular;
+#endif
+  return material;
+}
+
+void main() {
+#ifdef HAS_UV
+  v_uv = in_uv;
+#else
+  v_uv = vec2(0.0);
+#endif
+#ifdef RHW
+  // Pre-transformed vertices are pixels; Direct3D 9 puts pixel centres on whole numbers.
+  float w = in_position.w != 0.0 ? 1.0 / in_position.w : 1.0;
+  vec2 ndc = vec2((in_position.x + 0.5 - u_viewport.x) / u_viewport.z * 2.0 - 1.0,
+                  1.0 - (in_position.y + 0.5 - u_viewport.y) / u_viewport.w * 2.0);
+  gl_Position = vec4(ndc * w, (in_position.z * 2.0 - 1.0) * w, w);
+  gl_Position.y *= u_y_sign;
+#ifdef HAS_DIFFUSE
+  v_diffuse = in_diffuse;
+#else
+  v_diffuse = vec4(1.0);
+#endif
+#ifdef HAS_SPECULAR
+  v_specular = in_specular;
+  v_fog = in_specular.a;
+#else
+  v_specular = vec4(0.0);
+  v_fog = 1.0;
+#endif
+#else
+  vec4 world_position = u_world * vec4(in_position.xyz, 1.0);
+  vec4 view_position = u_view * world_position;
+  vec4 clip = u_projection * view_position;
+  // Direct3D's depth runs 0..w, OpenGL's -w..w.
+  clip.z = clip.z * 2.0 - clip.w;
+  clip.y *= u_y_sign;
+  gl_Position = clip;
+  v_fog = clamp((u_fog_range.y - view_position.z) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
+#ifdef LIGHTING
+  vec4 md = Source(u_sources.x, u_mat_diffuse);
+  vec4 ms = Source(u_sources.y, u_mat_specular);
+  vec4 ma = Source(u_sources.z, u_mat_ambient);
+  vec4 me = Source(u_sources.w, u_mat_emissive);
+#ifdef HAS_NORMAL
+  vec3 n = normalize(u_normal_matrix * in_normal);
+#else
+  vec3 n = vec3(0.0); // no normal: only ambient and emissive light the vertex
+#endif
+  vec3 p = world_position.xyz;
+  vec3 to_eye = normalize(u_eye - p);
+  vec3 ambient = vec3(0.0), diffuse = vec3(0.0), specular = vec3(0.0);
+  for (int i = 0; i < u_light_count; ++i) {
+    Light l = u_lights[i];
+    int type = int(l.position.w);
+    vec3 to_light;
+    float attenuation = 1.0;
+    if (type == 3) {
+      to_light = -normalize(l.direction.xyz);
+    } else {
+      vec3 d = l.position.xyz - p;
+      float distance = length(d);
+      if (distance > l.direction.w) continue;
+      to_light = distance > 0.0 ? d / distance : vec3(0.0);
+      float denominator = l.attenuation.x + l.attenuation.y * distance + l.attenuation.z * distance * distance;
+      // A zero denominator (a light on the vertex with only squared attenuation) saturates, never NaN.
+      attenuation = 1.0 / max(denominator, 1e-6);
+      if (type == 2) {
+        float rho = dot(normalize(l.direction.xyz), -to_light);
+        if (rho <= l.spot.y) continue;
+        if (rho < l.spot.x) attenuation *= pow((rho - l.spot.y) / max(l.spot.x - l.spot.y, 1e-6), l.attenuation.w);
+      }
+    }
+    ambient += attenuation * l.ambient.rgb;
+    float n_dot_l = dot(n, to_light);
+    if (n_dot_l > 0.0) {
+      diffuse += attenuation * n_dot_l * l.diffuse.rgb;
+#ifdef SPECULAR
+      float n_dot_h = max(dot(n, normalize(to_eye + to_light)), 0.0);
+      float shine = u_mat_power > 0.0 ? pow(n_dot_h, u_mat_power) : 1.0;
+      specular += attenuation * shine * l.specular.rgb;
+#endif
+    }
+  }
+  v_diffuse = vec4(clamp(me.rgb + ma.rgb * (u_global_ambient.rgb + ambient) + md.rgb * diffuse, 0.0, 1.0), md.a);
+  v_specular = vec4(clamp(ms.rgb * specular, 0.0, 1.0), 0.0);
+#else
+#ifdef HAS_DIFFUSE
+  v_diffuse = in_diffuse;
+#else
+  v_diffuse = vec4(1.0);
+#endif
+#ifdef HAS_SPECULAR
+  v_specular = in_specular;
+#else
+  v_specular = vec4(0.0);
+#endif
+#endif
+#endif
+}
+)";
+
+const char *kFixed_Fragment = R"(
+in vec4 v_diffuse;
+in vec4 v_specular;
+in vec2 v_uv;
+in float v_fog;
+out vec4 out_colour;
+
+uniform sampler2D u_texture;
+uniform int u_has_texture;
+uniform ivec3 u_colour_stage; // op, arg1, arg2
+uniform ivec3 u_alpha_stage;
+uniform vec4 u_texture_factor;
+uniform vec4 u_fog_colour;
+uniform int u_alpha_func;
+uniform float u_alpha_ref;
+
+vec4 Arg(int which, vec4 texel) {
+  if (which == 2) return texel;
+  if (which == 3) return u_texture_factor;
+  if (which == 4) return v_specular;
+  return v_diffuse; // diffuse, and the current value at the first stage
+}
+
+vec4 Op(int op, vec4 a, vec4 b) {
+  if (op == 2) return a;
+  if (op == 3) return b;
+  if (op == 4) return a * b;
+  if (op == 5) return a * b * 2.0;
+  if (op == 6) return a * b * 4.0;
+  if (op == 7) return a + b;
+  return v_diffuse;
+}
+
+void main() {
+  // An empty stage reads as opaque white, so untextured draws show their lit colour.
+  vec4 texel = u_has_texture != 0 ? texture(u_texture, v_uv) : vec4(1.0);
+  vec4 c = clamp(Op(u_colour_stage.x, Arg(u_colour_stage.y, texel), Arg(u_colour_stage.z, texel)), 0.0, 1.0);
+  vec4 a = clamp(Op(u_alpha_stage.x, Arg(u_alpha_stage.y, texel), Arg(u_alpha_stage.z, texel)), 0.0, 1.0);
+  vec4 colour = vec4(c.rgb, a.a);
+#ifdef SPECULAR
+  colour.rgb = min(colour.rgb + v_specular.rgb, 1.0);
+#endif
+#ifdef FOG
+  colour.rgb = mix(u_fog_colour.rgb, colour.rgb, v_fog);
+#endif
+  if (u_alpha_func != 8) {
+    float alpha = floor(colour.a * 255.0 + 0.5);
+    bool pass = u_alpha_func == 2 ? alpha < u_alpha_ref :
+                u_alpha_func == 3 ? alpha == u_alpha_ref :
+                u_alpha_func == 4 ? alpha <= u_alpha_ref :
+                u_alpha_func == 5 ? alpha > u_alpha_ref :
+                u_alpha_func == 6 ? alpha != u_alpha_ref :
+                u_alpha_func == 7 ? alpha >= u_alpha_ref : false;
+    if (!pass) discard;
+  }
+  out_colour = colour;
+}
+)";
 
 GLuint Compile(GLenum kind, const char *source) {
   GLuint s = glCreateShader(kind);
@@ -74,25 +281,311 @@ std::uint32_t Samples_Of(std::uint32_t multisample_type) {
   return multisample_type >= 2 && multisample_type <= 16 ? multisample_type : 0;
 }
 
+GLenum Blend_Factor(std::uint32_t b) {
+  switch (b) {
+  case GPU_BLEND_ZERO: return GL_ZERO;
+  case GPU_BLEND_ONE: return GL_ONE;
+  case GPU_BLEND_SRCCOLOR: return GL_SRC_COLOR;
+  case GPU_BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+  case GPU_BLEND_SRCALPHA: return GL_SRC_ALPHA;
+  case GPU_BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+  case GPU_BLEND_DESTALPHA: return GL_DST_ALPHA;
+  case GPU_BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+  case GPU_BLEND_DESTCOLOR: return GL_DST_COLOR;
+  case GPU_BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+  default: return GL_ONE;
+  }
+}
+
+GLenum Compare(std::uint32_t c) {
+  switch (c) {
+  case GPU_CMP_NEVER: return GL_NEVER;
+  case GPU_CMP_LESS: return GL_LESS;
+  case GPU_CMP_EQUAL: return GL_EQUAL;
+  case GPU_CMP_LESSEQUAL: return GL_LEQUAL;
+  case GPU_CMP_GREATER: return GL_GREATER;
+  case GPU_CMP_NOTEQUAL: return GL_NOTEQUAL;
+  case GPU_CMP_GREATEREQUAL: return GL_GEQUAL;
+  default: return GL_ALWAYS;
+  }
+}
+
+GLenum Stencil_Op(std::uint32_t o) {
+  switch (o) {
+  case GPU_STENCILOP_ZERO: return GL_ZERO;
+  case GPU_STENCILOP_REPLACE: return GL_REPLACE;
+  case GPU_STENCILOP_INCRSAT: return GL_INCR;
+  case GPU_STENCILOP_DECRSAT: return GL_DECR;
+  case GPU_STENCILOP_INVERT: return GL_INVERT;
+  case GPU_STENCILOP_INCR: return GL_INCR_WRAP;
+  case GPU_STENCILOP_DECR: return GL_DECR_WRAP;
+  default: return GL_KEEP;
+  }
+}
+
+GLenum Primitive(Gpu_Primitive_Type t) {
+  switch (t) {
+  case GPU_PT_POINTLIST: return GL_POINTS;
+  case GPU_PT_LINELIST: return GL_LINES;
+  case GPU_PT_LINESTRIP: return GL_LINE_STRIP;
+  case GPU_PT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+  case GPU_PT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+  default: return GL_TRIANGLES;
+  }
+}
+
+float As_Float(std::uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+void Colour_Of(std::uint32_t argb, float out[4]) {
+  out[0] = ((argb >> 16) & 255) / 255.0f;
+  out[1] = ((argb >> 8) & 255) / 255.0f;
+  out[2] = (argb & 255) / 255.0f;
+  out[3] = ((argb >> 24) & 255) / 255.0f;
+}
+
+// Buffers keep a copy in memory: a lock hands it out and the unlock sends the locked range on.
+class GL_Buffer {
+public:
+  GL_Buffer(GLenum target, std::uint32_t length, bool dynamic) : target_(target), bytes_(length) {
+    glGenBuffers(1, &name_);
+    glBindBuffer(target_, name_);
+    glBufferData(target_, length, nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  }
+  ~GL_Buffer() { glDeleteBuffers(1, &name_); }
+  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data) {
+    if (!data || offset > bytes_.size()) return GPU_E_INVALIDCALL;
+    if (size == 0) size = static_cast<std::uint32_t>(bytes_.size()) - offset;
+    if (size > bytes_.size() - offset) return GPU_E_INVALIDCALL;
+    lock_offset_ = offset;
+    lock_size_ = size;
+    *data = bytes_.data() + offset;
+    return GPU_OK;
+  }
+  GPU_RESULT Unlock(GLuint vao) {
+    if (lock_size_ == 0) return GPU_OK;
+    // Element buffers belong to the vertex array object: bind it so the upload does not disturb another.
+    if (target_ == GL_ELEMENT_ARRAY_BUFFER) glBindVertexArray(vao);
+    glBindBuffer(target_, name_);
+    glBufferSubData(target_, lock_offset_, lock_size_, bytes_.data() + lock_offset_);
+    lock_size_ = 0;
+    return GPU_OK;
+  }
+  GLuint Name() const { return name_; }
+  std::uint32_t Length() const { return static_cast<std::uint32_t>(bytes_.size()); }
+
+private:
+  GLenum target_;
+  GLuint name_ = 0;
+  std::vector<std::uint8_t> bytes_;
+  std::uint32_t lock_offset_ = 0, lock_size_ = 0;
+};
+
+class GL_Vertex_Buffer : public Gpu_Vertex_Buffer {
+public:
+  GL_Vertex_Buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, GLuint vao)
+      : buffer_(GL_ARRAY_BUFFER, length, (usage & GPU_USAGE_DYNAMIC) != 0), fvf_(fvf), vao_(vao) {}
+  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t) override {
+    return buffer_.Lock(offset, size, data);
+  }
+  GPU_RESULT Unlock() override { return buffer_.Unlock(vao_); }
+  std::uint32_t Length() const override { return buffer_.Length(); }
+  std::uint32_t FVF() const override { return fvf_; }
+  GLuint Name() const { return buffer_.Name(); }
+
+private:
+  GL_Buffer buffer_;
+  std::uint32_t fvf_;
+  GLuint vao_;
+};
+
+class GL_Index_Buffer : public Gpu_Index_Buffer {
+public:
+  GL_Index_Buffer(std::uint32_t length, std::uint32_t usage, GLuint vao)
+      : buffer_(GL_ELEMENT_ARRAY_BUFFER, length, (usage & GPU_USAGE_DYNAMIC) != 0), vao_(vao) {}
+  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t) override {
+    return buffer_.Lock(offset, size, data);
+  }
+  GPU_RESULT Unlock() override { return buffer_.Unlock(vao_); }
+  std::uint32_t Length() const override { return buffer_.Length(); }
+  GLuint Name() const { return buffer_.Name(); }
+
+private:
+  GL_Buffer buffer_;
+  GLuint vao_;
+};
+
+bool Is_DXT(Gpu_Format f) { return f == GPU_FMT_DXT1 || f == GPU_FMT_DXT3 || f == GPU_FMT_DXT5; }
+
+class GL_Texture : public Gpu_Texture {
+public:
+  GL_Texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, bool target, Gpu_Format format)
+      : format_(format), target_(target) {
+    glGenTextures(1, &name_);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+    if (format == GPU_FMT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    if (format == GPU_FMT_A8) {
+      GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
+    for (std::uint32_t i = 0; i < levels; ++i) {
+      std::uint32_t w = width >> i ? width >> i : 1, h = height >> i ? height >> i : 1;
+      sizes_.push_back({format, w, h});
+      std::size_t bytes = static_cast<std::size_t>(Gpu_Level_Pitch(format, w)) * Gpu_Level_Rows(format, h);
+      if (!target) levels_.emplace_back(bytes, 0);
+      Upload(i, target ? nullptr : levels_.back().data());
+    }
+  }
+  ~GL_Texture() override {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    glDeleteTextures(1, &name_);
+  }
+  std::uint32_t Level_Count() const override { return static_cast<std::uint32_t>(sizes_.size()); }
+  Gpu_Surface_Desc Level_Desc(std::uint32_t level) const override {
+    return level < sizes_.size() ? sizes_[level] : Gpu_Surface_Desc{};
+  }
+  GPU_RESULT Lock_Rect(std::uint32_t level, Gpu_Locked_Rect &out, std::uint32_t) override {
+    if (level >= levels_.size()) return GPU_E_INVALIDCALL; // render targets are not lockable
+    out.pitch = static_cast<std::int32_t>(Gpu_Level_Pitch(format_, sizes_[level].width));
+    out.bits = levels_[level].data();
+    return GPU_OK;
+  }
+  GPU_RESULT Unlock_Rect(std::uint32_t level) override {
+    if (level >= levels_.size()) return GPU_E_INVALIDCALL;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    Upload(level, levels_[level].data());
+    bound_changed = true;
+    return GPU_OK;
+  }
+  GLuint Name() const { return name_; }
+  bool Is_Target() const { return target_; }
+  // The framebuffer that draws into this texture, made on first use with its own depth and stencil.
+  GLuint Framebuffer() {
+    if (fbo_) return fbo_;
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(sizes_[0].width),
+                          static_cast<GLsizei>(sizes_[0].height));
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      glDeleteFramebuffers(1, &fbo_);
+      fbo_ = 0;
+    }
+    return fbo_;
+  }
+  bool bound_changed = false;
+
+private:
+  void Upload(std::uint32_t level, const void *data) {
+    GLsizei w = static_cast<GLsizei>(sizes_[level].width), h = static_cast<GLsizei>(sizes_[level].height);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLint l = static_cast<GLint>(level);
+    switch (format_) {
+    case GPU_FMT_DXT1:
+    case GPU_FMT_DXT3:
+    case GPU_FMT_DXT5: {
+      GLenum internal = format_ == GPU_FMT_DXT1   ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+                        : format_ == GPU_FMT_DXT3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
+                                                  : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+      GLsizei bytes = static_cast<GLsizei>(Gpu_Level_Pitch(format_, sizes_[level].width) *
+                                           Gpu_Level_Rows(format_, sizes_[level].height));
+      glCompressedTexImage2D(GL_TEXTURE_2D, l, internal, w, h, 0, bytes, data);
+      break;
+    }
+    case GPU_FMT_A8: glTexImage2D(GL_TEXTURE_2D, l, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, data); break;
+    default: glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, data); break;
+    }
+  }
+  Gpu_Format format_;
+  bool target_;
+  GLuint name_ = 0, fbo_ = 0, depth_ = 0;
+  std::vector<Gpu_Surface_Desc> sizes_;
+  std::vector<std::vector<std::uint8_t>> levels_;
+};
+
+std::uint32_t Full_Chain(std::uint32_t width, std::uint32_t height) {
+  std::uint32_t levels = 1;
+  while (width > 1 || height > 1) {
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
+    ++levels;
+  }
+  return levels;
+}
+
+// Program key bits.
+enum : std::uint32_t {
+  KEY_RHW = 1,
+  KEY_NORMAL = 2,
+  KEY_DIFFUSE = 4,
+  KEY_SPECULAR = 8,
+  KEY_UV = 16,
+  KEY_LIGHTING = 32,
+  KEY_FOG = 64,
+  KEY_SPECULAR_ENABLE = 128,
+};
+
+// Uniform groups, re-sent to a program only when changed since it last drew.
+enum { U_TRANSFORM, U_MATERIAL, U_LIGHTS, U_FOG, U_STAGE, U_ALPHA, U_VIEWPORT, U_COUNT };
+
+struct Fixed_Program {
+  GLuint program = 0;
+  GLint world, view, projection, normal_matrix, eye, viewport, y_sign;
+  GLint mat_diffuse, mat_ambient, mat_specular, mat_emissive, mat_power, global_ambient, sources, light_count;
+  GLint fog_range, fog_colour, texture, has_texture, colour_stage, alpha_stage, texture_factor, alpha_func, alpha_ref;
+  std::uint32_t seen[U_COUNT] = {};
+  int has_texture_value = -1;
+};
+
+struct Light_Block {
+  float diffuse[4], specular[4], ambient[4], position[4], direction[4], attenuation[4], spot[4];
+};
+static_assert(sizeof(Light_Block) == 112);
+
 class GL_Device : public Gpu_Device {
 public:
   GL_Device(SDL_Window *window, SDL_GLContext context, const Gpu_Caps &caps)
       : window_(window), context_(context), caps_(caps) {
-    std::memset(render_states_, 0, sizeof render_states_);
+    state_.Reset_To_Defaults();
+    for (std::uint32_t &v : versions_) v = 1;
   }
   ~GL_Device() override {
     SDL_GL_MakeCurrent(window_, context_);
     Release_Targets();
+    for (auto &p : programs_)
+      if (p.second.program) glDeleteProgram(p.second.program);
     if (copy_program_) glDeleteProgram(copy_program_);
     if (ramp_texture_) glDeleteTextures(1, &ramp_texture_);
+    if (white_texture_) glDeleteTextures(1, &white_texture_);
+    if (sampler_) glDeleteSamplers(1, &sampler_);
+    if (lights_ubo_) glDeleteBuffers(1, &lights_ubo_);
+    if (up_buffer_) glDeleteBuffers(1, &up_buffer_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (copy_vao_) glDeleteVertexArrays(1, &copy_vao_);
     SDL_GL_DeleteContext(context_);
   }
 
   bool Start(const Gpu_Present_Params &params) {
     copy_program_ = Link(kCopyVertex, kCopyFragment);
     if (!copy_program_) return false;
+    glGenVertexArrays(1, &copy_vao_);
     glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &up_buffer_);
+    glGenBuffers(1, &lights_ubo_);
+    glBindBuffer(GL_UNIFORM_BUFFER, lights_ubo_);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(Light_Block) * GPU_MAX_LIGHTS, nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, lights_ubo_);
+    glGenSamplers(1, &sampler_);
     glGenTextures(1, &ramp_texture_);
     glBindTexture(GL_TEXTURE_2D, ramp_texture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -106,14 +599,18 @@ public:
   GPU_RESULT Reset(const Gpu_Present_Params &params) override {
     SDL_GL_MakeCurrent(window_, context_);
     Release_Targets();
+    // As on Direct3D, a reset returns every state to its start value; resources survive.
+    state_.Reset_To_Defaults();
+    Invalidate_All();
     return Build_Targets(params) ? GPU_OK : GPU_E_OUTOFVIDEOMEMORY;
   }
   GPU_RESULT Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil) override {
-    glBindFramebuffer(GL_FRAMEBUFFER, Draw_Target());
+    Bind_Target();
     GLbitfield mask = 0;
     if (flags & GPU_CLEAR_TARGET) {
-      glClearColor(((colour >> 16) & 255) / 255.0f, ((colour >> 8) & 255) / 255.0f, (colour & 255) / 255.0f,
-                   ((colour >> 24) & 255) / 255.0f);
+      float c[4];
+      Colour_Of(colour, c);
+      glClearColor(c[0], c[1], c[2], c[3]);
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       mask |= GL_COLOR_BUFFER_BIT;
     }
@@ -127,14 +624,18 @@ public:
       glStencilMask(0xFF);
       mask |= GL_STENCIL_BUFFER_BIT;
     }
-    glDisable(GL_SCISSOR_TEST);
+    // Direct3D clears the viewport only.
+    glEnable(GL_SCISSOR_TEST);
+    Apply_Viewport_Rect(true);
     glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+    raster_dirty_ = true;
     return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_FAIL;
   }
   GPU_RESULT Begin_Scene() override {
     if (in_scene_) return GPU_E_INVALIDCALL;
     in_scene_ = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, Draw_Target());
+    Bind_Target();
     return GPU_OK;
   }
   GPU_RESULT End_Scene() override {
@@ -143,12 +644,7 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Present() override {
-    // Resolve multisampling into the single-sample picture that is copied and read back.
-    if (msaa_fbo_) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
-      glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    Resolve();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -158,29 +654,31 @@ public:
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(copy_program_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, ramp_texture_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, colour_texture_);
+    glBindSampler(0, 0);
     glUniform1i(glGetUniformLocation(copy_program_, "picture"), 0);
     glUniform1i(glGetUniformLocation(copy_program_, "ramp"), 1);
     bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     glUniform1i(glGetUniformLocation(copy_program_, "use_ramp"), ramp_set_ && fullscreen ? 1 : 0);
-    glBindVertexArray(vao_);
+    glBindVertexArray(copy_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glUseProgram(0);
     SDL_GL_SwapWindow(window_);
+    Invalidate_All();
     return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_FAIL;
   }
   GPU_RESULT Set_Viewport(const Gpu_Viewport &v) override {
     viewport_ = v;
-    // Direct3D puts y = 0 at the top; our framebuffer's rows start at the bottom.
-    glViewport(static_cast<GLint>(v.x), static_cast<GLint>(height_ - v.y - v.height), static_cast<GLsizei>(v.width),
-               static_cast<GLsizei>(v.height));
+    Apply_Viewport_Rect(false);
     glDepthRange(v.min_z, v.max_z);
+    versions_[U_VIEWPORT]++;
     return GPU_OK;
   }
   GPU_RESULT Get_Viewport(Gpu_Viewport &v) override {
@@ -189,16 +687,79 @@ public:
   }
   GPU_RESULT Set_Render_State(Gpu_Render_State state, std::uint32_t value) override {
     if (state >= GPU_RS_COUNT) return GPU_E_INVALIDCALL;
-    render_states_[state] = value;
+    if (state_.render[state] == value) return GPU_OK;
+    state_.render[state] = value;
+    switch (state) {
+    case GPU_RS_AMBIENT:
+    case GPU_RS_DIFFUSEMATERIALSOURCE:
+    case GPU_RS_SPECULARMATERIALSOURCE:
+    case GPU_RS_AMBIENTMATERIALSOURCE:
+    case GPU_RS_EMISSIVEMATERIALSOURCE:
+    case GPU_RS_COLORVERTEX: versions_[U_MATERIAL]++; break;
+    case GPU_RS_FOGSTART:
+    case GPU_RS_FOGEND:
+    case GPU_RS_FOGCOLOR: versions_[U_FOG]++; break;
+    case GPU_RS_TEXTUREFACTOR: versions_[U_STAGE]++; break;
+    case GPU_RS_ALPHATESTENABLE:
+    case GPU_RS_ALPHAFUNC:
+    case GPU_RS_ALPHAREF: versions_[U_ALPHA]++; break;
+    default: raster_dirty_ = true; break;
+    }
     return GPU_OK;
   }
-  GPU_RESULT Set_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State state, std::uint32_t) override {
-    return stage < 8 && state < GPU_TSS_COUNT ? GPU_OK : GPU_E_INVALIDCALL;
+  GPU_RESULT Set_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State state, std::uint32_t value) override {
+    if (stage >= 8 || state >= GPU_TSS_COUNT) return GPU_E_INVALIDCALL;
+    state_.stage[stage][state] = value;
+    if (stage == 0) versions_[U_STAGE]++;
+    return GPU_OK;
   }
-  GPU_RESULT Set_Sampler_State(std::uint32_t sampler, Gpu_Sampler_State state, std::uint32_t) override {
-    return sampler < 8 && state < GPU_SAMP_COUNT ? GPU_OK : GPU_E_INVALIDCALL;
+  GPU_RESULT Set_Sampler_State(std::uint32_t sampler, Gpu_Sampler_State state, std::uint32_t value) override {
+    if (sampler >= 8 || state >= GPU_SAMP_COUNT) return GPU_E_INVALIDCALL;
+    state_.sampler[sampler][state] = value;
+    if (sampler == 0) sampler_dirty_ = true;
+    return GPU_OK;
   }
-  GPU_RESULT Set_Transform(Gpu_Transform_Type, const Gpu_Matrix &) override { return GPU_OK; }
+  GPU_RESULT Set_Transform(Gpu_Transform_Type type, const Gpu_Matrix &m) override {
+    if (type == GPU_TS_VIEW) state_.view = m;
+    else if (type == GPU_TS_PROJECTION) state_.projection = m;
+    else if (type == GPU_TS_WORLD) state_.world = m;
+    else return GPU_E_INVALIDCALL;
+    versions_[U_TRANSFORM]++;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Material(const Gpu_Material &m) override {
+    state_.material = m;
+    versions_[U_MATERIAL]++;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Light(std::uint32_t index, const Gpu_Light &light) override {
+    if (index >= GPU_MAX_LIGHTS) return GPU_E_INVALIDCALL;
+    if (light.type < GPU_LIGHT_POINT || light.type > GPU_LIGHT_DIRECTIONAL) return GPU_E_INVALIDCALL;
+    state_.lights[index] = light;
+    state_.light_set[index] = true;
+    if (state_.light_enabled[index]) lights_dirty_ = true;
+    return GPU_OK;
+  }
+  GPU_RESULT Light_Enable(std::uint32_t index, bool enable) override {
+    if (index >= GPU_MAX_LIGHTS) return GPU_E_INVALIDCALL;
+    if (enable && !state_.light_set[index]) {
+      // Direct3D enables a default white directional light for a slot never set.
+      Gpu_Light l{};
+      l.type = GPU_LIGHT_DIRECTIONAL;
+      l.diffuse = {1, 1, 1, 0};
+      l.direction = {0, 0, 1};
+      state_.lights[index] = l;
+      state_.light_set[index] = true;
+    }
+    if (state_.light_enabled[index] != enable) lights_dirty_ = true;
+    state_.light_enabled[index] = enable;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Texture(std::uint32_t stage, Gpu_Texture *texture) override {
+    if (stage >= 8) return GPU_E_INVALIDCALL;
+    state_.texture[stage] = texture;
+    return GPU_OK;
+  }
   GPU_RESULT Set_Gamma_Ramp(const Gpu_Gamma_Ramp &ramp) override {
     std::uint8_t rgb[256 * 3];
     for (int i = 0; i < 256; ++i) {
@@ -206,33 +767,520 @@ public:
       rgb[i * 3 + 1] = static_cast<std::uint8_t>(ramp.green[i] >> 8);
       rgb[i * 3 + 2] = static_cast<std::uint8_t>(ramp.blue[i] >> 8);
     }
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, ramp_texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     ramp_set_ = true;
+    bound_texture_ = ~0u;
+    return GPU_OK;
+  }
+  GPU_RESULT Create_Vertex_Buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
+                                  Gpu_Vertex_Buffer **out) override {
+    if (!out || length == 0) return GPU_E_INVALIDCALL;
+    *out = new GL_Vertex_Buffer(length, usage, fvf, vao_);
+    return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_OUTOFVIDEOMEMORY;
+  }
+  GPU_RESULT Create_Index_Buffer(std::uint32_t length, std::uint32_t usage, Gpu_Index_Buffer **out) override {
+    if (!out || length == 0) return GPU_E_INVALIDCALL;
+    glBindVertexArray(vao_);
+    *out = new GL_Index_Buffer(length, usage, vao_);
+    return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_OUTOFVIDEOMEMORY;
+  }
+  GPU_RESULT Create_Texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                            Gpu_Format format, Gpu_Texture **out) override {
+    if (!out || width == 0 || height == 0) return GPU_E_INVALIDCALL;
+    if (width > caps_.max_texture_width || height > caps_.max_texture_height) return GPU_E_INVALIDCALL;
+    bool target = (usage & GPU_USAGE_RENDERTARGET) != 0;
+    bool supported = format == GPU_FMT_A8R8G8B8 || format == GPU_FMT_X8R8G8B8 ||
+                     (!target && format == GPU_FMT_A8) || (!target && Is_DXT(format) && caps_.dxt_textures);
+    if (!supported) return GPU_E_INVALIDCALL;
+    std::uint32_t chain = Full_Chain(width, height);
+    if (target || levels > chain) levels = target ? 1 : chain;
+    if (levels == 0) levels = chain;
+    glActiveTexture(GL_TEXTURE0);
+    GL_Texture *t = new GL_Texture(width, height, levels, target, format);
+    bound_texture_ = ~0u;
+    if (glGetError() != GL_NO_ERROR) {
+      delete t;
+      return GPU_E_OUTOFVIDEOMEMORY;
+    }
+    *out = t;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Render_Target(Gpu_Texture *target) override {
+    GL_Texture *t = static_cast<GL_Texture *>(target);
+    if (t && (!t->Is_Target() || !t->Framebuffer())) return GPU_E_INVALIDCALL;
+    state_.render_target = target;
+    Bind_Target();
+    // Direct3D resets the viewport to the whole new target.
+    Gpu_Surface_Desc d = t ? t->Level_Desc(0) : Gpu_Surface_Desc{format_, width_, height_};
+    Set_Viewport({0, 0, d.width, d.height, 0.0f, 1.0f});
+    raster_dirty_ = true;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Stream_Source(std::uint32_t stream, Gpu_Vertex_Buffer *buffer, std::uint32_t offset,
+                               std::uint32_t stride) override {
+    if (stream != 0) return GPU_E_INVALIDCALL;
+    state_.stream = buffer;
+    state_.stream_offset = offset;
+    state_.stream_stride = stride;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_FVF(std::uint32_t fvf) override {
+    state_.fvf = fvf;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Indices(Gpu_Index_Buffer *buffer) override {
+    state_.indices = buffer;
+    return GPU_OK;
+  }
+  GPU_RESULT Draw_Primitive(Gpu_Primitive_Type type, std::uint32_t start_vertex, std::uint32_t count) override {
+    GL_Vertex_Buffer *vb = static_cast<GL_Vertex_Buffer *>(state_.stream);
+    std::uint32_t n = Gpu_Primitive_Vertices(type, count);
+    if (!vb || !state_.stream_stride || n == 0) return GPU_E_INVALIDCALL;
+    if (state_.stream_offset + (static_cast<std::uint64_t>(start_vertex) + n) * state_.stream_stride > vb->Length())
+      return GPU_E_INVALIDCALL;
+    if (!Prepare(vb->Name(), state_.stream_offset, state_.stream_stride)) return GPU_E_FAIL;
+    glDrawArrays(Primitive(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(n));
+    return GPU_OK;
+  }
+  GPU_RESULT Draw_Indexed_Primitive(Gpu_Primitive_Type type, std::int32_t base_vertex, std::uint32_t,
+                                    std::uint32_t, std::uint32_t start_index, std::uint32_t count) override {
+    GL_Vertex_Buffer *vb = static_cast<GL_Vertex_Buffer *>(state_.stream);
+    GL_Index_Buffer *ib = static_cast<GL_Index_Buffer *>(state_.indices);
+    std::uint32_t n = Gpu_Primitive_Vertices(type, count);
+    if (!vb || !ib || !state_.stream_stride || n == 0) return GPU_E_INVALIDCALL;
+    if ((static_cast<std::uint64_t>(start_index) + n) * 2 > ib->Length()) return GPU_E_INVALIDCALL;
+    if (!Prepare(vb->Name(), state_.stream_offset, state_.stream_stride)) return GPU_E_FAIL;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->Name());
+    glDrawElementsBaseVertex(Primitive(type), static_cast<GLsizei>(n), GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void *>(static_cast<std::uintptr_t>(start_index) * 2), base_vertex);
+    return GPU_OK;
+  }
+  GPU_RESULT Draw_Primitive_UP(Gpu_Primitive_Type type, std::uint32_t count, const void *vertices,
+                               std::uint32_t stride) override {
+    std::uint32_t n = Gpu_Primitive_Vertices(type, count);
+    if (!vertices || !stride || n == 0) return GPU_E_INVALIDCALL;
+    glBindBuffer(GL_ARRAY_BUFFER, up_buffer_);
+    std::size_t bytes = static_cast<std::size_t>(n) * stride;
+    // A fresh store each time, so the driver never waits for the previous draw to finish reading.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
+    state_.stream = nullptr; // as on Direct3D, a user-pointer draw unbinds the stream
+    bound_layout_buffer_ = 0;
+    if (!Prepare(up_buffer_, 0, stride)) return GPU_E_FAIL;
+    glDrawArrays(Primitive(type), 0, static_cast<GLsizei>(n));
+    bound_layout_buffer_ = 0; // the store is replaced on the next user-pointer draw
     return GPU_OK;
   }
   const Gpu_Caps &Get_Caps() const override { return caps_; }
   Gpu_Surface_Desc Get_Back_Buffer_Desc() const override { return {format_, width_, height_}; }
   bool Read_Front_Buffer(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) override {
-    width = width_;
-    height = height_;
-    bgra.resize(static_cast<std::size_t>(width_) * height_ * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<std::uint8_t> rows(bgra.size());
-    glReadPixels(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_BGRA, GL_UNSIGNED_BYTE,
-                 rows.data());
-    const std::size_t stride = static_cast<std::size_t>(width_) * 4;
-    for (std::uint32_t y = 0; y < height_; ++y)
-      std::memcpy(&bgra[y * stride], &rows[(height_ - 1 - y) * stride], stride);
-    return glGetError() == GL_NO_ERROR;
+    return Read(fbo_, width_, height_, true, bgra, width, height);
   }
-  std::uint32_t Get_Render_State(Gpu_Render_State state) const override {
-    return state < GPU_RS_COUNT ? render_states_[state] : 0;
+  bool Read_Render_Target(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) override {
+    GL_Texture *t = static_cast<GL_Texture *>(state_.render_target);
+    if (t) {
+      Gpu_Surface_Desc d = t->Level_Desc(0);
+      // Rows of a texture target are already top first (its pictures are drawn upside down).
+      bool ok = Read(t->Framebuffer(), d.width, d.height, false, bgra, width, height);
+      Bind_Target();
+      return ok;
+    }
+    Resolve();
+    bool ok = Read(fbo_, width_, height_, true, bgra, width, height);
+    Bind_Target();
+    return ok;
   }
 
 private:
+  bool Read(GLuint fbo, std::uint32_t w, std::uint32_t h, bool flip, std::vector<std::uint8_t> &bgra,
+            std::uint32_t &width, std::uint32_t &height) {
+    width = w;
+    height = h;
+    bgra.resize(static_cast<std::size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<std::uint8_t> rows(bgra.size());
+    glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    for (std::uint32_t y = 0; y < h; ++y)
+      std::memcpy(&bgra[y * stride], &rows[(flip ? h - 1 - y : y) * stride], stride);
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  void Resolve() {
+    // Multisampling resolves into the single-sample picture that is copied and read back.
+    if (!msaa_fbo_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0,
+                      static_cast<GLint>(width_), static_cast<GLint>(height_), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+
+  bool Drawing_To_Texture() const { return state_.render_target != nullptr; }
+
+  void Bind_Target() {
+    GL_Texture *t = static_cast<GL_Texture *>(state_.render_target);
+    glBindFramebuffer(GL_FRAMEBUFFER, t ? t->Framebuffer() : Draw_Target());
+  }
+
+  std::uint32_t Target_Height() const {
+    GL_Texture *t = static_cast<GL_Texture *>(state_.render_target);
+    return t ? t->Level_Desc(0).height : height_;
+  }
+
+  void Apply_Viewport_Rect(bool scissor) {
+    const Gpu_Viewport &v = viewport_;
+    // Direct3D puts y = 0 at the top; the back buffer's rows start at the bottom. A texture target
+    // is drawn upside down instead, so its rows keep Direct3D's order.
+    GLint y = Drawing_To_Texture() ? static_cast<GLint>(v.y)
+                                   : static_cast<GLint>(Target_Height()) - static_cast<GLint>(v.y + v.height);
+    if (scissor)
+      glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+    else
+      glViewport(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+  }
+
+  void Invalidate_All() {
+    raster_dirty_ = true;
+    sampler_dirty_ = true;
+    lights_dirty_ = true;
+    bound_texture_ = ~0u;
+    bound_layout_buffer_ = 0;
+    current_program_ = nullptr;
+    for (std::uint32_t &v : versions_) v++;
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+  }
+
+  // Render states that map onto OpenGL's own fixed stages.
+  void Apply_Raster() {
+    const std::uint32_t *r = state_.render;
+    bool depth = r[GPU_RS_ZENABLE] != 0;
+    if (depth) glEnable(GL_DEPTH_TEST);
+    else glDisable(GL_DEPTH_TEST);
+    glDepthMask(r[GPU_RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    glDepthFunc(Compare(r[GPU_RS_ZFUNC]));
+    if (r[GPU_RS_ALPHABLENDENABLE]) glEnable(GL_BLEND);
+    else glDisable(GL_BLEND);
+    glBlendFunc(Blend_Factor(r[GPU_RS_SRCBLEND]), Blend_Factor(r[GPU_RS_DESTBLEND]));
+    switch (r[GPU_RS_BLENDOP]) {
+    case GPU_BLENDOP_SUBTRACT: glBlendEquation(GL_FUNC_SUBTRACT); break;
+    case GPU_BLENDOP_REVSUBTRACT: glBlendEquation(GL_FUNC_REVERSE_SUBTRACT); break;
+    case GPU_BLENDOP_MIN: glBlendEquation(GL_MIN); break;
+    case GPU_BLENDOP_MAX: glBlendEquation(GL_MAX); break;
+    default: glBlendEquation(GL_FUNC_ADD); break;
+    }
+    // Direct3D's clockwise triangles face the viewer; a texture target is drawn upside down, which
+    // turns every triangle over.
+    glFrontFace(Drawing_To_Texture() ? GL_CCW : GL_CW);
+    switch (r[GPU_RS_CULLMODE]) {
+    case GPU_CULL_CW:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+      break;
+    case GPU_CULL_CCW:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      break;
+    default: glDisable(GL_CULL_FACE); break;
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, r[GPU_RS_FILLMODE] == GPU_FILL_WIREFRAME ? GL_LINE
+                                     : r[GPU_RS_FILLMODE] == GPU_FILL_POINT   ? GL_POINT
+                                                                              : GL_FILL);
+    std::uint32_t mask = r[GPU_RS_COLORWRITEENABLE];
+    glColorMask(mask & GPU_COLORWRITE_RED ? GL_TRUE : GL_FALSE, mask & GPU_COLORWRITE_GREEN ? GL_TRUE : GL_FALSE,
+                mask & GPU_COLORWRITE_BLUE ? GL_TRUE : GL_FALSE, mask & GPU_COLORWRITE_ALPHA ? GL_TRUE : GL_FALSE);
+    if (r[GPU_RS_STENCILENABLE]) {
+      glEnable(GL_STENCIL_TEST);
+      GLint ref = static_cast<GLint>(r[GPU_RS_STENCILREF] & 0xFF);
+      GLuint read_mask = r[GPU_RS_STENCILMASK] & 0xFF;
+      glStencilMask(r[GPU_RS_STENCILWRITEMASK] & 0xFF);
+      // OpenGL's front faces are Direct3D's clockwise ones (see the face order above).
+      glStencilFuncSeparate(GL_FRONT, Compare(r[GPU_RS_STENCILFUNC]), ref, read_mask);
+      glStencilOpSeparate(GL_FRONT, Stencil_Op(r[GPU_RS_STENCILFAIL]), Stencil_Op(r[GPU_RS_STENCILZFAIL]),
+                          Stencil_Op(r[GPU_RS_STENCILPASS]));
+      bool two = r[GPU_RS_TWOSIDEDSTENCILMODE] != 0;
+      glStencilFuncSeparate(GL_BACK, Compare(r[two ? GPU_RS_CCW_STENCILFUNC : GPU_RS_STENCILFUNC]), ref, read_mask);
+      glStencilOpSeparate(GL_BACK, Stencil_Op(r[two ? GPU_RS_CCW_STENCILFAIL : GPU_RS_STENCILFAIL]),
+                          Stencil_Op(r[two ? GPU_RS_CCW_STENCILZFAIL : GPU_RS_STENCILZFAIL]),
+                          Stencil_Op(r[two ? GPU_RS_CCW_STENCILPASS : GPU_RS_STENCILPASS]));
+    } else {
+      glDisable(GL_STENCIL_TEST);
+    }
+    if (r[GPU_RS_MULTISAMPLEANTIALIAS]) glEnable(GL_MULTISAMPLE);
+    else glDisable(GL_MULTISAMPLE);
+    raster_dirty_ = false;
+  }
+
+  void Apply_Sampler() {
+    const std::uint32_t *s = state_.sampler[0];
+    auto wrap = [](std::uint32_t a) {
+      return a == GPU_TADDRESS_CLAMP ? GL_CLAMP_TO_EDGE : a == GPU_TADDRESS_MIRROR ? GL_MIRRORED_REPEAT : GL_REPEAT;
+    };
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, wrap(s[GPU_SAMP_ADDRESSU]));
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, wrap(s[GPU_SAMP_ADDRESSV]));
+    bool linear_min = s[GPU_SAMP_MINFILTER] >= GPU_TEXF_LINEAR;
+    GLint min = linear_min ? GL_LINEAR : GL_NEAREST;
+    if (s[GPU_SAMP_MIPFILTER] == GPU_TEXF_POINT) min = linear_min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (s[GPU_SAMP_MIPFILTER] >= GPU_TEXF_LINEAR) min = linear_min ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, min);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, s[GPU_SAMP_MAGFILTER] >= GPU_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glBindSampler(0, sampler_);
+    sampler_dirty_ = false;
+  }
+
+  void Upload_Lights() {
+    Light_Block blocks[GPU_MAX_LIGHTS];
+    int count = 0;
+    for (std::uint32_t i = 0; i < GPU_MAX_LIGHTS; ++i) {
+      if (!state_.light_enabled[i]) continue;
+      const Gpu_Light &l = state_.lights[i];
+      Light_Block &b = blocks[count++];
+      auto put = [](float *out, const Gpu_Colour &c) {
+        out[0] = c.r;
+        out[1] = c.g;
+        out[2] = c.b;
+        out[3] = c.a;
+      };
+      put(b.diffuse, l.diffuse);
+      put(b.specular, l.specular);
+      put(b.ambient, l.ambient);
+      b.position[0] = l.position.x;
+      b.position[1] = l.position.y;
+      b.position[2] = l.position.z;
+      b.position[3] = static_cast<float>(l.type);
+      b.direction[0] = l.direction.x;
+      b.direction[1] = l.direction.y;
+      b.direction[2] = l.direction.z;
+      b.direction[3] = l.range;
+      b.attenuation[0] = l.attenuation0;
+      b.attenuation[1] = l.attenuation1;
+      b.attenuation[2] = l.attenuation2;
+      b.attenuation[3] = l.falloff;
+      b.spot[0] = std::cos(l.theta * 0.5f);
+      b.spot[1] = std::cos(l.phi * 0.5f);
+      b.spot[2] = b.spot[3] = 0.0f;
+    }
+    light_count_ = count;
+    glBindBuffer(GL_UNIFORM_BUFFER, lights_ubo_);
+    if (count) glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Light_Block) * count), blocks);
+    versions_[U_LIGHTS]++;
+    lights_dirty_ = false;
+  }
+
+  Fixed_Program *Program_For(std::uint32_t key) {
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return found->second.program ? &found->second : nullptr;
+    std::string defines = "#version 330 core\n";
+    if (key & KEY_RHW) defines += "#define RHW\n";
+    if (key & KEY_NORMAL) defines += "#define HAS_NORMAL\n";
+    if (key & KEY_DIFFUSE) defines += "#define HAS_DIFFUSE\n";
+    if (key & KEY_SPECULAR) defines += "#define HAS_SPECULAR\n";
+    if (key & KEY_UV) defines += "#define HAS_UV\n";
+    if (key & KEY_LIGHTING) defines += "#define LIGHTING\n";
+    if (key & KEY_FOG) defines += "#define FOG\n";
+    if (key & KEY_SPECULAR_ENABLE) defines += "#define SPECULAR\n";
+    std::string vs = defines + kFixed_Vertex, fs = defines + kFixed_Fragment;
+    Fixed_Program &p = programs_[key];
+    p.program = Link(vs.c_str(), fs.c_str());
+    if (!p.program) return nullptr;
+    GLuint g = p.program;
+    auto at = [g](const char *name) { return glGetUniformLocation(g, name); };
+    p.world = at("u_world");
+    p.view = at("u_view");
+    p.projection = at("u_projection");
+    p.normal_matrix = at("u_normal_matrix");
+    p.eye = at("u_eye");
+    p.viewport = at("u_viewport");
+    p.y_sign = at("u_y_sign");
+    p.mat_diffuse = at("u_mat_diffuse");
+    p.mat_ambient = at("u_mat_ambient");
+    p.mat_specular = at("u_mat_specular");
+    p.mat_emissive = at("u_mat_emissive");
+    p.mat_power = at("u_mat_power");
+    p.global_ambient = at("u_global_ambient");
+    p.sources = at("u_sources");
+    p.light_count = at("u_light_count");
+    p.fog_range = at("u_fog_range");
+    p.fog_colour = at("u_fog_colour");
+    p.texture = at("u_texture");
+    p.has_texture = at("u_has_texture");
+    p.colour_stage = at("u_colour_stage");
+    p.alpha_stage = at("u_alpha_stage");
+    p.texture_factor = at("u_texture_factor");
+    p.alpha_func = at("u_alpha_func");
+    p.alpha_ref = at("u_alpha_ref");
+    GLuint block = glGetUniformBlockIndex(g, "Lights");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(g, block, 0);
+    glUseProgram(g);
+    glUniform1i(p.texture, 0);
+    current_program_ = nullptr;
+    return &p;
+  }
+
+  void Upload_Uniforms(Fixed_Program &p) {
+    const Gpu_State &s = state_;
+    if (p.seen[U_TRANSFORM] != versions_[U_TRANSFORM]) {
+      glUniformMatrix4fv(p.world, 1, GL_FALSE, &s.world.m[0][0]);
+      glUniformMatrix4fv(p.view, 1, GL_FALSE, &s.view.m[0][0]);
+      glUniformMatrix4fv(p.projection, 1, GL_FALSE, &s.projection.m[0][0]);
+      if (p.normal_matrix >= 0 || p.eye >= 0) {
+        glm::mat4 world = glm::make_mat4(&s.world.m[0][0]);
+        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
+        glm::mat4 eye = glm::inverse(glm::make_mat4(&s.view.m[0][0]));
+        glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, &normal[0][0]);
+        glUniform3f(p.eye, eye[3][0], eye[3][1], eye[3][2]);
+      }
+      p.seen[U_TRANSFORM] = versions_[U_TRANSFORM];
+    }
+    if (p.seen[U_VIEWPORT] != versions_[U_VIEWPORT]) {
+      glUniform4f(p.viewport, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
+                  static_cast<float>(viewport_.width ? viewport_.width : 1),
+                  static_cast<float>(viewport_.height ? viewport_.height : 1));
+      glUniform1f(p.y_sign, Drawing_To_Texture() ? -1.0f : 1.0f);
+      p.seen[U_VIEWPORT] = versions_[U_VIEWPORT];
+    }
+    if (p.seen[U_MATERIAL] != versions_[U_MATERIAL]) {
+      const Gpu_Material &m = s.material;
+      glUniform4fv(p.mat_diffuse, 1, &m.diffuse.r);
+      glUniform4fv(p.mat_ambient, 1, &m.ambient.r);
+      glUniform4fv(p.mat_specular, 1, &m.specular.r);
+      glUniform4fv(p.mat_emissive, 1, &m.emissive.r);
+      glUniform1f(p.mat_power, m.power);
+      float ambient[4];
+      Colour_Of(s.render[GPU_RS_AMBIENT], ambient);
+      glUniform4fv(p.global_ambient, 1, ambient);
+      bool vertex = s.render[GPU_RS_COLORVERTEX] != 0;
+      auto source = [&](Gpu_Render_State st) { return vertex ? static_cast<GLint>(s.render[st]) : 0; };
+      glUniform4i(p.sources, source(GPU_RS_DIFFUSEMATERIALSOURCE), source(GPU_RS_SPECULARMATERIALSOURCE),
+                  source(GPU_RS_AMBIENTMATERIALSOURCE), source(GPU_RS_EMISSIVEMATERIALSOURCE));
+      p.seen[U_MATERIAL] = versions_[U_MATERIAL];
+    }
+    if (p.seen[U_LIGHTS] != versions_[U_LIGHTS]) {
+      glUniform1i(p.light_count, light_count_);
+      p.seen[U_LIGHTS] = versions_[U_LIGHTS];
+    }
+    if (p.seen[U_FOG] != versions_[U_FOG]) {
+      float start = As_Float(s.render[GPU_RS_FOGSTART]), end = As_Float(s.render[GPU_RS_FOGEND]);
+      if (end == start) end = start + 1e-6f;
+      glUniform2f(p.fog_range, start, end);
+      float colour[4];
+      Colour_Of(s.render[GPU_RS_FOGCOLOR], colour);
+      glUniform4fv(p.fog_colour, 1, colour);
+      p.seen[U_FOG] = versions_[U_FOG];
+    }
+    if (p.seen[U_STAGE] != versions_[U_STAGE]) {
+      const std::uint32_t *t = s.stage[0];
+      glUniform3i(p.colour_stage, static_cast<GLint>(t[GPU_TSS_COLOROP]), static_cast<GLint>(t[GPU_TSS_COLORARG1]),
+                  static_cast<GLint>(t[GPU_TSS_COLORARG2]));
+      glUniform3i(p.alpha_stage, static_cast<GLint>(t[GPU_TSS_ALPHAOP]), static_cast<GLint>(t[GPU_TSS_ALPHAARG1]),
+                  static_cast<GLint>(t[GPU_TSS_ALPHAARG2]));
+      float factor[4];
+      Colour_Of(s.render[GPU_RS_TEXTUREFACTOR], factor);
+      glUniform4fv(p.texture_factor, 1, factor);
+      p.seen[U_STAGE] = versions_[U_STAGE];
+    }
+    if (p.seen[U_ALPHA] != versions_[U_ALPHA]) {
+      glUniform1i(p.alpha_func,
+                  s.render[GPU_RS_ALPHATESTENABLE] ? static_cast<GLint>(s.render[GPU_RS_ALPHAFUNC]) : static_cast<GLint>(GPU_CMP_ALWAYS));
+      glUniform1f(p.alpha_ref, static_cast<float>(s.render[GPU_RS_ALPHAREF] & 0xFF));
+      p.seen[U_ALPHA] = versions_[U_ALPHA];
+    }
+  }
+
+  // Everything a draw needs: OpenGL's own states, the program for the vertex format and states, its
+  // uniforms, the texture and the vertex layout.
+  bool Prepare(GLuint buffer, std::uint32_t offset, std::uint32_t stride) {
+    std::uint32_t fvf = state_.fvf;
+    if (!Gpu_FVF_Size(fvf)) return false;
+    Bind_Target();
+    if (raster_dirty_) Apply_Raster();
+    if (sampler_dirty_) Apply_Sampler();
+    if (lights_dirty_) Upload_Lights();
+
+    bool rhw = (fvf & GPU_FVF_POSITION_MASK) == GPU_FVF_XYZRHW;
+    std::uint32_t key = rhw ? static_cast<std::uint32_t>(KEY_RHW) : 0u;
+    if (fvf & GPU_FVF_NORMAL) key |= KEY_NORMAL;
+    if (fvf & GPU_FVF_DIFFUSE) key |= KEY_DIFFUSE;
+    if (fvf & GPU_FVF_SPECULAR) key |= KEY_SPECULAR;
+    if (fvf & GPU_FVF_TEXCOUNT_MASK) key |= KEY_UV;
+    if (!rhw && state_.render[GPU_RS_LIGHTING]) key |= KEY_LIGHTING;
+    if (state_.render[GPU_RS_FOGENABLE]) key |= KEY_FOG;
+    if (state_.render[GPU_RS_SPECULARENABLE]) key |= KEY_SPECULAR_ENABLE;
+    Fixed_Program *p = Program_For(key);
+    if (!p) return false;
+    if (p != current_program_) {
+      glUseProgram(p->program);
+      current_program_ = p;
+    }
+
+    GL_Texture *t = static_cast<GL_Texture *>(state_.texture[0]);
+    if (t && t->Is_Target() && t == state_.render_target) t = nullptr; // never sample what is being drawn
+    GLuint name = t ? t->Name() : 0;
+    if (name != bound_texture_ || (t && t->bound_changed)) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, name);
+      bound_texture_ = name;
+      if (t) t->bound_changed = false;
+    }
+    Upload_Uniforms(*p);
+    int has_texture = name ? 1 : 0;
+    if (p->has_texture_value != has_texture) {
+      glUniform1i(p->has_texture, has_texture);
+      p->has_texture_value = has_texture;
+    }
+
+    glBindVertexArray(vao_);
+    if (bound_layout_buffer_ != buffer || bound_layout_offset_ != offset || bound_layout_stride_ != stride ||
+        bound_layout_fvf_ != fvf) {
+      glBindBuffer(GL_ARRAY_BUFFER, buffer);
+      std::uintptr_t at = offset;
+      GLsizei s = static_cast<GLsizei>(stride);
+      auto pointer = [](std::uintptr_t a) { return reinterpret_cast<const void *>(a); };
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, s, pointer(at));
+      at += rhw ? 16 : 12;
+      if (fvf & GPU_FVF_NORMAL) {
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, pointer(at));
+        at += 12;
+      } else {
+        glDisableVertexAttribArray(1);
+      }
+      if (fvf & GPU_FVF_PSIZE) at += 4;
+      // Direct3D colours are B, G, R, A bytes in memory.
+      if (fvf & GPU_FVF_DIFFUSE) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, pointer(at));
+        at += 4;
+      } else {
+        glDisableVertexAttribArray(2);
+      }
+      if (fvf & GPU_FVF_SPECULAR) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, pointer(at));
+        at += 4;
+      } else {
+        glDisableVertexAttribArray(3);
+      }
+      if (fvf & GPU_FVF_TEXCOUNT_MASK) {
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, s, pointer(at));
+      } else {
+        glDisableVertexAttribArray(4);
+      }
+      bound_layout_buffer_ = buffer;
+      bound_layout_offset_ = offset;
+      bound_layout_stride_ = stride;
+      bound_layout_fvf_ = fvf;
+    }
+    return true;
+  }
+
   GLuint Draw_Target() const { return msaa_fbo_ ? msaa_fbo_ : fbo_; }
 
   bool Build_Targets(const Gpu_Present_Params &params) {
@@ -249,6 +1297,7 @@ private:
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    bound_texture_ = ~0u;
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_texture_, 0);
@@ -277,6 +1326,7 @@ private:
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    state_.render_target = nullptr;
     glBindFramebuffer(GL_FRAMEBUFFER, Draw_Target());
     Set_Viewport({0, 0, width_, height_, 0.0f, 1.0f});
     return ok && glGetError() == GL_NO_ERROR;
@@ -296,12 +1346,20 @@ private:
   SDL_GLContext context_;
   Gpu_Caps caps_;
   GLuint fbo_ = 0, msaa_fbo_ = 0, colour_texture_ = 0, msaa_colour_ = 0, depth_ = 0;
-  GLuint copy_program_ = 0, ramp_texture_ = 0, vao_ = 0;
+  GLuint copy_program_ = 0, ramp_texture_ = 0, copy_vao_ = 0, vao_ = 0, white_texture_ = 0;
+  GLuint up_buffer_ = 0, lights_ubo_ = 0, sampler_ = 0;
   bool ramp_set_ = false, in_scene_ = false;
   std::uint32_t width_ = 0, height_ = 0;
   Gpu_Format format_ = GPU_FMT_X8R8G8B8;
   Gpu_Viewport viewport_;
-  std::uint32_t render_states_[GPU_RS_COUNT];
+  std::map<std::uint32_t, Fixed_Program> programs_;
+  Fixed_Program *current_program_ = nullptr;
+  std::uint32_t versions_[U_COUNT];
+  bool raster_dirty_ = true, sampler_dirty_ = true, lights_dirty_ = true;
+  int light_count_ = 0;
+  GLuint bound_texture_ = ~0u;
+  GLuint bound_layout_buffer_ = 0;
+  std::uint32_t bound_layout_offset_ = 0, bound_layout_stride_ = 0, bound_layout_fvf_ = 0;
 };
 
 class GL_System : public Gpu_System {
@@ -330,6 +1388,7 @@ public:
     caps_.max_texture_width = caps_.max_texture_height = static_cast<std::uint32_t>(max_texture);
     caps_.max_multisample = static_cast<std::uint32_t>(max_samples > 16 ? 16 : max_samples);
     caps_.max_active_lights = 8; // what a typical fixed-function device offered; the lights rely on it
+    caps_.dxt_textures = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     SDL_GL_DeleteContext(c);
     SDL_DestroyWindow(w);
     return true;

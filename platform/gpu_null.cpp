@@ -7,11 +7,81 @@
 
 namespace {
 
+// Buffers and textures keep their bytes in memory, so locking and reading back behave as on a device.
+class Null_Vertex_Buffer : public Gpu_Vertex_Buffer {
+public:
+  Null_Vertex_Buffer(std::uint32_t length, std::uint32_t fvf) : bytes_(length), fvf_(fvf) {}
+  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t) override {
+    if (!data || offset > bytes_.size() || (size && size > bytes_.size() - offset)) return GPU_E_INVALIDCALL;
+    *data = bytes_.data() + offset;
+    return GPU_OK;
+  }
+  GPU_RESULT Unlock() override { return GPU_OK; }
+  std::uint32_t Length() const override { return static_cast<std::uint32_t>(bytes_.size()); }
+  std::uint32_t FVF() const override { return fvf_; }
+
+private:
+  std::vector<std::uint8_t> bytes_;
+  std::uint32_t fvf_;
+};
+
+class Null_Index_Buffer : public Gpu_Index_Buffer {
+public:
+  explicit Null_Index_Buffer(std::uint32_t length) : bytes_(length) {}
+  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t) override {
+    if (!data || offset > bytes_.size() || (size && size > bytes_.size() - offset)) return GPU_E_INVALIDCALL;
+    *data = bytes_.data() + offset;
+    return GPU_OK;
+  }
+  GPU_RESULT Unlock() override { return GPU_OK; }
+  std::uint32_t Length() const override { return static_cast<std::uint32_t>(bytes_.size()); }
+
+private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+class Null_Texture : public Gpu_Texture {
+public:
+  Null_Texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, Gpu_Format format) : format_(format) {
+    for (std::uint32_t i = 0; i < levels; ++i) {
+      std::uint32_t w = width >> i ? width >> i : 1, h = height >> i ? height >> i : 1;
+      sizes_.push_back({format, w, h});
+      levels_.emplace_back(static_cast<std::size_t>(Gpu_Level_Pitch(format, w)) * Gpu_Level_Rows(format, h));
+    }
+  }
+  std::uint32_t Level_Count() const override { return static_cast<std::uint32_t>(levels_.size()); }
+  Gpu_Surface_Desc Level_Desc(std::uint32_t level) const override {
+    return level < sizes_.size() ? sizes_[level] : Gpu_Surface_Desc{};
+  }
+  GPU_RESULT Lock_Rect(std::uint32_t level, Gpu_Locked_Rect &out, std::uint32_t) override {
+    if (level >= levels_.size()) return GPU_E_INVALIDCALL;
+    out.pitch = static_cast<std::int32_t>(Gpu_Level_Pitch(format_, sizes_[level].width));
+    out.bits = levels_[level].data();
+    return GPU_OK;
+  }
+  GPU_RESULT Unlock_Rect(std::uint32_t level) override { return level < levels_.size() ? GPU_OK : GPU_E_INVALIDCALL; }
+
+private:
+  Gpu_Format format_;
+  std::vector<Gpu_Surface_Desc> sizes_;
+  std::vector<std::vector<std::uint8_t>> levels_;
+};
+
+std::uint32_t Full_Chain(std::uint32_t width, std::uint32_t height) {
+  std::uint32_t levels = 1;
+  while (width > 1 || height > 1) {
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
+    ++levels;
+  }
+  return levels;
+}
+
 class Null_Device : public Gpu_Device {
 public:
   Null_Device(Gpu_Null_Config *config, std::vector<std::string> *log, const Gpu_Present_Params &params)
       : config_(config), log_(log), params_(params) {
-    std::memset(render_states_, 0, sizeof render_states_);
+    state_.Reset_To_Defaults();
   }
   GPU_RESULT Test_Cooperative_Level() override {
     Note("Test_Cooperative_Level");
@@ -22,6 +92,7 @@ public:
     if (config_->fail_reset) return GPU_E_DEVICELOST;
     params_ = params;
     config_->cooperative_level = GPU_OK;
+    state_.Reset_To_Defaults();
     return GPU_OK;
   }
   GPU_RESULT Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil) override {
@@ -54,25 +125,140 @@ public:
   GPU_RESULT Set_Render_State(Gpu_Render_State state, std::uint32_t value) override {
     if (state >= GPU_RS_COUNT) return GPU_E_INVALIDCALL;
     Note("Set_Render_State %u %u", state, value);
-    if (config_->fail_render_state == state) return GPU_E_FAIL;
-    render_states_[state] = value;
+    if (config_->fail_render_state == static_cast<std::int32_t>(state)) return GPU_E_FAIL;
+    state_.render[state] = value;
     return GPU_OK;
   }
   GPU_RESULT Set_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State state, std::uint32_t value) override {
+    if (stage >= 8 || state >= GPU_TSS_COUNT) return GPU_E_INVALIDCALL;
     Note("Set_Texture_Stage_State %u %u %u", stage, state, value);
+    state_.stage[stage][state] = value;
     return GPU_OK;
   }
   GPU_RESULT Set_Sampler_State(std::uint32_t sampler, Gpu_Sampler_State state, std::uint32_t value) override {
+    if (sampler >= 8 || state >= GPU_SAMP_COUNT) return GPU_E_INVALIDCALL;
     Note("Set_Sampler_State %u %u %u", sampler, state, value);
+    state_.sampler[sampler][state] = value;
     return GPU_OK;
   }
-  GPU_RESULT Set_Transform(Gpu_Transform_Type type, const Gpu_Matrix &) override {
+  GPU_RESULT Set_Transform(Gpu_Transform_Type type, const Gpu_Matrix &m) override {
     Note("Set_Transform %u", type);
+    if (config_->fail_set_transform) return GPU_E_FAIL;
+    if (type == GPU_TS_VIEW) state_.view = m;
+    else if (type == GPU_TS_PROJECTION) state_.projection = m;
+    else if (type == GPU_TS_WORLD) state_.world = m;
+    else return GPU_E_INVALIDCALL;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Material(const Gpu_Material &m) override {
+    Note("Set_Material %.3f %.3f %.3f %.3f", m.emissive.r, m.emissive.g, m.emissive.b, m.diffuse.a);
+    if (config_->fail_set_material) return GPU_E_FAIL;
+    state_.material = m;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Light(std::uint32_t index, const Gpu_Light &light) override {
+    Note("Set_Light %u %.3f %.3f %.3f", index, light.diffuse.r, light.diffuse.g, light.diffuse.b);
+    if (index >= GPU_MAX_LIGHTS || config_->fail_set_light) return GPU_E_INVALIDCALL;
+    state_.lights[index] = light;
+    state_.light_set[index] = true;
+    return GPU_OK;
+  }
+  GPU_RESULT Light_Enable(std::uint32_t index, bool enable) override {
+    Note("Light_Enable %u %d", index, enable ? 1 : 0);
+    if (index >= GPU_MAX_LIGHTS) return GPU_E_INVALIDCALL;
+    if (enable && !state_.light_set[index]) {
+      // Direct3D enables a default white directional light for a slot never set.
+      Gpu_Light l{};
+      l.type = GPU_LIGHT_DIRECTIONAL;
+      l.diffuse = {1, 1, 1, 0};
+      l.direction = {0, 0, 1};
+      state_.lights[index] = l;
+      state_.light_set[index] = true;
+    }
+    state_.light_enabled[index] = enable;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Texture(std::uint32_t stage, Gpu_Texture *texture) override {
+    Note("Set_Texture %u %s", stage, texture ? "texture" : "none");
+    if (stage >= 8 || config_->fail_set_texture) return GPU_E_INVALIDCALL;
+    state_.texture[stage] = texture;
     return GPU_OK;
   }
   GPU_RESULT Set_Gamma_Ramp(const Gpu_Gamma_Ramp &ramp) override {
     Note("Set_Gamma_Ramp %u %u", ramp.red[128], ramp.red[255]);
     return GPU_OK;
+  }
+  GPU_RESULT Create_Vertex_Buffer(std::uint32_t length, std::uint32_t, std::uint32_t fvf,
+                                  Gpu_Vertex_Buffer **out) override {
+    Note("Create_Vertex_Buffer %u %u", length, fvf);
+    if (!out || length == 0) return GPU_E_INVALIDCALL;
+    if (config_->fail_create_resource) return GPU_E_OUTOFVIDEOMEMORY;
+    *out = new Null_Vertex_Buffer(length, fvf);
+    return GPU_OK;
+  }
+  GPU_RESULT Create_Index_Buffer(std::uint32_t length, std::uint32_t, Gpu_Index_Buffer **out) override {
+    Note("Create_Index_Buffer %u", length);
+    if (!out || length == 0) return GPU_E_INVALIDCALL;
+    if (config_->fail_create_resource) return GPU_E_OUTOFVIDEOMEMORY;
+    *out = new Null_Index_Buffer(length);
+    return GPU_OK;
+  }
+  GPU_RESULT Create_Texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                            Gpu_Format format, Gpu_Texture **out) override {
+    Note("Create_Texture %ux%u %u %s", width, height, levels, Gpu_Format_Name(format, true));
+    if (!out || width == 0 || height == 0 || Gpu_Level_Pitch(format, width) == 0) return GPU_E_INVALIDCALL;
+    if (width > config_->caps.max_texture_width || height > config_->caps.max_texture_height) return GPU_E_INVALIDCALL;
+    if (config_->fail_create_resource) return GPU_E_OUTOFVIDEOMEMORY;
+    std::uint32_t chain = Full_Chain(width, height);
+    if (usage & GPU_USAGE_RENDERTARGET) levels = 1;
+    *out = new Null_Texture(width, height, levels == 0 || levels > chain ? chain : levels, format);
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Render_Target(Gpu_Texture *target) override {
+    Note("Set_Render_Target %s", target ? "texture" : "back buffer");
+    state_.render_target = target;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Stream_Source(std::uint32_t stream, Gpu_Vertex_Buffer *buffer, std::uint32_t offset,
+                               std::uint32_t stride) override {
+    Note("Set_Stream_Source %u %u %u", stream, offset, stride);
+    if (stream != 0) return GPU_E_INVALIDCALL;
+    state_.stream = buffer;
+    state_.stream_offset = offset;
+    state_.stream_stride = stride;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_FVF(std::uint32_t fvf) override {
+    Note("Set_FVF %u", fvf);
+    state_.fvf = fvf;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Indices(Gpu_Index_Buffer *buffer) override {
+    Note("Set_Indices");
+    state_.indices = buffer;
+    return GPU_OK;
+  }
+  GPU_RESULT Draw_Primitive(Gpu_Primitive_Type type, std::uint32_t start_vertex, std::uint32_t count) override {
+    Note("Draw_Primitive %u %u %u", type, start_vertex, count);
+    if (!state_.stream || !state_.stream_stride) return GPU_E_INVALIDCALL;
+    std::uint64_t end = state_.stream_offset +
+                        (static_cast<std::uint64_t>(start_vertex) + Gpu_Primitive_Vertices(type, count)) *
+                            state_.stream_stride;
+    return end <= state_.stream->Length() ? GPU_OK : GPU_E_INVALIDCALL;
+  }
+  GPU_RESULT Draw_Indexed_Primitive(Gpu_Primitive_Type type, std::int32_t base_vertex, std::uint32_t min_index,
+                                    std::uint32_t num_vertices, std::uint32_t start_index,
+                                    std::uint32_t count) override {
+    Note("Draw_Indexed_Primitive %u %d %u %u %u %u", type, base_vertex, min_index, num_vertices, start_index, count);
+    if (!state_.stream || !state_.indices) return GPU_E_INVALIDCALL;
+    std::uint64_t end = (static_cast<std::uint64_t>(start_index) + Gpu_Primitive_Vertices(type, count)) * 2;
+    return end <= state_.indices->Length() ? GPU_OK : GPU_E_INVALIDCALL;
+  }
+  GPU_RESULT Draw_Primitive_UP(Gpu_Primitive_Type type, std::uint32_t count, const void *vertices,
+                               std::uint32_t stride) override {
+    Note("Draw_Primitive_UP %u %u %u", type, count, stride);
+    state_.stream = nullptr; // as on Direct3D, a user-pointer draw unbinds the stream
+    return vertices && stride ? GPU_OK : GPU_E_INVALIDCALL;
   }
   const Gpu_Caps &Get_Caps() const override { return config_->caps; }
   Gpu_Surface_Desc Get_Back_Buffer_Desc() const override {
@@ -85,8 +271,12 @@ public:
     for (std::size_t i = 0; i < bgra.size(); i += 4) std::memcpy(&bgra[i], &presented_, 4);
     return true;
   }
-  std::uint32_t Get_Render_State(Gpu_Render_State state) const override {
-    return state < GPU_RS_COUNT ? render_states_[state] : 0;
+  bool Read_Render_Target(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) override {
+    width = params_.back_buffer_width;
+    height = params_.back_buffer_height;
+    bgra.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    for (std::size_t i = 0; i < bgra.size(); i += 4) std::memcpy(&bgra[i], &last_clear_, 4);
+    return true;
   }
 
 private:
@@ -103,7 +293,6 @@ private:
   std::vector<std::string> *log_;
   Gpu_Present_Params params_;
   Gpu_Viewport viewport_;
-  std::uint32_t render_states_[GPU_RS_COUNT];
   std::uint32_t last_clear_ = 0, presented_ = 0;
 };
 

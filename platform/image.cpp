@@ -1,8 +1,179 @@
 #include "platform/image.h"
 
+#include "platform/dds.h"
 #include "platform/os.h"
 
 #include <SDL.h>
+#include <stb/stb_image.h>
+
+#include <cstring>
+
+namespace {
+
+std::uint32_t Le32(const std::uint8_t *p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// stb_image fills missing bitmap rows with black; a bitmap shorter than its header says is an error.
+bool Bitmap_Is_Whole(const std::uint8_t *p, std::size_t size) {
+  if (size < 2 || p[0] != 'B' || p[1] != 'M') return true;
+  if (size < 34) return false;
+  std::uint32_t offset = Le32(p + 10), header = Le32(p + 14);
+  if (header < 40) return true; // old headers: leave to the decoder
+  std::int64_t w = static_cast<std::int32_t>(Le32(p + 18)), h = static_cast<std::int32_t>(Le32(p + 22));
+  std::uint32_t bits = static_cast<std::uint32_t>(p[28] | p[29] << 8), compression = Le32(p + 30);
+  if (compression != 0 && compression != 3) return true; // run-length data has no fixed size
+  if (w <= 0 || h == 0) return false;
+  std::uint64_t row = (static_cast<std::uint64_t>(w) * bits + 31) / 32 * 4;
+  return offset + row * static_cast<std::uint64_t>(h < 0 ? -h : h) <= size;
+}
+
+} // namespace
+
+bool Img_Decode(const void *data, std::size_t size, Img_Picture &out, std::string &error) {
+  out = Img_Picture{};
+  if (!data || size == 0) {
+    error = "empty image";
+    return false;
+  }
+  if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) return Dds_Decode(data, size, out, error);
+  if (size > 0x7FFFFFFF) {
+    error = "image file too large";
+    return false;
+  }
+  const stbi_uc *bytes = static_cast<const stbi_uc *>(data);
+  if (!Bitmap_Is_Whole(bytes, size)) {
+    error = "bitmap pixel data is cut short";
+    return false;
+  }
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) {
+    error = std::string("image unreadable: ") + stbi_failure_reason();
+    return false;
+  }
+  if (w <= 0 || h <= 0 || static_cast<std::uint32_t>(w) > IMG_MAX_SIDE || static_cast<std::uint32_t>(h) > IMG_MAX_SIDE) {
+    error = "image size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range";
+    return false;
+  }
+  stbi_uc *rgba = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
+  if (!rgba) {
+    error = std::string("image unreadable: ") + stbi_failure_reason();
+    return false;
+  }
+  // A bitmap's fourth byte is padding as far as the game is concerned: its textures are opaque.
+  bool bitmap = size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+  bool alpha = !bitmap && (channels == 2 || channels == 4);
+  out.format = alpha ? GPU_FMT_A8R8G8B8 : GPU_FMT_X8R8G8B8;
+  out.width = static_cast<std::uint32_t>(w);
+  out.height = static_cast<std::uint32_t>(h);
+  std::vector<std::uint8_t> level(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  for (std::size_t i = 0; i < level.size(); i += 4) {
+    level[i + 0] = rgba[i + 2];
+    level[i + 1] = rgba[i + 1];
+    level[i + 2] = rgba[i + 0];
+    level[i + 3] = alpha ? rgba[i + 3] : 255;
+  }
+  stbi_image_free(rgba);
+  out.levels.push_back(std::move(level));
+  return true;
+}
+
+void Img_Build_Mips(Img_Picture &picture) {
+  if (picture.levels.size() != 1 ||
+      (picture.format != GPU_FMT_A8R8G8B8 && picture.format != GPU_FMT_X8R8G8B8))
+    return;
+  std::uint32_t w = picture.width, h = picture.height;
+  while (w > 1 || h > 1) {
+    std::uint32_t nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+    const std::vector<std::uint8_t> &src = picture.levels.back();
+    std::vector<std::uint8_t> dst(static_cast<std::size_t>(nw) * nh * 4);
+    for (std::uint32_t y = 0; y < nh; ++y)
+      for (std::uint32_t x = 0; x < nw; ++x)
+        for (int c = 0; c < 4; ++c) {
+          std::uint32_t x0 = x * 2, y0 = y * 2, x1 = x0 + 1 < w ? x0 + 1 : x0, y1 = y0 + 1 < h ? y0 + 1 : y0;
+          auto at = [&](std::uint32_t px, std::uint32_t py) { return src[(static_cast<std::size_t>(py) * w + px) * 4 + c]; };
+          dst[(static_cast<std::size_t>(y) * nw + x) * 4 + c] =
+              static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+        }
+    picture.levels.push_back(std::move(dst));
+    w = nw;
+    h = nh;
+  }
+}
+
+namespace {
+
+void Colour_565(std::uint16_t c, std::uint8_t out[4]) {
+  out[0] = static_cast<std::uint8_t>((c & 31) * 255 / 31);
+  out[1] = static_cast<std::uint8_t>(((c >> 5) & 63) * 255 / 63);
+  out[2] = static_cast<std::uint8_t>(((c >> 11) & 31) * 255 / 31);
+  out[3] = 255;
+}
+
+// One 8-byte colour block into 16 B, G, R, A texels; DXT1 alone has the three-colour-and-clear mode.
+void Colour_Block(const std::uint8_t *b, bool dxt1, std::uint8_t texels[16][4]) {
+  std::uint16_t c0 = static_cast<std::uint16_t>(b[0] | b[1] << 8), c1 = static_cast<std::uint16_t>(b[2] | b[3] << 8);
+  std::uint8_t palette[4][4];
+  Colour_565(c0, palette[0]);
+  Colour_565(c1, palette[1]);
+  for (int k = 0; k < 3; ++k) {
+    if (c0 > c1 || !dxt1) {
+      palette[2][k] = static_cast<std::uint8_t>((2 * palette[0][k] + palette[1][k]) / 3);
+      palette[3][k] = static_cast<std::uint8_t>((palette[0][k] + 2 * palette[1][k]) / 3);
+    } else {
+      palette[2][k] = static_cast<std::uint8_t>((palette[0][k] + palette[1][k]) / 2);
+      palette[3][k] = 0;
+    }
+  }
+  palette[2][3] = 255;
+  palette[3][3] = (c0 > c1 || !dxt1) ? 255 : 0;
+  std::uint32_t bits = static_cast<std::uint32_t>(b[4]) | static_cast<std::uint32_t>(b[5]) << 8 |
+                       static_cast<std::uint32_t>(b[6]) << 16 | static_cast<std::uint32_t>(b[7]) << 24;
+  for (int i = 0; i < 16; ++i) std::memcpy(texels[i], palette[(bits >> (2 * i)) & 3], 4);
+}
+
+} // namespace
+
+bool Img_Decompress(Img_Picture &picture) {
+  Gpu_Format f = picture.format;
+  if (f != GPU_FMT_DXT1 && f != GPU_FMT_DXT3 && f != GPU_FMT_DXT5) return true;
+  std::size_t block = f == GPU_FMT_DXT1 ? 8 : 16;
+  for (std::size_t level = 0; level < picture.levels.size(); ++level) {
+    std::uint32_t w = picture.width >> level ? picture.width >> level : 1;
+    std::uint32_t h = picture.height >> level ? picture.height >> level : 1;
+    std::uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
+    const std::vector<std::uint8_t> &src = picture.levels[level];
+    if (src.size() < static_cast<std::size_t>(bw) * bh * block) return false;
+    std::vector<std::uint8_t> dst(static_cast<std::size_t>(w) * h * 4);
+    for (std::uint32_t by = 0; by < bh; ++by)
+      for (std::uint32_t bx = 0; bx < bw; ++bx) {
+        const std::uint8_t *b = &src[(static_cast<std::size_t>(by) * bw + bx) * block];
+        std::uint8_t texels[16][4];
+        Colour_Block(b + (block == 16 ? 8 : 0), f == GPU_FMT_DXT1, texels);
+        if (f == GPU_FMT_DXT3) {
+          for (int i = 0; i < 16; ++i) texels[i][3] = static_cast<std::uint8_t>(((b[i / 2] >> (4 * (i & 1))) & 15) * 17);
+        } else if (f == GPU_FMT_DXT5) {
+          std::uint8_t a[8] = {b[0], b[1]};
+          for (int k = 2; k < 8; ++k)
+            a[k] = b[0] > b[1] ? static_cast<std::uint8_t>(((8 - k) * b[0] + (k - 1) * b[1]) / 7)
+                   : k < 6     ? static_cast<std::uint8_t>(((6 - k) * b[0] + (k - 1) * b[1]) / 5)
+                   : k == 6    ? 0
+                               : 255;
+          std::uint64_t bits = 0;
+          for (int k = 0; k < 6; ++k) bits |= static_cast<std::uint64_t>(b[2 + k]) << (8 * k);
+          for (int i = 0; i < 16; ++i) texels[i][3] = a[(bits >> (3 * i)) & 7];
+        }
+        for (int i = 0; i < 16; ++i) {
+          std::uint32_t x = bx * 4 + static_cast<std::uint32_t>(i % 4), y = by * 4 + static_cast<std::uint32_t>(i / 4);
+          if (x < w && y < h) std::memcpy(&dst[(static_cast<std::size_t>(y) * w + x) * 4], texels[i], 4);
+        }
+      }
+    picture.levels[level] = std::move(dst);
+  }
+  picture.format = GPU_FMT_A8R8G8B8;
+  return true;
+}
 
 bool Img_Save_BMP(const char *game_path, const std::uint8_t *bgra, std::uint32_t width, std::uint32_t height) {
   SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t *>(bgra), static_cast<int>(width),

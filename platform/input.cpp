@@ -48,7 +48,7 @@ struct Hat_Direction {
   int hundredths;
 };
 constexpr Hat_Direction kHats[] = {
-    {SDL_HAT_UP, 0},       {SDL_HAT_RIGHTUP, 4500},  {SDL_HAT_RIGHT, 9000},  {SDL_HAT_RIGHTDOWN, 13500},
+    {SDL_HAT_UP, 0},       {SDL_HAT_RIGHTUP, 4500},   {SDL_HAT_RIGHT, 9000}, {SDL_HAT_RIGHTDOWN, 13500},
     {SDL_HAT_DOWN, 18000}, {SDL_HAT_LEFTDOWN, 22500}, {SDL_HAT_LEFT, 27000}, {SDL_HAT_LEFTUP, 31500},
 };
 
@@ -70,19 +70,29 @@ struct Controller_Axis {
   bool trigger;
 };
 constexpr Controller_Axis kController_Axes[6] = {
-    {SDL_CONTROLLER_AXIS_LEFTX, false},       {SDL_CONTROLLER_AXIS_LEFTY, false},
-    {SDL_CONTROLLER_AXIS_TRIGGERLEFT, true},  {SDL_CONTROLLER_AXIS_RIGHTX, false},
-    {SDL_CONTROLLER_AXIS_RIGHTY, false},      {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true},
+    {SDL_CONTROLLER_AXIS_LEFTX, false},  {SDL_CONTROLLER_AXIS_LEFTY, false},  {SDL_CONTROLLER_AXIS_TRIGGERLEFT, true},
+    {SDL_CONTROLLER_AXIS_RIGHTX, false}, {SDL_CONTROLLER_AXIS_RIGHTY, false}, {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true},
 };
 
 // Game-controller buttons by state button number.
 constexpr SDL_GameControllerButton kController_Buttons[] = {
-    SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,          SDL_CONTROLLER_BUTTON_X,
-    SDL_CONTROLLER_BUTTON_Y,         SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-    SDL_CONTROLLER_BUTTON_BACK,      SDL_CONTROLLER_BUTTON_START,      SDL_CONTROLLER_BUTTON_LEFTSTICK,
-    SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_GUIDE,     SDL_CONTROLLER_BUTTON_MISC1,
-    SDL_CONTROLLER_BUTTON_PADDLE1,   SDL_CONTROLLER_BUTTON_PADDLE2,    SDL_CONTROLLER_BUTTON_PADDLE3,
-    SDL_CONTROLLER_BUTTON_PADDLE4,   SDL_CONTROLLER_BUTTON_TOUCHPAD,
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_GUIDE,
+    SDL_CONTROLLER_BUTTON_MISC1,
+    SDL_CONTROLLER_BUTTON_PADDLE1,
+    SDL_CONTROLLER_BUTTON_PADDLE2,
+    SDL_CONTROLLER_BUTTON_PADDLE3,
+    SDL_CONTROLLER_BUTTON_PADDLE4,
+    SDL_CONTROLLER_BUTTON_TOUCHPAD,
 };
 
 int Mouse_Button(Uint8 sdl_button) {
@@ -123,15 +133,14 @@ int SDLCALL Watch(void *, SDL_Event *e) {
     if (b >= 0) g_mouse_buttons[b] = e->type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
     break;
   }
-  case SDL_MOUSEWHEEL:
-    g_mouse_wheel += e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e->wheel.y : e->wheel.y;
-    break;
+  case SDL_MOUSEWHEEL: g_mouse_wheel += e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e->wheel.y : e->wheel.y; break;
   case SDL_WINDOWEVENT:
-    if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) Focus_Lost();
-    else if (e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) g_focused = true;
+    if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+      Focus_Lost();
+    else if (e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+      g_focused = true;
     break;
-  default:
-    break;
+  default: break;
   }
   return 0;
 }
@@ -173,7 +182,8 @@ std::vector<SDL_Joystick *> g_virtual_handles;
 
 void In_Neutral_Joystick_State(Joystick_State &state) {
   std::memset(&state, 0, sizeof state);
-  for (std::int32_t &pov : state.rgdwPOV) pov = -1;
+  for (std::int32_t &pov : state.rgdwPOV)
+    pov = -1;
 }
 
 IN_RESULT In_Create(In_Context *&context) {
@@ -192,9 +202,11 @@ IN_RESULT In_Create(In_Context *&context) {
 
 void In_Release(In_Context *context) {
   if (!context || context != g_context) return;
-  while (!context->devices.empty()) In_Release_Device(context->devices.back());
+  while (!context->devices.empty())
+    In_Release_Device(context->devices.back());
   SDL_DelEventWatch(Watch, nullptr);
-  for (SDL_Joystick *j : g_virtual_handles) SDL_JoystickClose(j);
+  for (SDL_Joystick *j : g_virtual_handles)
+    SDL_JoystickClose(j);
   g_virtual_handles.clear();
   delete context;
   g_context = nullptr;
@@ -246,8 +258,10 @@ IN_RESULT In_Create_Joystick(In_Context *context, int device_index, In_Device *&
 
 void In_Release_Device(In_Device *device) {
   if (!device) return;
-  if (device->controller) SDL_GameControllerClose(device->controller);
-  else if (device->joystick) SDL_JoystickClose(device->joystick);
+  if (device->controller)
+    SDL_GameControllerClose(device->controller);
+  else if (device->joystick)
+    SDL_JoystickClose(device->joystick);
   if (device->context) {
     auto &list = device->context->devices;
     list.erase(std::remove(list.begin(), list.end(), device), list.end());
@@ -264,7 +278,8 @@ IN_RESULT In_Get_Device_Info(In_Device *device, In_Device_Info &info) {
     return IN_OK;
   }
   if (!Attached(device)) return IN_ERR_UNPLUGGED;
-  const char *name = device->controller ? SDL_GameControllerName(device->controller) : SDL_JoystickName(device->joystick);
+  const char *name =
+      device->controller ? SDL_GameControllerName(device->controller) : SDL_JoystickName(device->joystick);
   std::snprintf(info.product_name, sizeof info.product_name, "%s", name ? name : "Joystick");
   SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(device->joystick), info.guid, sizeof info.guid);
   info.instance_id = SDL_JoystickInstanceID(device->joystick);
@@ -354,7 +369,8 @@ IN_RESULT In_Get_Joystick_State(In_Device *device, Joystick_State &state) {
   if (device->controller) {
     SDL_GameController *c = device->controller;
     for (int i = 0; i < 6; ++i)
-      *axes[i] = Scale_Axis(device, i, SDL_GameControllerGetAxis(c, kController_Axes[i].axis), kController_Axes[i].trigger);
+      *axes[i] =
+          Scale_Axis(device, i, SDL_GameControllerGetAxis(c, kController_Axes[i].axis), kController_Axes[i].trigger);
     for (std::size_t i = 0; i < std::size(kController_Buttons); ++i)
       state.rgbButtons[i] = SDL_GameControllerGetButton(c, kController_Buttons[i]) ? 0x80 : 0;
     Uint8 hat = SDL_HAT_CENTERED;
@@ -367,11 +383,14 @@ IN_RESULT In_Get_Joystick_State(In_Device *device, Joystick_State &state) {
   }
   SDL_Joystick *j = device->joystick;
   int axis_count = In_Axis_Count(device);
-  for (int i = 0; i < axis_count; ++i) *axes[i] = Scale_Axis(device, i, SDL_JoystickGetAxis(j, i), false);
+  for (int i = 0; i < axis_count; ++i)
+    *axes[i] = Scale_Axis(device, i, SDL_JoystickGetAxis(j, i), false);
   int hats = std::min(SDL_JoystickNumHats(j), 4);
-  for (int i = 0; i < hats; ++i) state.rgdwPOV[i] = Hat_Hundredths(SDL_JoystickGetHat(j, i));
+  for (int i = 0; i < hats; ++i)
+    state.rgdwPOV[i] = Hat_Hundredths(SDL_JoystickGetHat(j, i));
   int buttons = std::min(SDL_JoystickNumButtons(j), 128);
-  for (int i = 0; i < buttons; ++i) state.rgbButtons[i] = SDL_JoystickGetButton(j, i) ? 0x80 : 0;
+  for (int i = 0; i < buttons; ++i)
+    state.rgbButtons[i] = SDL_JoystickGetButton(j, i) ? 0x80 : 0;
   return IN_OK;
 }
 

@@ -12,7 +12,7 @@
 struct Joystick_State {
   std::int32_t lX, lY, lZ, lRx, lRy, lRz;
   std::int32_t rglSlider[2];
-  std::int32_t rgdwPOV[4]; // hundredths of degrees clockwise from up; -1 centred
+  std::int32_t rgdwPOV[4];      // hundredths of degrees clockwise from up; -1 centred
   std::uint8_t rgbButtons[128]; // 0x80 down
   std::int32_t unreported[24];
 };
@@ -99,7 +99,7 @@ bool In_Detach_Virtual_Joystick(int instance_id);
 bool In_Set_Virtual_Axis(int instance_id, int axis, int value); // -32768..32767
 bool In_Set_Virtual_Button(int instance_id, int button, bool down);
 bool In_Set_Virtual_Hat(int instance_id, int hat, int hundredths); // -1 centred
-void In_Push_Key(int key, bool down); // key: the game's key code
+void In_Push_Key(int key, bool down);                              // key: the game's key code
 void In_Push_Mouse_Motion(int dx, int dy);
 void In_Push_Mouse_Button(int button, bool down); // 0 left, 1 right, 2 middle, 3 and 4 the side buttons
 void In_Push_Mouse_Wheel(int steps);

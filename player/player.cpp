@@ -195,7 +195,7 @@ int Player::Degrade_Weapon(int id) {
 int Player::Add_Score(int, float points) {
   Player_Record &p = players[0];
   if (Attract_Play() || D3DAutoplay.on) return 1;
-  if (!D3DFinale.active && !p.active) return 1;
+  if (!D3DFinale.running && !p.active) return 1;
   p.score += static_cast<double>(points) * p.score_multiplier;
   if (p.score > PLAYER_SCORE_CAP) p.score = PLAYER_SCORE_CAP;
   return 1;

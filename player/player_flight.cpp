@@ -124,7 +124,7 @@ int Player::Move(Player_Record &p, float frame_time) {
   }
 
   if (!D3DGlobals.paused) {
-    if (D3DBomber.run) {
+    if (D3DBomber.fly_in) {
       p.local_position.y = Move_Towards(p.local_position.y, 17.0f, 5.0f * frame_time);
     } else {
       p.local_position.y *= kSettle;
@@ -164,7 +164,7 @@ int Player::Accelerate(float frame_time) {
 
     if ((!p.flipped && target_scroll_speed < 0.0f) || (p.flipped && target_scroll_speed > 0.0f)) p.flipping = 1;
 
-    const bool down = Input_Down(p.id) && !D3DBomber.run;
+    const bool down = Input_Down(p.id) && !D3DBomber.fly_in;
     const bool up = Input_Up(p.id);
     if (down) {
       target_scroll_speed -= acceleration * step;
@@ -182,7 +182,7 @@ int Player::Accelerate(float frame_time) {
       if (target_scroll_speed > -least && target_scroll_speed < least) {
         if (p.flipped) {
           target_scroll_speed = p.pitch >= -90.0f ? least : -least;
-          if (!p.flipping && !D3DBomber.run) p.flipping = 1;
+          if (!p.flipping && !D3DBomber.fly_in) p.flipping = 1;
         } else {
           target_scroll_speed = least;
         }
@@ -193,7 +193,7 @@ int Player::Accelerate(float frame_time) {
     }
 
     if (D3DCamera.overhead) target_scroll_speed = std::max(target_scroll_speed, D3DAsteroids.storm ? 6.0f : 2.0f);
-    if (D3DBomber.run) {
+    if (D3DBomber.fly_in) {
       target_scroll_speed = std::min(target_scroll_speed, -5.0f);
       target_scroll_speed = std::max(target_scroll_speed - 25.0f * step, -2.5f * limit);
     }
@@ -208,7 +208,7 @@ int Player::Accelerate(float frame_time) {
 }
 
 int Player::Flip(Player_Record &p, float frame_time) {
-  if ((D3DCamera.overhead && p.flipped) || (D3DBomber.run && !p.flipped && p.id == 0)) p.flipping = 1;
+  if ((D3DCamera.overhead && p.flipped) || (D3DBomber.fly_in && !p.flipped && p.id == 0)) p.flipping = 1;
   if (!p.flipping) return 1;
   float rate = 550.0f * frame_time;
   if (p.low_fuel_alarm) rate *= p.power;
@@ -311,7 +311,7 @@ int Player::Fuel(Player_Record &p, float frame_time) {
   p.fuel_step = step;
   if (Attract_Play()) p.fuel = p.max_fuel;
   if (p.fire_latch) p.fuel -= step * p.power * 2.5f;
-  if (D3DBomber.run)
+  if (D3DBomber.fly_in)
     p.fuel -= std::fabs(scroll_speed) * step * 0.0825f;
   else
     p.fuel -= std::fabs(scroll_speed) * step * p.power * 0.125f;

@@ -51,7 +51,7 @@ bool Fail(const char *text) {
 
 int Player::Frame_Move(Gpu_Device *device, float frame_time) {
   TRACE_METHOD("Player::Frame_Move");
-  if (D3DFinale.active && !Attract_Play()) return 1;
+  if (D3DFinale.running && !Attract_Play()) return 1;
   if (D3DGlobals.paused || D3DPortal.pending) frame_time = 0.0f;
 
   if (!Game_Over_Countdown(frame_time)) return 0;

@@ -17,8 +17,10 @@ bool Done_Or_Nothing_To_Do(IN_RESULT r) { return r == IN_OK || r == IN_FALSE; }
 
 Input::Input() {
   // Absent pads read as neutral (hats centred), so a stale slot never looks like a held direction.
-  for (Joystick_State &s : joystick_state) In_Neutral_Joystick_State(s);
-  for (char *name : joystick_name) std::snprintf(name, 260, "%s", INPUT_UNKNOWN_JOYSTICK_NAME);
+  for (Joystick_State &s : joystick_state)
+    In_Neutral_Joystick_State(s);
+  for (char *name : joystick_name)
+    std::snprintf(name, 260, "%s", INPUT_UNKNOWN_JOYSTICK_NAME);
 }
 
 int Input::Setup_Direct_Input() {
@@ -335,7 +337,8 @@ void Input::Release_All_Keys() {
 
 void Input::Focus_Lost() {
   Release_All_Keys();
-  for (Joystick_State &s : joystick_state) In_Neutral_Joystick_State(s);
+  for (Joystick_State &s : joystick_state)
+    In_Neutral_Joystick_State(s);
   mouse_state = Mouse_State{};
   previous_mouse_state = Mouse_State{};
 }

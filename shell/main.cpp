@@ -309,7 +309,7 @@ GPU_RESULT Main::InitDeviceObjects() {
 
 GPU_RESULT Main::RestoreDeviceObjects() {
   const Gpu_Caps &c = device->Get_Caps();
-  D3DLights.max_lights = c.max_active_lights == 0 || c.max_active_lights > 32 ? 32 : static_cast<int>(c.max_active_lights);
+  D3DLights.Set_Limit(c.max_active_lights);
   D3DGlobals.multisample_2x = c.max_multisample >= 2 ? 1 : 0;
 
   Gpu_Format display_format = windowed ? settings.windowed_choice.mode.format : settings.fullscreen_choice.mode.format;
@@ -352,7 +352,7 @@ GPU_RESULT Main::RestoreDeviceObjects() {
     D3DMirror.Release_Surfaces();
     D3DMirror.enabled = 0;
   }
-  if (!D3DCamera.On_Window_Resize()) {
+  if (!D3DCamera.On_Window_Resize(device)) {
     D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DCamera.On_Window_Resize FAILED");
     return GPU_E_FAIL;
   }
@@ -402,7 +402,7 @@ GPU_RESULT Main::RestoreDeviceObjects() {
   device->Set_Render_State(GPU_RS_FOGSTART, start_bits);
   device->Set_Render_State(GPU_RS_FOGEND, end_bits);
 
-  if (!D3DLights.On_Window_Resize()) {
+  if (!D3DLights.On_Window_Resize(device)) {
     D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DLights.On_Window_Resize FAILED");
     return GPU_E_FAIL;
   }

@@ -249,7 +249,7 @@ GPU_RESULT Main::Render() {
   }
   device->Set_Render_State(GPU_RS_FOGCOLOR, colour);
   if (Gpu_Failed(device->Begin_Scene())) return GPU_OK;
-  if (!D3DRender.Render_Passes(device)) {
+  if (!D3DRender.Render_Passes(device, device->Get_Caps())) {
     D3DError_Log.Error_Printf("Main::Frame Move - D3DRender.Render FAILED");
     return GPU_E_FAIL;
   }

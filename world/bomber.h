@@ -5,7 +5,8 @@
 class Bomber : public Pending_Module {
 public:
   Bomber() : Pending_Module("Bomber") {}
-  unsigned char run = 0; // the fly-in runs
+  // The scripted fly-in runs.
+  unsigned char fly_in = 0;
 };
 
 extern Bomber D3DBomber;

@@ -5,9 +5,10 @@
 class Warp : public Pending_Module {
 public:
   Warp() : Pending_Module("Warp") {}
-  float distance = 0.0f; // the scroll distance
+  // The scroll distance: how far up the level the play-field has scrolled.
+  float distance = 0.0f;
   float speed = 0.0f;
-  unsigned char running = 0;
+  unsigned char running = 0; // a warp boost runs
   int Reset() { return 1; }
 };
 

@@ -5,7 +5,9 @@
 class Zones : public Pending_Module {
 public:
   Zones() : Pending_Module("Zones") {}
-  // The blended zone values the player ship reads, at their start values until levels load.
+  // The blended view margin of the current zone.
+  float view_margin = 15.35f;
+  // The blended values the player ship reads, at their start values until levels load.
   float half_width = 31.25f;
   float scroll_hold = 1.0f;
   float gravity = 0.0f; // no zone of the level format carries gravity

@@ -20,7 +20,8 @@ protected:
   void TearDown() override {
     for (In_Device *d : {pad, stick, keyboard, mouse})
       if (d) In_Release_Device(d);
-    for (int id : virtuals) In_Detach_Virtual_Joystick(id);
+    for (int id : virtuals)
+      In_Detach_Virtual_Joystick(id);
     In_Release(context);
     Win_Event e;
     while (Win_Poll_Event(e)) {

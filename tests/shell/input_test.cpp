@@ -24,7 +24,8 @@ struct Test_Environment {
   }
 } g_test_environment;
 
-constexpr int kPad_Buttons = 15; // SDL's virtual game controller: a b x y back guide start ls rs lb rb up down left right
+constexpr int kPad_Buttons =
+    15; // SDL's virtual game controller: a b x y back guide start ls rs lb rb up down left right
 constexpr int kPad_Up = 11, kPad_Right = 14;
 
 class Input_Test : public ::testing::Test {
@@ -38,7 +39,8 @@ protected:
     Pump();
   }
   void TearDown() override {
-    for (int id : pads) In_Detach_Virtual_Joystick(id);
+    for (int id : pads)
+      In_Detach_Virtual_Joystick(id);
     in.Shutdown_Direct_Input();
     Win_Event e;
     while (Win_Poll_Event(e)) {
@@ -99,7 +101,8 @@ TEST_F(Input_Test, EnumerationStopsAtFourAndNamesTwinsApart) {
   EXPECT_STREQ(in.joystick_name[1], "Virtual Controller 0");
   EXPECT_STREQ(in.joystick_name[2], "Virtual Wheel");
   EXPECT_STREQ(in.joystick_name[3], "Virtual Controller 1");
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(in.joystick_present[i], 1);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(in.joystick_present[i], 1);
   EXPECT_EQ(in.Setup_Joystick(), 0) << "set up again without a shutdown";
   ASSERT_EQ(in.Shutdown_Joystick(), 1);
   EXPECT_EQ(in.joystick_count, 0);

@@ -12,6 +12,8 @@
 #include "shell/safe.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "sound/sfx.h"
+#include "support/game_data.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,15 @@ protected:
     D3DSettings.record.frame_limit_mode = 1;
     D3DInput.scripted = true;
     app_.system_factory = Null_System;
+    ASSERT_TRUE(Link_Game_Data()) << "the program folder's data is needed";
+    // Without a sound card; until the data has sounds, a stand-in pack the silent system takes.
+    if (!std::filesystem::exists("FMOD_Sfx")) {
+      std::string pack;
+      for (int id = 0; id < 101; ++id) pack += std::string("\x04\0\0\0OggS", 8);
+      Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
+    }
+    D3DSfx.backend = AUDIO_BACKEND_SILENT;
+    R3AVuzi.Set_Malloc_Cap(96);
   }
   void TearDown() override {
     D3DInput.scripted = false;

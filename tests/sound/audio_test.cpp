@@ -40,7 +40,8 @@ protected:
   }
   Audio_Sound *Sample(const std::vector<std::uint8_t> &bytes, std::uint32_t mode = AUDIO_LOOP_OFF) {
     Audio_Sound *sound = nullptr;
-    EXPECT_EQ(system->Create_Sound_From_Memory(bytes.data(), bytes.size(), mode | AUDIO_CREATE_SAMPLE, sound), AUDIO_OK);
+    EXPECT_EQ(system->Create_Sound_From_Memory(bytes.data(), bytes.size(), mode | AUDIO_CREATE_SAMPLE, sound),
+              AUDIO_OK);
     return sound;
   }
   bool Playing(Audio_Channel c) {
@@ -151,6 +152,13 @@ TEST_P(Audio_Backend_Test, StreamsPlayFromAFile) {
   ASSERT_EQ(system->Play_Sound(stream, false, c), AUDIO_OK);
   EXPECT_EQ(system->Channel_Set_Priority(c, 0), AUDIO_OK);
   EXPECT_TRUE(Playing(c));
+  // Music the user paused stays paused when everything resumes after a focus change.
+  ASSERT_EQ(system->Channel_Set_Paused(c, true), AUDIO_OK);
+  ASSERT_EQ(system->Set_Master_Paused(true), AUDIO_OK);
+  ASSERT_EQ(system->Set_Master_Paused(false), AUDIO_OK);
+  Os_Sleep_Ms(600);
+  EXPECT_TRUE(Playing(c));
+  ASSERT_EQ(system->Channel_Set_Paused(c, false), AUDIO_OK);
   Os_Sleep_Ms(600);
   EXPECT_FALSE(Playing(c));
   EXPECT_EQ(system->Create_Sound("Music\\missing.ogg", AUDIO_CREATE_STREAM, stream), AUDIO_ERR_FILE_NOT_FOUND);
@@ -166,8 +174,10 @@ TEST(Audio_Mixer, CorruptDataIsAFormatErrorNotACrash) {
   ASSERT_EQ(system->Init(4, 0), AUDIO_OK);
   std::vector<std::uint8_t> tone = Make_Ogg_Tone(0.2f, 440.0f);
   std::vector<std::uint8_t> garbled = tone, cut(tone.begin(), tone.begin() + 40), noise(3000);
-  for (std::size_t i = 200; i < garbled.size(); ++i) garbled[i] = static_cast<std::uint8_t>(i * 131);
-  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 77 + 3);
+  for (std::size_t i = 200; i < garbled.size(); ++i)
+    garbled[i] = static_cast<std::uint8_t>(i * 131);
+  for (std::size_t i = 0; i < noise.size(); ++i)
+    noise[i] = static_cast<std::uint8_t>(i * 77 + 3);
   for (const auto *bytes : {&cut, &noise, &garbled}) {
     Audio_Sound *sound = nullptr;
     AUDIO_RESULT r = system->Create_Sound_From_Memory(bytes->data(), bytes->size(), AUDIO_CREATE_SAMPLE, sound);

@@ -34,7 +34,8 @@ std::vector<std::uint8_t> Make_Ogg_Tone(float seconds, float frequency, float am
     out.insert(out.end(), p.header, p.header + p.header_len);
     out.insert(out.end(), p.body, p.body + p.body_len);
   };
-  while (ogg_stream_flush(&os, &page)) append(page);
+  while (ogg_stream_flush(&os, &page))
+    append(page);
 
   const int total = static_cast<int>(seconds * static_cast<float>(rate));
   int done = 0;
@@ -44,7 +45,8 @@ std::vector<std::uint8_t> Make_Ogg_Tone(float seconds, float frequency, float am
     if (n > 0) {
       float **buffer = vorbis_analysis_buffer(&vd, n);
       for (int i = 0; i < n; ++i)
-        buffer[0][i] = amplitude * std::sin(6.2831853f * frequency * static_cast<float>(done + i) / static_cast<float>(rate));
+        buffer[0][i] =
+            amplitude * std::sin(6.2831853f * frequency * static_cast<float>(done + i) / static_cast<float>(rate));
       vorbis_analysis_wrote(&vd, n);
       done += n;
     } else {
@@ -75,7 +77,8 @@ bool Write_Sound_Pack(const char *game_path, const std::vector<std::vector<std::
   std::vector<std::uint8_t> pack;
   for (const auto &e : entries) {
     std::uint32_t n = static_cast<std::uint32_t>(e.size());
-    for (int b = 0; b < 4; ++b) pack.push_back(static_cast<std::uint8_t>(n >> (8 * b)));
+    for (int b = 0; b < 4; ++b)
+      pack.push_back(static_cast<std::uint8_t>(n >> (8 * b)));
     pack.insert(pack.end(), e.begin(), e.end());
   }
   return Os_Write_File_Atomic(game_path, pack.data(), pack.size());

@@ -137,7 +137,8 @@ protected:
   }
   std::string Calls() const {
     std::string out;
-    for (const std::string &c : audio->calls) out += (out.empty() ? "" : ", ") + c;
+    for (const std::string &c : audio->calls)
+      out += (out.empty() ? "" : ", ") + c;
     return out;
   }
 
@@ -209,10 +210,14 @@ TEST_F(Sfx_Rules, AttractPlayAndPauseGateTheEffectsButNotTheLoopPieces) {
     bool heard;
   };
   const Case cases[] = {
-      {"attract: explosion", true, false, false, 20, false}, {"attract: message char", true, false, false, 40, true},
-      {"attract: option select", true, false, false, 48, true}, {"attract: loop piece", true, false, false, 90, true},
-      {"paused: explosion", false, true, false, 20, false},    {"paused with options open", false, true, true, 20, true},
-      {"paused: loop piece", false, true, false, 83, true},    {"playing", false, false, false, 20, true},
+      {"attract: explosion", true, false, false, 20, false},
+      {"attract: message char", true, false, false, 40, true},
+      {"attract: option select", true, false, false, 48, true},
+      {"attract: loop piece", true, false, false, 90, true},
+      {"paused: explosion", false, true, false, 20, false},
+      {"paused with options open", false, true, true, 20, true},
+      {"paused: loop piece", false, true, false, 83, true},
+      {"playing", false, false, false, 20, true},
   };
   for (const Case &c : cases) {
     sfx.Reset_Queue();
@@ -359,7 +364,8 @@ protected:
   }
   int Loaded() const {
     int n = 0;
-    for (const Sfx_Slot &s : sfx.slot) n += s.sound != nullptr;
+    for (const Sfx_Slot &s : sfx.slot)
+      n += s.sound != nullptr;
     return n;
   }
 
@@ -391,7 +397,8 @@ std::vector<std::uint8_t> Pack_Bytes(const std::vector<std::vector<std::uint8_t>
   std::vector<std::uint8_t> pack;
   for (const auto &e : entries) {
     std::uint32_t n = static_cast<std::uint32_t>(e.size());
-    for (int b = 0; b < 4; ++b) pack.push_back(static_cast<std::uint8_t>(n >> (8 * b)));
+    for (int b = 0; b < 4; ++b)
+      pack.push_back(static_cast<std::uint8_t>(n >> (8 * b)));
     pack.insert(pack.end(), e.begin(), e.end());
   }
   return pack;
@@ -415,7 +422,8 @@ const Bad_Pack kBad_Packs[] = {
        return pack;
      },
      "FMOD_Sfx::Load byte_counter > file_size"},
-    {"huge size", [](const std::vector<std::uint8_t> &) { return std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 1, 2}; },
+    {"huge size",
+     [](const std::vector<std::uint8_t> &) { return std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 1, 2}; },
      "FMOD_Sfx::Load byte_counter > file_size 4294967299 > 6"},
     {"corrupt Ogg",
      [](const std::vector<std::uint8_t> &tone) {

@@ -106,8 +106,10 @@ TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
     double rms = Rms(raw, p.from + kMargin, p.to - kMargin);
     ASSERT_GE(rms, 0.0) << p.what << ": no output in the window";
     std::printf("%-22s rms %8.1f\n", p.what, rms);
-    if (p.loud) EXPECT_GT(rms, 2000.0) << p.what;
-    else EXPECT_LT(rms, 30.0) << p.what;
+    if (p.loud)
+      EXPECT_GT(rms, 2000.0) << p.what;
+    else
+      EXPECT_LT(rms, 30.0) << p.what;
   }
 }
 

@@ -1,0 +1,158 @@
+// The model reader against small X files whose every number is known, so a flipped axis, winding or
+// texture coordinate shows.
+#include "platform/mesh_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Asymmetric on purpose: every vertex has distinct x, y, z, u and v, the frame moves it along z, and the
+// two faces use different materials.
+const char kModel[] = R"(xof 0303txt 0032
+Material Red {
+  1.000000;0.000000;0.000000;1.000000;;
+  10.000000;
+  0.500000;0.250000;0.125000;;
+  0.100000;0.000000;0.000000;;
+}
+Frame Root {
+  FrameTransformMatrix {
+    1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,5.0,1.0;;
+  }
+  Mesh Body {
+    4;
+    0.0;0.0;1.0;,
+    1.0;0.0;2.0;,
+    0.0;1.0;3.0;,
+    1.0;1.0;4.0;;
+    2;
+    3;0,1,2;,
+    3;1,3,2;;
+    MeshNormals {
+      1;
+      0.0;0.0;-1.0;;
+      2;
+      3;0,0,0;,
+      3;0,0,0;;
+    }
+    MeshTextureCoords {
+      4;
+      0.0;0.1;,
+      0.2;0.3;,
+      0.4;0.5;,
+      0.6;0.7;;
+    }
+    MeshMaterialList {
+      2;
+      2;
+      0,
+      1;;
+      { Red }
+      Material Blue {
+        0.000000;0.000000;1.000000;0.500000;;
+        5.000000;
+        0.000000;0.000000;0.000000;;
+        0.000000;0.000000;0.000000;;
+        TextureFilename { "blue.bmp"; }
+      }
+    }
+  }
+}
+)";
+
+struct Vertex {
+  float x, y, z, nx, ny, nz, u, v;
+};
+
+Vertex Vertex_At(const Mesh_Data &m, std::uint32_t face, int corner) {
+  Vertex out;
+  std::memcpy(&out, &m.vertices[static_cast<std::size_t>(m.indices[face * 3 + corner]) * m.stride], sizeof out);
+  return out;
+}
+
+TEST(MeshLoader, KeepsTheFilesCoordinatesWindingAndTextureCoordinates) {
+  Mesh_Data m;
+  std::string error;
+  ASSERT_TRUE(Mesh_Load_X(kModel, sizeof kModel - 1, m, error)) << error;
+  EXPECT_EQ(m.fvf, GPU_FVF_XYZ | GPU_FVF_NORMAL | GPU_FVF_TEX1);
+  EXPECT_EQ(m.stride, 32u);
+  ASSERT_EQ(m.Face_Count(), 2u);
+  // Face 0 is (0, 1, 2) of the file, in that order, moved 5 along z by its frame.
+  const float expected[2][3][5] = {{{0, 0, 6, 0.0f, 0.1f}, {1, 0, 7, 0.2f, 0.3f}, {0, 1, 8, 0.4f, 0.5f}},
+                                   {{1, 0, 7, 0.2f, 0.3f}, {1, 1, 9, 0.6f, 0.7f}, {0, 1, 8, 0.4f, 0.5f}}};
+  for (std::uint32_t f = 0; f < 2; ++f)
+    for (int c = 0; c < 3; ++c) {
+      Vertex v = Vertex_At(m, f, c);
+      EXPECT_FLOAT_EQ(v.x, expected[f][c][0]) << f << "," << c;
+      EXPECT_FLOAT_EQ(v.y, expected[f][c][1]) << f << "," << c;
+      EXPECT_FLOAT_EQ(v.z, expected[f][c][2]) << f << "," << c;
+      EXPECT_FLOAT_EQ(v.u, expected[f][c][3]) << f << "," << c;
+      EXPECT_FLOAT_EQ(v.v, expected[f][c][4]) << f << "," << c;
+      EXPECT_FLOAT_EQ(v.nz, -1.0f);
+    }
+  // The two faces share an edge, so the model has the file's four vertices, not one set per material.
+  EXPECT_EQ(m.vertex_count, 4u);
+}
+
+TEST(MeshLoader, OneSubsetPerMaterialWithItsColoursAndTexture) {
+  Mesh_Data m;
+  std::string error;
+  ASSERT_TRUE(Mesh_Load_X(kModel, sizeof kModel - 1, m, error)) << error;
+  ASSERT_EQ(m.materials.size(), 2u);
+  ASSERT_EQ(m.subsets.size(), 2u);
+  const Gpu_Material &red = m.materials[0].material;
+  EXPECT_FLOAT_EQ(red.diffuse.r, 1.0f);
+  EXPECT_FLOAT_EQ(red.diffuse.a, 1.0f);
+  EXPECT_FLOAT_EQ(red.power, 10.0f);
+  EXPECT_FLOAT_EQ(red.specular.g, 0.25f);
+  EXPECT_FLOAT_EQ(red.emissive.r, 0.1f);
+  EXPECT_TRUE(m.materials[0].texture_file.empty());
+  EXPECT_FLOAT_EQ(m.materials[1].material.diffuse.b, 1.0f);
+  EXPECT_FLOAT_EQ(m.materials[1].material.diffuse.a, 0.5f);
+  EXPECT_EQ(m.materials[1].texture_file, "blue.bmp");
+  EXPECT_EQ(m.subsets[0].face_start, 0u);
+  EXPECT_EQ(m.subsets[0].face_count, 1u);
+  EXPECT_EQ(m.subsets[1].face_start, 1u);
+  EXPECT_EQ(m.subsets[1].face_count, 1u);
+  EXPECT_EQ(m.attributes[0], 0u);
+  EXPECT_EQ(m.attributes[1], 1u);
+}
+
+TEST(MeshLoader, BadFilesFailWithAReason) {
+  const std::string cases[] = {
+      "",
+      "not a model at all",
+      std::string(kModel, 200),              // cut short inside the material
+      "xof 0303txt 0032\nFrame Root { }\n", // no mesh
+  };
+  for (const std::string &c : cases) {
+    Mesh_Data m;
+    std::string error;
+    EXPECT_FALSE(Mesh_Load_X(c.data(), c.size(), m, error)) << c.substr(0, 40);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(m.vertex_count, 0u);
+  }
+}
+
+TEST(MeshLoader, ConvertingTheFormatKeepsPositionsAndRebuildsNormals) {
+  Mesh_Data m;
+  std::string error;
+  ASSERT_TRUE(Mesh_Load_X(kModel, sizeof kModel - 1, m, error)) << error;
+  ASSERT_TRUE(Mesh_Convert_FVF(m, GPU_FVF_XYZ | GPU_FVF_NORMAL));
+  EXPECT_EQ(m.stride, 24u);
+  Mesh_Compute_Normals(m);
+  float p[6];
+  std::memcpy(p, &m.vertices[static_cast<std::size_t>(m.indices[0]) * m.stride], sizeof p);
+  EXPECT_FLOAT_EQ(p[2], 6.0f);
+  // Face 0 runs (0,0,6) (1,0,7) (0,1,8): (1,0,1) x (0,1,2) = (-1,-2,1); vertex 0 touches only that face.
+  EXPECT_NEAR(p[3], -1.0f / std::sqrt(6.0f), 1e-5f);
+  EXPECT_NEAR(p[4], -2.0f / std::sqrt(6.0f), 1e-5f);
+  EXPECT_NEAR(p[5], 1.0f / std::sqrt(6.0f), 1e-5f);
+  EXPECT_FALSE(Mesh_Convert_FVF(m, GPU_FVF_XYZRHW));
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// The generated models, read back with Assimp (an X-file reader independent of ours).
+#include "art_test_support.h"
+
+#include "tools/art_mesh.h"
+#include "tools/art_models.h"
+#include "tools/art_tables.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+struct Model_Stats {
+  bool loaded = false;
+  std::size_t faces = 0;
+  bool normals = true, uvs = true;
+  std::vector<float> opacities;
+  std::vector<std::string> textures;
+  aiVector3D lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  std::size_t mismatched_windings = 0;
+};
+
+Model_Stats Read_Model(const std::string &path) {
+  Model_Stats stats;
+  Assimp::Importer importer;
+  // Left-handed conversion keeps the file's own coordinates, winding and texture v.
+  const aiScene *scene = importer.ReadFile(path, aiProcess_ConvertToLeftHanded);
+  if (!scene || !scene->mRootNode) return stats;
+  stats.loaded = true;
+  for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
+    const aiMesh *mesh = scene->mMeshes[i];
+    stats.faces += mesh->mNumFaces;
+    stats.normals = stats.normals && mesh->HasNormals();
+    stats.uvs = stats.uvs && mesh->HasTextureCoords(0);
+    for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+      const aiVector3D &p = mesh->mVertices[v];
+      stats.lo = {std::min(stats.lo.x, p.x), std::min(stats.lo.y, p.y), std::min(stats.lo.z, p.z)};
+      stats.hi = {std::max(stats.hi.x, p.x), std::max(stats.hi.y, p.y), std::max(stats.hi.z, p.z)};
+    }
+    if (!mesh->HasNormals()) continue;
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+      const aiFace &face = mesh->mFaces[f];
+      if (face.mNumIndices != 3) continue;
+      const aiVector3D a = mesh->mVertices[face.mIndices[0]], b = mesh->mVertices[face.mIndices[1]],
+                       c = mesh->mVertices[face.mIndices[2]];
+      const aiVector3D n = mesh->mNormals[face.mIndices[0]] + mesh->mNormals[face.mIndices[1]] +
+                           mesh->mNormals[face.mIndices[2]];
+      // Direct3D's front is the clockwise side: (b - a) x (c - a) points out of it.
+      if (((b - a) ^ (c - a)) * n < 0) ++stats.mismatched_windings;
+    }
+  }
+  for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
+    const aiMaterial *mat = scene->mMaterials[i];
+    aiColor4D diffuse(1, 1, 1, 1);
+    float opacity = 1;
+    if (mat->Get(AI_MATKEY_OPACITY, opacity) != AI_SUCCESS && mat->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS)
+      opacity = diffuse.a;
+    stats.opacities.push_back(opacity);
+    aiString texture;
+    if (mat->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS) stats.textures.push_back(texture.C_Str());
+  }
+  return stats;
+}
+
+// The vertex count a loader reads: the first number of the Mesh block.
+long Declared_Vertices(const std::string &text) {
+  std::size_t at = text.find("Mesh ");
+  if (at == std::string::npos) return -1;
+  at = text.find('{', at);
+  return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 1, nullptr, 10);
+}
+
+const std::map<std::string, Model_Stats> &All_Models() {
+  static std::map<std::string, Model_Stats> models;
+  if (!models.empty()) return models;
+  const std::string &dir = Art_Output("art_meshes");
+  for (const char *name : kArt_Mesh_Names)
+    if (!models.count(name)) models[name] = Read_Model(dir + "/Meshes/" + name + ".X");
+  return models;
+}
+
+TEST(ArtMeshes, EveryTableNameIsAModelUnderTheVertexLimitWithNormalsUvsAndTheFrontOutwards) {
+  const std::string &dir = Art_Output("art_meshes");
+  ASSERT_FALSE(dir.empty()) << "the art_meshes step failed";
+  std::set<std::string> texture_names(std::begin(kArt_Texture_Names), std::end(kArt_Texture_Names));
+  for (int n = 0; n < kArt_Mesh_Count; ++n) {
+    const std::string name = kArt_Mesh_Names[n];
+    SCOPED_TRACE(std::to_string(n) + " " + name);
+    const std::string text = Art_Read(dir + "/Meshes/" + name + ".X");
+    ASSERT_EQ(text.rfind("xof 0303txt 0032", 0), 0u);
+    const long vertices = Declared_Vertices(text);
+    EXPECT_GT(vertices, 0);
+    EXPECT_LT(vertices, 33000);
+    const Model_Stats &stats = All_Models().at(name);
+    ASSERT_TRUE(stats.loaded);
+    EXPECT_GT(stats.faces, 0u);
+    EXPECT_LT(stats.faces, 11000u);
+    EXPECT_TRUE(stats.normals);
+    EXPECT_TRUE(stats.uvs);
+    EXPECT_EQ(stats.mismatched_windings, 0u);
+    EXPECT_FALSE(stats.opacities.empty());
+    for (const std::string &t : stats.textures) EXPECT_TRUE(texture_names.count(t)) << t;
+  }
+}
+
+TEST(ArtMeshes, TranslucentPartsCarryDiffuseAlphaBelowOne) {
+  struct Case {
+    const char *name;
+    bool translucent;
+  };
+  const Case cases[] = {{"WINDOW_MESH_0", true}, {"POWER_SPHERE_GLASS", true}, {"OUTER_SHIELD", true},
+                        {"PLAYER_MESH_0", true},  {"BRICK_MESH_0", false},      {"LETTER_MESH_A", false},
+                        {"MIRROR_MESH_0", false}};
+  for (const Case &c : cases) {
+    const Model_Stats &stats = All_Models().at(c.name);
+    bool any = false;
+    for (float o : stats.opacities) any = any || o < 0.999f;
+    EXPECT_EQ(any, c.translucent) << c.name;
+  }
+}
+
+TEST(ArtMeshes, ModelsKeepTheSizesTheGameCodeAssumes) {
+  struct Case {
+    const char *name;
+    aiVector3D lo, hi; // expected box, within the tolerance
+    float tolerance;
+  };
+  const Case cases[] = {
+      // Hard points: wing tips at x +-1.1, nose at y 1.0; the second ship's tail at -1.38.
+      {"PLAYER_MESH_0", {-1.1f, -1.05f, -0.3f}, {1.1f, 1.0f, 0.3f}, 0.3f},
+      {"PLAYER_MESH_1", {-1.1f, -1.38f, -0.2f}, {1.1f, 1.0f, 0.2f}, 0.2f},
+      // The bomber's guns and engines sit on its wing tips, 13.6 out.
+      {"ALIEN_MESH_5", {-15.0f, -15.0f, -4.0f}, {15.0f, 15.0f, 6.0f}, 1.5f},
+      {"ASTEROID_MESH_0", {-1, -1, -1}, {1, 1, 1}, 0.45f},
+      {"BRICK_MESH_0", {-25, -25, -25}, {25, 25, 25}, 1.5f},
+      {"LETTER_MESH_W", {-0.7f, -0.5f, -0.14f}, {0.7f, 0.5f, 0.14f}, 0.1f},
+      {"LETTER_MESH_I", {-0.15f, -0.5f, -0.14f}, {0.15f, 0.5f, 0.14f}, 0.1f},
+      {"CAPSULE_MESH_0", {-4, -20, -4}, {4, 20, 4}, 0.5f},
+  };
+  for (const Case &c : cases) {
+    const Model_Stats &s = All_Models().at(c.name);
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(s.lo.x, c.lo.x, c.tolerance);
+    EXPECT_NEAR(s.lo.y, c.lo.y, c.tolerance);
+    EXPECT_NEAR(s.lo.z, c.lo.z, c.tolerance);
+    EXPECT_NEAR(s.hi.x, c.hi.x, c.tolerance);
+    EXPECT_NEAR(s.hi.y, c.hi.y, c.tolerance);
+    EXPECT_NEAR(s.hi.z, c.hi.z, c.tolerance);
+  }
+}
+
+TEST(ArtMeshes, ShadowModelsAreClosedWithSharedCorners) {
+  // The silhouette finder pairs faces through shared vertex indices: every edge must appear exactly
+  // twice, once in each direction.
+  for (const char *name : {"SHADOW_BOX_0", "MISSILE_MESH_SHADOW", "TURRET_BARREL_SHADOW", "TURRET_BASE_SHADOW",
+                           "MANTA_SHADOW_MESH"}) {
+    Art_Mesh mesh;
+    std::string error;
+    ASSERT_TRUE(Art_Build_Model(name, mesh, error)) << error;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+    for (std::size_t f = 0; f < mesh.indices.size(); f += 3)
+      for (int k = 0; k < 3; ++k) ++edges[{mesh.indices[f + k], mesh.indices[f + (k + 1) % 3]}];
+    for (const auto &[edge, count] : edges) {
+      EXPECT_EQ(count, 1) << name;
+      EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << name << " open edge " << edge.first << "-" << edge.second;
+    }
+  }
+}
+
+TEST(ArtMeshes, TheWriterRefusesModelsOverTheLimits) {
+  Art_Mesh big;
+  for (int i = 0; i < 34; ++i) Art_Sphere(big, {0, 0, 0}, glm::vec3(1), 31, 8); // 34 x 992 vertices
+  std::string error;
+  EXPECT_TRUE(Art_Write_X(big, "BIG", error).empty());
+  EXPECT_NE(error.find("33000"), std::string::npos) << error;
+  Art_Mesh empty;
+  EXPECT_TRUE(Art_Write_X(empty, "EMPTY", error).empty());
+}
+
+TEST(ArtMeshes, AModelIsTheSameBytesEveryTime) {
+  for (const char *name : {"ALIEN_MESH_5", "LETTER_MESH_R", "ASTEROID_MESH_3", "MISSILE_POWERUP"}) {
+    std::string texts[2], error;
+    for (std::string &text : texts) {
+      Art_Mesh mesh;
+      ASSERT_TRUE(Art_Build_Model(name, mesh, error)) << error;
+      text = Art_Write_X(mesh, name, error);
+    }
+    EXPECT_EQ(texts[0], texts[1]) << name;
+  }
+  std::string error;
+  Art_Mesh unknown;
+  EXPECT_FALSE(Art_Build_Model("NO_SUCH_MODEL", unknown, error));
+  EXPECT_NE(error.find("NO_SUCH_MODEL"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+// The "art_meshes" step: one X file per distinct name of the model table, and a preview sheet of them.
+#include "tools/art_common.h"
+#include "tools/art_model_sheet.h"
+#include "tools/art_models.h"
+#include "tools/art_tables.h"
+#include "tools/datagen.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+bool Make_Meshes(const Datagen_Context &context) {
+  std::map<std::string, int> written; // the table repeats a name where numbers share a file
+  std::vector<Art_Mesh> previews(kArt_Mesh_Count);
+  for (int n = 0; n < kArt_Mesh_Count; ++n) {
+    const std::string name = kArt_Mesh_Names[n];
+    if (auto it = written.find(name); it != written.end()) {
+      previews[n] = previews[it->second];
+      continue;
+    }
+    Art_Mesh mesh;
+    std::string error;
+    if (!Art_Build_Model(name, mesh, error)) {
+      std::fprintf(stderr, "zorun_datagen: model %d (%s): %s\n", n, name.c_str(), error.c_str());
+      return false;
+    }
+    std::string text = Art_Write_X(mesh, name, error);
+    if (text.empty()) {
+      std::fprintf(stderr, "zorun_datagen: model %d: %s\n", n, error.c_str());
+      return false;
+    }
+    if (!Art_Write_File(context.output_dir, "Meshes\\" + name + ".X", text)) return false;
+    written[name] = n;
+    previews[n] = std::move(mesh);
+  }
+  const std::filesystem::path sheet =
+      std::filesystem::path(context.output_dir).lexically_normal().parent_path() / "contact_sheet_models.png";
+  return Art_Write_Model_Sheet(sheet.string(), previews);
+}
+
+Datagen_Register register_meshes("art_meshes", Make_Meshes);
+
+} // namespace

@@ -1,0 +1,633 @@
+// Things that fly or float: player ships, aliens, missiles, mines, asteroids, planets, crates and the
+// letters of 3-D text.
+#include "tools/art_models.h"
+
+#include "tools/art_common.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+// Capital height of the bold face, in ems.
+constexpr float kCap_Height = 0.729f;
+
+using Outline = std::vector<glm::vec2>;
+
+Outline Mirror_X(const Outline &o) {
+  Outline m;
+  for (auto it = o.rbegin(); it != o.rend(); ++it) m.push_back({-it->x, it->y});
+  return m;
+}
+
+// Both halves of a shape drawn on the right (x >= 0): the mirror image is added in front.
+Outline Symmetric(const Outline &right) {
+  Outline full = Mirror_X(right);
+  for (glm::vec2 p : right)
+    if (p.x != 0 || (full.front() != p && full.back() != p)) full.push_back(p);
+  return full;
+}
+
+// Wings and fins: a flat outline given in the x-y plane, `thickness` thick, centred on z.
+void Plate(Art_Mesh &m, const Outline &outline, float z, float thickness) {
+  Art_Prism(m, outline, z - thickness * 0.5f, z + thickness * 0.5f);
+}
+
+// A fin standing up out of the x-y plane (towards -z): its outline given as (y, height).
+void Fin(Art_Mesh &m, glm::vec3 root, const Outline &outline, float thickness, float cant_degrees = 0) {
+  glm::mat4 place(1.0f);
+  place[0] = glm::vec4(0, 1, 0, 0);  // outline x runs along the model's y
+  place[1] = glm::vec4(0, 0, -1, 0); // outline y stands up, towards -z
+  place[2] = glm::vec4(1, 0, 0, 0);  // thickness across x
+  m.Push(Art_Move(root) * Art_Turn(cant_degrees, {0, 1, 0}) * place);
+  Art_Prism(m, outline, -thickness * 0.5f, thickness * 0.5f);
+  m.Pop();
+}
+
+void Mirror_Pair(Art_Mesh &m, const std::function<void()> &part) {
+  part();
+  m.Push(Art_Scale({-1, 1, 1}));
+  part();
+  m.Pop();
+}
+
+// ---------------------------------------------------------------- letters
+} // namespace
+
+bool Art_Glyph_Solid(Art_Mesh &mesh, std::uint32_t codepoint, float scale, float z0, float z1, std::string &error,
+                     float *width_out) {
+  std::vector<Art_Contour> contours;
+  if (!Art_Glyph_Outline(codepoint, contours, error)) return false;
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  for (const Art_Contour &c : contours)
+    for (glm::vec2 p : c) lo = glm::min(lo, p), hi = glm::max(hi, p);
+  const float s = scale / kCap_Height;
+  for (Art_Contour &c : contours)
+    for (glm::vec2 &p : c) p = {(p.x - (lo.x + hi.x) * 0.5f) * s, p.y * s - 0.5f * scale};
+  if (width_out) *width_out = (hi.x - lo.x) * s;
+  if (!Art_Extrude(mesh, contours, z0, z1)) {
+    error = "the outline of U+" + std::to_string(codepoint) + " does not triangulate cleanly";
+    return false;
+  }
+  return true;
+}
+
+bool Art_Text_Solid(Art_Mesh &mesh, const std::u32string &text, float height, float z0, float z1,
+                    std::string &error) {
+  // Measure first, then lay the glyphs out centred on x = 0.
+  std::vector<float> widths;
+  for (char32_t ch : text) {
+    Art_Mesh scratch;
+    float w = 0;
+    if (!Art_Glyph_Solid(scratch, ch, height, z0, z1, error, &w)) return false;
+    widths.push_back(w);
+  }
+  const float gap = height * 0.1f;
+  float total = -gap;
+  for (float w : widths) total += w + gap;
+  float pen = -total * 0.5f;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    mesh.Push(Art_Move({pen + widths[i] * 0.5f, 0, 0}));
+    bool ok = Art_Glyph_Solid(mesh, text[i], height, z0, z1, error);
+    mesh.Pop();
+    if (!ok) return false;
+    pen += widths[i] + gap;
+  }
+  return true;
+}
+
+namespace {
+
+bool Letter(Art_Mesh &m, std::uint32_t codepoint, std::string &error) {
+  // Front faces glossy, for the two-colour specular the text module gives them.
+  Art_Material face = Art_Paint(0xffffff, 0.9f, 40);
+  m.Use(face);
+  return Art_Glyph_Solid(m, codepoint, 1.0f, -0.14f, 0.14f, error);
+}
+
+// ---------------------------------------------------------------- crates
+struct Crate_Design {
+  const char *name;
+  const char32_t *emblem;
+  std::uint32_t colour;
+};
+
+constexpr Crate_Design kCrates[] = {
+    {"MISSILE_POWERUP", U"\u2B06", 0xff5020},     {"MEDIPAK_POWERUP", U"\u271A", 0xf0f0f0},
+    {"FUEL_POWERUP", U"\u26A1", 0x40e060},        {"SMART_BOMB_POWERUP", U"\u2622", 0xffd020},
+    {"INVULNERABLE_POWERUP", U"\u221E", 0x40e0ff}, {"POINTS_50_POWERUP", U"50", 0xc08040},
+    {"POINTS_100_POWERUP", U"100", 0xc0c8d0},     {"POINTS_200_POWERUP", U"200", 0xffc830},
+    {"BOMBS_POWERUP", U"B", 0xff8020},            {"LIFE_POWERUP", U"\u2665", 0xff4080},
+    {"SPEED_POWERUP", U"\u00BB", 0xb0ff30},       {"SCORE_POWERUP", U"\u00D72", 0xa050ff},
+    {"WARP_POWERUP", U"\u25CE", 0x3070ff},        {"REPLAY_POWERUP", U"\u21BA", 0x30d0b0},
+    {"ECLIPSE_POWERUP", U"\u25D0", 0x604090},     {"SLOW_BULLETS_POWERUP", U"\u2744", 0xa0e0ff},
+    {"DUAL_LASER_POWERUP", U"\u2016", 0xff3030},  {"EJECT_BOMBS_POWERUP", U"\u21E9", 0xe07010},
+    {"SIPHON_POWERUP", U"\u2207", 0x80ff80},      {"STATS_POWERUP", U"\u2605", 0xffe040},
+    {"SHRINK_POWERUP", U"\u25BC", 0xff70ff},
+};
+
+bool Crate(Art_Mesh &m, const Crate_Design &d, std::string &error) {
+  // A painted box with armoured corners and the kind's emblem glowing on four sides.
+  m.Use(Art_Paint(d.colour, 0.5f, 30));
+  Art_Bevel_Box(m, {0, 0, 0}, {44, 44, 44}, 4);
+  m.Use(Art_Paint(0x30343c, 0.6f, 40));
+  for (int i = 0; i < 8; ++i) {
+    glm::vec3 corner((i & 1) ? 20.5f : -20.5f, (i & 2) ? 20.5f : -20.5f, (i & 4) ? 20.5f : -20.5f);
+    Art_Bevel_Box(m, corner, {12, 12, 12}, 2);
+  }
+  const int faces = 4;
+  for (int f = 0; f < faces; ++f) {
+    m.Push(Art_Turn(90.0f * f, {0, 1, 0}));
+    m.Use(Art_Paint(0x181c24, 0.3f, 10));
+    Art_Bevel_Box(m, {0, 0, -22}, {30, 30, 2}, 0.8f);
+    Art_Material glow = Art_Glow(d.colour == 0xf0f0f0 ? 0xff2020 : d.colour, 0.9f);
+    glow.diffuse = glm::vec4(glm::vec3(glow.diffuse) * 0.5f + 0.5f, 1.0f);
+    m.Use(glow);
+    std::u32string emblem(d.emblem);
+    const float height = emblem.size() > 2 ? 9.0f : (emblem.size() == 2 ? 12.0f : 17.0f);
+    bool ok = Art_Text_Solid(m, emblem, height, -25.5f, -23.0f, error);
+    m.Pop();
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- player ships
+void Player_Ship_0(Art_Mesh &m) {
+  const Art_Material hull = Art_Paint(0xd0d8e4, 0.7f, 40), accent = Art_Paint(0xe03030, 0.6f, 30),
+                     dark = Art_Paint(0x303848, 0.4f, 20), engine = Art_Glow(0x40c0ff, 1.0f);
+  m.Use(hull);
+  m.Push(Art_Scale({1, 1, 0.7f}));
+  Art_Lathe(m, {0, -0.95f, 0}, {0, 1.0f, 0},
+            {{0.0f, 0}, {0.14f, 0.0f}, {0.2f, 0.06f}, {0.22f, 0.35f}, {0.19f, 0.65f}, {0.1f, 0.9f}, {0.0f, 1.0f}}, 16,
+            true);
+  m.Pop();
+  // Wings swept back, with red tips.
+  Outline wing = {{0.12f, 0.3f}, {0.12f, -0.55f}, {0.95f, -0.6f}, {1.1f, -0.5f}, {1.0f, -0.38f}};
+  Mirror_Pair(m, [&] {
+    m.Use(hull);
+    Plate(m, wing, 0.02f, 0.07f);
+    m.Use(accent);
+    Plate(m, {{0.95f, -0.6f}, {1.1f, -0.5f}, {1.0f, -0.38f}, {0.9f, -0.45f}}, 0.02f, 0.09f);
+    m.Use(dark);
+    Art_Cylinder(m, {0.55f, -0.2f, 0.02f}, {0.55f, 0.45f, 0.02f}, 0.035f, 8); // wing cannon
+    m.Use(hull);
+    Fin(m, {0.16f, -0.7f, -0.05f}, {{-0.3f, 0}, {0.15f, 0}, {-0.12f, 0.32f}, {-0.28f, 0.32f}}, 0.03f, -12);
+    m.Use(dark);
+    Art_Cylinder(m, {0.12f, -1.0f, 0.02f}, {0.12f, -0.75f, 0.02f}, 0.08f, 12);
+    m.Use(engine);
+    Art_Cylinder(m, {0.12f, -1.02f, 0.02f}, {0.12f, -0.98f, 0.02f}, 0.06f, 12);
+  });
+  m.Use(accent);
+  Art_Box(m, {0, 0.3f, -0.1f}, {0.06f, 0.5f, 0.08f}); // spine stripe
+  m.Use(Art_Glass(0x60c0ff, 0.6f));
+  Art_Sphere(m, {0, 0.35f, -0.1f}, {0.11f, 0.28f, 0.1f}, 14, 8);
+}
+
+void Player_Ship_1(Art_Mesh &m) {
+  // A manta: one smooth blended wing body, shaded smoothly so the chrome finish reads.
+  const Art_Material hull = Art_Paint(0xb8c0d0, 0.9f, 60), trim = Art_Paint(0x2860ff, 0.7f, 40),
+                     engine = Art_Glow(0xff8030, 1.0f);
+  Outline body = Symmetric({{0.0f, 1.0f}, {0.22f, 0.55f}, {0.6f, -0.1f}, {1.1f, -0.9f}, {1.05f, -1.1f},
+                            {0.6f, -0.95f}, {0.3f, -1.38f}, {0.0f, -1.2f}});
+  m.Use(hull);
+  Art_Extrude(m, {body}, -0.06f, 0.06f, 60);
+  m.Push(Art_Scale({1, 1, 0.55f}));
+  Art_Lathe(m, {0, -1.25f, 0}, {0, 0.85f, 0},
+            {{0.0f, 0}, {0.16f, 0.02f}, {0.26f, 0.3f}, {0.22f, 0.7f}, {0.1f, 0.93f}, {0.0f, 1.0f}}, 18, true);
+  m.Pop();
+  m.Use(trim);
+  Mirror_Pair(m, [&] {
+    Plate(m, {{0.6f, -0.1f}, {1.1f, -0.9f}, {1.05f, -1.1f}, {0.95f, -0.95f}, {0.55f, -0.25f}}, 0, 0.14f);
+    m.Use(engine);
+    Art_Cylinder(m, {0.2f, -1.3f, 0.0f}, {0.2f, -1.2f, 0.0f}, 0.07f, 12);
+    m.Use(trim);
+  });
+  m.Use(Art_Glass(0xffc040, 0.55f));
+  Art_Sphere(m, {0, 0.25f, -0.1f}, {0.12f, 0.3f, 0.1f}, 16, 8);
+}
+
+// ---------------------------------------------------------------- aliens
+void Saucer(Art_Mesh &m) {
+  m.Use(Art_Paint(0x8aa0a8, 0.8f, 40));
+  // Axis from +z (underside) to -z (top, towards the camera).
+  Art_Lathe(m, {0, 0, 0.45f}, {0, 0, -0.45f},
+            {{0, 0}, {0.7f, 0.05f}, {1.6f, 0.35f}, {2.0f, 0.5f}, {1.6f, 0.62f}, {0.8f, 0.72f}, {0.0f, 0.75f}}, 28, true);
+  m.Use(Art_Glass(0x60ff80, 0.55f));
+  Art_Sphere(m, {0, 0, -0.35f}, {0.7f, 0.7f, 0.55f}, 16, 10);
+  m.Use(Art_Glow(0xffe040));
+  for (int i = 0; i < 10; ++i) {
+    float a = 2 * kPi * i / 10;
+    Art_Sphere(m, {std::cos(a) * 1.75f, std::sin(a) * 1.75f, -0.12f}, glm::vec3(0.12f), 8, 5);
+  }
+}
+
+void Spinner(Art_Mesh &m) {
+  m.Use(Art_Paint(0xff9020, 0.6f, 30));
+  Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 1.5f, 0.28f, 28, 10);
+  m.Use(Art_Paint(0x404850, 0.6f, 30));
+  for (int i = 0; i < 3; ++i) {
+    float a = 2 * kPi * i / 3;
+    Art_Cylinder(m, {0, 0, 0}, {std::cos(a) * 1.5f, std::sin(a) * 1.5f, 0}, 0.12f, 8);
+    Art_Cone(m, {std::cos(a + 1.05f) * 1.7f, std::sin(a + 1.05f) * 1.7f, 0},
+             {std::cos(a + 1.05f) * 2.2f, std::sin(a + 1.05f) * 2.2f, 0}, 0.2f, 0, 8);
+  }
+  m.Use(Art_Glow(0xff3010));
+  Art_Sphere(m, {0, 0, 0}, glm::vec3(0.55f), 16, 10);
+}
+
+void Flamer(Art_Mesh &m) {
+  Art_Material shell = Art_Paint(0x902020, 0.7f, 40);
+  shell.texture = "Textures\\alien_0.bmp";
+  m.Use(shell);
+  Art_Sphere(m, {0, 0.2f, 0}, {1.2f, 1.7f, 0.75f}, 18, 12);
+  m.Use(Art_Paint(0x202020, 0.5f, 30));
+  Art_Sphere(m, {0, -1.55f, -0.05f}, {0.6f, 0.5f, 0.45f}, 14, 8);
+  m.Use(Art_Glow(0xffd040));
+  Mirror_Pair(m, [&] { Art_Sphere(m, {0.28f, -1.85f, -0.25f}, glm::vec3(0.12f), 8, 5); });
+  m.Use(Art_Paint(0x505860, 0.8f, 50));
+  Mirror_Pair(m, [&] {
+    Art_Cone(m, {0.8f, 1.2f, 0}, {1.0f, 2.1f, 0}, 0.25f, 0.4f, 12);
+    Art_Bevel_Box(m, {0.75f, 0.0f, -0.55f}, {0.5f, 1.8f, 0.25f}, 0.08f);
+  });
+  m.Use(Art_Glow(0xff6010));
+  Mirror_Pair(m, [&] { Art_Cylinder(m, {1.0f, 2.1f, 0}, {1.0f, 2.15f, 0}, 0.34f, 12); });
+}
+
+void Star_Drone(Art_Mesh &m) {
+  Outline star;
+  for (int i = 0; i < 12; ++i) {
+    float a = kPi * i / 6 + kPi / 2, r = (i % 2) ? 0.9f : 2.0f;
+    star.push_back({std::cos(a) * r, std::sin(a) * r});
+  }
+  m.Use(Art_Paint(0xffd020, 0.8f, 40));
+  Art_Prism(m, star, -0.25f, 0.25f);
+  m.Use(Art_Paint(0x303030, 0.5f, 20));
+  Outline inner;
+  for (glm::vec2 p : star) inner.push_back(p * 0.7f);
+  Art_Prism(m, inner, -0.35f, 0.35f);
+  m.Use(Art_Glow(0xff2040));
+  Art_Sphere(m, {0, 0, -0.3f}, {0.45f, 0.45f, 0.3f}, 14, 8);
+}
+
+void Boss(Art_Mesh &m) {
+  const Art_Material armour = Art_Paint(0x6a2a2a, 0.6f, 30), steel = Art_Paint(0x585e68, 0.7f, 40),
+                     glow = Art_Glow(0xff4010);
+  m.Use(armour);
+  Art_Bevel_Box(m, {0, 0, 0}, {2.2f, 4.0f, 1.0f}, 0.25f);
+  Art_Bevel_Box(m, {0, -2.1f, 0.1f}, {1.4f, 1.0f, 0.7f}, 0.2f);
+  m.Use(steel);
+  Mirror_Pair(m, [&] {
+    Art_Bevel_Box(m, {1.6f, 0.4f, 0.15f}, {1.2f, 2.8f, 0.6f}, 0.15f);
+    Art_Cylinder(m, {1.5f, -1.0f, -0.1f}, {1.5f, -2.8f, -0.1f}, 0.16f, 10);
+    Art_Cylinder(m, {1.8f, -1.0f, -0.1f}, {1.8f, -2.6f, -0.1f}, 0.12f, 10);
+    Art_Cylinder(m, {0.7f, 1.9f, 0.1f}, {0.7f, 2.4f, 0.1f}, 0.35f, 14);
+  });
+  m.Use(armour);
+  Art_Bevel_Box(m, {0, 0.6f, -0.75f}, {0.9f, 1.3f, 0.6f}, 0.15f); // bridge
+  m.Use(glow);
+  Mirror_Pair(m, [&] { Art_Cylinder(m, {0.7f, 2.4f, 0.1f}, {0.7f, 2.45f, 0.1f}, 0.3f, 14); });
+  Art_Box(m, {0, 0.25f, -1.06f}, {0.7f, 0.12f, 0.05f});
+}
+
+void Black_Mamba(Art_Mesh &m) {
+  const Art_Material skin = Art_Paint(0x1c2420, 0.8f, 50), stripe = Art_Paint(0x50e040, 0.6f, 30),
+                     steel = Art_Paint(0x606870, 0.7f, 40), glow = Art_Glow(0x60ff40);
+  m.Use(skin);
+  // Snake-head fuselage, nose towards -y.
+  m.Push(Art_Scale({1, 1, 0.6f}));
+  Art_Lathe(m, {0, 15, 1}, {0, -15, 1},
+            {{0, 0}, {1.6f, 0.02f}, {2.6f, 0.2f}, {3.0f, 0.55f}, {3.4f, 0.78f}, {2.4f, 0.93f}, {0, 1}}, 20, true);
+  m.Pop();
+  Outline wing = {{2.0f, 8.5f}, {2.0f, -3.0f}, {10.0f, -5.5f}, {15.0f, -4.5f}, {15.0f, -2.0f}, {9.0f, 4.0f}};
+  Mirror_Pair(m, [&] {
+    m.Use(skin);
+    Plate(m, wing, 1.5f, 0.8f);
+    m.Use(stripe);
+    Plate(m, {{4.0f, 1.2f}, {4.0f, -3.4f}, {12.0f, -4.9f}, {12.0f, -3.4f}}, 1.5f, 0.9f);
+    // Engines under the wing tips, exhausts at y 12.2.
+    m.Use(steel);
+    Art_Lathe(m, {13.6f, -1.0f, 4.7f}, {13.6f, 12.0f, 4.7f},
+              {{0, 0}, {1.0f, 0.05f}, {1.4f, 0.2f}, {1.4f, 0.85f}, {1.1f, 1.0f}}, 14, true);
+    Art_Box(m, {13.6f, 2.0f, 3.0f}, {0.8f, 4.0f, 3.0f});
+    m.Use(glow);
+    Art_Cylinder(m, {13.6f, 12.0f, 4.7f}, {13.6f, 12.2f, 4.7f}, 1.0f, 14);
+    // Guns at the wing's leading edge.
+    m.Use(steel);
+    Art_Cylinder(m, {13.6f, -2.5f, 3.0f}, {13.6f, -4.0f, 3.0f}, 0.35f, 10);
+    Fin(m, {3.0f, 10.0f, 0.5f}, {{-3.5f, 0}, {2.5f, 0}, {-1.5f, 4.5f}, {-3.0f, 4.5f}}, 0.4f, -15);
+  });
+  m.Use(stripe);
+  for (int i = 0; i < 6; ++i) Art_Box(m, {0, -9.0f + i * 3.5f, -1.2f}, {1.2f, 1.4f, 0.3f});
+  m.Use(glow);
+  Mirror_Pair(m, [&] { Art_Sphere(m, {1.6f, -12.0f, -0.2f}, {0.5f, 0.9f, 0.35f}, 10, 6); }); // eyes
+  m.Use(Art_Glass(0x40ff60, 0.5f));
+  Art_Sphere(m, {0, -6.0f, -1.4f}, {1.0f, 2.6f, 0.7f}, 14, 8);
+}
+
+void Manta(Art_Mesh &m) {
+  Outline shape = Symmetric({{0.0f, -1.2f}, {0.5f, -1.0f}, {1.4f, -0.3f}, {2.1f, 0.2f}, {1.6f, 0.5f},
+                             {0.6f, 0.6f}, {0.15f, 1.0f}, {0.0f, 2.0f}});
+  m.Use(Art_Paint(0x5030a0, 0.7f, 40));
+  Art_Extrude(m, {shape}, -0.12f, 0.12f, 45);
+  m.Use(Art_Paint(0x8060e0, 0.7f, 40));
+  Art_Sphere(m, {0, -0.2f, -0.05f}, {0.5f, 0.9f, 0.35f}, 16, 10);
+  m.Use(Art_Glow(0x40ffff));
+  Mirror_Pair(m, [&] {
+    Art_Sphere(m, {0.3f, -0.85f, -0.2f}, glm::vec3(0.1f), 8, 5);
+    Plate(m, {{1.3f, -0.3f}, {2.0f, 0.15f}, {1.9f, 0.25f}, {1.25f, -0.18f}}, -0.13f, 0.02f);
+  });
+}
+
+void Beetle(Art_Mesh &m) {
+  m.Use(Art_Paint(0x208040, 0.9f, 60));
+  Art_Sphere(m, {0, 0.7f, 0}, {1.0f, 1.2f, 0.6f}, 16, 10);
+  Art_Sphere(m, {0, -0.6f, 0}, {0.75f, 0.55f, 0.5f}, 14, 8);
+  m.Use(Art_Paint(0x182018, 0.5f, 20));
+  Art_Sphere(m, {0, -1.3f, 0}, {0.5f, 0.4f, 0.4f}, 12, 8);
+  Art_Box(m, {0, 0.7f, -0.58f}, {0.05f, 2.2f, 0.05f});
+  Mirror_Pair(m, [&] {
+    for (int i = 0; i < 3; ++i) {
+      float y = -0.6f + i * 0.6f;
+      Art_Cylinder(m, {0.5f, y, 0.1f}, {1.4f, y - 0.2f + i * 0.2f, 0.3f}, 0.07f, 6);
+      Art_Cylinder(m, {1.4f, y - 0.2f + i * 0.2f, 0.3f}, {1.8f, y - 0.3f + i * 0.35f, 0.6f}, 0.05f, 6);
+    }
+    Art_Cone(m, {0.25f, -1.5f, 0}, {0.45f, -2.1f, 0}, 0.1f, 0.0f, 6);
+  });
+  m.Use(Art_Glow(0xff3030));
+  Mirror_Pair(m, [&] { Art_Sphere(m, {0.25f, -1.5f, -0.25f}, glm::vec3(0.1f), 8, 5); });
+}
+
+void Jellyfish(Art_Mesh &m) {
+  m.Use(Art_Glass(0xff60c0, 0.55f));
+  Art_Lathe(m, {0, 0, 0.4f}, {0, 0, -1.2f},
+            {{1.8f, 0}, {1.7f, 0.2f}, {1.4f, 0.5f}, {0.9f, 0.8f}, {0.0f, 1.0f}}, 24, true);
+  m.Use(Art_Glow(0xffa0e0));
+  Art_Sphere(m, {0, 0, -0.4f}, glm::vec3(0.6f), 14, 8);
+  m.Use(Art_Paint(0xd040a0, 0.5f, 20));
+  for (int i = 0; i < 8; ++i) {
+    float a = 2 * kPi * i / 8;
+    glm::vec3 root(std::cos(a) * 1.3f, std::sin(a) * 1.3f, 0.3f);
+    glm::vec3 mid = root + glm::vec3(std::cos(a) * 0.3f, 0.9f, 0.4f);
+    Art_Cone(m, root, mid, 0.14f, 0.09f, 6);
+    Art_Cone(m, mid, mid + glm::vec3(-std::cos(a) * 0.2f, 1.0f, 0.2f), 0.09f, 0.0f, 6);
+  }
+}
+
+void Interceptor(Art_Mesh &m) {
+  m.Use(Art_Paint(0xe8f0f0, 0.8f, 50));
+  Art_Lathe(m, {0, 1.6f, 0}, {0, -1.8f, 0}, {{0, 0}, {0.35f, 0.05f}, {0.45f, 0.4f}, {0.3f, 0.8f}, {0, 1}}, 14, true);
+  for (int i = 0; i < 4; ++i) {
+    m.Push(Art_Turn(45.0f + 90.0f * i, {0, 1, 0}));
+    m.Use(Art_Paint(0x20a0a0, 0.6f, 30));
+    Plate(m, {{0.3f, 1.2f}, {0.3f, -0.2f}, {1.9f, 0.9f}, {1.9f, 1.4f}}, 0, 0.06f);
+    m.Use(Art_Paint(0x404850, 0.6f, 30));
+    Art_Cylinder(m, {1.9f, 0.6f, 0}, {1.9f, -0.4f, 0}, 0.07f, 8);
+    m.Pop();
+  }
+  m.Use(Art_Glass(0x20ffe0, 0.6f));
+  Art_Sphere(m, {0, -0.9f, -0.25f}, {0.25f, 0.5f, 0.22f}, 12, 8);
+  m.Use(Art_Glow(0x40ffd0));
+  Art_Cylinder(m, {0, 1.6f, 0}, {0, 1.65f, 0}, 0.33f, 14);
+}
+
+void Squid(Art_Mesh &m) {
+  m.Use(Art_Paint(0xe06030, 0.7f, 40));
+  Art_Lathe(m, {0, 0.4f, 0}, {0, -2.0f, 0}, {{0.7f, 0}, {0.75f, 0.3f}, {0.55f, 0.7f}, {0.2f, 0.95f}, {0, 1}}, 16, true);
+  Art_Sphere(m, {0, 0.4f, 0}, {0.7f, 0.35f, 0.7f}, 14, 8);
+  m.Use(Art_Paint(0xb04020, 0.6f, 30));
+  for (int i = 0; i < 6; ++i) {
+    float a = 2 * kPi * i / 6;
+    glm::vec3 root(std::cos(a) * 0.45f, 0.6f, std::sin(a) * 0.45f);
+    glm::vec3 mid = root + glm::vec3(std::cos(a) * 0.35f, 0.9f, std::sin(a) * 0.35f);
+    Art_Cone(m, root, mid, 0.16f, 0.1f, 6);
+    Art_Cone(m, mid, mid + glm::vec3(std::cos(a + 0.6f) * 0.3f, 0.9f, std::sin(a + 0.6f) * 0.3f), 0.1f, 0, 6);
+  }
+  m.Use(Art_Glow(0x40ff40));
+  Mirror_Pair(m, [&] { Art_Sphere(m, {0.45f, 0.0f, -0.4f}, glm::vec3(0.16f), 8, 6); });
+}
+
+void Eye(Art_Mesh &m) {
+  m.Use(Art_Paint(0xf0f0e8, 0.9f, 60));
+  Art_Sphere(m, {0, 0, 0}, glm::vec3(1.2f), 20, 14);
+  m.Use(Art_Glow(0x2080ff, 0.9f));
+  Art_Lathe(m, {0, 0, -0.9f}, {0, 0, -1.22f}, {{0.65f, 0}, {0.55f, 0.6f}, {0.0f, 1}}, 20, true);
+  m.Use(Art_Paint(0x000000, 1.0f, 80));
+  Art_Sphere(m, {0, 0, -1.18f}, {0.25f, 0.25f, 0.08f}, 12, 6);
+  m.Use(Art_Paint(0x808890, 0.8f, 40));
+  Art_Torus(m, {0, 0, 0}, {0, 1, 0}, 1.6f, 0.12f, 28, 8);
+  for (int i = 0; i < 4; ++i) {
+    float a = kPi / 2 * i + kPi / 4;
+    Art_Cone(m, {std::cos(a) * 1.6f, 0, std::sin(a) * 1.6f}, {std::cos(a) * 2.1f, 0, std::sin(a) * 2.1f}, 0.15f, 0,
+             8);
+  }
+}
+
+void Crab(Art_Mesh &m) {
+  m.Use(Art_Paint(0xd02818, 0.8f, 50));
+  Art_Sphere(m, {0, 0.2f, 0}, {1.5f, 1.0f, 0.45f}, 18, 10);
+  Mirror_Pair(m, [&] {
+    m.Use(Art_Paint(0xd02818, 0.8f, 50));
+    Art_Cylinder(m, {0.9f, -0.5f, 0}, {1.4f, -1.3f, -0.1f}, 0.15f, 8);
+    Art_Sphere(m, {1.45f, -1.65f, -0.1f}, {0.45f, 0.55f, 0.25f}, 12, 8);
+    Art_Cone(m, {1.3f, -2.0f, -0.1f}, {1.1f, -2.5f, -0.1f}, 0.15f, 0, 6);
+    Art_Cone(m, {1.6f, -2.0f, -0.1f}, {1.5f, -2.45f, -0.1f}, 0.12f, 0, 6);
+    m.Use(Art_Paint(0x701810, 0.6f, 30));
+    for (int i = 0; i < 3; ++i) {
+      float y = -0.1f + i * 0.45f;
+      Art_Cylinder(m, {1.2f, y, 0.1f}, {2.0f, y + 0.3f, 0.35f}, 0.07f, 6);
+      Art_Cylinder(m, {2.0f, y + 0.3f, 0.35f}, {2.3f, y + 0.6f, 0.8f}, 0.05f, 6);
+    }
+  });
+  m.Use(Art_Glow(0xffff40));
+  Mirror_Pair(m, [&] { Art_Cylinder(m, {0.3f, -0.7f, -0.2f}, {0.35f, -0.9f, -0.55f}, 0.08f, 6); });
+}
+
+void Hornet(Art_Mesh &m) {
+  const Art_Material yellow = Art_Paint(0xffc010, 0.8f, 40), black = Art_Paint(0x181818, 0.6f, 30);
+  m.Use(black);
+  Art_Sphere(m, {0, -0.6f, 0}, {0.55f, 0.7f, 0.5f}, 14, 8);
+  Art_Sphere(m, {0, -1.45f, 0}, {0.4f, 0.35f, 0.35f}, 12, 8);
+  for (int i = 0; i < 5; ++i) {
+    m.Use(i % 2 ? black : yellow);
+    float y0 = 0.1f + i * 0.35f, r = 0.7f - std::fabs(i - 1.5f) * 0.12f;
+    Art_Cylinder(m, {0, y0, 0}, {0, y0 + 0.35f, 0}, r, 14);
+  }
+  m.Use(black);
+  Art_Cone(m, {0, 1.85f, 0}, {0, 2.4f, 0}, 0.3f, 0, 10);
+  m.Use(Art_Glass(0xc0e0ff, 0.4f));
+  Mirror_Pair(m, [&] {
+    Plate(m, {{0.3f, -0.6f}, {1.9f, -0.2f}, {2.1f, 0.3f}, {0.4f, 0.0f}}, -0.45f, 0.03f);
+    Plate(m, {{0.3f, -0.3f}, {1.4f, 0.4f}, {1.3f, 0.7f}, {0.35f, 0.2f}}, -0.4f, 0.03f);
+  });
+  m.Use(Art_Glow(0xff2020));
+  Mirror_Pair(m, [&] { Art_Sphere(m, {0.25f, -1.65f, -0.2f}, glm::vec3(0.13f), 8, 6); });
+}
+
+void Dart(Art_Mesh &m) {
+  Outline arrow = Symmetric({{0.0f, -2.0f}, {1.6f, 1.2f}, {0.9f, 1.0f}, {0.45f, 1.8f}, {0.0f, 1.2f}});
+  m.Use(Art_Paint(0x80ff20, 0.7f, 40));
+  Art_Extrude(m, {arrow}, -0.2f, 0.2f, 0);
+  m.Use(Art_Paint(0x203010, 0.5f, 20));
+  Outline inner;
+  for (glm::vec2 p : arrow) inner.push_back(p * 0.6f + glm::vec2(0, -0.1f));
+  Art_Extrude(m, {inner}, -0.3f, 0.3f, 0);
+  m.Use(Art_Glow(0xc0ff40));
+  Art_Sphere(m, {0, -0.3f, -0.3f}, {0.2f, 0.45f, 0.15f}, 10, 6);
+}
+
+void Alien(Art_Mesh &m, int model) {
+  switch (model) {
+  case 0: Saucer(m); break;
+  case 1: Spinner(m); break;
+  case 2: Flamer(m); break;
+  case 3: Star_Drone(m); break;
+  case 4: Boss(m); break;
+  case 5: Black_Mamba(m); break;
+  case 6: Manta(m); break;
+  case 7: Beetle(m); break;
+  case 8: Jellyfish(m); break;
+  case 9: Interceptor(m); break;
+  case 10: Squid(m); break;
+  case 11: Eye(m); break;
+  case 12: Crab(m); break;
+  case 13: Hornet(m); break;
+  default: Dart(m); break;
+  }
+}
+
+// ---------------------------------------------------------------- weapons and rocks
+void Missile(Art_Mesh &m) {
+  m.Use(Art_Paint(0xe8e8e8, 0.8f, 40));
+  Art_Lathe(m, {0, -2.0f, 0}, {0, 2.0f, 0},
+            {{0.18f, 0}, {0.25f, 0.04f}, {0.25f, 0.75f}, {0.2f, 0.88f}, {0.08f, 0.97f}, {0, 1}}, 14, true);
+  m.Use(Art_Paint(0xe02020, 0.6f, 30));
+  Art_Cylinder(m, {0, 1.2f, 0}, {0, 1.45f, 0}, 0.255f, 14, false);
+  for (int i = 0; i < 4; ++i) {
+    m.Push(Art_Turn(45.0f + 90.0f * i, {0, 1, 0}));
+    Plate(m, {{0.2f, -1.9f}, {0.2f, -1.2f}, {0.7f, -1.75f}, {0.7f, -2.0f}}, 0, 0.04f);
+    m.Pop();
+  }
+  m.Use(Art_Glow(0xffa030));
+  Art_Cylinder(m, {0, -2.05f, 0}, {0, -2.0f, 0}, 0.15f, 12);
+}
+
+void Bomb(Art_Mesh &m) {
+  m.Use(Art_Paint(0x303838, 0.8f, 50));
+  Art_Sphere(m, {0, 0.1f, 0}, {0.35f, 0.5f, 0.35f}, 14, 10);
+  m.Use(Art_Paint(0xffa020, 0.5f, 30));
+  Art_Cylinder(m, {0, 0.15f, 0}, {0, 0.25f, 0}, 0.355f, 14, false);
+  for (int i = 0; i < 4; ++i) {
+    m.Push(Art_Turn(90.0f * i, {0, 1, 0}));
+    Plate(m, {{0.05f, -0.55f}, {0.05f, -0.2f}, {0.3f, -0.5f}, {0.3f, -0.6f}}, 0, 0.03f);
+    m.Pop();
+  }
+  m.Use(Art_Glow(0xff3020));
+  Art_Sphere(m, {0, 0.6f, 0}, glm::vec3(0.07f), 8, 5);
+}
+
+void Mine(Art_Mesh &m) {
+  m.Use(Art_Paint(0x485058, 0.8f, 50));
+  Art_Sphere(m, {0, 0, 0}, glm::vec3(0.8f), 16, 10);
+  m.Use(Art_Paint(0x909aa0, 0.9f, 60));
+  const glm::vec3 dirs[14] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},  {0, -1, 0}, {0, 0, 1},  {0, 0, -1}, {1, 1, 1},
+                              {1, 1, -1}, {1, -1, 1}, {1, -1, -1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}};
+  for (glm::vec3 d : dirs) {
+    d = glm::normalize(d);
+    Art_Cone(m, d * 0.7f, d * 1.25f, 0.16f, 0.02f, 8);
+  }
+  m.Use(Art_Glow(0xff2010));
+  Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 0.8f, 0.06f, 24, 6);
+}
+
+void Asteroid(Art_Mesh &m, int model) {
+  static const std::uint32_t colours[6] = {0x8a8078, 0x7a6048, 0x4a4848, 0x90a8b8, 0xa08860, 0x6a7060};
+  const float roughness[6] = {0.25f, 0.35f, 0.2f, 0.3f, 0.4f, 0.28f};
+  m.Use(Art_Paint(colours[model], 0.15f, 8));
+  Art_Rock(m, {0, 0, 0}, 1.0f, roughness[model], 3, 200 + model * 13);
+}
+
+void Planet(Art_Mesh &m, int model) {
+  struct Design {
+    std::uint32_t colour;
+    const char *texture;
+    float emissive;
+  };
+  static const Design designs[6] = {{0xe0a060, "Textures\\cloud_1.bmp", 0.05f}, {0xd8c090, "Textures\\cloud_1.bmp", 0.05f},
+                                    {0xa0d8ff, "Textures\\cloud_0.bmp", 0.1f},  {0xff5020, "Textures\\cloud_2.bmp", 0.5f},
+                                    {0x4080ff, "Textures\\cloud_0.bmp", 0.08f}, {0x989898, "", 0.0f}};
+  const Design &d = designs[model];
+  if (model == 5) { // a cratered moon
+    m.Use(Art_Paint(d.colour, 0.1f, 6));
+    Art_Rock(m, {0, 0, 0}, 25.0f, 0.05f, 4, 777);
+    return;
+  }
+  Art_Material surface = Art_Paint(d.colour, 0.3f, 12);
+  surface.texture = d.texture;
+  surface.emissive = glm::vec3(surface.diffuse) * d.emissive;
+  m.Use(surface);
+  Art_Sphere(m, {0, 0, 0}, glm::vec3(25.0f), 40, 20);
+  if (model == 1) { // rings, tilted towards the camera
+    Art_Material ring = Art_Glass(0xe0d0b0, 0.55f);
+    m.Use(ring);
+    m.Push(Art_Turn(-25, {1, 0, 0}) * Art_Scale({1, 1, 0.04f}));
+    Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 40.0f, 9.0f, 48, 8);
+    m.Pop();
+  }
+  if (model == 4 || model == 2) { // atmosphere
+    m.Use(Art_Glass(model == 4 ? 0x80c0ff : 0xffffff, 0.25f));
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(26.2f), 40, 20);
+  }
+}
+
+} // namespace
+
+bool Art_Build_Craft(const std::string &name, Art_Mesh &m, std::string &error, bool &known) {
+  known = true;
+  for (const Crate_Design &d : kCrates)
+    if (name == d.name) return Crate(m, d, error);
+  if (name.rfind("LETTER_MESH_", 0) == 0) {
+    static const std::map<std::string, std::uint32_t> symbols = {
+        {"QUESTION_MARK", '?'}, {"PERCENT", '*'}, // the text module draws '*' with this model
+        {"SLASH", '/'},         {"HYPHEN", '-'},  {"EXCLAMATION", '!'}, {"FULLSTOP", '.'},
+        {"COMMA", ','},         {"APOSTROPHE", '\''}, {"UNDER_SCORE", '_'}};
+    std::string key = name.substr(12);
+    std::uint32_t codepoint = 0;
+    if (key.size() == 1) codepoint = static_cast<unsigned char>(key[0]);
+    else if (auto it = symbols.find(key); it != symbols.end()) codepoint = it->second;
+    if (codepoint == 0) {
+      error = "no character for " + name;
+      return false;
+    }
+    return Letter(m, codepoint, error);
+  }
+  if (name.rfind("ALIEN_MESH_", 0) == 0) {
+    Alien(m, std::stoi(name.substr(11)));
+    return true;
+  }
+  if (name.rfind("ASTEROID_MESH_", 0) == 0) {
+    Asteroid(m, std::stoi(name.substr(14)) % 6);
+    return true;
+  }
+  if (name.rfind("PLANET_MESH_", 0) == 0) {
+    Planet(m, std::stoi(name.substr(12)) % 6);
+    return true;
+  }
+  if (name == "PLAYER_MESH_0") Player_Ship_0(m);
+  else if (name == "PLAYER_MESH_1") Player_Ship_1(m);
+  else if (name == "MISSILE_MESH_0") Missile(m);
+  else if (name == "BOMB_MESH_0") Bomb(m);
+  else if (name == "MINE_MESH_0") Mine(m);
+  else if (name == "MANTA_SHADOW_MESH") {
+    m.Use(Art_Paint(0x000000));
+    Art_Welded_Prism(m, {{0.0f, 1.0f}, {-1.1f, -0.95f}, {-0.3f, -1.38f}, {0.3f, -1.38f}, {1.1f, -0.95f}}, -0.12f,
+                     0.12f);
+  } else if (name == "MISSILE_MESH_SHADOW") {
+    m.Use(Art_Paint(0x000000));
+    Art_Welded_Prism(m, {{0, 2}, {-0.25f, 1.4f}, {-0.7f, -2}, {0.7f, -2}, {0.25f, 1.4f}}, -0.25f, 0.25f);
+  } else known = false;
+  return true;
+}

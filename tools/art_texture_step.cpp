@@ -1,0 +1,51 @@
+// The "art_textures" step: every file of the texture table, and a contact sheet of them for review.
+#include "tools/art_common.h"
+#include "tools/art_contact_sheet.h"
+#include "tools/art_tables.h"
+#include "tools/art_textures.h"
+#include "tools/datagen.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+bool Power_Of_Two(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+bool Make_Textures(const Datagen_Context &context) {
+  std::vector<Art_Image> images(kArt_Texture_Count);
+  std::map<std::string, int> painted; // a name the table repeats is painted once
+  for (int n = 0; n < kArt_Texture_Count; ++n) {
+    const std::string name = kArt_Texture_Names[n];
+    auto it = painted.find(name);
+    if (it != painted.end()) {
+      images[n] = images[it->second];
+      continue;
+    }
+    std::string error;
+    if (!Art_Paint_Texture(n, images[n], error)) {
+      std::fprintf(stderr, "zorun_datagen: texture %d (%s): %s\n", n, name.c_str(), error.c_str());
+      return false;
+    }
+    const Art_Image &image = images[n];
+    if (!Power_Of_Two(image.width) || !Power_Of_Two(image.height) || image.width > 512 || image.height > 512) {
+      std::fprintf(stderr, "zorun_datagen: texture %d (%s) is %dx%d: sides must be powers of two up to 512\n", n,
+                   name.c_str(), image.width, image.height);
+      return false;
+    }
+    const bool ok = Art_Texture_Is_DDS(n) ? Art_Write_File(context.output_dir, name, Art_Encode_DDS(image))
+                                          : Art_Write_File(context.output_dir, name, Art_Encode_BMP24(image));
+    if (!ok) return false;
+    painted[name] = n;
+  }
+  // The sheet goes beside the program folder: it is for people, not for the game.
+  const std::filesystem::path sheet =
+      std::filesystem::path(context.output_dir).lexically_normal().parent_path() / "contact_sheet_textures.png";
+  return Art_Write_Contact_Sheet(sheet.string(), images);
+}
+
+Datagen_Register register_textures("art_textures", Make_Textures);
+
+} // namespace
