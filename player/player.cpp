@@ -132,6 +132,10 @@ int Player::Reset(int id) {
   p.last_powerup = -1;
   p.bomb_aim = 1.0f;
   p.world_matrix = Mat_Identity();
+  p.material.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  p.material.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+  p.material.specular = {0.9f, 0.9f, 0.9f, 1.0f};
+  p.material.power = 50.0f;
 
   if (!D3DSfx.Stop_Looping(kSound_Claxon + id) || !D3DSfx.Stop_Looping(kSound_Low_Fuel)) {
     D3DError_Log.Error_Printf("Player::Reset - D3DSfx.Stop_Looping FAILED");

@@ -133,6 +133,8 @@ struct Player_Record {
   Vec3 personal_space_velocity;
   float fuel_step; // the frame's fuel step, kept for the tests
   float lamp_colour[3];
+  Vec3 sight_point; // where the sight sprite shows
+  Gpu_Material material; // the ship's own, pulsed by the alarms
 };
 
 class Player {

@@ -6,6 +6,7 @@
 #include "graphics/collision.h"
 #include "graphics/debris.h"
 #include "graphics/lights.h"
+#include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "graphics/stars.h"
 #include "graphics/sun.h"
@@ -37,6 +38,7 @@ constexpr int kPowerup_Replay = 13;
 constexpr int kSound_Fuel_Loop_Game_Over = 57;
 constexpr int kSound_Bump = 51;
 constexpr int kMesh_Power_Cube = 185;
+constexpr int kTexture_Sight = 112;
 
 // Seams to the hiscore check, which has not landed: no name is typed and the check starts at once.
 bool Hiscore_Name_Entry_Runs() { return false; }
@@ -236,10 +238,20 @@ int Player::Sights(Player_Record &p, float frame_time) {
   }
   p.bomb_target = hit && distance > 16.0f;
   p.sight_on_target = hit && D3DBricks.Get_Brick_Mesh(id) == kMesh_Power_Cube;
-  if (p.bomb_target) p.sight_fade = 1.0f;
+  if (p.bomb_target) {
+    // The sight rests on the ray at the brick's range.
+    const Vec3 unit = Vec3_Normalize(direction);
+    p.sight_point = Vec3_Add(nose, Vec3_Scale(unit, std::sqrt(distance)));
+    p.sight_fade = 1.0f;
+  }
   float fade = 0.5f;
   if (p.flipping || (D3DZones.gravity != 0.0f && p.altitude <= 4.0f)) fade += 10.0f;
   p.sight_fade = std::max(p.sight_fade - fade * frame_time, 0.0f);
+  if (p.sight_fade > 0.0f) {
+    const float f = p.sight_fade;
+    D3DRender.Enqueue_Sprite(0, p.sight_point.x, p.sight_point.y, p.sight_point.z, 1.0f, 1.0f, 1.0f, f, f, f,
+                             kTexture_Sight, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 1, 0);
+  }
   return 1;
 }
 
@@ -270,4 +282,14 @@ int Player::Personal_Space(Player_Record &p, float frame_time) {
   return 1;
 }
 
-int Player::Enqueue_Ship(Player_Record &) { return 1; }
+int Player::Enqueue_Ship(Player_Record &p) {
+  if (!p.mesh) p.mesh = D3DMesh.GetMesh(p.mesh_number);
+  D3DRender.Enqueue_Mesh_Material(p.mesh_number, p.mesh, &p.world_matrix, p.position.x, p.position.y, p.position.z,
+                                  &p.box_min, &p.box_max, 0, &p.material, 0, 0, 1, nullptr, 0.0f, 0.0f);
+  if (D3DGlobals.shadows) {
+    // The shadow comes from a simpler model drawn only into the stencil.
+    D3DRender.Enqueue_Mesh(PLAYER_SHADOW_MESH, D3DMesh.GetMesh(PLAYER_SHADOW_MESH), &p.world_matrix, p.position.x,
+                           p.position.y, p.position.z, &p.box_min, &p.box_max, 0, 0.0f, 1, 0, 0, nullptr, 0.0f, 0.0f);
+  }
+  return 1;
+}
