@@ -4,6 +4,7 @@
 #include "shell/error_log.h"
 #include "shell/sage.h"
 
+#include <algorithm>
 #include <cmath>
 
 Collision D3DCollision;
@@ -17,10 +18,45 @@ bool Box_Probe(const Vec3 &lo, const Vec3 &hi, const Vec3 &origin, const Vec3 &d
   return Box_Bound_Probe(lo, hi, origin, direction);
 }
 
+// The platform's box probe, step for step, kept here so the hot loops inline it; it also tells how far along
+// the ray the box begins (0 from inside), which bounds any hit on the model within.
+inline bool Box_Entry(const Vec3 &box_min, const Vec3 &box_max, const Vec3 &origin, const Vec3 &direction,
+                      float &entry) {
+  float t_near = 0.0f, t_far = INFINITY;
+  const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {direction.x, direction.y, direction.z};
+  const float lo[3] = {box_min.x, box_min.y, box_min.z}, hi[3] = {box_max.x, box_max.y, box_max.z};
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0.0f) {
+      if (o[i] < lo[i] || o[i] > hi[i]) return false;
+      continue;
+    }
+    float t0 = (lo[i] - o[i]) / d[i], t1 = (hi[i] - o[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > t_near) t_near = t0;
+    if (t1 < t_far) t_far = t1;
+    if (t_near > t_far) return false;
+  }
+  entry = t_near;
+  return true;
+}
+
+inline bool Hits_Box(const Collision_Brick &b, const Vec3 &origin, const Vec3 &direction) {
+  float entry;
+  return Box_Entry(b.min, b.max, origin, direction, entry);
+}
+
+// A candidate for an exact test on its model, ordered by where the ray enters its box.
+struct Ordered_Candidate {
+  float entry;
+  int index;
+  const Vec3 *origin;
+};
+
 } // namespace
 
 int Collision::Reset() {
   count = 0;
+  index_valid_ = false;
   return 1;
 }
 
@@ -41,6 +77,7 @@ int Collision::Spawn_Brick(std::uint32_t id, const Gpu_Matrix *world_matrix, con
   b.max = *max;
   b.kind = kind;
   ++count;
+  index_valid_ = false;
   return 1;
 }
 
@@ -51,95 +88,357 @@ bool Collision::Count_Valid(const char *caller) const {
   return false;
 }
 
+void Collision::Build_Index() {
+  index_valid_ = true;
+  oversized_count_ = 0;
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (int i = 0; i < count; ++i) {
+    const Collision_Brick &b = bricks[i];
+    if (!std::isfinite(b.min.x) || !std::isfinite(b.min.y) || !std::isfinite(b.max.x) || !std::isfinite(b.max.y))
+      continue;
+    x0 = std::fmin(x0, b.min.x), y0 = std::fmin(y0, b.min.y);
+    x1 = std::fmax(x1, b.max.x), y1 = std::fmax(y1, b.max.y);
+  }
+  if (!(x0 <= x1)) x0 = x1 = y0 = y1 = 0.0f;
+  // Cells of about four units, as many as the arrays hold.
+  columns_ = std::clamp(static_cast<int>((x1 - x0) / 4.0f) + 1, 1, kMax_Columns);
+  rows_ = std::clamp(static_cast<int>((y1 - y0) / 4.0f) + 1, 1, kMax_Rows);
+  cell_width_ = std::fmax((x1 - x0) / static_cast<float>(columns_), 1e-3f);
+  cell_height_ = std::fmax((y1 - y0) / static_cast<float>(rows_), 1e-3f);
+  grid_x0_ = x0, grid_y0_ = y0, grid_x1_ = x0 + cell_width_ * static_cast<float>(columns_),
+  grid_y1_ = y0 + cell_height_ * static_cast<float>(rows_);
+
+  // A brick's cells, with a margin so that a ray grazing a cell border still finds it.
+  struct Span {
+    int c0, c1, r0, r1;
+  };
+  auto span_of = [this](const Collision_Brick &b, Span &out) {
+    const float mx = 0.01f * cell_width_, my = 0.01f * cell_height_;
+    const float fc0 = std::floor((b.min.x - mx - grid_x0_) / cell_width_);
+    const float fc1 = std::floor((b.max.x + mx - grid_x0_) / cell_width_);
+    const float fr0 = std::floor((b.min.y - my - grid_y0_) / cell_height_);
+    const float fr1 = std::floor((b.max.y + my - grid_y0_) / cell_height_);
+    if (!std::isfinite(fc0) || !std::isfinite(fc1) || !std::isfinite(fr0) || !std::isfinite(fr1)) return false;
+    out.c0 = std::clamp(static_cast<int>(fc0), 0, columns_ - 1);
+    out.c1 = std::clamp(static_cast<int>(fc1), 0, columns_ - 1);
+    out.r0 = std::clamp(static_cast<int>(fr0), 0, rows_ - 1);
+    out.r1 = std::clamp(static_cast<int>(fr1), 0, rows_ - 1);
+    return out.c0 <= out.c1 && out.r0 <= out.r1 && (out.c1 - out.c0 + 1) * (out.r1 - out.r0 + 1) <= kMax_Cells_Per_Brick;
+  };
+  const int cells = columns_ * rows_;
+  std::fill(cell_start_, cell_start_ + cells + 1, 0);
+  for (int i = 0; i < count; ++i) {
+    Span sp;
+    if (!span_of(bricks[i], sp)) {
+      oversized_[oversized_count_++] = static_cast<std::int16_t>(i);
+      continue;
+    }
+    for (int r = sp.r0; r <= sp.r1; ++r)
+      for (int c = sp.c0; c <= sp.c1; ++c)
+        ++cell_start_[r * columns_ + c + 1];
+  }
+  for (int c = 0; c < cells; ++c)
+    cell_start_[c + 1] += cell_start_[c];
+  std::copy(cell_start_, cell_start_ + cells, cell_fill_);
+  std::fill(cell_radius_, cell_radius_ + cells, 0.0f);
+  grid_radius_ = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    Span sp;
+    if (!span_of(bricks[i], sp)) continue;
+    const Collision_Brick &b = bricks[i];
+    // From the centre the distances are measured to, to the farthest corner of the box.
+    const float rx = std::fmax(std::fabs(b.max.x - b.centre.x), std::fabs(b.centre.x - b.min.x));
+    const float ry = std::fmax(std::fabs(b.max.y - b.centre.y), std::fabs(b.centre.y - b.min.y));
+    const float rz = std::fmax(std::fabs(b.max.z - b.centre.z), std::fabs(b.centre.z - b.min.z));
+    float radius = std::sqrt(rx * rx + ry * ry + rz * rz);
+    if (!std::isfinite(radius)) radius = INFINITY;
+    grid_radius_ = std::fmax(grid_radius_, radius);
+    for (int r = sp.r0; r <= sp.r1; ++r)
+      for (int c = sp.c0; c <= sp.c1; ++c) {
+        cell_entries_[cell_fill_[r * columns_ + c]++] = static_cast<std::int16_t>(i);
+        cell_radius_[r * columns_ + c] = std::fmax(cell_radius_[r * columns_ + c], radius);
+      }
+  }
+}
+
+void Collision::Take(int entry) {
+  if (stamp_[entry] == stamp_now_) return;
+  stamp_[entry] = stamp_now_;
+  candidates_[candidate_count_++] = static_cast<std::int16_t>(entry);
+}
+
+void Collision::Visit_Cell(int cell) {
+  for (int k = cell_start_[cell]; k < cell_start_[cell + 1]; ++k)
+    Take(cell_entries_[k]);
+}
+
+void Collision::Begin_Gather() {
+  if (!index_valid_) Build_Index();
+  candidate_count_ = 0;
+  if (++stamp_now_ == 0) {
+    std::fill(stamp_, stamp_ + MAX_COLLISION_BRICKS, 0u);
+    stamp_now_ = 1;
+  }
+}
+
+bool Collision::Walk_Start(const Vec3 &o, const Vec3 &d, Walk_State &w) const {
+  // Where the ray, forward from its origin, is over the grid.
+  float t_enter = 0.0f, t_exit = INFINITY;
+  const float o_xy[2] = {o.x, o.y}, d_xy[2] = {d.x, d.y}, lo[2] = {grid_x0_, grid_y0_}, hi[2] = {grid_x1_, grid_y1_};
+  for (int a = 0; a < 2; ++a) {
+    if (d_xy[a] == 0.0f) {
+      if (!(o_xy[a] >= lo[a] && o_xy[a] <= hi[a])) return false;
+      continue;
+    }
+    float t0 = (lo[a] - o_xy[a]) / d_xy[a], t1 = (hi[a] - o_xy[a]) / d_xy[a];
+    if (t0 > t1) std::swap(t0, t1);
+    t_enter = std::fmax(t_enter, t0);
+    t_exit = std::fmin(t_exit, t1);
+    if (!(t_enter <= t_exit)) return false;
+  }
+  const float px = o.x + d.x * t_enter, py = o.y + d.y * t_enter;
+  w.cx = std::clamp(static_cast<int>(std::floor((px - grid_x0_) / cell_width_)), 0, columns_ - 1);
+  w.cy = std::clamp(static_cast<int>(std::floor((py - grid_y0_) / cell_height_)), 0, rows_ - 1);
+  w.sx = d.x > 0.0f ? 1 : d.x < 0.0f ? -1 : 0;
+  w.sy = d.y > 0.0f ? 1 : d.y < 0.0f ? -1 : 0;
+  w.t_max_x = w.t_max_y = w.t_delta_x = w.t_delta_y = INFINITY;
+  if (w.sx != 0) {
+    const float edge = grid_x0_ + static_cast<float>(w.cx + (w.sx > 0 ? 1 : 0)) * cell_width_;
+    w.t_max_x = (edge - o.x) / d.x;
+    w.t_delta_x = cell_width_ / std::fabs(d.x);
+  }
+  if (w.sy != 0) {
+    const float edge = grid_y0_ + static_cast<float>(w.cy + (w.sy > 0 ? 1 : 0)) * cell_height_;
+    w.t_max_y = (edge - o.y) / d.y;
+    w.t_delta_y = cell_height_ / std::fabs(d.y);
+  }
+  w.t = t_enter;
+  w.steps = 0;
+  w.started = false;
+  w.done = false;
+  return true;
+}
+
+bool Collision::Walk_Next(Walk_State &w, float &t, int &cell) const {
+  if (w.done) return false;
+  if (w.started) {
+    if ((w.sx == 0 && w.sy == 0) || ++w.steps > columns_ + rows_) return w.done = true, false;
+    if (w.t_max_x < w.t_max_y) {
+      w.cx += w.sx;
+      if (w.cx < 0 || w.cx >= columns_) return w.done = true, false;
+      w.t = w.t_max_x;
+      w.t_max_x += w.t_delta_x;
+    } else {
+      w.cy += w.sy;
+      if (w.cy < 0 || w.cy >= rows_) return w.done = true, false;
+      w.t = w.t_max_y;
+      w.t_max_y += w.t_delta_y;
+    }
+  }
+  w.started = true;
+  t = w.t;
+  cell = w.cy * columns_ + w.cx;
+  return true;
+}
+
+void Collision::Gather(const Vec3 *const *origins, int origin_count, const Vec3 &direction) {
+  Begin_Gather();
+  for (int i = 0; i < oversized_count_; ++i)
+    Take(oversized_[i]);
+  if (!std::isfinite(direction.x) || !std::isfinite(direction.y)) {
+    // No sensible line to follow: look at everything.
+    for (int i = 0; i < count; ++i)
+      Take(i);
+    return;
+  }
+  for (int n = 0; n < origin_count; ++n) {
+    const Vec3 &o = *origins[n];
+    bool repeated = false;
+    for (int m = 0; m < n; ++m)
+      repeated = repeated || (origins[m]->x == o.x && origins[m]->y == o.y && origins[m]->z == o.z);
+    if (repeated) continue;
+    Walk_State w;
+    if (!Walk_Start(o, direction, w)) continue;
+    float t;
+    int cell;
+    while (Walk_Next(w, t, cell))
+      Visit_Cell(cell);
+  }
+}
+
+namespace {
+
+// Of equal distances the entry earlier in the table wins, as a scan in table order would have it.
+bool Nearer(float d, int index, float best, int best_index) {
+  return best < 0.0f || d < best || (d == best && index < best_index);
+}
+
+} // namespace
+
+int Collision::Nearest_Centre(const Vec3 &reference, const Vec3 *const *origins, int origin_count,
+                              const Vec3 &direction, float &best) {
+  Begin_Gather();
+  best = -1.0f;
+  int best_index = -1;
+  // A brick counts once, when the ray from any origin meets its box.
+  auto consider = [&](int i, const Vec3 &origin) {
+    if (stamp_[i] == stamp_now_) return;
+    const Collision_Brick &b = bricks[i];
+    if (!Hits_Box(b, origin, direction)) return;
+    stamp_[i] = stamp_now_;
+    const float d = static_cast<float>(Distance_Squared_V(&reference, &b.centre));
+    if (Nearer(d, i, best, best_index)) best = d, best_index = i;
+  };
+  const bool walkable = std::isfinite(direction.x) && std::isfinite(direction.y);
+  for (int n = 0; n < origin_count; ++n) {
+    for (int k = 0; k < oversized_count_; ++k)
+      consider(oversized_[k], *origins[n]);
+    if (!walkable) {
+      for (int i = 0; i < count; ++i)
+        consider(i, *origins[n]);
+    }
+  }
+  if (walkable) {
+    const double length = std::sqrt(static_cast<double>(Vec3_Dot(direction, direction)));
+    for (int n = 0; n < origin_count; ++n) {
+      const Vec3 &o = *origins[n];
+      bool repeated = false;
+      for (int m = 0; m < n; ++m)
+        repeated = repeated || (origins[m]->x == o.x && origins[m]->y == o.y && origins[m]->z == o.z);
+      if (repeated) continue;
+      const double offset = std::sqrt(Distance_Squared_V(&o, &reference));
+      Walk_State w;
+      if (!Walk_Start(o, direction, w)) continue;
+      float t;
+      int cell;
+      while (Walk_Next(w, t, cell)) {
+        if (best >= 0.0f) {
+          // Whatever this ray meets from here on lies at least this far from the reference, less the size of a
+          // brick; with room for rounding, a cell or the rest of the walk that cannot beat the best is passed by.
+          const double reach = std::sqrt(static_cast<double>(best)) * 1.0001 + 1e-3;
+          const double along = static_cast<double>(t) * length - offset;
+          if (along - grid_radius_ > reach) break;
+          if (along - cell_radius_[cell] > reach) continue;
+        }
+        for (int k = cell_start_[cell]; k < cell_start_[cell + 1]; ++k)
+          consider(cell_entries_[k], o);
+      }
+    }
+  }
+  return best_index;
+}
+
 int Collision::Brick_Collision(float x, float y, float z, float dx, float dy, float dz, float ax, float ay, float az,
                                float bx, float by, float bz, std::uint8_t *hit, float *distance, std::uint32_t *id) {
   if (!Count_Valid("Collision::Brick_Collision")) return 0;
-  const Vec3 direction = {dx, dy, dz}, origin_1 = {ax, ay, az}, origin_2 = {bx, by, bz};
-  float best = -1.0f;
-  for (int i = 0; i < count; ++i) {
-    const Collision_Brick &b = bricks[i];
-    if (!Box_Probe(b.min, b.max, origin_1, direction) && !Box_Probe(b.min, b.max, origin_2, direction)) continue;
-    float d = static_cast<float>(Distance_Squared(x, y, z, b.centre.x, b.centre.y, b.centre.z));
-    if (best < 0.0f || d < best) {
-      best = d;
-      *id = b.id;
-    }
+  const Vec3 point = {x, y, z}, direction = {dx, dy, dz}, origin_1 = {ax, ay, az}, origin_2 = {bx, by, bz};
+  const Vec3 *origins[] = {&origin_1, &origin_2};
+  float best;
+  const int best_index = Nearest_Centre(point, origins, 2, direction, best);
+  *hit = best_index >= 0;
+  if (*hit) {
+    *distance = best;
+    *id = bricks[best_index].id;
   }
-  *hit = best >= 0.0f;
-  if (*hit) *distance = best;
   return 1;
 }
 
 int Collision::Brick_Collision_Point(const Vec3 *origin_1, const Vec3 *direction, const Vec3 *origin_2,
                                      const Vec3 *origin_3, Vec3 *hit_point, std::uint8_t *hit, float *distance) {
   if (!Count_Valid("Collision::Brick_Collision_Point")) return 0;
-  float best = -1.0f;
-  for (int i = 0; i < count; ++i) {
+  const Vec3 *origins[] = {origin_1, origin_2, origin_3};
+  Gather(origins, 3, *direction);
+  // The first origin whose ray meets the box is the one used.
+  Ordered_Candidate order[MAX_COLLISION_BRICKS];
+  int n = 0;
+  for (int k = 0; k < candidate_count_; ++k) {
+    const int i = candidates_[k];
     const Collision_Brick &b = bricks[i];
-    const Vec3 *origin = Box_Probe(b.min, b.max, *origin_1, *direction)   ? origin_1
-                         : Box_Probe(b.min, b.max, *origin_2, *direction) ? origin_2
-                         : Box_Probe(b.min, b.max, *origin_3, *direction) ? origin_3
-                                                                          : nullptr;
-    if (!origin) continue;
+    for (const Vec3 *origin : origins) {
+      float entry;
+      if (Box_Entry(b.min, b.max, *origin, *direction, entry)) {
+        order[n++] = {entry, i, origin};
+        break;
+      }
+    }
+  }
+  std::sort(order, order + n, [](const Ordered_Candidate &a, const Ordered_Candidate &b) { return a.entry < b.entry; });
+  const double length_squared = Vec3_Dot(*direction, *direction);
+  float best = -1.0f;
+  int best_index = -1;
+  Vec3 best_point = {0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < n; ++k) {
+    // A hit on a model lies no nearer its origin than where that ray enters the box; past the best, nothing
+    // later in the order can win.
+    const Ordered_Candidate &c = order[k];
+    if (best >= 0.0f && static_cast<double>(c.entry) * c.entry * length_squared > static_cast<double>(best) * 1.0001 + 1e-6)
+      break;
+    const Collision_Brick &b = bricks[c.index];
     float along = 0.0f;
     Vec3 point;
     // Only a real hit on the model counts; a box the ray merely grazes says nothing about the surface.
-    if (!Ray_Intersect(b.mesh, b.world_matrix, origin, direction, &along, &point)) continue;
-    float d = static_cast<float>(Distance_Squared_V(origin, &point));
-    if (best < 0.0f || d < best) {
-      best = d;
-      *hit_point = point;
-    }
+    if (!Ray_Intersect(b.mesh, b.world_matrix, c.origin, direction, &along, &point)) continue;
+    float d = static_cast<float>(Distance_Squared_V(c.origin, &point));
+    if (Nearer(d, c.index, best, best_index)) best = d, best_index = c.index, best_point = point;
   }
   *hit = best >= 0.0f;
-  if (*hit) *distance = best;
+  if (*hit) {
+    *distance = best;
+    *hit_point = best_point;
+  }
   return 1;
 }
 
 int Collision::Brick_Collision_Box(const Vec3 *origin_1, const Vec3 *direction, const Vec3 *origin_2,
                                    const Vec3 *origin_3, std::uint8_t *hit, float *distance, std::uint32_t *id) {
   if (!Count_Valid("Collision::Brick_Collision")) return 0;
-  float best = -1.0f;
-  for (int i = 0; i < count; ++i) {
-    const Collision_Brick &b = bricks[i];
-    if (!Box_Probe(b.min, b.max, *origin_1, *direction) && !Box_Probe(b.min, b.max, *origin_2, *direction) &&
-        !Box_Probe(b.min, b.max, *origin_3, *direction))
-      continue;
-    float d = static_cast<float>(Distance_Squared_V(origin_1, &b.centre));
-    if (best < 0.0f || d < best) {
-      best = d;
-      *id = b.id;
-    }
+  const Vec3 *origins[] = {origin_1, origin_2, origin_3};
+  float best;
+  const int best_index = Nearest_Centre(*origin_1, origins, 3, *direction, best);
+  *hit = best_index >= 0;
+  if (*hit) {
+    *distance = best;
+    *id = bricks[best_index].id;
   }
-  *hit = best >= 0.0f;
-  if (*hit) *distance = best;
   return 1;
 }
 
 int Collision::Brick_Ray_Collision(const Vec3 *origin, const Vec3 *direction, Vec3 *hit_point, Vec3 *min, Vec3 *max,
                                    std::uint8_t *hit, float *distance, std::uint32_t *id, std::uint32_t *kind) {
   if (!Count_Valid("Collision::Brick_Ray_Collision")) return 0;
+  const Vec3 *origins[] = {origin};
+  Gather(origins, 1, *direction);
+  Ordered_Candidate order[MAX_COLLISION_BRICKS];
+  int n = 0;
+  for (int k = 0; k < candidate_count_; ++k) {
+    const int i = candidates_[k];
+    float entry;
+    if (Box_Entry(bricks[i].min, bricks[i].max, *origin, *direction, entry)) order[n++] = {entry, i, origin};
+  }
+  std::sort(order, order + n, [](const Ordered_Candidate &a, const Ordered_Candidate &b) { return a.entry < b.entry; });
   float best = -1.0f;
+  int best_index = -1;
   Vec3 best_point = {0.0f, 0.0f, 0.0f};
-  for (int i = 0; i < count; ++i) {
-    const Collision_Brick &b = bricks[i];
-    if (!Box_Probe(b.min, b.max, *origin, *direction)) continue;
+  for (int k = 0; k < n; ++k) {
+    const Ordered_Candidate &c = order[k];
+    // The model's hit is no nearer along the ray than its box; a small allowance covers the rounding of the
+    // model's own transform.
+    if (best >= 0.0f && c.entry > best * 1.0001f + 1e-5f) break;
+    const Collision_Brick &b = bricks[c.index];
     float along = 0.0f;
     Vec3 point;
     if (!Ray_Intersect(b.mesh, b.world_matrix, origin, direction, &along, &point)) continue;
-    if (best < 0.0f || along < best) {
-      best = along;
-      best_point = point;
-      *id = b.id;
-      *kind = b.kind;
-      *min = b.min;
-      *max = b.max;
-    }
+    if (Nearer(along, c.index, best, best_index)) best = along, best_index = c.index, best_point = point;
   }
   *hit = best >= 0.0f;
   if (*hit) {
+    const Collision_Brick &b = bricks[best_index];
     *distance = best;
     *hit_point = best_point;
+    *id = b.id;
+    *kind = b.kind;
+    *min = b.min;
+    *max = b.max;
   }
   return 1;
 }

@@ -63,6 +63,46 @@ public:
 
 private:
   bool Count_Valid(const char *caller) const;
+  // The entries whose boxes a ray from any of the origins may meet, each once, in no particular order.
+  void Gather(const Vec3 *const *origins, int origin_count, const Vec3 &direction);
+  void Build_Index();
+  void Visit_Cell(int cell);
+  void Take(int entry);
+  void Begin_Gather();
+  // The cells a ray from its origin crosses over the grid, in order, each with the ray parameter where it
+  // enters the cell.
+  struct Walk_State {
+    int cx, cy, sx, sy, steps;
+    float t, t_max_x, t_max_y, t_delta_x, t_delta_y;
+    bool started, done;
+  };
+  bool Walk_Start(const Vec3 &origin, const Vec3 &direction, Walk_State &w) const;
+  bool Walk_Next(Walk_State &w, float &t, int &cell) const;
+  // Nearest brick by the squared distance from a reference point to its centre, over the bricks whose boxes a
+  // ray from any of the origins meets. Cells are walked in ray order and left once none can be nearer.
+  int Nearest_Centre(const Vec3 &reference, const Vec3 *const *origins, int origin_count, const Vec3 &direction,
+                     float &best);
+
+  // A grid over x and y, rebuilt on the first query after the table changed, so that a query looks only at
+  // the bricks in the cells its ray crosses instead of the whole table. Fixed arrays: no allocation per frame.
+  static constexpr int kMax_Columns = 32, kMax_Rows = 128, kMax_Cells = kMax_Columns * kMax_Rows;
+  static constexpr int kMax_Cells_Per_Brick = 64;
+  bool index_valid_ = false;
+  float grid_x0_ = 0.0f, grid_y0_ = 0.0f, grid_x1_ = 0.0f, grid_y1_ = 0.0f, cell_width_ = 1.0f, cell_height_ = 1.0f;
+  int columns_ = 1, rows_ = 1;
+  std::int32_t cell_start_[kMax_Cells + 1] = {};
+  std::int32_t cell_fill_[kMax_Cells] = {};
+  // The largest half diagonal of a brick's box in each cell and in the whole grid.
+  float cell_radius_[kMax_Cells] = {};
+  float grid_radius_ = 0.0f;
+  std::int16_t cell_entries_[MAX_COLLISION_BRICKS * kMax_Cells_Per_Brick] = {};
+  // Bricks too big for the grid are looked at by every query.
+  std::int16_t oversized_[MAX_COLLISION_BRICKS] = {};
+  int oversized_count_ = 0;
+  std::uint32_t stamp_[MAX_COLLISION_BRICKS] = {};
+  std::uint32_t stamp_now_ = 0;
+  std::int16_t candidates_[MAX_COLLISION_BRICKS] = {};
+  int candidate_count_ = 0;
 };
 
 extern Collision D3DCollision;

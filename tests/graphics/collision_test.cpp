@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -273,6 +275,102 @@ TEST_F(Collision_Test, VectorUtilities) {
   // Large coordinates keep their precision: the sum is taken in doubles.
   EXPECT_EQ(Collision::Distance_Squared(100000, 0, 0, 100001, 0, 0), 1.0);
   EXPECT_EQ(Collision::Distance_Squared_V(&a, &d), 12.0);
+}
+
+// The table keeps a grid so that a query looks only along its ray; whatever the layout, every answer must be
+// the one a plain scan of the whole table in table order gives.
+TEST_F(Collision_Test, EveryQueryAgreesWithAPlainScanOfTheTable) {
+  std::mt19937 random(99);
+  auto uniform = [&random](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  for (int layout = 0; layout < 6; ++layout) {
+    table.Reset();
+    std::vector<Gpu_Matrix> worlds(999);
+    const int bricks = layout == 0 ? 3 : 999;
+    for (int i = 0; i < bricks; ++i) {
+      // Mostly small blocks on a lattice (so equal distances happen), some long decks and one huge slab.
+      float s = layout % 2 ? uniform(0.5f, 3.0f) : 1.0f;
+      Vec3 c = {std::round(uniform(-30, 30)), std::round(uniform(-50, 350)), std::round(uniform(0, 6))};
+      Vec3 half = {s, s, s};
+      if (i % 97 == 0) half.x = 40.0f;
+      if (i == 500) half = {200.0f, 500.0f, 1.0f};
+      worlds[i] = Mat_Multiply(Mat_Scaling(half.x, half.y, half.z), Mat_Translation(c.x, c.y, c.z));
+      Vec3 lo = {c.x - half.x, c.y - half.y, c.z - half.z}, hi = {c.x + half.x, c.y + half.y, c.z + half.z};
+      ASSERT_EQ(table.Spawn_Brick(static_cast<std::uint32_t>(i), &worlds[i], &square, &c, &lo, &hi, 1000u + i), 1);
+    }
+    for (int q = 0; q < 300; ++q) {
+      Vec3 o1 = {uniform(-40, 40), uniform(-80, 400), uniform(-5, 8)};
+      Vec3 o2 = q % 3 ? Vec3{o1.x + uniform(-3, 3), o1.y, o1.z} : o1;
+      Vec3 o3 = {uniform(-40, 40), uniform(-80, 400), uniform(-5, 8)};
+      const Vec3 directions[] = {{0, 1, 0},  {0, -1, 0}, {0, 0, 1},   {1, 0, 0},
+                                 {0.3f, 1, 0.1f}, {-1, -0.2f, 0.5f}, {uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}};
+      const Vec3 d = directions[q % 7];
+      const Vec3 point = {uniform(-40, 40), uniform(-80, 400), 0};
+
+      // The plain scan.
+      float best_c = -1, best_b = -1, best_p = -1, best_r = -1;
+      std::uint32_t id_c = 0, id_b = 0, id_r = 0, kind_r = 0;
+      Vec3 point_p = {}, point_r = {};
+      for (int i = 0; i < table.count; ++i) {
+        const Collision_Brick &b = table.bricks[i];
+        const bool h1 = Box_Bound_Probe(b.min, b.max, o1, d), h2 = Box_Bound_Probe(b.min, b.max, o2, d),
+                   h3 = Box_Bound_Probe(b.min, b.max, o3, d);
+        if (h1 || h2) {
+          float dist = static_cast<float>(Collision::Distance_Squared_V(&point, &b.centre));
+          if (best_c < 0 || dist < best_c) best_c = dist, id_c = b.id;
+        }
+        if (h1 || h2 || h3) {
+          float dist = static_cast<float>(Collision::Distance_Squared_V(&o1, &b.centre));
+          if (best_b < 0 || dist < best_b) best_b = dist, id_b = b.id;
+          const Vec3 *used = h1 ? &o1 : h2 ? &o2 : &o3;
+          float along;
+          Vec3 at;
+          if (Collision::Ray_Intersect(b.mesh, b.world_matrix, used, &d, &along, &at)) {
+            float dist2 = static_cast<float>(Collision::Distance_Squared_V(used, &at));
+            if (best_p < 0 || dist2 < best_p) best_p = dist2, point_p = at;
+          }
+        }
+        float along;
+        Vec3 at;
+        if (h1 && Collision::Ray_Intersect(b.mesh, b.world_matrix, &o1, &d, &along, &at) &&
+            (best_r < 0 || along < best_r))
+          best_r = along, point_r = at, id_r = b.id, kind_r = b.kind;
+      }
+
+      SCOPED_TRACE(testing::Message() << "layout " << layout << " query " << q);
+      std::uint8_t hit;
+      float distance = -7;
+      std::uint32_t id = 0, kind = 0;
+      Vec3 at = {}, lo = {}, hi = {};
+      ASSERT_EQ(table.Brick_Collision(point.x, point.y, point.z, d.x, d.y, d.z, o1.x, o1.y, o1.z, o2.x, o2.y, o2.z,
+                                      &hit, &distance, &id),
+                1);
+      ASSERT_EQ(hit, best_c >= 0);
+      if (hit) {
+        EXPECT_EQ(id, id_c);
+        EXPECT_EQ(distance, best_c);
+      }
+      ASSERT_EQ(table.Brick_Collision_Box(&o1, &d, &o2, &o3, &hit, &distance, &id), 1);
+      ASSERT_EQ(hit, best_b >= 0);
+      if (hit) {
+        EXPECT_EQ(id, id_b);
+        EXPECT_EQ(distance, best_b);
+      }
+      ASSERT_EQ(table.Brick_Collision_Point(&o1, &d, &o2, &o3, &at, &hit, &distance), 1);
+      ASSERT_EQ(hit, best_p >= 0);
+      if (hit) {
+        EXPECT_EQ(distance, best_p);
+        EXPECT_EQ(at.y, point_p.y);
+      }
+      ASSERT_EQ(table.Brick_Ray_Collision(&o1, &d, &at, &lo, &hi, &hit, &distance, &id, &kind), 1);
+      ASSERT_EQ(hit, best_r >= 0);
+      if (hit) {
+        EXPECT_EQ(id, id_r);
+        EXPECT_EQ(kind, kind_r);
+        EXPECT_EQ(distance, best_r);
+        EXPECT_EQ(at.x, point_r.x);
+      }
+    }
+  }
 }
 
 } // namespace
