@@ -14,13 +14,17 @@
 #include "shell/settings.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 Render D3DRender;
 
 namespace {
 
 constexpr float kDegrees = 3.14159265f / 180.0f;
+// No texture set yet in a pass: a value no record carries, so even a bad number -1 is looked at.
+constexpr int kNo_Texture = INT_MIN;
 constexpr std::size_t kQueue_Bytes = sizeof(Render_Record) * RENDER_QUEUE_SIZE;
 
 std::uint32_t Float_Bits(float f) {
@@ -41,10 +45,9 @@ bool Specular_Option() { return D3DSettings.record.specular != 0; }
 
 // A bad texture number is reported once per number, then its records are skipped quietly.
 void Report_Bad_Texture(int number, const char *failure) {
-  static std::uint8_t reported[TEXTURE_COUNT + 1] = {};
-  int index = number >= 0 && number < TEXTURE_COUNT ? number : TEXTURE_COUNT;
-  if (reported[index]) return;
-  reported[index] = 1;
+  static std::vector<int> reported;
+  if (std::find(reported.begin(), reported.end(), number) != reported.end()) return;
+  if (reported.size() < 256) reported.push_back(number); // a flood of distinct numbers still cannot grow it
   D3DError_Log.Error_Printf("%s", failure);
   D3DError_Log.Log_Printf("Render - texture number %d skipped from now on", number);
 }
@@ -581,7 +584,7 @@ int Render::Render_Blend_One(Gpu_Device *device) {
   Gpu_Material material = Sprite_Material(false);
   device->Set_Stream_Source(0, Blend_One_VB, 0, sizeof(Sprite_Vertex));
   device->Set_FVF(SPRITE_FVF);
-  int last_texture = -1;
+  int last_texture = kNo_Texture;
   std::uint32_t k = 0;
   const float zoom = D3DZoom.eye_depth - D3DZoom.rest_depth;
   for (int i = 0; i < counts[QUEUE_BLEND_ONE]; ++i) {
@@ -598,7 +601,7 @@ int Render::Render_Blend_One(Gpu_Device *device) {
       if (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT ||
           !D3DTexture.Set_Texture(device, r.texture_number, 0)) {
         Report_Bad_Texture(r.texture_number, "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
-        last_texture = -1;
+        last_texture = kNo_Texture;
         continue;
       }
       last_texture = r.texture_number;
@@ -619,7 +622,7 @@ int Render::Render_Alpha(Gpu_Device *device) {
   Gpu_Material material = Sprite_Material(false);
   device->Set_Stream_Source(0, Alpha_VB, 0, sizeof(Sprite_Vertex));
   device->Set_FVF(SPRITE_FVF);
-  int last_texture = -1;
+  int last_texture = kNo_Texture;
   bool darkening = false;
   std::uint32_t k = 0;
   for (int i = 0; i < counts[QUEUE_ALPHA]; ++i) {
@@ -635,7 +638,7 @@ int Render::Render_Alpha(Gpu_Device *device) {
       if (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT ||
           !D3DTexture.Set_Texture(device, r.texture_number, 0)) {
         Report_Bad_Texture(r.texture_number, "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
-        last_texture = -1;
+        last_texture = kNo_Texture;
         continue;
       }
       last_texture = r.texture_number;
@@ -673,7 +676,7 @@ int Render::Render_Transformed(Gpu_Device *device) {
   device->Set_FVF(SPRITE_FVF);
   // Screen-fixed elements see the scene from a camera of their own.
   device->Set_Transform(GPU_TS_VIEW, Mat_Look_At_LH({0, 0, -20}, {0, 0, 0}, {0, 1, 0}));
-  int last_texture = -1;
+  int last_texture = kNo_Texture;
   std::uint32_t k = 0;
   int result = 1;
   const float zoom = D3DZoom.eye_depth - D3DZoom.rest_depth;
@@ -692,7 +695,7 @@ int Render::Render_Transformed(Gpu_Device *device) {
       if (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT ||
           !D3DTexture.Set_Texture(device, r.texture_number, 0)) {
         Report_Bad_Texture(r.texture_number, "Render::Render_Transformed - D3DTexture.Set_Texture FAILED");
-        last_texture = -1;
+        last_texture = kNo_Texture;
         continue;
       }
       last_texture = r.texture_number;

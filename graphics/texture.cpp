@@ -69,6 +69,7 @@ int Texture::InitDeviceObjects(Gpu_Device *device) {
   if (!device) return 1;
   if (Load(device)) return 1;
   D3DError_Log.Log_Printf("Texture::InitDeviceObjects - Load() From .DAT file failed, loading all textures individually");
+  Free_All_Textures();
   for (int n = 0; n < TEXTURE_COUNT; ++n) {
     GPU_RESULT r = Create_Texture(device, TEXTURE_FILE_NAMES[n], &textures[n]);
     if (Gpu_Failed(r)) {

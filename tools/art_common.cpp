@@ -103,6 +103,7 @@ bool Art_Write_PNG(const std::string &path, const Art_Image &image) {
   }
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  stbi_write_png_compression_level = 2; // review sheets: quick to write matters more than size
   if (!stbi_write_png(path.c_str(), image.width, image.height, 4, rgba.data(), image.width * 4)) {
     std::fprintf(stderr, "zorun_datagen: cannot write %s\n", path.c_str());
     return false;
@@ -149,9 +150,7 @@ float Art_Hash_Float(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   return static_cast<float>(Art_Hash(a, b, c) >> 8) * (1.0f / 16777216.0f);
 }
 
-float Art_Noise3(float x, float y, float z, int seed) {
-  return stb_perlin_noise3_seed(x, y, z, 0, 0, 0, seed & 255);
-}
+float Art_Noise3(float x, float y, float z, int seed) { return stb_perlin_noise3_seed(x, y, z, 0, 0, 0, seed & 255); }
 
 float Art_Fbm3(float x, float y, float z, int octaves, int seed) {
   float sum = 0, amplitude = 0.5f, frequency = 1, norm = 0;

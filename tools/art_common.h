@@ -28,14 +28,15 @@ bool Art_Write_PNG(const std::string &path, const Art_Image &image);
 // Writes a file under the output folder ("Textures\\x.bmp" style names map '\\' to '/'), creating its folder.
 // Prints why and returns false on failure.
 bool Art_Write_File(const std::string &output_dir, const std::string &game_path, const std::string &bytes);
-bool Art_Write_File(const std::string &output_dir, const std::string &game_path, const std::vector<std::uint8_t> &bytes);
+bool Art_Write_File(const std::string &output_dir, const std::string &game_path,
+                    const std::vector<std::uint8_t> &bytes);
 std::string Art_Host_Path(const std::string &output_dir, const std::string &game_path);
 
 // Deterministic noise: the same inputs give the same value on every run.
 std::uint32_t Art_Hash(std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0);
 float Art_Hash_Float(std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0); // 0..1
-float Art_Noise3(float x, float y, float z, int seed);                             // about -1..1
-float Art_Fbm3(float x, float y, float z, int octaves, int seed);                   // about -1..1
+float Art_Noise3(float x, float y, float z, int seed);                           // about -1..1
+float Art_Fbm3(float x, float y, float z, int octaves, int seed);                // about -1..1
 // Noise that tiles with the given integer period in x and y (for images that wrap).
 float Art_Fbm_Tiled(float x, float y, float z, int octaves, int period, int seed);
 

@@ -48,7 +48,8 @@ bool Art_Write_Contact_Sheet(const std::string &path, const std::vector<Art_Imag
     for (int y = 0; y < kCell; ++y)
       for (int x = 0; x < kCell; ++x) {
         int sx = static_cast<int>(static_cast<float>(x) * scale), sy = static_cast<int>(static_cast<float>(y) * scale);
-        Art_Colour checker = ((x / 8 + y / 8) % 2) ? Art_Colour{0.32f, 0.32f, 0.36f, 1} : Art_Colour{0.2f, 0.2f, 0.24f, 1};
+        Art_Colour checker =
+            ((x / 8 + y / 8) % 2) ? Art_Colour{0.32f, 0.32f, 0.36f, 1} : Art_Colour{0.2f, 0.2f, 0.24f, 1};
         Art_Colour c = checker;
         if (sx < t.width && sy < t.height) {
           const Art_Colour &p = t.At(sx, sy);

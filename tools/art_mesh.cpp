@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -103,31 +104,11 @@ void Art_Mesh::Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint
   Triangle(a, c, d);
 }
 
-void Art_Mesh::Flat_Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward) {
-  glm::vec3 n = glm::cross(b - a, c - a);
-  if (glm::dot(n, outward) < 0) n = -n;
-  n = Safe_Normalize(n, outward);
-  Triangle(Vertex(a, n, {0, 0}), Vertex(b, n, {1, 0}), Vertex(c, n, {0, 1}));
-}
-
 void Art_Mesh::Flat_Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward) {
   glm::vec3 n = glm::cross(b - a, c - a) + glm::cross(c - a, d - a);
   if (glm::dot(n, outward) < 0) n = -n;
   n = Safe_Normalize(n, outward);
   Quad(Vertex(a, n, {0, 0}), Vertex(b, n, {1, 0}), Vertex(c, n, {1, 1}), Vertex(d, n, {0, 1}));
-}
-
-void Art_Mesh::Append(const Art_Mesh &other) {
-  const std::uint32_t base = static_cast<std::uint32_t>(vertices.size());
-  const int material_base = static_cast<int>(materials.size());
-  for (const Art_Vertex &v : other.vertices) Vertex(v.position, v.normal, v.uv);
-  materials.insert(materials.end(), other.materials.begin(), other.materials.end());
-  for (std::size_t f = 0; f < other.face_material.size(); ++f) {
-    indices.insert(indices.end(), {base + other.indices[3 * f], base + other.indices[3 * f + 1],
-                                   base + other.indices[3 * f + 2]});
-    face_material.push_back(material_base + other.face_material[f]);
-  }
-  if (!other.materials.empty()) current = static_cast<int>(materials.size()) - 1;
 }
 
 void Art_Mesh::Bounds(glm::vec3 &lo, glm::vec3 &hi) const {
@@ -227,7 +208,7 @@ void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, i
 }
 
 void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments,
-               bool smooth, float twist) {
+               bool smooth) {
   if (profile.size() < 2 || segments < 3) return;
   glm::vec3 axis = b - a;
   const float length = glm::length(axis);
@@ -243,7 +224,7 @@ void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec
     step_normal[i] = len > 0 ? glm::vec2(dh / len, -dr / len) : glm::vec2(1, 0);
   }
   auto point = [&](std::size_t i, int s, glm::vec3 &radial) {
-    float angle = 2 * kPi * static_cast<float>(s) / segments + glm::radians(twist) * profile[i].y;
+    float angle = 2 * kPi * static_cast<float>(s) / segments;
     radial = std::cos(angle) * e1 + std::sin(angle) * e2;
     return a + d * (profile[i].y * length) + radial * profile[i].x;
   };
@@ -394,8 +375,8 @@ void Art_Welded_Prism(Art_Mesh &m, const std::vector<glm::vec2> &outline, float 
 
 void Art_Rock(Art_Mesh &m, glm::vec3 centre, float radius, float roughness, int subdivisions, int seed) {
   const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-  std::vector<glm::vec3> p = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  std::vector<glm::vec3> p = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
   std::vector<std::array<std::uint32_t, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                                                  {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
                                                  {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
@@ -465,7 +446,35 @@ void Put(std::string &out, float v) {
 
 } // namespace
 
-std::string Art_Write_X(const Art_Mesh &m, const std::string &name, std::string &error) {
+namespace {
+
+// Merges corners that agree in position, normal and texture coordinates as written (six decimals):
+// smooth surfaces then share their vertices, which shrinks the files and lets edges pair up.
+Art_Mesh Welded(const Art_Mesh &input) {
+  Art_Mesh out;
+  out.materials = input.materials;
+  out.face_material = input.face_material;
+  std::map<std::array<long long, 8>, std::uint32_t> seen;
+  std::vector<std::uint32_t> remap(input.vertices.size(), 0);
+  for (std::size_t i = 0; i < input.vertices.size(); ++i) {
+    const Art_Vertex &v = input.vertices[i];
+    const float values[8] = {v.position.x, v.position.y, v.position.z, v.normal.x,
+                             v.normal.y,   v.normal.z,   v.uv.x,       v.uv.y};
+    std::array<long long, 8> key;
+    for (int k = 0; k < 8; ++k) key[static_cast<std::size_t>(k)] = std::llround(static_cast<double>(values[k]) * 1e6);
+    auto [it, added] = seen.emplace(key, static_cast<std::uint32_t>(out.vertices.size()));
+    if (added) out.vertices.push_back(v);
+    remap[i] = it->second;
+  }
+  out.indices.reserve(input.indices.size());
+  for (std::uint32_t index : input.indices) out.indices.push_back(remap[index]);
+  return out;
+}
+
+} // namespace
+
+std::string Art_Write_X(const Art_Mesh &input, const std::string &name, std::string &error) {
+  const Art_Mesh m = Welded(input);
   const std::size_t vertex_count = m.vertices.size(), face_count = m.face_material.size();
   if (vertex_count == 0 || face_count == 0) {
     error = name + " has no faces";

@@ -51,11 +51,9 @@ public:
   // Faces are wound so that their front agrees with their vertices' normals.
   void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
   void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);
-  // One flat-shaded triangle or quad from positions alone, facing `outward` (in model space).
-  void Flat_Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward);
+  // One flat-shaded quad from positions alone, facing `outward` (in model space).
   void Flat_Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward);
 
-  void Append(const Art_Mesh &other); // materials carried over
   void Bounds(glm::vec3 &lo, glm::vec3 &hi) const;
 
 private:
@@ -69,11 +67,9 @@ void Art_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size);
 void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, int rounding = 1);
 // A surface of revolution about the segment a -> b: profile points are (radius, 0..1 along the axis).
 // `smooth` shades the profile as one curve; else each profile step is a flat band.
-void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments,
-               bool smooth, float twist = 0);
+void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments, bool smooth);
 void Art_Cylinder(Art_Mesh &m, glm::vec3 a, glm::vec3 b, float radius, int segments, bool caps = true);
-void Art_Cone(Art_Mesh &m, glm::vec3 a, glm::vec3 b, float radius_a, float radius_b, int segments,
-              bool caps = true);
+void Art_Cone(Art_Mesh &m, glm::vec3 a, glm::vec3 b, float radius_a, float radius_b, int segments, bool caps = true);
 void Art_Sphere(Art_Mesh &m, glm::vec3 centre, glm::vec3 radii, int segments, int rings);
 void Art_Torus(Art_Mesh &m, glm::vec3 centre, glm::vec3 axis, float radius, float tube, int segments, int sides);
 // A flat shape (contours in x-y, holes allowed) extruded from z0 to z1, with bevel-free walls.

@@ -3,6 +3,7 @@
 #include "tools/art_model_sheet.h"
 #include "tools/art_models.h"
 #include "tools/art_tables.h"
+#include "tools/art_textures.h"
 #include "tools/datagen.h"
 
 #include <cstdio>
@@ -35,9 +36,26 @@ bool Make_Meshes(const Datagen_Context &context) {
     written[name] = n;
     previews[n] = std::move(mesh);
   }
+  for (int n = 0; n < kArt_Mesh_Count; ++n) {
+    const std::string file = Art_Host_Path(context.output_dir, std::string("Meshes\\") + kArt_Mesh_Names[n] + ".X");
+    if (!std::filesystem::is_regular_file(file)) {
+      std::fprintf(stderr, "zorun_datagen: model %d is missing: %s\n", n, file.c_str());
+      return false;
+    }
+  }
+  // The images of the textures the models name, for the preview.
+  std::map<std::string, Art_Image> textures;
+  for (const Art_Mesh &mesh : previews)
+    for (const Art_Material &material : mesh.materials)
+      for (int t = 0; !material.texture.empty() && t < kArt_Texture_Count && !textures.count(material.texture); ++t)
+        if (material.texture == kArt_Texture_Names[t]) {
+          std::string error;
+          Art_Image image;
+          if (Art_Paint_Texture(t, image, error)) textures[material.texture] = std::move(image);
+        }
   const std::filesystem::path sheet =
       std::filesystem::path(context.output_dir).lexically_normal().parent_path() / "contact_sheet_models.png";
-  return Art_Write_Model_Sheet(sheet.string(), previews);
+  return Art_Write_Model_Sheet(sheet.string(), previews, textures);
 }
 
 Datagen_Register register_meshes("art_meshes", Make_Meshes);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kView = 160, kLabel = 16, kGap = 6, kColumns = 7, kSamples = 2;
+constexpr int kView = 128, kLabel = 16, kGap = 6, kColumns = 8, kSamples = 2;
 
 struct Target {
   Art_Image colour;
@@ -17,7 +17,8 @@ struct Target {
 };
 
 // Draws one view into a square target, fitted to the model's bounding sphere.
-void Draw_View(Target &t, const Art_Mesh &mesh, const glm::mat3 &rotation) {
+void Draw_View(Target &t, const Art_Mesh &mesh, const glm::mat3 &rotation,
+               const std::map<std::string, Art_Image> &textures) {
   const int size = t.colour.width;
   glm::vec3 lo, hi;
   mesh.Bounds(lo, hi);
@@ -34,6 +35,8 @@ void Draw_View(Target &t, const Art_Mesh &mesh, const glm::mat3 &rotation) {
     for (std::size_t f = 0; f < mesh.face_material.size(); ++f) {
       const Art_Material &mat = mesh.materials[static_cast<std::size_t>(mesh.face_material[f])];
       const bool translucent = mat.diffuse.a < 1.0f;
+      const auto found = mat.texture.empty() ? textures.end() : textures.find(mat.texture);
+      const Art_Image *texture = found == textures.end() ? nullptr : &found->second;
       if (translucent != (pass == 1)) continue;
       const std::uint32_t ia = mesh.indices[3 * f], ib = mesh.indices[3 * f + 1], ic = mesh.indices[3 * f + 2];
       const glm::vec3 a = screen[ia], b = screen[ib], c = screen[ic];
@@ -58,7 +61,18 @@ void Draw_View(Target &t, const Art_Mesh &mesh, const glm::mat3 &rotation) {
           const float diffuse = std::max(0.0f, glm::dot(n, light));
           const glm::vec3 half = glm::normalize(light + glm::vec3(0, 0, -1));
           const float spec = std::pow(std::max(0.0f, glm::dot(n, half)), std::max(mat.power, 1.0f));
-          glm::vec3 colour = glm::vec3(mat.diffuse) * (0.3f + 0.8f * diffuse) + mat.specular * spec * 0.6f + mat.emissive;
+          // As the fixed-function stage does it: the lit colour, emissive included, times the texel.
+          glm::vec3 texel(1.0f);
+          if (texture) {
+            const glm::vec2 uv = w0 * mesh.vertices[ia].uv + w1 * mesh.vertices[ib].uv + w2 * mesh.vertices[ic].uv;
+            auto wrap = [](float coordinate, int size) {
+              return ((static_cast<int>(std::floor(coordinate * size)) % size) + size) % size;
+            };
+            const Art_Colour &c = texture->At(wrap(uv.x, texture->width), wrap(uv.y, texture->height));
+            texel = {c.r, c.g, c.b};
+          }
+          glm::vec3 colour =
+              (glm::vec3(mat.diffuse) * (0.3f + 0.8f * diffuse) + mat.emissive) * texel + mat.specular * spec * 0.6f;
           Art_Colour &out = t.colour.At(x, y);
           if (translucent) {
             const float k = mat.diffuse.a;
@@ -74,14 +88,15 @@ void Draw_View(Target &t, const Art_Mesh &mesh, const glm::mat3 &rotation) {
 
 } // namespace
 
-bool Art_Write_Model_Sheet(const std::string &path, const std::vector<Art_Mesh> &models) {
+bool Art_Write_Model_Sheet(const std::string &path, const std::vector<Art_Mesh> &models,
+                           const std::map<std::string, Art_Image> &textures) {
   const int count = static_cast<int>(models.size());
   const int cell_w = 2 * kView + kGap, cell_h = kView + kLabel + kGap;
   const int rows = (count + kColumns - 1) / kColumns;
   Art_Image sheet(kColumns * cell_w + kGap, rows * cell_h + kGap);
   for (Art_Colour &c : sheet.pixels) c = {0.1f, 0.11f, 0.13f, 1};
   const glm::mat3 views[2] = {glm::mat3(1.0f), glm::mat3(glm::rotate(glm::mat4(1.0f), glm::radians(-50.0f), {1, 0, 0}) *
-                                                        glm::rotate(glm::mat4(1.0f), glm::radians(35.0f), {0, 0, 1}))};
+                                                         glm::rotate(glm::mat4(1.0f), glm::radians(35.0f), {0, 0, 1}))};
   for (int n = 0; n < count; ++n) {
     const int x0 = kGap + (n % kColumns) * cell_w, y0 = kGap + (n / kColumns) * cell_h;
     const Art_Mesh &mesh = models[static_cast<std::size_t>(n)];
@@ -91,7 +106,7 @@ bool Art_Write_Model_Sheet(const std::string &path, const std::vector<Art_Mesh> 
       const int size = kView * kSamples;
       Target t{Art_Image(size, size), std::vector<float>(static_cast<std::size_t>(size) * size, 1e30f)};
       for (Art_Colour &c : t.colour.pixels) c = {0.2f, 0.22f, 0.26f, 1};
-      Draw_View(t, mesh, views[v]);
+      Draw_View(t, mesh, views[v], textures);
       for (int y = 0; y < kView; ++y)
         for (int x = 0; x < kView; ++x) {
           Art_Colour sum{};

@@ -3,7 +3,12 @@
 #pragma once
 #include "tools/art_mesh.h"
 
+#include "tools/art_common.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
-bool Art_Write_Model_Sheet(const std::string &path, const std::vector<Art_Mesh> &models);
+// `textures`: the images of the texture names the models carry, so textured parts show their pattern.
+bool Art_Write_Model_Sheet(const std::string &path, const std::vector<Art_Mesh> &models,
+                           const std::map<std::string, Art_Image> &textures);

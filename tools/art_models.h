@@ -25,5 +25,4 @@ bool Art_Build_Structure(const std::string &name, Art_Mesh &mesh, std::string &e
 bool Art_Glyph_Solid(Art_Mesh &mesh, std::uint32_t codepoint, float scale, float z0, float z1, std::string &error,
                      float *width_out = nullptr);
 // A short string of glyphs, centred, `height` tall in capitals.
-bool Art_Text_Solid(Art_Mesh &mesh, const std::u32string &text, float height, float z0, float z1,
-                    std::string &error);
+bool Art_Text_Solid(Art_Mesh &mesh, const std::u32string &text, float height, float z0, float z1, std::string &error);

@@ -54,9 +54,9 @@ void Mirror_Pair(Art_Mesh &m, const std::function<void()> &part) {
   m.Pop();
 }
 
-// ---------------------------------------------------------------- letters
 } // namespace
 
+// ---------------------------------------------------------------- letters
 bool Art_Glyph_Solid(Art_Mesh &mesh, std::uint32_t codepoint, float scale, float z0, float z1, std::string &error,
                      float *width_out) {
   std::vector<Art_Contour> contours;
@@ -75,8 +75,7 @@ bool Art_Glyph_Solid(Art_Mesh &mesh, std::uint32_t codepoint, float scale, float
   return true;
 }
 
-bool Art_Text_Solid(Art_Mesh &mesh, const std::u32string &text, float height, float z0, float z1,
-                    std::string &error) {
+bool Art_Text_Solid(Art_Mesh &mesh, const std::u32string &text, float height, float z0, float z1, std::string &error) {
   // Measure first, then lay the glyphs out centred on x = 0.
   std::vector<float> widths;
   for (char32_t ch : text) {
@@ -116,16 +115,26 @@ struct Crate_Design {
 };
 
 constexpr Crate_Design kCrates[] = {
-    {"MISSILE_POWERUP", U"\u2B06", 0xff5020},     {"MEDIPAK_POWERUP", U"\u271A", 0xf0f0f0},
-    {"FUEL_POWERUP", U"\u26A1", 0x40e060},        {"SMART_BOMB_POWERUP", U"\u2622", 0xffd020},
-    {"INVULNERABLE_POWERUP", U"\u221E", 0x40e0ff}, {"POINTS_50_POWERUP", U"50", 0xc08040},
-    {"POINTS_100_POWERUP", U"100", 0xc0c8d0},     {"POINTS_200_POWERUP", U"200", 0xffc830},
-    {"BOMBS_POWERUP", U"B", 0xff8020},            {"LIFE_POWERUP", U"\u2665", 0xff4080},
-    {"SPEED_POWERUP", U"\u00BB", 0xb0ff30},       {"SCORE_POWERUP", U"\u00D72", 0xa050ff},
-    {"WARP_POWERUP", U"\u25CE", 0x3070ff},        {"REPLAY_POWERUP", U"\u21BA", 0x30d0b0},
-    {"ECLIPSE_POWERUP", U"\u25D0", 0x604090},     {"SLOW_BULLETS_POWERUP", U"\u2744", 0xa0e0ff},
-    {"DUAL_LASER_POWERUP", U"\u2016", 0xff3030},  {"EJECT_BOMBS_POWERUP", U"\u21E9", 0xe07010},
-    {"SIPHON_POWERUP", U"\u2207", 0x80ff80},      {"STATS_POWERUP", U"\u2605", 0xffe040},
+    {"MISSILE_POWERUP", U"\u2B06", 0xff5020},
+    {"MEDIPAK_POWERUP", U"\u271A", 0xf0f0f0},
+    {"FUEL_POWERUP", U"\u26A1", 0x40e060},
+    {"SMART_BOMB_POWERUP", U"\u2622", 0xffd020},
+    {"INVULNERABLE_POWERUP", U"\u221E", 0x40e0ff},
+    {"POINTS_50_POWERUP", U"50", 0xc08040},
+    {"POINTS_100_POWERUP", U"100", 0xc0c8d0},
+    {"POINTS_200_POWERUP", U"200", 0xffc830},
+    {"BOMBS_POWERUP", U"B", 0xff8020},
+    {"LIFE_POWERUP", U"\u2665", 0xff4080},
+    {"SPEED_POWERUP", U"\u00BB", 0xb0ff30},
+    {"SCORE_POWERUP", U"\u00D72", 0xa050ff},
+    {"WARP_POWERUP", U"\u25CE", 0x3070ff},
+    {"REPLAY_POWERUP", U"\u21BA", 0x30d0b0},
+    {"ECLIPSE_POWERUP", U"\u25D0", 0x604090},
+    {"SLOW_BULLETS_POWERUP", U"\u2744", 0xa0e0ff},
+    {"DUAL_LASER_POWERUP", U"\u2016", 0xff3030},
+    {"EJECT_BOMBS_POWERUP", U"\u21E9", 0xe07010},
+    {"SIPHON_POWERUP", U"\u2207", 0x80ff80},
+    {"STATS_POWERUP", U"\u2605", 0xffe040},
     {"SHRINK_POWERUP", U"\u25BC", 0xff70ff},
 };
 
@@ -191,8 +200,14 @@ void Player_Ship_1(Art_Mesh &m) {
   // A manta: one smooth blended wing body, shaded smoothly so the chrome finish reads.
   const Art_Material hull = Art_Paint(0xb8c0d0, 0.9f, 60), trim = Art_Paint(0x2860ff, 0.7f, 40),
                      engine = Art_Glow(0xff8030, 1.0f);
-  Outline body = Symmetric({{0.0f, 1.0f}, {0.22f, 0.55f}, {0.6f, -0.1f}, {1.1f, -0.9f}, {1.05f, -1.1f},
-                            {0.6f, -0.95f}, {0.3f, -1.38f}, {0.0f, -1.2f}});
+  Outline body = Symmetric({{0.0f, 1.0f},
+                            {0.22f, 0.55f},
+                            {0.6f, -0.1f},
+                            {1.1f, -0.9f},
+                            {1.05f, -1.1f},
+                            {0.6f, -0.95f},
+                            {0.3f, -1.38f},
+                            {0.0f, -1.2f}});
   m.Use(hull);
   Art_Extrude(m, {body}, -0.06f, 0.06f, 60);
   m.Push(Art_Scale({1, 1, 0.55f}));
@@ -215,7 +230,8 @@ void Saucer(Art_Mesh &m) {
   m.Use(Art_Paint(0x8aa0a8, 0.8f, 40));
   // Axis from +z (underside) to -z (top, towards the camera).
   Art_Lathe(m, {0, 0, 0.45f}, {0, 0, -0.45f},
-            {{0, 0}, {0.7f, 0.05f}, {1.6f, 0.35f}, {2.0f, 0.5f}, {1.6f, 0.62f}, {0.8f, 0.72f}, {0.0f, 0.75f}}, 28, true);
+            {{0, 0}, {0.7f, 0.05f}, {1.6f, 0.35f}, {2.0f, 0.5f}, {1.6f, 0.62f}, {0.8f, 0.72f}, {0.0f, 0.75f}}, 28,
+            true);
   m.Use(Art_Glass(0x60ff80, 0.55f));
   Art_Sphere(m, {0, 0, -0.35f}, {0.7f, 0.7f, 0.55f}, 16, 10);
   m.Use(Art_Glow(0xffe040));
@@ -274,23 +290,35 @@ void Star_Drone(Art_Mesh &m) {
 }
 
 void Boss(Art_Mesh &m) {
-  const Art_Material armour = Art_Paint(0x6a2a2a, 0.6f, 30), steel = Art_Paint(0x585e68, 0.7f, 40),
-                     glow = Art_Glow(0xff4010);
+  // A heavy gunship: armoured hull with a wedge prow, gun pods, a raised bridge and four engines.
+  const Art_Material armour = Art_Paint(0x7a2a26, 0.6f, 30), steel = Art_Paint(0x5a606a, 0.7f, 40),
+                     trim = Art_Paint(0xd8b040, 0.7f, 40), glow = Art_Glow(0xff4010);
   m.Use(armour);
-  Art_Bevel_Box(m, {0, 0, 0}, {2.2f, 4.0f, 1.0f}, 0.25f);
-  Art_Bevel_Box(m, {0, -2.1f, 0.1f}, {1.4f, 1.0f, 0.7f}, 0.2f);
-  m.Use(steel);
+  Art_Bevel_Box(m, {0, 0.2f, 0}, {2.2f, 3.6f, 1.0f}, 0.25f);
+  Art_Prism(m, {{-1.1f, -1.6f}, {1.1f, -1.6f}, {0.5f, -2.9f}, {-0.5f, -2.9f}}, -0.4f, 0.45f); // prow
+  m.Use(glow);
+  Art_Box(m, {0, -2.55f, -0.42f}, {0.7f, 0.12f, 0.06f}); // the prow's eye slit
   Mirror_Pair(m, [&] {
-    Art_Bevel_Box(m, {1.6f, 0.4f, 0.15f}, {1.2f, 2.8f, 0.6f}, 0.15f);
-    Art_Cylinder(m, {1.5f, -1.0f, -0.1f}, {1.5f, -2.8f, -0.1f}, 0.16f, 10);
-    Art_Cylinder(m, {1.8f, -1.0f, -0.1f}, {1.8f, -2.6f, -0.1f}, 0.12f, 10);
-    Art_Cylinder(m, {0.7f, 1.9f, 0.1f}, {0.7f, 2.4f, 0.1f}, 0.35f, 14);
+    m.Use(steel);
+    Art_Bevel_Box(m, {1.6f, 0.4f, 0.15f}, {1.0f, 2.8f, 0.6f}, 0.15f);
+    Art_Cylinder(m, {1.45f, -1.0f, -0.1f}, {1.45f, -2.9f, -0.1f}, 0.15f, 10);
+    Art_Cylinder(m, {1.8f, -1.0f, -0.1f}, {1.8f, -2.6f, -0.1f}, 0.11f, 10);
+    Art_Cylinder(m, {0.55f, 1.9f, 0.1f}, {0.55f, 2.45f, 0.1f}, 0.3f, 14);
+    Art_Cylinder(m, {1.6f, 1.8f, 0.15f}, {1.6f, 2.2f, 0.15f}, 0.25f, 14);
+    m.Use(trim);
+    Art_Box(m, {1.6f, 0.4f, -0.17f}, {0.12f, 2.4f, 0.05f});
+    for (int i = 0; i < 3; ++i)
+      Art_Cone(m, {1.1f, -0.6f + i * 0.7f, -0.2f}, {1.1f, -0.6f + i * 0.7f, -0.6f}, 0.12f, 0, 8);
+    m.Use(glow);
+    Art_Cylinder(m, {0.55f, 2.45f, 0.1f}, {0.55f, 2.5f, 0.1f}, 0.25f, 14);
+    Art_Cylinder(m, {1.6f, 2.2f, 0.15f}, {1.6f, 2.25f, 0.15f}, 0.2f, 14);
   });
   m.Use(armour);
   Art_Bevel_Box(m, {0, 0.6f, -0.75f}, {0.9f, 1.3f, 0.6f}, 0.15f); // bridge
-  m.Use(glow);
-  Mirror_Pair(m, [&] { Art_Cylinder(m, {0.7f, 2.4f, 0.1f}, {0.7f, 2.45f, 0.1f}, 0.3f, 14); });
-  Art_Box(m, {0, 0.25f, -1.06f}, {0.7f, 0.12f, 0.05f});
+  m.Use(Art_Glass(0xff8040, 0.6f));
+  Art_Box(m, {0, 0.05f, -0.85f}, {0.6f, 0.1f, 0.2f});
+  m.Use(trim);
+  for (int i = 0; i < 4; ++i) Art_Box(m, {0, -1.2f + i * 0.45f, -0.52f}, {1.5f, 0.08f, 0.05f});
 }
 
 void Black_Mamba(Art_Mesh &m) {
@@ -329,8 +357,14 @@ void Black_Mamba(Art_Mesh &m) {
 }
 
 void Manta(Art_Mesh &m) {
-  Outline shape = Symmetric({{0.0f, -1.2f}, {0.5f, -1.0f}, {1.4f, -0.3f}, {2.1f, 0.2f}, {1.6f, 0.5f},
-                             {0.6f, 0.6f}, {0.15f, 1.0f}, {0.0f, 2.0f}});
+  Outline shape = Symmetric({{0.0f, -1.2f},
+                             {0.5f, -1.0f},
+                             {1.4f, -0.3f},
+                             {2.1f, 0.2f},
+                             {1.6f, 0.5f},
+                             {0.6f, 0.6f},
+                             {0.15f, 1.0f},
+                             {0.0f, 2.0f}});
   m.Use(Art_Paint(0x5030a0, 0.7f, 40));
   Art_Extrude(m, {shape}, -0.12f, 0.12f, 45);
   m.Use(Art_Paint(0x8060e0, 0.7f, 40));
@@ -363,8 +397,8 @@ void Beetle(Art_Mesh &m) {
 
 void Jellyfish(Art_Mesh &m) {
   m.Use(Art_Glass(0xff60c0, 0.55f));
-  Art_Lathe(m, {0, 0, 0.4f}, {0, 0, -1.2f},
-            {{1.8f, 0}, {1.7f, 0.2f}, {1.4f, 0.5f}, {0.9f, 0.8f}, {0.0f, 1.0f}}, 24, true);
+  Art_Lathe(m, {0, 0, 0.4f}, {0, 0, -1.2f}, {{1.8f, 0}, {1.7f, 0.2f}, {1.4f, 0.5f}, {0.9f, 0.8f}, {0.0f, 1.0f}}, 24,
+            true);
   m.Use(Art_Glow(0xffa0e0));
   Art_Sphere(m, {0, 0, -0.4f}, glm::vec3(0.6f), 14, 8);
   m.Use(Art_Paint(0xd040a0, 0.5f, 20));
@@ -421,8 +455,7 @@ void Eye(Art_Mesh &m) {
   Art_Torus(m, {0, 0, 0}, {0, 1, 0}, 1.6f, 0.12f, 28, 8);
   for (int i = 0; i < 4; ++i) {
     float a = kPi / 2 * i + kPi / 4;
-    Art_Cone(m, {std::cos(a) * 1.6f, 0, std::sin(a) * 1.6f}, {std::cos(a) * 2.1f, 0, std::sin(a) * 2.1f}, 0.15f, 0,
-             8);
+    Art_Cone(m, {std::cos(a) * 1.6f, 0, std::sin(a) * 1.6f}, {std::cos(a) * 2.1f, 0, std::sin(a) * 2.1f}, 0.15f, 0, 8);
   }
 }
 
@@ -481,21 +514,51 @@ void Dart(Art_Mesh &m) {
 
 void Alien(Art_Mesh &m, int model) {
   switch (model) {
-  case 0: Saucer(m); break;
-  case 1: Spinner(m); break;
-  case 2: Flamer(m); break;
-  case 3: Star_Drone(m); break;
-  case 4: Boss(m); break;
-  case 5: Black_Mamba(m); break;
-  case 6: Manta(m); break;
-  case 7: Beetle(m); break;
-  case 8: Jellyfish(m); break;
-  case 9: Interceptor(m); break;
-  case 10: Squid(m); break;
-  case 11: Eye(m); break;
-  case 12: Crab(m); break;
-  case 13: Hornet(m); break;
-  default: Dart(m); break;
+  case 0:
+    Saucer(m);
+    break;
+  case 1:
+    Spinner(m);
+    break;
+  case 2:
+    Flamer(m);
+    break;
+  case 3:
+    Star_Drone(m);
+    break;
+  case 4:
+    Boss(m);
+    break;
+  case 5:
+    Black_Mamba(m);
+    break;
+  case 6:
+    Manta(m);
+    break;
+  case 7:
+    Beetle(m);
+    break;
+  case 8:
+    Jellyfish(m);
+    break;
+  case 9:
+    Interceptor(m);
+    break;
+  case 10:
+    Squid(m);
+    break;
+  case 11:
+    Eye(m);
+    break;
+  case 12:
+    Crab(m);
+    break;
+  case 13:
+    Hornet(m);
+    break;
+  default:
+    Dart(m);
+    break;
   }
 }
 
@@ -533,7 +596,7 @@ void Mine(Art_Mesh &m) {
   m.Use(Art_Paint(0x485058, 0.8f, 50));
   Art_Sphere(m, {0, 0, 0}, glm::vec3(0.8f), 16, 10);
   m.Use(Art_Paint(0x909aa0, 0.9f, 60));
-  const glm::vec3 dirs[14] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},  {0, -1, 0}, {0, 0, 1},  {0, 0, -1}, {1, 1, 1},
+  const glm::vec3 dirs[14] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},   {0, -1, 0}, {0, 0, 1},   {0, 0, -1},  {1, 1, 1},
                               {1, 1, -1}, {1, -1, 1}, {1, -1, -1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}};
   for (glm::vec3 d : dirs) {
     d = glm::normalize(d);
@@ -550,36 +613,80 @@ void Asteroid(Art_Mesh &m, int model) {
   Art_Rock(m, {0, 0, 0}, 1.0f, roughness[model], 3, 200 + model * 13);
 }
 
+// A sphere whose latitude bands take turns of two materials: ice caps, cloud belts.
+void Banded_Sphere(Art_Mesh &m, float radius, const std::vector<std::pair<float, int>> &bands) {
+  // bands: (upper edge in 0..1 from the south pole, material index), in order.
+  const int segments = 40, rings_per_unit = 24;
+  float start = 0;
+  for (const auto &[end, material] : bands) {
+    m.Use(material);
+    const int rings = std::max(2, static_cast<int>((end - start) * rings_per_unit));
+    std::vector<glm::vec2> profile;
+    for (int i = 0; i <= rings; ++i) {
+      float t = start + (end - start) * static_cast<float>(i) / static_cast<float>(rings);
+      float a = kPi * t;
+      profile.push_back({std::sin(a) * radius, 0.5f - 0.5f * std::cos(a)});
+    }
+    Art_Lathe(m, {0, -radius, 0}, {0, radius, 0}, profile, segments, true);
+    start = end;
+  }
+}
+
 void Planet(Art_Mesh &m, int model) {
-  struct Design {
-    std::uint32_t colour;
-    const char *texture;
-    float emissive;
-  };
-  static const Design designs[6] = {{0xe0a060, "Textures\\cloud_1.bmp", 0.05f}, {0xd8c090, "Textures\\cloud_1.bmp", 0.05f},
-                                    {0xa0d8ff, "Textures\\cloud_0.bmp", 0.1f},  {0xff5020, "Textures\\cloud_2.bmp", 0.5f},
-                                    {0x4080ff, "Textures\\cloud_0.bmp", 0.08f}, {0x989898, "", 0.0f}};
-  const Design &d = designs[model];
-  if (model == 5) { // a cratered moon
-    m.Use(Art_Paint(d.colour, 0.1f, 6));
-    Art_Rock(m, {0, 0, 0}, 25.0f, 0.05f, 4, 777);
-    return;
+  switch (model) {
+  case 0:
+  case 1: { // gas giants in the haze bands, the second one ringed
+    Art_Material surface = Art_Paint(model == 0 ? 0xffb070 : 0xf0e0b0, 0.25f, 12);
+    surface.texture = "Textures\\haze_0.bmp";
+    m.Use(surface);
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(25.0f), 40, 20);
+    if (model == 1) { // rings, tilted towards the camera
+      m.Use(Art_Glass(0xe0d0b0, 0.55f));
+      m.Push(Art_Turn(-25, {1, 0, 0}) * Art_Scale({1, 1, 0.04f}));
+      Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 40.0f, 9.0f, 48, 8);
+      m.Pop();
+    }
+    break;
   }
-  Art_Material surface = Art_Paint(d.colour, 0.3f, 12);
-  surface.texture = d.texture;
-  surface.emissive = glm::vec3(surface.diffuse) * d.emissive;
-  m.Use(surface);
-  Art_Sphere(m, {0, 0, 0}, glm::vec3(25.0f), 40, 20);
-  if (model == 1) { // rings, tilted towards the camera
-    Art_Material ring = Art_Glass(0xe0d0b0, 0.55f);
-    m.Use(ring);
-    m.Push(Art_Turn(-25, {1, 0, 0}) * Art_Scale({1, 1, 0.04f}));
-    Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 40.0f, 9.0f, 48, 8);
-    m.Pop();
-  }
-  if (model == 4 || model == 2) { // atmosphere
-    m.Use(Art_Glass(model == 4 ? 0x80c0ff : 0xffffff, 0.25f));
+  case 2: { // ice world with polar caps
+    const int cap = m.Use(Art_Paint(0xffffff, 0.6f, 40));
+    const int sea = m.Use(Art_Paint(0x80c8f0, 0.5f, 30));
+    const int ice = m.Use(Art_Paint(0xc8e8ff, 0.6f, 40));
+    Banded_Sphere(m, 25, {{0.16f, cap}, {0.4f, sea}, {0.5f, ice}, {0.62f, sea}, {0.84f, ice}, {1.0f, cap}});
+    m.Use(Art_Glass(0xffffff, 0.2f));
     Art_Sphere(m, {0, 0, 0}, glm::vec3(26.2f), 40, 20);
+    break;
+  }
+  case 3: { // molten world: dark crust cracked by glowing seams
+    Art_Material crust = Art_Paint(0x602010, 0.2f, 10);
+    crust.texture = "Textures\\alien_0.bmp";
+    crust.emissive = {0.6f, 0.18f, 0.02f};
+    m.Use(crust);
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(25.0f), 40, 20);
+    break;
+  }
+  case 4: { // ocean world under a blue atmosphere
+    const int ocean = m.Use(Art_Paint(0x2050d0, 0.7f, 50));
+    const int land = m.Use(Art_Paint(0x40a050, 0.3f, 12));
+    const int cloud = m.Use(Art_Paint(0xf0f4ff, 0.3f, 12));
+    Banded_Sphere(m, 25,
+                  {{0.08f, cloud},
+                   {0.25f, ocean},
+                   {0.33f, land},
+                   {0.47f, ocean},
+                   {0.53f, cloud},
+                   {0.66f, ocean},
+                   {0.74f, land},
+                   {0.92f, ocean},
+                   {1.0f, cloud}});
+    m.Use(Art_Glass(0x80c0ff, 0.25f));
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(26.2f), 40, 20);
+    break;
+  }
+  default: // a cratered moon
+    m.Use(Art_Paint(0x989898, 0.1f, 6));
+    Art_Rock(m, {0, 0, 0}, 25.0f, 0.05f, 4, 777);
+    break;
   }
 }
 
@@ -592,12 +699,14 @@ bool Art_Build_Craft(const std::string &name, Art_Mesh &m, std::string &error, b
   if (name.rfind("LETTER_MESH_", 0) == 0) {
     static const std::map<std::string, std::uint32_t> symbols = {
         {"QUESTION_MARK", '?'}, {"PERCENT", '*'}, // the text module draws '*' with this model
-        {"SLASH", '/'},         {"HYPHEN", '-'},  {"EXCLAMATION", '!'}, {"FULLSTOP", '.'},
+        {"SLASH", '/'},         {"HYPHEN", '-'},      {"EXCLAMATION", '!'}, {"FULLSTOP", '.'},
         {"COMMA", ','},         {"APOSTROPHE", '\''}, {"UNDER_SCORE", '_'}};
     std::string key = name.substr(12);
     std::uint32_t codepoint = 0;
-    if (key.size() == 1) codepoint = static_cast<unsigned char>(key[0]);
-    else if (auto it = symbols.find(key); it != symbols.end()) codepoint = it->second;
+    if (key.size() == 1)
+      codepoint = static_cast<unsigned char>(key[0]);
+    else if (auto it = symbols.find(key); it != symbols.end())
+      codepoint = it->second;
     if (codepoint == 0) {
       error = "no character for " + name;
       return false;
@@ -616,11 +725,16 @@ bool Art_Build_Craft(const std::string &name, Art_Mesh &m, std::string &error, b
     Planet(m, std::stoi(name.substr(12)) % 6);
     return true;
   }
-  if (name == "PLAYER_MESH_0") Player_Ship_0(m);
-  else if (name == "PLAYER_MESH_1") Player_Ship_1(m);
-  else if (name == "MISSILE_MESH_0") Missile(m);
-  else if (name == "BOMB_MESH_0") Bomb(m);
-  else if (name == "MINE_MESH_0") Mine(m);
+  if (name == "PLAYER_MESH_0")
+    Player_Ship_0(m);
+  else if (name == "PLAYER_MESH_1")
+    Player_Ship_1(m);
+  else if (name == "MISSILE_MESH_0")
+    Missile(m);
+  else if (name == "BOMB_MESH_0")
+    Bomb(m);
+  else if (name == "MINE_MESH_0")
+    Mine(m);
   else if (name == "MANTA_SHADOW_MESH") {
     m.Use(Art_Paint(0x000000));
     Art_Welded_Prism(m, {{0.0f, 1.0f}, {-1.1f, -0.95f}, {-0.3f, -1.38f}, {0.3f, -1.38f}, {1.1f, -0.95f}}, -0.12f,
@@ -628,6 +742,7 @@ bool Art_Build_Craft(const std::string &name, Art_Mesh &m, std::string &error, b
   } else if (name == "MISSILE_MESH_SHADOW") {
     m.Use(Art_Paint(0x000000));
     Art_Welded_Prism(m, {{0, 2}, {-0.25f, 1.4f}, {-0.7f, -2}, {0.7f, -2}, {0.25f, 1.4f}}, -0.25f, 0.25f);
-  } else known = false;
+  } else
+    known = false;
   return true;
 }

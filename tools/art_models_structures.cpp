@@ -34,7 +34,8 @@ void Hazard_Strip(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, int stripes) {
   const float w = size.x / static_cast<float>(stripes);
   for (int i = 0; i < stripes; ++i) {
     m.Use(i % 2 ? Blackish() : Hazard());
-    Art_Box(m, {centre.x - size.x * 0.5f + w * (static_cast<float>(i) + 0.5f), centre.y, centre.z}, {w, size.y, size.z});
+    Art_Box(m, {centre.x - size.x * 0.5f + w * (static_cast<float>(i) + 0.5f), centre.y, centre.z},
+            {w, size.y, size.z});
   }
 }
 
@@ -44,8 +45,8 @@ void Panels(Art_Mesh &m, float half_x, float half_y, float top, int nx, int ny, 
   const float px = 2 * half_x / nx, py = 2 * half_y / ny;
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i)
-      Art_Bevel_Box(m, {-half_x + px * (i + 0.5f), -half_y + py * (j + 0.5f), top - 0.5f}, {px * 0.86f, py * 0.86f, 1.0f},
-                    0.4f);
+      Art_Bevel_Box(m, {-half_x + px * (i + 0.5f), -half_y + py * (j + 0.5f), top - 0.5f},
+                    {px * 0.86f, py * 0.86f, 1.0f}, 0.4f);
 }
 
 void Lights_Row(Art_Mesh &m, glm::vec3 from, glm::vec3 to, int count, std::uint32_t rgb, float radius) {
@@ -147,12 +148,14 @@ void Pyramid(Art_Mesh &m) {
 // ---------------------------------------------------------------- turrets
 void Turret_Base(Art_Mesh &m, bool hexagonal) {
   m.Use(Dark());
-  if (hexagonal) Art_Prism(m, Regular(6, 26, 30), 4, 16);
-  else Art_Bevel_Box(m, {0, 0, 10}, {50, 50, 12}, 2.5f);
+  if (hexagonal)
+    Art_Prism(m, Regular(6, 26, 30), 4, 16);
+  else
+    Art_Bevel_Box(m, {0, 0, 10}, {50, 50, 12}, 2.5f);
   Hazard_Strip(m, {0, -24.5f, 8}, {44, 1.2f, 4}, 11);
   m.Use(Steel());
-  Art_Lathe(m, {0, 0, 4}, {0, 0, -22},
-            {{22, 0}, {22, 0.15f}, {19, 0.3f}, {16, 0.6f}, {10, 0.85f}, {4, 0.97f}, {0, 1}}, 24, true);
+  Art_Lathe(m, {0, 0, 4}, {0, 0, -22}, {{22, 0}, {22, 0.15f}, {19, 0.3f}, {16, 0.6f}, {10, 0.85f}, {4, 0.97f}, {0, 1}},
+            24, true);
   m.Use(Art_Glow(0xff3020));
   Art_Torus(m, {0, 0, -4}, {0, 0, 1}, 20.5f, 0.9f, 32, 6);
 }
@@ -167,7 +170,8 @@ void Turret_Barrels(Art_Mesh &m) {
     Art_Cylinder(m, {side * 4.0f, 30, -14}, {side * 4.0f, 37, -14}, 2.6f, 12);
   }
   m.Use(Art_Glow(0xffa020));
-  for (int side = -1; side <= 1; side += 2) Art_Cylinder(m, {side * 4.0f, 37, -14}, {side * 4.0f, 37.3f, -14}, 1.6f, 12);
+  for (int side = -1; side <= 1; side += 2)
+    Art_Cylinder(m, {side * 4.0f, 37, -14}, {side * 4.0f, 37.3f, -14}, 1.6f, 12);
 }
 
 void Flame_Thrower(Art_Mesh &m, glm::vec3 direction) {
@@ -437,7 +441,8 @@ void Plate(Art_Mesh &m) {
   Art_Bevel_Box(m, {0, 0, 0}, {50, 50, 2}, 0.6f);
   m.Use(Dark());
   for (int i = 0; i < 4; ++i)
-    Art_Cylinder(m, {(i & 1 ? 22.0f : -22.0f), (i & 2 ? 22.0f : -22.0f), -1}, {(i & 1 ? 22.0f : -22.0f), (i & 2 ? 22.0f : -22.0f), -1.6f}, 1.2f, 8);
+    Art_Cylinder(m, {(i & 1 ? 22.0f : -22.0f), (i & 2 ? 22.0f : -22.0f), -1},
+                 {(i & 1 ? 22.0f : -22.0f), (i & 2 ? 22.0f : -22.0f), -1.6f}, 1.2f, 8);
 }
 
 void Window(Art_Mesh &m, bool round) {
@@ -465,8 +470,19 @@ void Mirror(Art_Mesh &m) {
 
 void Plus_Shape(Art_Mesh &m) {
   m.Use(Art_Paint(0x30a060, 0.6f, 30));
-  Art_Prism(m, {{-8, -25}, {8, -25}, {8, -8}, {25, -8}, {25, 8}, {8, 8}, {8, 25}, {-8, 25}, {-8, 8}, {-25, 8},
-                {-25, -8}, {-8, -8}},
+  Art_Prism(m,
+            {{-8, -25},
+             {8, -25},
+             {8, -8},
+             {25, -8},
+             {25, 8},
+             {8, 8},
+             {8, 25},
+             {-8, 25},
+             {-8, 8},
+             {-25, 8},
+             {-25, -8},
+             {-8, -8}},
             -5, 5);
 }
 
@@ -696,8 +712,10 @@ void Switch(Art_Mesh &m) {
 
 void Tube(Art_Mesh &m, bool glass) {
   const float outer = 12, inner = 10;
-  if (glass) m.Use(Art_Glass(0x80ffd0, 0.4f));
-  else m.Use(Steel());
+  if (glass)
+    m.Use(Art_Glass(0x80ffd0, 0.4f));
+  else
+    m.Use(Steel());
   // Along x: the ring's cross-section swept from one end to the other.
   Art_Lathe(m, {-25, 0, 0}, {25, 0, 0}, {{inner, 0}, {outer, 0}, {outer, 1}, {inner, 1}, {inner, 0}}, 24, false);
   m.Use(glass ? Art_Glow(0x60ffb0, 0.8f) : Dark());
@@ -710,14 +728,13 @@ void Cylinder_Mesh(Art_Mesh &m, int variant) {
     Art_Cylinder(m, {0, 0, 25}, {0, 0, -25}, 25, 32);
   } else if (variant == 1) {
     m.Use(Art_Paint(0xc04020, 0.6f, 30));
-    Art_Lathe(m, {0, 0, 25}, {0, 0, -25},
-              {{0, 0}, {18, 0}, {20, 0.05f}, {20, 0.95f}, {18, 1}, {0, 1}}, 32, false);
+    Art_Lathe(m, {0, 0, 25}, {0, 0, -25}, {{0, 0}, {18, 0}, {20, 0.05f}, {20, 0.95f}, {18, 1}, {0, 1}}, 32, false);
     m.Use(Dark());
     for (int i = 0; i < 4; ++i) Art_Torus(m, {0, 0, -18.0f + i * 12}, {0, 0, 1}, 20, 1, 32, 6);
   } else {
     m.Use(Art_Paint(0xe0e0d0, 0.7f, 40));
-    Art_Lathe(m, {0, -25, 0}, {0, 25, 0}, {{0, 0}, {10, 0.02f}, {14, 0.15f}, {15, 0.5f}, {14, 0.85f}, {10, 0.98f}, {0, 1}},
-              28, true);
+    Art_Lathe(m, {0, -25, 0}, {0, 25, 0},
+              {{0, 0}, {10, 0.02f}, {14, 0.15f}, {15, 0.5f}, {14, 0.85f}, {10, 0.98f}, {0, 1}}, 28, true);
     m.Use(Art_Paint(0x2060c0, 0.6f, 30));
     Art_Cylinder(m, {0, -4, 0}, {0, 4, 0}, 15.2f, 28, false);
   }
@@ -744,7 +761,8 @@ void Pipe(Art_Mesh &m, bool elbow) {
   }
   m.Use(Dark());
   Art_Cylinder(m, {-25, 0, 0}, {-21, 0, 0}, 9, 20);
-  if (elbow) Art_Cylinder(m, {0, 21, 0}, {0, 25, 0}, 9, 20);
+  if (elbow)
+    Art_Cylinder(m, {0, 21, 0}, {0, 25, 0}, 9, 20);
   else {
     Art_Cylinder(m, {21, 0, 0}, {25, 0, 0}, 9, 20);
     Art_Cylinder(m, {-2, 0, 0}, {2, 0, 0}, 8.5f, 20);
@@ -752,11 +770,13 @@ void Pipe(Art_Mesh &m, bool elbow) {
 }
 
 void Hoop(Art_Mesh &m) {
+  // Facing the camera, so it reads as a ring from above.
   m.Use(Art_Paint(0x303848, 0.7f, 40));
-  Art_Torus(m, {0, 0, 0}, {0, 1, 0}, 22, 3, 40, 10);
+  Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 22, 3, 40, 10);
   m.Use(Art_Glow(0x40ffe0));
-  Art_Torus(m, {0, 0, 0}, {0, 1, 0}, 18.6f, 0.8f, 40, 6);
+  Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 18.6f, 0.8f, 40, 6);
   Lights_Row(m, {-22, 0, -3.2f}, {22, 0, -3.2f}, 2, 0xffffff, 1.2f);
+  Lights_Row(m, {0, -22, -3.2f}, {0, 22, -3.2f}, 2, 0xffffff, 1.2f);
 }
 
 void Geyser(Art_Mesh &m, bool metal) {
@@ -864,11 +884,26 @@ bool Art_Build_Structure(const std::string &name, Art_Mesh &m, std::string & /*e
       {"PLANE_MESH_0", Plane},
       {"SHADOW_BOX_0", Shadow_Box},
       {"BRICK_DEFLECTOR_0", Deflector},
-      {"FLAME_THROWER_NORTH", [](Art_Mesh &x) { Flame_Thrower(x, {0, 1, 0}); }},
-      {"FLAME_THROWER_SOUTH", [](Art_Mesh &x) { Flame_Thrower(x, {0, -1, 0}); }},
-      {"FLAME_THROWER_EAST", [](Art_Mesh &x) { Flame_Thrower(x, {1, 0, 0}); }},
-      {"FLAME_THROWER_WEST", [](Art_Mesh &x) { Flame_Thrower(x, {-1, 0, 0}); }},
-      {"FLAME_THROWER_UP", [](Art_Mesh &x) { Flame_Thrower(x, {0, 0, -1}); }},
+      {"FLAME_THROWER_NORTH",
+       [](Art_Mesh &x) {
+         Flame_Thrower(x, {0, 1, 0});
+       }},
+      {"FLAME_THROWER_SOUTH",
+       [](Art_Mesh &x) {
+         Flame_Thrower(x, {0, -1, 0});
+       }},
+      {"FLAME_THROWER_EAST",
+       [](Art_Mesh &x) {
+         Flame_Thrower(x, {1, 0, 0});
+       }},
+      {"FLAME_THROWER_WEST",
+       [](Art_Mesh &x) {
+         Flame_Thrower(x, {-1, 0, 0});
+       }},
+      {"FLAME_THROWER_UP",
+       [](Art_Mesh &x) {
+         Flame_Thrower(x, {0, 0, -1});
+       }},
       {"PYRAMID_MESH_0", Pyramid},
       {"DECK_MESH_0", [](Art_Mesh &x) { Deck(x, 0); }},
       {"DECK_MESH_1", [](Art_Mesh &x) { Deck(x, 1); }},

@@ -40,6 +40,13 @@ bool Make_Textures(const Datagen_Context &context) {
     if (!ok) return false;
     painted[name] = n;
   }
+  for (int n = 0; n < kArt_Texture_Count; ++n) {
+    const std::string file = Art_Host_Path(context.output_dir, kArt_Texture_Names[n]);
+    if (!std::filesystem::is_regular_file(file)) {
+      std::fprintf(stderr, "zorun_datagen: texture %d is missing: %s\n", n, file.c_str());
+      return false;
+    }
+  }
   // The sheet goes beside the program folder: it is for people, not for the game.
   const std::filesystem::path sheet =
       std::filesystem::path(context.output_dir).lexically_normal().parent_path() / "contact_sheet_textures.png";

@@ -157,7 +157,9 @@ Art_Colour Space_Image(int index, float x, float y) {
     break;
   }
   }
-  if (kind != 2) c = Add(c, Scale(Star_Field(x, y, seed + 99, 0.35f), 0.6f));
+  // Background stars, hidden behind the world of the last kind.
+  const float behind = kind == 5 ? Art_Smoothstep(0.61f, 0.63f, r) : 1.0f;
+  if (kind != 2) c = Add(c, Scale(Star_Field(x, y, seed + 99, 0.35f), 0.6f * behind));
   return Scale(c, Edge_Fade(x, y));
 }
 
@@ -166,16 +168,26 @@ Art_Colour Ring_Image(int ring, float x, float y) {
   float r = std::sqrt(x * x + y * y), th = std::atan2(y, x);
   float v = 0;
   switch (ring) {
-  case 0: v = Glow((r - 0.8f) / 0.05f, 1) * 1.2f + Glow((r - 0.8f) / 0.14f, 1) * 0.35f; break;
-  case 1: v = Glow((r - 0.65f) / 0.18f, 1); break;
-  case 2: v = Art_Smoothstep(0.2f, 0.82f, r) * Glow((r - 0.82f) / 0.07f, 1) * 1.3f; break; // shockwave
-  case 3: v = Glow(r, 2.2f) * (1 - Glow(r, 30)) * 1.1f + Glow((r - 0.5f) / 0.2f, 1) * 0.3f; break; // halo
+  case 0:
+    v = Glow((r - 0.8f) / 0.05f, 1) * 1.2f + Glow((r - 0.8f) / 0.14f, 1) * 0.35f;
+    break;
+  case 1:
+    v = Glow((r - 0.65f) / 0.18f, 1);
+    break;
+  case 2:
+    v = Art_Smoothstep(0.2f, 0.82f, r) * Glow((r - 0.82f) / 0.07f, 1) * 1.3f;
+    break; // shockwave
+  case 3:
+    v = Glow(r, 2.2f) * (1 - Glow(r, 30)) * 1.1f + Glow((r - 0.5f) / 0.2f, 1) * 0.3f;
+    break;  // halo
   case 4: { // smoke ring
     float n = Art_Fbm3(x * 4, y * 4, 4.0f, 5, 41);
     v = Glow((r - 0.62f - 0.08f * n) / (0.16f + 0.06f * n), 1) * (0.55f + 0.45f * n);
     break;
   }
-  case 5: v = Glow((r - 0.55f) / 0.05f, 1) + Glow((r - 0.8f) / 0.04f, 1) * 0.8f; break;
+  case 5:
+    v = Glow((r - 0.55f) / 0.05f, 1) + Glow((r - 0.8f) / 0.04f, 1) * 0.8f;
+    break;
   case 6: { // segmented
     float seg = 0.5f + 0.5f * std::cos(th * 12);
     v = Glow((r - 0.75f) / 0.07f, 1) * Art_Smoothstep(0.25f, 0.6f, seg) * 1.2f;
@@ -186,7 +198,9 @@ Art_Colour Ring_Image(int ring, float x, float y) {
     v = Glow((r - 0.6f) / 0.06f, 1) + ray * Art_Smoothstep(0.6f, 0.65f, r) * (1 - Art_Smoothstep(0.65f, 0.95f, r));
     break;
   }
-  case 8: v = Glow((r - 0.7f) / 0.22f, 1) * 0.8f + Glow((r - 0.72f) / 0.05f, 1) * 0.6f; break; // aura
+  case 8:
+    v = Glow((r - 0.7f) / 0.22f, 1) * 0.8f + Glow((r - 0.72f) / 0.05f, 1) * 0.6f;
+    break;  // aura
   case 9: { // spiky corona
     float spikes = std::pow(std::fabs(std::cos(th * 8)), 12.0f);
     v = Glow((r - 0.5f) / 0.08f, 1) + spikes * Art_Smoothstep(0.5f, 0.55f, r) * (1 - Art_Smoothstep(0.55f, 0.95f, r));
@@ -212,11 +226,23 @@ Art_Colour Star_Image(int star, float x, float y) {
   float v = 0;
   Art_Colour tint = Hex(0xffffff);
   switch (star) {
-  case 0: v = Glow(r, 120) + Glow(r, 20) * 0.3f; break;
-  case 1: v = Glow(r, 60) + (Glow(x, 900) * Glow(y, 6) + Glow(y, 900) * Glow(x, 6)) * 0.9f; break;
-  case 2: v = Glow(r, 60) + std::pow(std::fabs(std::cos(th * 3)), 60.0f) * Glow(r, 5) * 0.9f; break;
-  case 3: v = Glow(r, 9) * 0.9f + Glow(r, 80) * 0.5f; tint = Hex(0xffe8c8); break;
-  case 4: v = Glow(r, 14) + Glow(r, 3) * 0.4f; tint = Hex(0xc8e0ff); break; // siphon glow
+  case 0:
+    v = Glow(r, 120) + Glow(r, 20) * 0.3f;
+    break;
+  case 1:
+    v = Glow(r, 60) + (Glow(x, 900) * Glow(y, 6) + Glow(y, 900) * Glow(x, 6)) * 0.9f;
+    break;
+  case 2:
+    v = Glow(r, 60) + std::pow(std::fabs(std::cos(th * 3)), 60.0f) * Glow(r, 5) * 0.9f;
+    break;
+  case 3:
+    v = Glow(r, 9) * 0.9f + Glow(r, 80) * 0.5f;
+    tint = Hex(0xffe8c8);
+    break;
+  case 4:
+    v = Glow(r, 14) + Glow(r, 3) * 0.4f;
+    tint = Hex(0xc8e0ff);
+    break; // siphon glow
   case 5:
     v = Glow(r, 50) + (Glow(x, 1600) * Glow(y, 3) + Glow(y, 1600) * Glow(x, 3)) * 0.7f +
         Glow((r - 0.45f) / 0.03f, 1) * 0.35f;
@@ -260,11 +286,7 @@ Art_Colour Cloud_Image(int cloud, float x, float y) {
 }
 
 // ---------------------------------------------------------------- letters
-struct Letter {
-  int number;
-  std::uint32_t codepoint;
-};
-
+// The characters of letter textures 31..76, in table order.
 constexpr char kLetter_Chars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ?*/-!.,'_+";
 
 bool Letter_Image(std::uint32_t codepoint, Art_Image &image, std::string &error) {
@@ -472,12 +494,12 @@ bool Logo(Art_Image &image, std::string &error) {
 }
 
 int Size_Of(int number) {
-  if (number <= 17) return 256;                     // space backdrops
-  if (number >= 31 && number <= 76) return 128;     // letters
-  if (number == 142 || number == 143 || number == 153) return 256;
-  if (number >= 24 && number <= 26) return 256;     // clouds
+  if (number <= 17) return 256;                 // space backdrops
+  if (number >= 31 && number <= 76) return 128; // letters
+  if (number == 142 || number == 143 || number == 153 || number == 100) return 256;
+  if (number >= 24 && number <= 26) return 256; // clouds
   if (number == 27) return 32;
-  if (number >= 91 && number <= 97) return 64;      // stars
+  if (number >= 91 && number <= 97) return 64; // stars
   if (number >= 19 && number <= 23) return 64;
   if (number >= 102 && number <= 104) return 64;
   return 128;
@@ -508,11 +530,15 @@ bool Art_Paint_Texture(int n, Art_Image &image, std::string &error) {
       int iu = static_cast<int>(std::floor(u)), iv = static_cast<int>(std::floor(v));
       for (int dv = -1; dv <= 1; ++dv)
         for (int du = -1; du <= 1; ++du) {
-          std::uint32_t cu = static_cast<std::uint32_t>((iu + du + 8) % 8), cv = static_cast<std::uint32_t>((iv + dv + 8) % 8);
-          float px = static_cast<float>(iu + du) + Art_Hash_Float(cu, cv, 5), py = static_cast<float>(iv + dv) + Art_Hash_Float(cu, cv, 6);
+          std::uint32_t cu = static_cast<std::uint32_t>((iu + du + 8) % 8),
+                        cv = static_cast<std::uint32_t>((iv + dv + 8) % 8);
+          float px = static_cast<float>(iu + du) + Art_Hash_Float(cu, cv, 5),
+                py = static_cast<float>(iv + dv) + Art_Hash_Float(cu, cv, 6);
           float d = std::hypot(u - px, v - py);
-          if (d < best) second = best, best = d;
-          else if (d < second) second = d;
+          if (d < best)
+            second = best, best = d;
+          else if (d < second)
+            second = d;
         }
       float edge = Art_Smoothstep(0.0f, 0.15f, second - best);
       Art_Colour scale = Art_Mix(Hex(0x40d070), Hex(0x8040c0), 0.5f + 0.5f * Art_Noise3(x * 2, y * 2, 0, 70));
@@ -586,10 +612,16 @@ bool Art_Paint_Texture(int n, Art_Image &image, std::string &error) {
       float v = 0.75f + 0.25f * Glow((r - 0.7f) / 0.1f, 1) + 0.25f * Glow(r, 8);
       return Art_Colour{v, v, v, Art_Clamp01(disc + Glow(r, 2.5f) * 0.3f)};
     });
-  } else if (n == 100) { // haze
+  } else if (n == 100) {
+    // No sprite draws the haze image, so it serves the planets: cloud bands that wrap around in u.
     Paint(image, [](float x, float y) {
-      float v = Glow(y, 3.5f) * (0.7f + 0.3f * Art_Fbm3(x * 2, y * 4, 1, 4, 100)) * (1 - Art_Smoothstep(0.6f, 1.0f, std::fabs(x)));
-      return Art_Colour{v * 0.9f, v * 0.95f, v, 1};
+      const float u = (x + 1) * 4, v = (y + 1) * 0.5f;
+      float swirl = Art_Fbm_Tiled(u, v * 8, 3.0f, 4, 8, 100);
+      float bands = 0.5f + 0.5f * std::sin(v * 38 + swirl * 3.5f + Art_Fbm_Tiled(u * 0.5f, v * 3, 5.0f, 3, 4, 101) * 2);
+      float fine = Art_Fbm_Tiled(u * 2, v * 40, 7.0f, 3, 16, 102);
+      float k = 0.55f + 0.3f * bands + 0.15f * fine;
+      Art_Colour light = Hex(0xfff4e0), dark = Hex(0xa08870);
+      return Art_Mix(dark, light, Art_Clamp01(k));
     });
   } else if (n == 101) {
     Paint(image, [](float x, float y) {
@@ -646,7 +678,8 @@ bool Art_Paint_Texture(int n, Art_Image &image, std::string &error) {
   } else if (n == 108) { // plasma orb with ripples
     Paint(image, [](float x, float y) {
       float r = std::sqrt(x * x + y * y);
-      float v = (Glow(r, 20) + 0.4f * std::pow(0.5f + 0.5f * std::cos(r * 30), 3.0f) * Glow(r, 5)) * Edge_Fade(x, y, 0.85f);
+      float v =
+          (Glow(r, 20) + 0.4f * std::pow(0.5f + 0.5f * std::cos(r * 30), 3.0f) * Glow(r, 5)) * Edge_Fade(x, y, 0.85f);
       return Art_Colour{v, v, v, 1};
     });
     Alpha_From_Brightness(image);

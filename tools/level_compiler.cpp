@@ -40,8 +40,10 @@ std::vector<std::string> Tokenise(const std::string &text, const std::string &fi
   for (char c : text) {
     if (c == '\r') continue;
     if (quoted) {
-      if (c == '"') quoted = false;
-      else token += c;
+      if (c == '"')
+        quoted = false;
+      else
+        token += c;
       continue;
     }
     if (c == '#') break;
@@ -59,8 +61,8 @@ std::vector<std::string> Tokenise(const std::string &text, const std::string &fi
   return tokens;
 }
 
-void Load_Lines(const std::string &dir, const std::string &name, const std::string &text, std::vector<Source_Line> &lines,
-                int depth) {
+void Load_Lines(const std::string &dir, const std::string &name, const std::string &text,
+                std::vector<Source_Line> &lines, int depth) {
   if (depth > 8) throw Description_Error(name + ": includes nest too deeply");
   std::istringstream in(text);
   std::string row;
@@ -222,9 +224,12 @@ double Expression::Comparison() {
 double Expression::Sum() {
   double v = Product();
   for (;;) {
-    if (Take('+')) v += Product();
-    else if (Take('-')) v -= Product();
-    else return v;
+    if (Take('+'))
+      v += Product();
+    else if (Take('-'))
+      v -= Product();
+    else
+      return v;
   }
 }
 
@@ -368,6 +373,8 @@ void Compiler::Statement(std::size_t &i) {
       given.insert(key);
     }
     // Defaults are worked out in order inside the new scope, so a default may use earlier parameters.
+    // $base is where the section lies along the level.
+    scope["base"] = y_offset_ + at;
     scopes_.push_back(scope);
     for (const auto &d : section.defaults)
       if (!given.count(d.first)) scopes_.back()[d.first] = Evaluate(d.second, lines_[section.first - 1]);
@@ -416,8 +423,10 @@ void Compiler::Object(const Source_Line &line) {
            (std::isalnum(static_cast<unsigned char>(type_name[name_end])) || type_name[name_end] == '_'))
       ++name_end;
     const int base = Level_Type_By_Name(type_name.substr(0, name_end).c_str());
-    if (base >= 0) type = int(Evaluate(std::to_string(base) + type_name.substr(name_end), line));
-    else if (!std::isalpha(static_cast<unsigned char>(type_name[0]))) type = int(Evaluate(type_name, line));
+    if (base >= 0)
+      type = int(Evaluate(std::to_string(base) + type_name.substr(name_end), line));
+    else if (!std::isalpha(static_cast<unsigned char>(type_name[0])))
+      type = int(Evaluate(type_name, line));
   }
   if (type < 1 || type >= LEVEL_TYPE_COUNT) Fail(line, "unknown object type " + type_name);
   const bool asteroid = type >= 104 && type <= 109, cloud = type >= 158 && type <= 160;
@@ -464,24 +473,42 @@ void Compiler::Object(const Source_Line &line) {
     const std::string &token = line.tokens[t];
     if (!Split_Key(token, key, value)) {
       // Flags.
-      if (token == "target") o.target = 1;
-      else if (token == "notarget") o.target = 0;
-      else if (token == "solid") o.ship_solid = 1;
-      else if (token == "nocollide") o.collidable = 0, o.collision_byte = 0;
-      else if (token == "noshadow") o.shadow = 0;
-      else if (token == "rebound") o.rebound = 1;
-      else if (token == "gravity") o.gravity = 1;
-      else if (token == "sway") o.sway = 1;
-      else if (token == "melt") o.melt = 1;
-      else if (token == "scorch") o.scorch = 1, o.scorch_depth = 0.5f;
-      else if (token == "invulnerable") o.invulnerable = 1, o.spawner_invulnerable = spawner ? 1 : 0;
-      else if (token == "scenery") o.collidable = 0, o.collision_byte = 0, o.invulnerable = 1, o.target = 0;
-      else if (token == "boss") o.spawner_boss = 1;
-      else if (token == "seeks") o.spawner_seeks_player = 1;
-      else if (token == "forcefield") o.spawner_accessory = 4;
-      else if (token == "lightshadow") o.light_shadow = 1;
-      else if (token == "parked") o.motion_code = 0, o.spawner_trigger = 1e6f, o.behaviour = 8;
-      else Fail(line, "unknown flag " + token);
+      if (token == "target")
+        o.target = 1;
+      else if (token == "notarget")
+        o.target = 0;
+      else if (token == "solid")
+        o.ship_solid = 1;
+      else if (token == "nocollide")
+        o.collidable = 0, o.collision_byte = 0;
+      else if (token == "noshadow")
+        o.shadow = 0;
+      else if (token == "rebound")
+        o.rebound = 1;
+      else if (token == "gravity")
+        o.gravity = 1;
+      else if (token == "sway")
+        o.sway = 1;
+      else if (token == "melt")
+        o.melt = 1;
+      else if (token == "scorch")
+        o.scorch = 1, o.scorch_depth = 0.5f;
+      else if (token == "invulnerable")
+        o.invulnerable = 1, o.spawner_invulnerable = spawner ? 1 : 0;
+      else if (token == "scenery")
+        o.collidable = 0, o.collision_byte = 0, o.invulnerable = 1, o.target = 0;
+      else if (token == "boss")
+        o.spawner_boss = 1;
+      else if (token == "seeks")
+        o.spawner_seeks_player = 1;
+      else if (token == "forcefield")
+        o.spawner_accessory = 4;
+      else if (token == "lightshadow")
+        o.light_shadow = 1;
+      else if (token == "parked")
+        o.motion_code = 0, o.spawner_trigger = 1e6f, o.behaviour = 8;
+      else
+        Fail(line, "unknown flag " + token);
       continue;
     }
     if (key == "tag") continue; // a note for the reader of the description only
@@ -494,38 +521,59 @@ void Compiler::Object(const Source_Line &line) {
       o.position = To_Vec3(v, line, "pos");
       if (v.size() != 3) Fail(line, "pos takes X,Y,Z");
       o.position.y += static_cast<float>(y_offset_);
-    } else if (key == "scale") o.scale = To_Vec3(v, line, "scale");
-    else if (key == "dir") o.direction = To_Vec3(v, line, "dir");
-    else if (key == "axis") o.rotation_axis = To_Vec3(v, line, "axis"), o.spin = cloud ? 0 : 1;
-    else if (key == "angle") o.base_angle = float(one()), o.spin = 1;
+    } else if (key == "scale")
+      o.scale = To_Vec3(v, line, "scale");
+    else if (key == "dir")
+      o.direction = To_Vec3(v, line, "dir");
+    else if (key == "axis")
+      o.rotation_axis = To_Vec3(v, line, "axis"), o.spin = cloud ? 0 : 1;
+    else if (key == "angle")
+      o.base_angle = float(one()), o.spin = 1;
     else if (key == "spin") {
       if (v.size() != 2) Fail(line, "spin takes FREQUENCY,AMPLITUDE");
       o.spin_frequency = float(v[0]);
       o.spin_amplitude = float(v[1]);
       o.spin = 1;
-    } else if (key == "energy") o.energy = float(one());
-    else if (key == "full") o.full_energy = float(one());
-    else if (key == "points") o.points = float(one());
-    else if (key == "value") o.value = int(one());
-    else if (key == "motion") o.motion_code = int(one());
-    else if (key == "rate") o.motion_rate = float(one());
-    else if (key == "amp") o.amplitude = float(one());
-    else if (key == "phase") o.motion_phase = float(one());
-    else if (key == "trigger") o.trigger_distance = float(one());
-    else if (key == "param") o.type_parameter = int(one());
-    else if (key == "group") o.group = int(one());
-    else if (key == "deck") o.deck_id = int(one());
+    } else if (key == "energy")
+      o.energy = float(one());
+    else if (key == "full")
+      o.full_energy = float(one());
+    else if (key == "points")
+      o.points = float(one());
+    else if (key == "value")
+      o.value = int(one());
+    else if (key == "motion")
+      o.motion_code = int(one());
+    else if (key == "rate")
+      o.motion_rate = float(one());
+    else if (key == "amp")
+      o.amplitude = float(one());
+    else if (key == "phase")
+      o.motion_phase = float(one());
+    else if (key == "trigger")
+      o.trigger_distance = float(one());
+    else if (key == "param")
+      o.type_parameter = int(one());
+    else if (key == "group")
+      o.group = int(one());
+    else if (key == "deck")
+      o.deck_id = int(one());
     else if (key == "colour") {
+      // Structures pulse between the two materials, so both start alike; a cloud takes its colour
+      // from the second; a spawner's second material is its aliens' effect colour (effect=).
       Set_Colour(o.material_1.diffuse, v, line);
       for (int c = 0; c < 3; ++c) o.material_1.ambient[c] = o.material_1.diffuse[c] * 0.45f;
-      if (!cloud) o.material_2 = o.material_1;
-      Set_Colour(o.material_2.diffuse, v, line);
+      if (!cloud && !spawner) o.material_2 = o.material_1;
+      if (cloud) Set_Colour(o.material_2.diffuse, v, line);
     } else if (key == "colour2") {
       Set_Colour(o.material_2.diffuse, v, line);
       for (int c = 0; c < 3; ++c) o.material_2.ambient[c] = o.material_2.diffuse[c] * 0.45f;
-    } else if (key == "glow") Set_Colour(o.material_1.emissive, v, line);
-    else if (key == "alpha") o.material_1.diffuse[3] = float(one());
-    else if (key == "shine") o.material_1.power = float(one());
+    } else if (key == "glow")
+      Set_Colour(o.material_1.emissive, v, line);
+    else if (key == "alpha")
+      o.material_1.diffuse[3] = float(one());
+    else if (key == "shine")
+      o.material_1.power = float(one());
     else if (key == "flash") {
       if (v.size() != 2) Fail(line, "flash takes RATE,PHASE");
       o.flash_rate = float(v[0]);
@@ -540,22 +588,38 @@ void Compiler::Object(const Source_Line &line) {
       o.light.attenuation_0 = 1.0f;
       o.light.attenuation_1 = 0.05f;
       o.light_offset = {0, 0, -2};
-    } else if (key == "flicker") o.flicker_rate = float(one());
-    else if (key == "behaviour") o.behaviour = int(one());
-    else if (key == "speed") o.spawner_speed = float(one());
-    else if (key == "path") o.spawner_path = int(one()), o.behaviour = 4;
-    else if (key == "laps") o.spawner_laps = int(one());
-    else if (key == "limit") o.spawner_point_limit = int(one());
-    else if (key == "drop") o.spawner_drop_value = int(one());
-    else if (key == "drops") o.spawner_drop_count = int(one());
-    else if (key == "seed") o.spawner_group_seed = int(one());
-    else if (key == "retreat") o.spawner_retreat_after = float(one());
-    else if (key == "range") o.spawner_attack_range = float(one());
-    else if (key == "tail") o.spawner_tail_effect = int(one());
-    else if (key == "release") o.spawner_trigger = float(one());
-    else if (key == "effect") Set_Colour(o.material_2.diffuse, v, line);
-    else if (key == "cloud") o.cloud_value = static_cast<std::uint32_t>(one());
-    else Fail(line, "unknown key " + key);
+    } else if (key == "flicker")
+      o.flicker_rate = float(one());
+    else if (key == "behaviour")
+      o.behaviour = int(one());
+    else if (key == "speed")
+      o.spawner_speed = float(one());
+    else if (key == "path")
+      o.spawner_path = int(one()), o.behaviour = 4;
+    else if (key == "laps")
+      o.spawner_laps = int(one());
+    else if (key == "limit")
+      o.spawner_point_limit = int(one());
+    else if (key == "drop")
+      o.spawner_drop_value = int(one());
+    else if (key == "drops")
+      o.spawner_drop_count = int(one());
+    else if (key == "seed")
+      o.spawner_group_seed = int(one());
+    else if (key == "retreat")
+      o.spawner_retreat_after = float(one());
+    else if (key == "range")
+      o.spawner_attack_range = float(one());
+    else if (key == "tail")
+      o.spawner_tail_effect = int(one());
+    else if (key == "release")
+      o.spawner_trigger = float(one());
+    else if (key == "effect")
+      Set_Colour(o.material_2.diffuse, v, line);
+    else if (key == "cloud")
+      o.cloud_value = static_cast<std::uint32_t>(one());
+    else
+      Fail(line, "unknown key " + key);
   }
   if (asteroid && o.points <= 0.0f) o.points = 0.0f;
   if (spawner && (o.deck_id < 0 || o.deck_id > LEVEL_MAX_DECK_ID)) Fail(line, "deck id outside 0..499");
@@ -581,9 +645,12 @@ void Compiler::Zone_Text(const Source_Line &line) {
   bool placed = false;
   for (std::size_t t = 1; t < line.tokens.size(); ++t) {
     if (!Split_Key(line.tokens[t], key, value)) Fail(line, "zonetext at=DISTANCE text=TEXT");
-    if (key == "at") at = Evaluate(value, line) + y_offset_, placed = true;
-    else if (key == "text") text = value;
-    else Fail(line, "zonetext at=DISTANCE text=TEXT");
+    if (key == "at")
+      at = Evaluate(value, line) + y_offset_, placed = true;
+    else if (key == "text")
+      text = value;
+    else
+      Fail(line, "zonetext at=DISTANCE text=TEXT");
   }
   if (!placed) Fail(line, "zonetext needs at=DISTANCE");
   for (Level_Zone &z : out_.zones) {
@@ -628,21 +695,36 @@ void Compiler::Zone(const Source_Line &line) {
       if (v.size() != 1) Fail(line, key + " takes one value");
       return v[0];
     };
-    if (key == "at") z.distance = float(one() + y_offset_), placed = true;
-    else if (key == "space") Set_Colour(z.space_colour, v, line);
-    else if (key == "sun") Set_Colour(z.sun_colour_1, v, line);
-    else if (key == "sun2") Set_Colour(z.sun_colour_2, v, line);
-    else if (key == "bright") z.sun_brightness = float(one());
-    else if (key == "asteroids") z.asteroids = int(one());
-    else if (key == "dust") z.dust = int(one());
-    else if (key == "stars") z.stars = int(one());
-    else if (key == "restart") z.restart_level = int(one());
-    else if (key == "hold") z.scroll_hold = float(one());
-    else if (key == "width") z.half_width = float(one());
-    else if (key == "margin") z.view_margin = float(one());
-    else if (key == "boss") z.boss_time = float(one());
-    else if (key == "sunpos") z.sun_position = To_Vec3(v, line, "sunpos");
-    else Fail(line, "unknown zone key " + key);
+    if (key == "at")
+      z.distance = float(one() + y_offset_), placed = true;
+    else if (key == "space")
+      Set_Colour(z.space_colour, v, line);
+    else if (key == "sun")
+      Set_Colour(z.sun_colour_1, v, line);
+    else if (key == "sun2")
+      Set_Colour(z.sun_colour_2, v, line);
+    else if (key == "bright")
+      z.sun_brightness = float(one());
+    else if (key == "asteroids")
+      z.asteroids = int(one());
+    else if (key == "dust")
+      z.dust = int(one());
+    else if (key == "stars")
+      z.stars = int(one());
+    else if (key == "restart")
+      z.restart_level = int(one());
+    else if (key == "hold")
+      z.scroll_hold = float(one());
+    else if (key == "width")
+      z.half_width = float(one());
+    else if (key == "margin")
+      z.view_margin = float(one());
+    else if (key == "boss")
+      z.boss_time = float(one());
+    else if (key == "sunpos")
+      z.sun_position = To_Vec3(v, line, "sunpos");
+    else
+      Fail(line, "unknown zone key " + key);
   }
   if (!placed) Fail(line, "a zone needs at=DISTANCE");
   out_.zones.push_back(z);
@@ -670,10 +752,14 @@ void Compiler::Switch(const Source_Line &line) {
   for (std::size_t t = 1; t < line.tokens.size(); ++t) {
     if (!Split_Key(line.tokens[t], key, value)) Fail(line, "switch path=N order=K to=P,Q");
     const std::vector<double> v = Evaluate_List(value, line);
-    if (key == "path" && v.size() == 1) path = int(v[0]);
-    else if (key == "order" && v.size() == 1) order = int(v[0]);
-    else if (key == "to" && v.size() == 2) to_path = int(v[0]), to_order = int(v[1]);
-    else Fail(line, "switch path=N order=K to=P,Q");
+    if (key == "path" && v.size() == 1)
+      path = int(v[0]);
+    else if (key == "order" && v.size() == 1)
+      order = int(v[0]);
+    else if (key == "to" && v.size() == 2)
+      to_path = int(v[0]), to_order = int(v[1]);
+    else
+      Fail(line, "switch path=N order=K to=P,Q");
   }
   for (Level_Waypoint &w : out_.waypoints) {
     if (w.path == path && w.order == order) {
@@ -707,10 +793,14 @@ bool Level_Validate(const Level_Contents &level, int number, std::string &error)
   if (mirrors > 1) return fail("more than one mirror");
   if (solid > 999) return fail("more than 999 solid structures");
   if (level.zones.size() < 2) return fail("fewer than 2 zones");
-  for (std::size_t i = 1; i < level.zones.size(); ++i)
+  for (std::size_t i = 1; i < level.zones.size(); ++i) {
+    // The game reads these from the first zone only; anywhere else they would be silently lost.
+    if (level.zones[i].overhead_view || level.zones[i].restart_level != -1)
+      return fail("only the first zone may set the overhead view or the restart level");
     if (!(level.zones[i].distance > level.zones[i - 1].distance))
       return fail("zone distances must rise: zone " + std::to_string(i) + " at " +
                   std::to_string(level.zones[i].distance));
+  }
   std::map<int, std::set<int>> orders;
   for (const Level_Waypoint &w : level.waypoints) {
     if (w.path < 0 || w.path >= LEVEL_MAX_PATHS) return fail("waypoint path " + std::to_string(w.path));

@@ -1,7 +1,7 @@
 // Data generator step "levels": the game folder "Classic\" with its levels and marker file.
 #include "tools/datagen.h"
-#include "tools/text_output.h"
 #include "tools/level_compiler.h"
+#include "tools/text_output.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,8 +16,8 @@ bool Make_Levels(const Datagen_Context &context) {
   for (const auto &entry : std::filesystem::directory_iterator(levels_dir)) {
     // A stray numbered description beyond the campaign would silently never be built.
     const std::string stem = entry.path().stem().string();
-    if (entry.path().extension() == ".lvl" && !stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos &&
-        std::stoi(stem) >= kLevel_Count) {
+    if (entry.path().extension() == ".lvl" && !stem.empty() &&
+        stem.find_first_not_of("0123456789") == std::string::npos && std::stoi(stem) >= kLevel_Count) {
       std::fprintf(stderr, "zorun_datagen: %s lies beyond the last level %d\n", entry.path().c_str(), kLevel_Count - 1);
       return false;
     }

@@ -11,7 +11,7 @@ inline bool Data_Out_Write(const std::string &output_dir, const std::string &rel
   return Data_Out_Write(output_dir, relative, bytes.data(), bytes.size());
 }
 inline bool Data_Out_Write(const std::string &output_dir, const std::string &relative,
-                          const std::vector<unsigned char> &bytes) {
+                           const std::vector<unsigned char> &bytes) {
   return Data_Out_Write(output_dir, relative, bytes.data(), bytes.size());
 }
 // Reads a whole source file; false after printing why.

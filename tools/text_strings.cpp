@@ -76,8 +76,7 @@ bool Text_Build_Language_Files(const std::string &source, std::array<std::string
     if (text.size() > kMax_Text_Length) return fail(number, "longer than 99 characters");
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (i == 0 && text[0] == '@' && Heading_Allowed(id)) continue;
-      if (!Drawable(text[i]))
-        return fail(number, std::string("3-D text cannot draw the character '") + text[i] + "'");
+      if (!Drawable(text[i])) return fail(number, std::string("3-D text cannot draw the character '") + text[i] + "'");
     }
     if (tag == "ALL") {
       texts[id].fill(text);

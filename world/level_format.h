@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "shell/cipher_tables.h"
@@ -166,7 +167,8 @@ static_assert(offsetof(Level_Map_Object, flash_phase) == 520 && offsetof(Level_M
 static_assert(offsetof(Level_Map_Object, invulnerable) == 832 && offsetof(Level_Map_Object, spawner_boss) == 839);
 static_assert(offsetof(Level_Map_Object, collidable) == 841 && offsetof(Level_Map_Object, spawner_invulnerable) == 844);
 static_assert(offsetof(Level_Map_Object, carried_864) == 864 && offsetof(Level_Map_Object, points) == 872);
-static_assert(offsetof(Level_Map_Object, trigger_distance) == 876 && offsetof(Level_Map_Object, spawner_trigger) == 884);
+static_assert(offsetof(Level_Map_Object, trigger_distance) == 876 &&
+              offsetof(Level_Map_Object, spawner_trigger) == 884);
 static_assert(offsetof(Level_Map_Object, spawner_group_seed) == 888 && offsetof(Level_Map_Object, carried_900) == 900);
 static_assert(offsetof(Level_Map_Object, spawner_laps) == 912 && offsetof(Level_Map_Object, type_parameter) == 1024);
 static_assert(offsetof(Level_Map_Object, spin) == 1028 && offsetof(Level_Map_Object, deck_id) == 1044);
@@ -217,9 +219,9 @@ static_assert(offsetof(Level_Zone, sun_position) == 276 && offsetof(Level_Zone, 
 static_assert(offsetof(Level_Zone, overhead_view) == 337 && offsetof(Level_Zone, next_link) == 364);
 
 struct Level_Waypoint {
-  std::int32_t order;        // 0..count-1 on its path, no gaps
-  std::int32_t path;         // 0..54
-  std::int32_t branch_path;  // -1 ordinary, else the path a switch leads to
+  std::int32_t order;       // 0..count-1 on its path, no gaps
+  std::int32_t path;        // 0..54
+  std::int32_t branch_path; // -1 ordinary, else the path a switch leads to
   std::int32_t branch_order;
   Level_Vec3 position;
   std::uint8_t unread_28[8];
@@ -231,8 +233,10 @@ static_assert(offsetof(Level_Waypoint, branch_order) == 12 && offsetof(Level_Way
 // ---- field walkers: one list of fields serves reading and writing -------------------------------
 
 // The visitor is called as visit(offset, field) for every named field; fields are int32, uint32,
-// float, uint8, char arrays, Level_Vec3, float[4], Level_Material and Level_Light.
-template <class Visit> void Level_Visit_Map_Object(Level_Map_Object &m, Visit &&visit) {
+// float, uint8, char arrays, Level_Vec3, float[4], Level_Material and Level_Light. The record may be
+// const (writing) or not (reading).
+template <class Record, class Visit> void Level_Visit_Map_Object(Record &m, Visit &&visit) {
+  static_assert(std::is_same_v<std::remove_const_t<Record>, Level_Map_Object>);
 #define ZORUN_LEVEL_FIELD(f) visit(offsetof(Level_Map_Object, f), m.f)
   ZORUN_LEVEL_FIELD(type);
   ZORUN_LEVEL_FIELD(position);
@@ -306,7 +310,8 @@ template <class Visit> void Level_Visit_Map_Object(Level_Map_Object &m, Visit &&
 #undef ZORUN_LEVEL_FIELD
 }
 
-template <class Visit> void Level_Visit_Zone(Level_Zone &z, Visit &&visit) {
+template <class Record, class Visit> void Level_Visit_Zone(Record &z, Visit &&visit) {
+  static_assert(std::is_same_v<std::remove_const_t<Record>, Level_Zone>);
 #define ZORUN_LEVEL_FIELD(f) visit(offsetof(Level_Zone, f), z.f)
   ZORUN_LEVEL_FIELD(distance);
   ZORUN_LEVEL_FIELD(sun_colour_1);
@@ -328,7 +333,8 @@ template <class Visit> void Level_Visit_Zone(Level_Zone &z, Visit &&visit) {
 #undef ZORUN_LEVEL_FIELD
 }
 
-template <class Visit> void Level_Visit_Waypoint(Level_Waypoint &w, Visit &&visit) {
+template <class Record, class Visit> void Level_Visit_Waypoint(Record &w, Visit &&visit) {
+  static_assert(std::is_same_v<std::remove_const_t<Record>, Level_Waypoint>);
   visit(offsetof(Level_Waypoint, order), w.order);
   visit(offsetof(Level_Waypoint, path), w.path);
   visit(offsetof(Level_Waypoint, branch_path), w.branch_path);
@@ -435,7 +441,7 @@ struct Reader {
 // Record <-> bytes. The byte buffers hold exactly one record (LEVEL_*_SIZE bytes).
 inline void Level_Write_Map_Object(const Level_Map_Object &m, unsigned char *out) {
   std::memset(out, 0, LEVEL_MAP_OBJECT_SIZE);
-  Level_Visit_Map_Object(const_cast<Level_Map_Object &>(m), level_bytes::Writer{out});
+  Level_Visit_Map_Object(m, level_bytes::Writer{out});
 }
 inline void Level_Read_Map_Object(const unsigned char *in, Level_Map_Object &m) {
   m = Level_Map_Object{};
@@ -443,7 +449,7 @@ inline void Level_Read_Map_Object(const unsigned char *in, Level_Map_Object &m) 
 }
 inline void Level_Write_Zone(const Level_Zone &z, unsigned char *out) {
   std::memset(out, 0, LEVEL_ZONE_SIZE);
-  Level_Visit_Zone(const_cast<Level_Zone &>(z), level_bytes::Writer{out});
+  Level_Visit_Zone(z, level_bytes::Writer{out});
 }
 inline void Level_Read_Zone(const unsigned char *in, Level_Zone &z) {
   z = Level_Zone{};
@@ -451,7 +457,7 @@ inline void Level_Read_Zone(const unsigned char *in, Level_Zone &z) {
 }
 inline void Level_Write_Waypoint(const Level_Waypoint &w, unsigned char *out) {
   std::memset(out, 0, LEVEL_WAYPOINT_SIZE);
-  Level_Visit_Waypoint(const_cast<Level_Waypoint &>(w), level_bytes::Writer{out});
+  Level_Visit_Waypoint(w, level_bytes::Writer{out});
 }
 inline void Level_Read_Waypoint(const unsigned char *in, Level_Waypoint &w) {
   w = Level_Waypoint{};
@@ -504,7 +510,7 @@ inline bool Level_Parse_File(const unsigned char *bytes, std::size_t length, Lev
   const std::size_t record_sizes[3] = {LEVEL_MAP_OBJECT_SIZE, LEVEL_ZONE_SIZE, LEVEL_WAYPOINT_SIZE};
   const char *names[3] = {"map object", "zone", "waypoint"};
   for (int section = 0; section < 3; ++section) {
-    if (length - at < 4 || at > length) {
+    if (at > length || length - at < 4) {
       error = std::string("no length of the ") + names[section] + " section";
       return false;
     }

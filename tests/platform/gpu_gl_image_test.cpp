@@ -11,6 +11,17 @@
 #include <cstring>
 #include <memory>
 
+// The software OpenGL driver keeps allocations it frees only when unloaded, where the leak checker
+// can no longer name it: allocations made while an OpenGL device lives are not checked for leaks.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define GL_LEAK_CHECK_OFF() __lsan_disable()
+#define GL_LEAK_CHECK_ON() __lsan_enable()
+#else
+#define GL_LEAK_CHECK_OFF()
+#define GL_LEAK_CHECK_ON()
+#endif
+
 namespace {
 
 constexpr std::uint32_t kWidth = 64, kHeight = 64;
@@ -44,6 +55,7 @@ class Gl_Image : public ::testing::Test {
 protected:
   void SetUp() override {
     // A software context through EGL needs no display server.
+    GL_LEAK_CHECK_OFF();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Win_Quit();
     if (!Win_Init()) GTEST_SKIP() << "no offscreen video driver";
@@ -62,6 +74,7 @@ protected:
     device_.reset();
     system_.reset();
     if (window_) Win_Destroy(window_);
+    GL_LEAK_CHECK_ON();
   }
 
   // Pixel (x, y), y = 0 at the top, as B, G, R, A.

@@ -24,6 +24,7 @@ struct Model_Stats {
   std::vector<std::string> textures;
   aiVector3D lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   std::size_t mismatched_windings = 0;
+  double volume = 0; // positive when the faces' fronts point out of the solid
 };
 
 Model_Stats Read_Model(const std::string &path) {
@@ -49,10 +50,11 @@ Model_Stats Read_Model(const std::string &path) {
       if (face.mNumIndices != 3) continue;
       const aiVector3D a = mesh->mVertices[face.mIndices[0]], b = mesh->mVertices[face.mIndices[1]],
                        c = mesh->mVertices[face.mIndices[2]];
-      const aiVector3D n = mesh->mNormals[face.mIndices[0]] + mesh->mNormals[face.mIndices[1]] +
-                           mesh->mNormals[face.mIndices[2]];
+      const aiVector3D n =
+          mesh->mNormals[face.mIndices[0]] + mesh->mNormals[face.mIndices[1]] + mesh->mNormals[face.mIndices[2]];
       // Direct3D's front is the clockwise side: (b - a) x (c - a) points out of it.
       if (((b - a) ^ (c - a)) * n < 0) ++stats.mismatched_windings;
+      stats.volume += a * (b ^ c) / 6.0;
     }
   }
   for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
@@ -109,13 +111,25 @@ TEST(ArtMeshes, EveryTableNameIsAModelUnderTheVertexLimitWithNormalsUvsAndTheFro
   }
 }
 
+TEST(ArtMeshes, SolidsFaceOutwards) {
+  // Normals and windings could agree and still both point inwards: the enclosed volume tells.
+  std::vector<std::string> solids = {"BRICK_MESH_0", "CHAMFERBOX_MESH_0", "MISSILE_POWERUP", "PLAYER_MESH_0",
+                                     "ALIEN_MESH_5", "PYRAMID_MESH_0", "SHADOW_BOX_0"};
+  for (int n = 59; n <= 109; ++n) solids.push_back(kArt_Mesh_Names[n]); // letters and asteroids
+  for (const std::string &name : solids) {
+    const Model_Stats &stats = All_Models().at(name);
+    const aiVector3D size = stats.hi - stats.lo;
+    EXPECT_GT(stats.volume, 0.02 * size.x * size.y * size.z) << name;
+  }
+}
+
 TEST(ArtMeshes, TranslucentPartsCarryDiffuseAlphaBelowOne) {
   struct Case {
     const char *name;
     bool translucent;
   };
   const Case cases[] = {{"WINDOW_MESH_0", true}, {"POWER_SPHERE_GLASS", true}, {"OUTER_SHIELD", true},
-                        {"PLAYER_MESH_0", true},  {"BRICK_MESH_0", false},      {"LETTER_MESH_A", false},
+                        {"PLAYER_MESH_0", true}, {"BRICK_MESH_0", false},      {"LETTER_MESH_A", false},
                         {"MIRROR_MESH_0", false}};
   for (const Case &c : cases) {
     const Model_Stats &stats = All_Models().at(c.name);
@@ -158,8 +172,8 @@ TEST(ArtMeshes, ModelsKeepTheSizesTheGameCodeAssumes) {
 TEST(ArtMeshes, ShadowModelsAreClosedWithSharedCorners) {
   // The silhouette finder pairs faces through shared vertex indices: every edge must appear exactly
   // twice, once in each direction.
-  for (const char *name : {"SHADOW_BOX_0", "MISSILE_MESH_SHADOW", "TURRET_BARREL_SHADOW", "TURRET_BASE_SHADOW",
-                           "MANTA_SHADOW_MESH"}) {
+  for (const char *name :
+       {"SHADOW_BOX_0", "MISSILE_MESH_SHADOW", "TURRET_BARREL_SHADOW", "TURRET_BASE_SHADOW", "MANTA_SHADOW_MESH"}) {
     Art_Mesh mesh;
     std::string error;
     ASSERT_TRUE(Art_Build_Model(name, mesh, error)) << error;
@@ -168,19 +182,31 @@ TEST(ArtMeshes, ShadowModelsAreClosedWithSharedCorners) {
       for (int k = 0; k < 3; ++k) ++edges[{mesh.indices[f + k], mesh.indices[f + (k + 1) % 3]}];
     for (const auto &[edge, count] : edges) {
       EXPECT_EQ(count, 1) << name;
-      EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << name << " open edge " << edge.first << "-" << edge.second;
+      EXPECT_EQ(edges.count({edge.second, edge.first}), 1u)
+          << name << " open edge " << edge.first << "-" << edge.second;
     }
   }
 }
 
 TEST(ArtMeshes, TheWriterRefusesModelsOverTheLimits) {
-  Art_Mesh big;
-  for (int i = 0; i < 34; ++i) Art_Sphere(big, {0, 0, 0}, glm::vec3(1), 31, 8); // 34 x 992 vertices
+  // The loader refuses 33000 vertices and takes 32999; shadows need fewer than 11000 faces.
+  auto model = [](int vertices, int faces) {
+    Art_Mesh m;
+    for (int i = 0; i < vertices; ++i) m.Vertex({static_cast<float>(i), 0, 0}, {0, 0, -1});
+    for (int f = 0; f < faces; ++f) {
+      const float x = static_cast<float>(f);
+      m.Triangle(m.Vertex({x, 1, 0}, {0, 0, -1}), m.Vertex({x, 2, 0}, {0, 0, -1}),
+                 m.Vertex({x + 0.5f, 1, 0}, {0, 0, -1}));
+    }
+    return m;
+  };
   std::string error;
-  EXPECT_TRUE(Art_Write_X(big, "BIG", error).empty());
+  EXPECT_FALSE(Art_Write_X(model(32999 - 3, 1), "JUST_UNDER", error).empty()) << error;
+  EXPECT_TRUE(Art_Write_X(model(33000 - 3, 1), "AT_LIMIT", error).empty());
   EXPECT_NE(error.find("33000"), std::string::npos) << error;
-  Art_Mesh empty;
-  EXPECT_TRUE(Art_Write_X(empty, "EMPTY", error).empty());
+  EXPECT_FALSE(Art_Write_X(model(0, 10999), "FACES_UNDER", error).empty()) << error;
+  EXPECT_TRUE(Art_Write_X(model(0, 11000), "FACES_AT_LIMIT", error).empty());
+  EXPECT_TRUE(Art_Write_X(Art_Mesh(), "EMPTY", error).empty());
 }
 
 TEST(ArtMeshes, AModelIsTheSameBytesEveryTime) {

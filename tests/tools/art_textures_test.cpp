@@ -35,7 +35,8 @@ bool Read_Dds(const std::string &bytes, Dds &out, std::string &why) {
   out.height = U32(bytes, 12);
   out.width = U32(bytes, 16);
   if (U32(bytes, 76) != 32 || U32(bytes, 80) != 0x41 || U32(bytes, 88) != 32) return why = "pixel format", false;
-  if (U32(bytes, 92) != 0xff0000 || U32(bytes, 96) != 0xff00 || U32(bytes, 100) != 0xff || U32(bytes, 104) != 0xff000000)
+  if (U32(bytes, 92) != 0xff0000 || U32(bytes, 96) != 0xff00 || U32(bytes, 100) != 0xff ||
+      U32(bytes, 104) != 0xff000000)
     return why = "channel masks", false;
   if (bytes.size() != 128 + static_cast<std::size_t>(out.width) * out.height * 4) return why = "size", false;
   for (std::size_t i = 128 + 3; i < bytes.size(); i += 4) out.alpha.push_back(static_cast<std::uint8_t>(bytes[i]));
@@ -68,6 +69,17 @@ TEST(ArtTextures, EveryTableNameDecodesWithPowerOfTwoSidesUpTo512) {
                   Power_Of_Two_Up_To_512(static_cast<std::uint32_t>(h)));
     }
   }
+}
+
+TEST(ArtTextures, TheContactSheetLiesBesideTheProgramFolder) {
+  const std::string &dir = Art_Output("art_textures");
+  ASSERT_FALSE(dir.empty());
+  const std::string sheet = std::filesystem::path(dir).parent_path().string() + "/contact_sheet_textures.png";
+  int w = 0, h = 0, channels = 0;
+  ASSERT_TRUE(stbi_info(sheet.c_str(), &w, &h, &channels)) << sheet;
+  EXPECT_GT(w, 14 * 128); // 14 cells of 128 across, 11 rows, and the ramps beneath
+  EXPECT_GT(h, 11 * 128 + 180);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/contact_sheet_textures.png"));
 }
 
 TEST(ArtTextures, SpritesOfTheAlphaPassesAreShapedByAlpha) {
@@ -167,14 +179,14 @@ TEST(ArtRamps, RowsTheGameNamesHoldTheirColours) {
     float min_r, min_g, min_b, max_r, max_g, max_b;
   };
   const Case cases[] = {
-      {14, 150, 0.95f, 0.95f, 0.95f, 1, 1, 1},  // the sun starts near white
-      {14, 180, 0.85f, 0.85f, 0.85f, 1, 1, 1},  // body text
-      {52, 0, 0.9f, 0.85f, 0.5f, 1, 1, 1},      // highlighted menu line: warm white
-      {52, 32, 0, 0.6f, 0.9f, 0.6f, 1, 1},      // menu lines: blue
-      {52, 303, 0.9f, 0, 0, 1, 0.5f, 0.3f},     // capturing highlight: red-orange
-      {41, 179, 0.9f, 0, 0, 1, 0.2f, 0.2f},     // fuel critical: red
-      {41, 35, 0.9f, 0.6f, 0, 1, 0.8f, 0.2f},   // fuel low: amber
-      {31, 0, 0.9f, 0.75f, 0, 1, 0.95f, 0.4f},  // headings: gold
+      {14, 150, 0.95f, 0.95f, 0.95f, 1, 1, 1}, // the sun starts near white
+      {14, 180, 0.85f, 0.85f, 0.85f, 1, 1, 1}, // body text
+      {52, 0, 0.9f, 0.85f, 0.5f, 1, 1, 1},     // highlighted menu line: warm white
+      {52, 32, 0, 0.6f, 0.9f, 0.6f, 1, 1},     // menu lines: blue
+      {52, 303, 0.9f, 0, 0, 1, 0.5f, 0.3f},    // capturing highlight: red-orange
+      {41, 179, 0.9f, 0, 0, 1, 0.2f, 0.2f},    // fuel critical: red
+      {41, 35, 0.9f, 0.6f, 0, 1, 0.8f, 0.2f},  // fuel low: amber
+      {31, 0, 0.9f, 0.75f, 0, 1, 0.95f, 0.4f}, // headings: gold
   };
   for (const Case &c : cases) {
     Art_Colour entries[kArt_Ramp_Length];
@@ -194,7 +206,7 @@ TEST(ArtDeterminism, TheStepsWriteTheSameBytesTwice) {
   for (const char *step : {"art_ramps", "art_textures"}) {
     const std::string &first = Art_Output(step);
     ASSERT_FALSE(first.empty());
-    const std::string again = std::string("art_again_") + step + "/game";
+    const std::string again = Art_Scratch(std::string("again_") + step);
     std::error_code error;
     std::filesystem::remove_all(again, error);
     std::filesystem::create_directories(again, error);

@@ -1,0 +1,199 @@
+// The render passes on the recording device: the order of the passes, the states each draw sees,
+// the sprite blend switches, and the handling of bad records and refused states.
+#include "graphics/camera.h"
+#include "graphics/mesh.h"
+#include "graphics/mirror.h"
+#include "graphics/render.h"
+#include "graphics/texture.h"
+#include "graphics_support.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace {
+
+struct Draw {
+  std::string call;
+  std::map<std::uint32_t, std::uint32_t> states;
+  std::uint32_t State(Gpu_Render_State s) const { return states.at(s); }
+};
+
+class Render_Passes : public Graphics_Test {
+protected:
+  void SetUp() override {
+    Graphics_Test::SetUp();
+    ASSERT_TRUE(D3DRender.One_Time_Init());
+    ASSERT_TRUE(D3DRender.InitDeviceObjects(device_.get()));
+    D3DRender.Clear_Queues();
+    for (int n : {3, 4, 5, 9}) {
+      ASSERT_EQ(device_->Create_Texture(4, 4, 1, 0, GPU_FMT_A8R8G8B8, &D3DTexture.textures[n]), GPU_OK);
+    }
+    std::string model = Make_Model();
+    ASSERT_EQ(mesh_.Create_From_Memory(device_.get(), model.data(), model.size()), GPU_OK);
+    ASSERT_EQ(mesh_.Restore(device_.get()), GPU_OK);
+    D3DCamera.Set_View({0, 0, -25}, {0, 0, 1}, {0, 1, 0}, false);
+  }
+  void TearDown() override {
+    D3DRender.DeleteDeviceObjects();
+    D3DRender.Cleanup();
+    D3DTexture.Free_All_Textures();
+    mesh_.Destroy();
+    D3DMirror.present = 0;
+    Graphics_Test::TearDown();
+  }
+  static void Sprite(int pass, float z, int texture, std::uint8_t variant = 0) {
+    D3DRender.Enqueue_Sprite(pass, 0, 0, z, 1, 1, 1, 1, 1, 1, texture, variant, 0, 0, 1, 0, 0, 0, 0, 0);
+  }
+  void Mesh_Record(int number, float z, std::uint8_t transparent, float specular_power = 0.0f,
+                   std::uint8_t visible = 1) {
+    D3DRender.Enqueue_Mesh(number, &mesh_, &world_, 0, 0, z, &lo_, &hi_, transparent, specular_power, 0, 0, visible,
+                           nullptr, 75, 130);
+  }
+  // Runs the passes and replays the device's log, noting the render states in force at each draw.
+  std::vector<Draw> Run(int expect_result = 1) {
+    std::map<std::uint32_t, std::uint32_t> states;
+    for (std::uint32_t s : {GPU_RS_ZENABLE, GPU_RS_ZWRITEENABLE, GPU_RS_ALPHABLENDENABLE, GPU_RS_SRCBLEND,
+                            GPU_RS_DESTBLEND, GPU_RS_FOGENABLE, GPU_RS_SPECULARENABLE})
+      states[s] = device_->Get_Render_State(static_cast<Gpu_Render_State>(s));
+    calls_.clear();
+    D3DRender.Frame_Move(device_.get(), 0.01f);
+    EXPECT_EQ(D3DRender.Render_Passes(device_.get(), device_->Get_Caps()), expect_result);
+    std::vector<Draw> draws;
+    for (const std::string &c : calls_) {
+      unsigned s, v;
+      if (std::sscanf(c.c_str(), "Set_Render_State %u %u", &s, &v) == 2) states[s] = v;
+      if (c.rfind("Draw_", 0) == 0) draws.push_back({c, states});
+    }
+    return draws;
+  }
+
+  CD3DFile_Mesh mesh_;
+  Gpu_Matrix world_ = Mat_Translation(0, 0, 5);
+  Vec3 lo_{-1, -1, -1}, hi_{1, 1, 1};
+};
+
+TEST_F(Render_Passes, PassesRunInOrderWithTheirStates) {
+  Sprite(1, 0, 3);          // transformed
+  Sprite(2, 0, 4);          // alpha
+  Sprite(0, 0, 5);          // blend-one
+  Mesh_Record(0, 0, 1);     // transparent mesh
+  Mesh_Record(0, 0, 0);     // opaque mesh
+  std::vector<Draw> d = Run();
+  ASSERT_EQ(d.size(), 5u);
+  // Opaque mesh: depth written, no blending.
+  EXPECT_EQ(d[0].call.rfind("Draw_Indexed_Primitive", 0), 0u);
+  EXPECT_EQ(d[0].State(GPU_RS_ZWRITEENABLE), 1u);
+  EXPECT_EQ(d[0].State(GPU_RS_ALPHABLENDENABLE), 0u);
+  // Blend-one sprite: additive, no depth writes.
+  EXPECT_EQ(d[1].call, "Draw_Primitive 5 0 2");
+  EXPECT_EQ(d[1].State(GPU_RS_ZWRITEENABLE), 0u);
+  EXPECT_EQ(d[1].State(GPU_RS_ALPHABLENDENABLE), 1u);
+  EXPECT_EQ(d[1].State(GPU_RS_SRCBLEND), GPU_BLEND_ONE);
+  EXPECT_EQ(d[1].State(GPU_RS_DESTBLEND), GPU_BLEND_ONE);
+  // Alpha sprite.
+  EXPECT_EQ(d[2].State(GPU_RS_SRCBLEND), GPU_BLEND_SRCALPHA);
+  EXPECT_EQ(d[2].State(GPU_RS_DESTBLEND), GPU_BLEND_INVSRCALPHA);
+  // Transparent mesh: depth written and added to what lies behind.
+  EXPECT_EQ(d[3].call.rfind("Draw_Indexed_Primitive", 0), 0u);
+  EXPECT_EQ(d[3].State(GPU_RS_ZWRITEENABLE), 1u);
+  EXPECT_EQ(d[3].State(GPU_RS_ALPHABLENDENABLE), 1u);
+  EXPECT_EQ(d[3].State(GPU_RS_SRCBLEND), GPU_BLEND_ONE);
+  EXPECT_EQ(d[3].State(GPU_RS_DESTBLEND), GPU_BLEND_ONE);
+  // Transformed sprite over everything: no depth test; variant 0 blends by alpha.
+  EXPECT_EQ(d[4].State(GPU_RS_ZENABLE), 0u);
+  EXPECT_EQ(d[4].State(GPU_RS_SRCBLEND), GPU_BLEND_SRCALPHA);
+  // Afterwards depth testing is back and the camera's view restored.
+  EXPECT_EQ(device_->Get_Render_State(GPU_RS_ZENABLE), 1u);
+  EXPECT_EQ(device_->Get_Render_State(GPU_RS_SRCBLEND), GPU_BLEND_ONE);
+  EXPECT_EQ(std::memcmp(&device_->Get_Transform(GPU_TS_VIEW), &D3DCamera.view, sizeof(Gpu_Matrix)), 0);
+}
+
+TEST_F(Render_Passes, AlphaSpritesDarkenUntilANormalOneComesAndUseConsecutiveQuads) {
+  Sprite(2, 1, 3, 0);
+  Sprite(2, 2, 3, 1);
+  Sprite(2, 3, 3, 1);
+  Sprite(2, 4, 3, 0);
+  Sprite(0, 0, 3, 1); // a blend-one sprite stays additive whatever its variant
+  std::vector<Draw> d = Run();
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_EQ(d[0].State(GPU_RS_DESTBLEND), GPU_BLEND_ONE);
+  const std::uint32_t dest[4] = {GPU_BLEND_INVSRCALPHA, GPU_BLEND_INVSRCCOLOR, GPU_BLEND_INVSRCCOLOR,
+                                 GPU_BLEND_INVSRCALPHA};
+  const std::uint32_t src[4] = {GPU_BLEND_SRCALPHA, GPU_BLEND_ZERO, GPU_BLEND_ZERO, GPU_BLEND_SRCALPHA};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(d[1 + i].State(GPU_RS_SRCBLEND), src[i]) << i;
+    EXPECT_EQ(d[1 + i].State(GPU_RS_DESTBLEND), dest[i]) << i;
+    EXPECT_EQ(d[1 + i].call, "Draw_Primitive 5 " + std::to_string(i * 4) + " 2");
+  }
+}
+
+TEST_F(Render_Passes, TransformedSpritesBlendByVariant) {
+  Sprite(1, 1, 3, 0);
+  Sprite(1, 2, 3, 1);
+  std::vector<Draw> d = Run();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0].State(GPU_RS_SRCBLEND), GPU_BLEND_SRCALPHA);
+  EXPECT_EQ(d[1].State(GPU_RS_SRCBLEND), GPU_BLEND_ONE);
+  EXPECT_EQ(d[1].State(GPU_RS_DESTBLEND), GPU_BLEND_ONE);
+}
+
+TEST_F(Render_Passes, ABadTextureNumberSkipsItsRecordsAndIsReportedOnce) {
+  Sprite(2, 1, 3);
+  Sprite(2, 2, 154);
+  Sprite(2, 3, 3);
+  Sprite(2, 4, -1);
+  std::vector<Draw> d = Run();
+  EXPECT_EQ(d.size(), 2u);
+  D3DRender.Clear_Queues();
+  Sprite(2, 2, 154);
+  Run();
+  std::string log = Log_Text();
+  std::size_t first = log.find("texture number 154");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("texture number 154", first + 1), std::string::npos);
+  EXPECT_NE(log.find("texture number -1"), std::string::npos);
+}
+
+TEST_F(Render_Passes, ARefusedStateEndsTheFrameWithItsMessage) {
+  config_.fail_render_state = GPU_RS_ZWRITEENABLE;
+  Mesh_Record(0, 0, 0);
+  std::vector<Draw> d = Run(0);
+  EXPECT_TRUE(d.empty());
+  EXPECT_TRUE(Logged("Render::Render_All - D3DRS_ZWRITEENABLE TRUE  FAILED"));
+  EXPECT_EQ(D3DRender.Render_Passes(nullptr, device_->Get_Caps()), 0);
+  EXPECT_TRUE(Logged("Render::Render_All NULL d3d_device"));
+}
+
+TEST_F(Render_Passes, MeshDrawsFollowTheRecord) {
+  mesh_.materials[0].specular = {1, 1, 1, 1};
+  Mesh_Record(0, 0, 0, 0.0f, 0); // not visible: not drawn
+  EXPECT_TRUE(Run().empty());
+
+  D3DRender.Clear_Queues();
+  Mesh_Record(0, 0, 0, 5.0f); // a specular power: the stored material keeps its shine
+  Run();
+  EXPECT_FLOAT_EQ(device_->Get_Material().power, 5.0f);
+  EXPECT_FLOAT_EQ(mesh_.materials[0].specular.r, 1.0f);
+
+  D3DRender.Clear_Queues();
+  Mesh_Record(0, 0, 0, 0.0f); // the plain draw takes the shine off for good
+  Run();
+  EXPECT_FLOAT_EQ(mesh_.materials[0].specular.r, 0.0f);
+  EXPECT_FLOAT_EQ(mesh_.materials[0].power, 0.0f);
+
+  // The mirror mesh of a level with a mirror is drawn with the mirror texture, never into its reflection.
+  D3DMirror.present = 1;
+  Gpu_Material material{};
+  material.diffuse.a = 1.0f;
+  D3DRender.Clear_Queues();
+  D3DRender.Enqueue_Mesh_Material(MESH_MIRROR, &mesh_, &world_, 0, 0, 0, &lo_, &hi_, 0, &material, 0, 0, 1, nullptr, 75,
+                                  130);
+  EXPECT_EQ(Run().size(), 1u);
+  calls_.clear();
+  EXPECT_EQ(D3DRender.Render_Reflected(device_.get()), 1);
+  for (const std::string &c : calls_) EXPECT_NE(c.rfind("Draw_", 0), 0u) << c;
+  EXPECT_EQ(D3DRender.reflecting, 1);
+}
+
+} // namespace

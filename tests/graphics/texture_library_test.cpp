@@ -1,0 +1,104 @@
+// The texture library: loose image files, the texture pack written and read back, a truncated pack
+// rebuilt, and texture numbers outside the table.
+#include "graphics/texture.h"
+#include "graphics_support.h"
+
+namespace {
+
+class Texture_Library : public Graphics_Test {
+protected:
+  void TearDown() override {
+    library_.Free_All_Textures();
+    Graphics_Test::TearDown();
+  }
+  static std::string Path(int n) {
+    std::string p = TEXTURE_FILE_NAMES[n];
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+  }
+  // Texture n is a 2 x 2 bitmap whose first pixel holds n in red (DDS names hold bitmaps too: the
+  // reader goes by the bytes, not the name).
+  static std::string Image(int n) {
+    return Make_Bitmap(2, 2, {static_cast<std::uint32_t>(n) << 16, 0, 0, 0xFFFFFF});
+  }
+  static void Write_Images() {
+    for (int n = 0; n < TEXTURE_COUNT; ++n) Write_File(Path(n), Image(n == 90 ? 78 : n));
+  }
+  static std::string Pack() {
+    std::string pack;
+    for (int n = 0; n < TEXTURE_COUNT; ++n) {
+      std::string img = Image(n == 90 ? 78 : n);
+      std::uint32_t l = static_cast<std::uint32_t>(img.size());
+      pack += std::string{static_cast<char>(l), static_cast<char>(l >> 8), static_cast<char>(l >> 16),
+                          static_cast<char>(l >> 24)} +
+              img;
+    }
+    return pack;
+  }
+  static int Red_Of(Gpu_Texture *t) {
+    Gpu_Locked_Rect r;
+    if (!t || Gpu_Failed(t->Lock_Rect(0, r, GPU_LOCK_READONLY))) return -1;
+    int red = static_cast<const std::uint8_t *>(r.bits)[2];
+    t->Unlock_Rect(0);
+    return red;
+  }
+  Texture library_;
+};
+
+TEST_F(Texture_Library, MissingPackLoadsTheFilesAndWritesAPackOf154) {
+  Write_Images();
+  ASSERT_EQ(library_.InitDeviceObjects(device_.get()), 1);
+  EXPECT_TRUE(Logged("Load() From .DAT file failed, loading all textures individually"));
+  EXPECT_EQ(Red_Of(library_.textures[153]), 153);
+  EXPECT_EQ(library_.textures[10]->Level_Count(), 2u); // a full mip chain: 2 x 2 and 1 x 1
+  EXPECT_TRUE(Read_File("Textures/Texture.dat") == Pack());
+
+  // From the pack alone.
+  std::filesystem::remove_all("Textures/space01.bmp");
+  Texture again;
+  ASSERT_EQ(again.InitDeviceObjects(device_.get()), 1);
+  EXPECT_EQ(Red_Of(again.textures[90]), 78);
+  again.Free_All_Textures();
+}
+
+TEST_F(Texture_Library, ATruncatedPackIsRejectedAndRebuilt) {
+  Write_Images();
+  std::string pack = Pack();
+  for (std::size_t cut : {std::size_t{1}, Image(153).size() + 2}) {
+    Write_File("Textures/Texture.dat", pack.substr(0, pack.size() - cut));
+    Texture t;
+    ASSERT_EQ(t.InitDeviceObjects(device_.get()), 1);
+    EXPECT_TRUE(Logged("Texture::Load byte_counter > file_size"));
+    EXPECT_TRUE(Read_File("Textures/Texture.dat") == pack);
+    t.Free_All_Textures();
+  }
+  // An entry that is not an image.
+  std::string bad = pack;
+  bad[4] = bad[5] = 'Z'; // the bitmap's own magic
+  Write_File("Textures/Texture.dat", bad);
+  Texture t;
+  ASSERT_EQ(t.InitDeviceObjects(device_.get()), 1);
+  EXPECT_TRUE(Logged("Texture::Load Could not load texture_id 0 bitmap size"));
+  t.Free_All_Textures();
+  // Without the files the start fails on the first one missing.
+  std::filesystem::remove("Textures/Texture.dat");
+  std::filesystem::remove("Textures/alien_0.bmp");
+  EXPECT_EQ(t.InitDeviceObjects(device_.get()), 0);
+  EXPECT_TRUE(Logged("Texture::InitDeviceObjects - D3DUtil_CreateTexture(Textures\\alien_0.bmp) FAILED"));
+  t.Free_All_Textures();
+}
+
+TEST_F(Texture_Library, NumbersOutsideTheTableAreRefused) {
+  for (int n : {154, -1}) {
+    calls_.clear();
+    EXPECT_EQ(library_.Set_Texture(device_.get(), n, 0), 0);
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(library_.Get_Texture(n), nullptr);
+  }
+  EXPECT_TRUE(Logged("texture_number 154 expected range [0..154]"));
+  EXPECT_EQ(library_.Set_Texture(nullptr, 3, 0), 0);
+  EXPECT_EQ(library_.Set_Texture(device_.get(), 3, 0), 1); // an empty slot sets no texture
+  EXPECT_EQ(device_->Get_Texture(0), nullptr);
+}
+
+} // namespace
