@@ -131,7 +131,6 @@ struct Player_Record {
   float slope_pitch;
   float personal_space_time;
   Vec3 personal_space_velocity;
-  float fuel_step; // the frame's fuel step, kept for the tests
   float lamp_colour[3];
   Vec3 sight_point; // where the sight sprite shows
   Gpu_Material material; // the ship's own, pulsed by the alarms

@@ -16,6 +16,7 @@
 #include "world/zones.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -308,7 +309,6 @@ int Player::Fuel(Player_Record &p, float frame_time) {
     return 1;
   }
   float step = (D3DStats.showing || D3DStats.pending || D3DGlobals.paused) ? 0.0f : frame_time;
-  p.fuel_step = step;
   if (Attract_Play()) p.fuel = p.max_fuel;
   if (p.fire_latch) p.fuel -= step * p.power * 2.5f;
   if (D3DBomber.fly_in)
@@ -413,8 +413,9 @@ int Player::Grab_Altitude(Player_Record &p) {
     if (hit && distance < p.altitude) {
       p.altitude = distance;
       p.ground_point = hit_point;
-      // The brick's kind value doubles as the ground's grip; anything outside 0..1 would push the ship.
-      float grip = static_cast<float>(kind) * 0.0001f;
+      // The word the table hands back for the brick carries the ground's grip; anything but 0..1 would push
+      // the ship along instead of holding it.
+      const float grip = std::bit_cast<float>(kind);
       p.friction = grip > 0.0f && grip <= 1.0f ? grip : 0.9999f;
     }
   }
