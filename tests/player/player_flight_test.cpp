@@ -3,6 +3,7 @@
 // its place in the render queue are checked.
 #include "frontend/stats.h"
 #include "graphics/camera.h"
+#include "graphics/collision.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "platform/input.h"
@@ -349,6 +350,36 @@ TEST_F(Player_Flight_Test, RollLockSnapsToRightAnglesAndLetsGo) {
   In_Push_Key(DIK_Z, false);
   Frames(10.1f);
   EXPECT_EQ(Ship().roll_lock, 0) << "a lock ends by itself after ten seconds";
+}
+
+TEST_F(Player_Flight_Test, GravityFlightRidesAboveTheDeckAndLeavesTheFieldByFiveUnits) {
+  // A deck: a flat model 100 units square whose face lies 6 units into the screen below the ship.
+  static const char kDeck[] = "xof 0303txt 0032\nMesh Deck {\n4;\n-1.0;-1.0;0.0;,\n1.0;-1.0;0.0;,\n-1.0;1.0;0.0;,\n"
+                              "1.0;1.0;0.0;;\n2;\n3;0,2,1;,\n3;1,2,3;;\n}\n";
+  CD3DFile_Mesh deck;
+  ASSERT_EQ(deck.Create_From_Memory(nullptr, kDeck, sizeof kDeck - 1), GPU_OK);
+  const Gpu_Matrix world = Mat_Multiply(Mat_Scaling(50, 50, 1), Mat_Translation(0, 0, 6));
+  const Vec3 centre = {0, 0, 6}, lo = {-50, -50, 5.5f}, hi = {50, 50, 6.5f};
+  D3DCollision.Reset();
+  ASSERT_EQ(D3DCollision.Spawn_Brick(200001, &world, &deck, &centre, &lo, &hi, 0), 1);
+  D3DZones.gravity = 2.0f;
+  D3DZones.scroll_hold = 1.0f;
+  Frame();
+  EXPECT_NEAR(Ship().altitude, 6.0f, 0.5f) << "the probes reach the deck from the ship's points";
+  Frames(4.0f);
+  EXPECT_NEAR(Ship().position.z, 3.0f, 0.01f) << "held three units above the ground";
+  EXPECT_LT(Ship().altitude, 4.0f);
+
+  In_Push_Key(DIK_LEFT, true);
+  Frames(1.0f);
+  EXPECT_GE(Ship().velocity.x, -0.5f);
+  EXPECT_LT(Ship().velocity.x, -0.4f);
+  Frames(4.0f);
+  EXPECT_EQ(Ship().position.x, -(31.25f + 5.0f)) << "gravity flight may leave the zone by five units";
+  In_Push_Key(DIK_LEFT, false);
+  EXPECT_EQ(player.scroll_speed, Ship().velocity.y) << "the ship drives the scroll itself";
+  D3DZones.gravity = 0.0f;
+  D3DCollision.Reset();
 }
 
 } // namespace
