@@ -128,6 +128,25 @@ void BM_Brick_Ray_Collision(benchmark::State &state) {
 }
 BENCHMARK(BM_Brick_Ray_Collision);
 
+// The bricks module refills the table every frame; the first query after that lays the grid out again.
+void BM_Rebuild_Table(benchmark::State &state) {
+  Scene &s = The_Scene();
+  std::vector<Collision_Brick> saved(D3DCollision.bricks, D3DCollision.bricks + D3DCollision.count);
+  for (auto _ : state) {
+    D3DCollision.Reset();
+    for (const Collision_Brick &b : saved)
+      D3DCollision.Spawn_Brick(b.id, b.world_matrix, b.mesh, &b.centre, &b.min, &b.max, b.kind);
+    const Vec3 &o = s.bullets[0];
+    const Vec3 d = {0.0f, 1.0f, 0.0f};
+    std::uint8_t hit;
+    float distance;
+    std::uint32_t id;
+    D3DCollision.Brick_Collision_Box(&o, &d, &o, &o, &hit, &distance, &id);
+    benchmark::DoNotOptimize(hit);
+  }
+}
+BENCHMARK(BM_Rebuild_Table)->Unit(benchmark::kMicrosecond);
+
 // One busy frame: 1000 bullets probe the table along their flight, 100 aliens look ahead with the exact test
 // and check their path to the ship, 50 turrets check their line of fire, and both ships aim their sights and
 // feel for the ground with six rays each.
