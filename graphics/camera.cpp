@@ -146,7 +146,8 @@ bool Camera::Behind_Plane(float x, float y, float z) const { return Plane_Value(
 bool Camera::Box_Visible(const Vec3 &lo, const Vec3 &hi) const {
   if (overhead) return Band_Height(hi.y) > -50.0f && Band_Height(lo.y) < D3DSettings.record.render_distance;
   // A box is out only when both extreme corners lie outside the same plane.
-  if (Plane_Value(CAMERA_TOP, lo.x, lo.y, lo.z) > 0.0f && Plane_Value(CAMERA_TOP, hi.x, hi.y, hi.z) > 0.0f) return false;
+  if (Plane_Value(CAMERA_TOP, lo.x, lo.y, lo.z) > 0.0f && Plane_Value(CAMERA_TOP, hi.x, hi.y, hi.z) > 0.0f)
+    return false;
   if (Plane_Value(CAMERA_BOTTOM, lo.x, lo.y, lo.z) < 0.0f && Plane_Value(CAMERA_BOTTOM, hi.x, hi.y, hi.z) < 0.0f)
     return false;
   if (Plane_Value(CAMERA_LEFT, lo.x, lo.y, lo.z) < 0.0f && Plane_Value(CAMERA_LEFT, hi.x, hi.y, hi.z) < 0.0f)

@@ -57,6 +57,8 @@ struct Ordered_Candidate {
 int Collision::Reset() {
   count = 0;
   index_valid_ = false;
+  overflowed_before_ = overflowed_;
+  overflowed_ = false;
   return 1;
 }
 
@@ -64,8 +66,10 @@ int Collision::Spawn_Brick(std::uint32_t id, const Gpu_Matrix *world_matrix, con
                            const Vec3 *centre, const Vec3 *min, const Vec3 *max, std::uint32_t kind) {
   // The last slot stays empty, so the table never holds more than 999.
   if (count < 0 || count >= MAX_COLLISION_BRICKS - 1) {
-    D3DError_Log.Error_Printf("Collision::Spawn_Brick - Reservoir Overflow %d range 0..%d", count,
-                              MAX_COLLISION_BRICKS);
+    if (!overflowed_ && !overflowed_before_)
+      D3DError_Log.Error_Printf("Collision::Spawn_Brick - Reservoir Overflow %d range 0..%d", count,
+                                MAX_COLLISION_BRICKS);
+    overflowed_ = true;
     return 0;
   }
   Collision_Brick &b = bricks[count];

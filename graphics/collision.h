@@ -88,6 +88,8 @@ private:
   static constexpr int kMax_Columns = 32, kMax_Rows = 128, kMax_Cells = kMax_Columns * kMax_Rows;
   static constexpr int kMax_Cells_Per_Brick = 64;
   bool index_valid_ = false;
+  // An overflow is logged when it starts, not again in every frame it lasts.
+  bool overflowed_ = false, overflowed_before_ = false;
   float grid_x0_ = 0.0f, grid_y0_ = 0.0f, grid_x1_ = 0.0f, grid_y1_ = 0.0f, cell_width_ = 1.0f, cell_height_ = 1.0f;
   int columns_ = 1, rows_ = 1;
   std::int32_t cell_start_[kMax_Cells + 1] = {};

@@ -34,8 +34,8 @@ GPU_RESULT Create_Texture_From_Memory(Gpu_Device *device, const void *data, std:
   }
   Img_Build_Mips(picture);
   Gpu_Texture *texture = nullptr;
-  GPU_RESULT r = device->Create_Texture(picture.width, picture.height, static_cast<std::uint32_t>(picture.levels.size()),
-                                        0, picture.format, &texture);
+  GPU_RESULT r = device->Create_Texture(picture.width, picture.height,
+                                        static_cast<std::uint32_t>(picture.levels.size()), 0, picture.format, &texture);
   if (Gpu_Failed(r)) return r;
   for (std::uint32_t level = 0; level < texture->Level_Count() && level < picture.levels.size(); ++level) {
     Gpu_Locked_Rect rect;
@@ -48,7 +48,8 @@ GPU_RESULT Create_Texture_From_Memory(Gpu_Device *device, const void *data, std:
     std::size_t row = Gpu_Level_Pitch(picture.format, d.width), rows = Gpu_Level_Rows(picture.format, d.height);
     const std::vector<std::uint8_t> &src = picture.levels[level];
     for (std::size_t y = 0; y < rows && (y + 1) * row <= src.size(); ++y)
-      std::memcpy(static_cast<std::uint8_t *>(rect.bits) + y * static_cast<std::size_t>(rect.pitch), &src[y * row], row);
+      std::memcpy(static_cast<std::uint8_t *>(rect.bits) + y * static_cast<std::size_t>(rect.pitch), &src[y * row],
+                  row);
     texture->Unlock_Rect(level);
   }
   *out = texture;
@@ -73,7 +74,9 @@ GPU_RESULT Build_Cursor_Pixels(const Cursor_Icon &icon, bool overlay, std::vecto
   if (w == 0 || h == 0 || icon.mask.size() < row_bytes * mask_rows ||
       (!monochrome && icon.colour.size() < static_cast<std::size_t>(w) * h))
     return GPU_E_FAIL;
-  auto mask_bit = [&](std::size_t row, std::uint32_t x) { return (icon.mask[row * row_bytes + x / 8] >> (7 - x % 8)) & 1; };
+  auto mask_bit = [&](std::size_t row, std::uint32_t x) {
+    return (icon.mask[row * row_bytes + x / 8] >> (7 - x % 8)) & 1;
+  };
   argb.assign(static_cast<std::size_t>(w) * h, 0);
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x) {

@@ -204,8 +204,8 @@ int Lights::Set_Position_Colour(int slot, float x, float y, float z, float red, 
   return 1;
 }
 
-int Lights::Set_Position_Direction_Colour(int slot, const Vec3 &position, const Vec3 &direction, float red,
-                                          float green, float blue) {
+int Lights::Set_Position_Direction_Colour(int slot, const Vec3 &position, const Vec3 &direction, float red, float green,
+                                          float blue) {
   if (!Valid(slot)) return 0;
   slots[slot].light.position = position;
   slots[slot].light.direction = direction;
@@ -281,8 +281,7 @@ int Lights::Position_Light(int slot, Gpu_Device *device, const Vec3 &position, c
   return Send(slot, device, "Lights::Position_Light - SetLight %d FAILED");
 }
 
-int Lights::Get_Shadow(int slot, Vec3 *vector_in_out, float *range_out, float *intensity_out,
-                       std::uint8_t *casts_out) {
+int Lights::Get_Shadow(int slot, Vec3 *vector_in_out, float *range_out, float *intensity_out, std::uint8_t *casts_out) {
   if (slot < 0 || slot >= LIGHT_SLOTS || !vector_in_out || !range_out || !intensity_out || !casts_out) {
     D3DError_Log.Error_Printf("Lights::Get_Shadow - Invalid index %d", slot);
     return 0;

@@ -42,13 +42,13 @@ public:
   int Request_Light(float x, float y, float z, float red, float green, float blue, float range,
                     std::uint8_t casts_shadow);
   int Request_Light_Ex(float x, float y, float z, int map, int index, float range, float attenuation0,
-                       float attenuation1, float attenuation2, std::uint32_t type, float direction_x,
-                       float direction_y, float direction_z, std::uint8_t casts_shadow);
+                       float attenuation1, float attenuation2, std::uint32_t type, float direction_x, float direction_y,
+                       float direction_z, std::uint8_t casts_shadow);
   int Flash(float x, float y, float z, float red, float green, float blue, float rise_rate, float fall_rate,
             float range, int cycles, float hold_time, std::uint8_t casts_shadow);
-  int Flash_Ex(float x, float y, float z, int map, int index, float rise_rate, float fall_rate, float range,
-               int cycles, float hold_time, float attenuation0, float attenuation1, float attenuation2,
-               std::uint32_t type, float direction_x, float direction_y, float direction_z, std::uint8_t casts_shadow);
+  int Flash_Ex(float x, float y, float z, int map, int index, float rise_rate, float fall_rate, float range, int cycles,
+               float hold_time, float attenuation0, float attenuation1, float attenuation2, std::uint32_t type,
+               float direction_x, float direction_y, float direction_z, std::uint8_t casts_shadow);
   int Request_Attached_Light(const Gpu_Light &light, float rise_rate, float fall_rate, int cycles, float hold_time,
                              std::uint8_t casts_shadow);
   void Add_Light(int slot, const Gpu_Light &light);
@@ -60,8 +60,8 @@ public:
   int Set_Position_Colour(int slot, float x, float y, float z, float red, float green, float blue);
   int Set_Position_Direction_Colour(int slot, const Vec3 &position, const Vec3 &direction, float red, float green,
                                     float blue);
-  int Set_Position_Colours(int slot, float x, float y, float z, float red, float green, float blue,
-                           float specular_red, float specular_green, float specular_blue);
+  int Set_Position_Colours(int slot, float x, float y, float z, float red, float green, float blue, float specular_red,
+                           float specular_green, float specular_blue);
   int Set_Colour(int slot, float red, float green, float blue);
   int Set_Colours_Scaled(int slot, float red, float green, float blue, float alpha, float specular_red,
                          float specular_green, float specular_blue, float specular_alpha, float factor);

@@ -170,9 +170,9 @@ Render_Record *Render::Slot(Render_Queue queue) {
   return r;
 }
 
-void Render::Enqueue_Sprite(int pass, float x, float y, float z, float scale_x, float scale_y, float scale_z,
-                            float red, float green, float blue, int texture_number, std::uint8_t blend_variant,
-                            float axis_x, float axis_y, float axis_z, float angle, std::uint8_t rotate_about_axis,
+void Render::Enqueue_Sprite(int pass, float x, float y, float z, float scale_x, float scale_y, float scale_z, float red,
+                            float green, float blue, int texture_number, std::uint8_t blend_variant, float axis_x,
+                            float axis_y, float axis_z, float angle, std::uint8_t rotate_about_axis,
                             std::uint8_t billboard, std::uint8_t zoom_depth, std::uint8_t aspect_height) {
   Render_Queue queue;
   switch (pass) {
@@ -210,8 +210,8 @@ void Render::Enqueue_Sprite(int pass, float x, float y, float z, float scale_x, 
 
 void Render::Enqueue_Mesh(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
                           const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent, float specular_power,
-                          std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot,
-                          float fog_start, float fog_end) {
+                          std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible,
+                          Shadow_Edge_Cache *edge_list_slot, float fog_start, float fog_end) {
   if (!mesh) return;
   Render_Record *r = Slot(transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
   if (!r) return;
@@ -366,7 +366,8 @@ int Render::Render_Passes(Gpu_Device *device, const Gpu_Caps &caps) {
   }
   // 4. Alpha-blended sprites.
   if (!Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_All - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED") ||
-      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA, "Render::Render_All -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") ||
+      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
+           "Render::Render_All -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") ||
       !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
            "Render::Render_All - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED") ||
       (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
@@ -426,17 +427,20 @@ int Render::Render_Reflected(Gpu_Device *device) {
       (specular &&
        !Set(device, GPU_RS_SPECULARENABLE, 1, "Render::Render_Reflected - D3DRS_SPECULARENABLE, TRUE FAILED")) ||
       !Set(device, GPU_RS_FOGENABLE, 1, "Render::Render_Reflected() - D3DRS_FOGENABLE TRUE FAILED") ||
-      (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
+      (aa &&
+       !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
     return 0;
   if (!Render_Mesh(device)) {
     D3DError_Log.Error_Printf("Render::Render_Reflected - Render_Meshes FAILED");
     return 0;
   }
-  if ((aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")) ||
+  if ((aa &&
+       !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")) ||
       !Set(device, GPU_RS_ZWRITEENABLE, 0, "Render::Render_Reflected - D3DRS_ZWRITEENABLE FALSE FAILED") ||
       !Set(device, GPU_RS_SPECULARENABLE, 0, "Render::Render_Reflected - D3DRS_SPECULARENABLE, FALSE FAILED") ||
       !Set(device, GPU_RS_FOGENABLE, 0, "Render::Render_Reflected() - D3DRS_FOGENABLE FALSE FAILED") ||
-      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_Reflected() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
+      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE,
+           "Render - Render_Reflected() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
       !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE,
            "Render - Render_Reflected() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED") ||
       !Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_Reflected - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED"))
@@ -449,13 +453,15 @@ int Render::Render_Reflected(Gpu_Device *device) {
            "Render::Render_Reflected -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") ||
       !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
            "Render::Render_Reflected - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED") ||
-      (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
+      (aa &&
+       !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
     return 0;
   if (!Render_Alpha(device)) {
     D3DError_Log.Error_Printf("Render::Render_Reflected - Render_Alpha FAILED");
     return 0;
   }
-  if (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED"))
+  if (aa &&
+      !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED"))
     return 0;
   if (D3DGlobals.alpha_greaterequal &&
       !Set(device, GPU_RS_ALPHATESTENABLE, 0, "Render::Render_Reflected - D3DRS_ALPHATESTENABLE, FALSE FAILED"))
@@ -649,7 +655,8 @@ int Render::Render_Alpha(Gpu_Device *device) {
     }
     // A darkening sprite takes colour away by its texture; the mode holds until a normal one comes.
     if (r.blend_variant == 1 && !darkening) {
-      if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO, "Render::Render_Alpha - D3DRS_SRCBLEND, D3DBLEND_ZERO FAILED") ||
+      if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO,
+               "Render::Render_Alpha - D3DRS_SRCBLEND, D3DBLEND_ZERO FAILED") ||
           !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCCOLOR,
                "Render::Render_Alpha - D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR FAILED"))
         return 0;

@@ -37,7 +37,14 @@ constexpr int RENDER_QUEUE_SIZE = 5000;
 // A queue never holds more than this: the last slot stays empty.
 constexpr int RENDER_QUEUE_LIMIT = 4999;
 
-enum Render_Queue { QUEUE_BLEND_ONE, QUEUE_TRANSFORMED, QUEUE_TRANSPARENT_MESH, QUEUE_OPAQUE_MESH, QUEUE_ALPHA, QUEUE_COUNT };
+enum Render_Queue {
+  QUEUE_BLEND_ONE,
+  QUEUE_TRANSFORMED,
+  QUEUE_TRANSPARENT_MESH,
+  QUEUE_OPAQUE_MESH,
+  QUEUE_ALPHA,
+  QUEUE_COUNT
+};
 
 // Sprite vertices: position and one texture coordinate pair.
 struct Sprite_Vertex {

@@ -83,8 +83,8 @@ struct Gpu_Caps {
   std::uint32_t max_texture_height = 4096;
   bool hardware_transform_and_light = true;
   bool pure_device = true;
-  bool positional_lights = true; // vertex processing supports positional lights
-  std::uint32_t max_active_lights = 8; // 0 = no limit
+  bool positional_lights = true;                     // vertex processing supports positional lights
+  std::uint32_t max_active_lights = 8;               // 0 = no limit
   std::uint32_t vertex_shader_version = 0xFFFE0101u; // 1.1
   std::uint32_t max_texture_blend_stages = 8;
   std::uint32_t max_simultaneous_textures = 8;
@@ -426,9 +426,45 @@ struct Gpu_State {
   void Reset_To_Defaults();
 };
 
+class Gpu_Device;
+
+// A saved set of states: made by recording the setters between Begin_State_Block and End_State_Block
+// (then it holds just those), or of every state at once. Capture takes the device's current values of
+// its states; Apply sets them again.
+class Gpu_State_Block {
+public:
+  explicit Gpu_State_Block(Gpu_Device *device) : device_(device) {}
+  GPU_RESULT Capture();
+  GPU_RESULT Apply();
+
+  void Record_Render(Gpu_Render_State state, std::uint32_t value);
+  void Record_Stage(std::uint32_t stage, Gpu_Texture_Stage_State state, std::uint32_t value);
+  void Record_Sampler(std::uint32_t sampler, Gpu_Sampler_State state, std::uint32_t value);
+  void Record_Texture(std::uint32_t stage, Gpu_Texture *texture);
+  void Record_FVF(std::uint32_t fvf);
+  void Record_Transform(Gpu_Transform_Type type, const Gpu_Matrix &matrix);
+  void Record_Material(const Gpu_Material &material);
+  void Record_All();
+
+private:
+  template <class K, class V> struct Entry {
+    K key;
+    V value;
+  };
+  Gpu_Device *device_;
+  std::vector<Entry<std::uint32_t, std::uint32_t>> render_;
+  std::vector<Entry<std::uint32_t, std::uint32_t>> stage_;   // key: stage << 8 | state
+  std::vector<Entry<std::uint32_t, std::uint32_t>> sampler_; // key: sampler << 8 | state
+  std::vector<Entry<std::uint32_t, Gpu_Texture *>> texture_;
+  std::vector<Entry<std::uint32_t, Gpu_Matrix>> transform_;
+  bool has_fvf_ = false, has_material_ = false;
+  std::uint32_t fvf_ = 0;
+  Gpu_Material material_{};
+};
+
 class Gpu_Device {
 public:
-  virtual ~Gpu_Device() = default;
+  virtual ~Gpu_Device() { delete recording_; }
   virtual GPU_RESULT Test_Cooperative_Level() = 0;
   virtual GPU_RESULT Reset(const Gpu_Present_Params &params) = 0;
   virtual GPU_RESULT Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil) = 0;
@@ -438,7 +474,8 @@ public:
   virtual GPU_RESULT Set_Viewport(const Gpu_Viewport &viewport) = 0;
   virtual GPU_RESULT Get_Viewport(Gpu_Viewport &viewport) = 0;
   virtual GPU_RESULT Set_Render_State(Gpu_Render_State state, std::uint32_t value) = 0;
-  virtual GPU_RESULT Set_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State state, std::uint32_t value) = 0;
+  virtual GPU_RESULT Set_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State state,
+                                             std::uint32_t value) = 0;
   virtual GPU_RESULT Set_Sampler_State(std::uint32_t sampler, Gpu_Sampler_State state, std::uint32_t value) = 0;
   virtual GPU_RESULT Set_Transform(Gpu_Transform_Type type, const Gpu_Matrix &matrix) = 0;
   virtual GPU_RESULT Set_Material(const Gpu_Material &material) = 0;
@@ -477,7 +514,9 @@ public:
   virtual bool Read_Render_Target(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) = 0;
 
   // What was set, for the device's own users and tests.
-  std::uint32_t Get_Render_State(Gpu_Render_State state) const { return state < GPU_RS_COUNT ? state_.render[state] : 0; }
+  std::uint32_t Get_Render_State(Gpu_Render_State state) const {
+    return state < GPU_RS_COUNT ? state_.render[state] : 0;
+  }
   std::uint32_t Get_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State s) const {
     return stage < 8 && s < GPU_TSS_COUNT ? state_.stage[stage][s] : 0;
   }
@@ -495,9 +534,17 @@ public:
   }
   bool Get_Light_Enable(std::uint32_t index) const { return index < GPU_MAX_LIGHTS && state_.light_enabled[index]; }
   Gpu_Texture *Get_Texture(std::uint32_t stage) const { return stage < 8 ? state_.texture[stage] : nullptr; }
+  std::uint32_t Get_FVF() const { return state_.fvf; }
+
+  // State blocks. While recording, the setters of render, stage and sampler states, textures, the vertex
+  // format, transforms and the material go to the block instead of the device. The caller owns blocks.
+  GPU_RESULT Begin_State_Block();
+  GPU_RESULT End_State_Block(Gpu_State_Block **out);
+  GPU_RESULT Create_State_Block(Gpu_State_Block **out);
 
 protected:
   Gpu_State state_;
+  Gpu_State_Block *recording_ = nullptr;
 };
 
 // The Direct3D-object counterpart: adapters, modes and device creation.
@@ -509,7 +556,8 @@ public:
   virtual bool Get_Adapter_Display_Mode(std::uint32_t adapter, Gpu_Display_Mode &out) = 0;
   virtual std::vector<Gpu_Display_Mode> Get_Adapter_Modes(std::uint32_t adapter, Gpu_Format format) = 0;
   virtual bool Get_Device_Caps(std::uint32_t adapter, Gpu_Device_Type type, Gpu_Caps &out) = 0;
-  virtual bool Check_Format_Multisample(std::uint32_t adapter, Gpu_Format format, bool windowed, std::uint32_t samples) = 0;
+  virtual bool Check_Format_Multisample(std::uint32_t adapter, Gpu_Format format, bool windowed,
+                                        std::uint32_t samples) = 0;
   virtual Gpu_Device *Create_Device(std::uint32_t adapter, Gpu_Device_Type type, Win_Window *window,
                                     std::uint32_t behaviour_flags, const Gpu_Present_Params &params,
                                     GPU_RESULT *result) = 0;

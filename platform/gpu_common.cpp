@@ -10,19 +10,32 @@ struct Format_Entry {
 };
 
 constexpr Format_Entry kFormats[] = {
-    {GPU_FMT_UNKNOWN, "D3DFMT_UNKNOWN"},       {GPU_FMT_R8G8B8, "D3DFMT_R8G8B8"},
-    {GPU_FMT_A8R8G8B8, "D3DFMT_A8R8G8B8"},     {GPU_FMT_X8R8G8B8, "D3DFMT_X8R8G8B8"},
-    {GPU_FMT_R5G6B5, "D3DFMT_R5G6B5"},         {GPU_FMT_X1R5G5B5, "D3DFMT_X1R5G5B5"},
-    {GPU_FMT_A1R5G5B5, "D3DFMT_A1R5G5B5"},     {GPU_FMT_A4R4G4B4, "D3DFMT_A4R4G4B4"},
-    {GPU_FMT_R3G3B2, "D3DFMT_R3G3B2"},         {GPU_FMT_A8, "D3DFMT_A8"},
-    {GPU_FMT_A8R3G3B2, "D3DFMT_A8R3G3B2"},     {GPU_FMT_X4R4G4B4, "D3DFMT_X4R4G4B4"},
-    {GPU_FMT_A2B10G10R10, "D3DFMT_A2B10G10R10"}, {GPU_FMT_A2R10G10B10, "D3DFMT_A2R10G10B10"},
-    {GPU_FMT_D16_LOCKABLE, "D3DFMT_D16_LOCKABLE"}, {GPU_FMT_D32, "D3DFMT_D32"},
-    {GPU_FMT_D15S1, "D3DFMT_D15S1"},           {GPU_FMT_D24S8, "D3DFMT_D24S8"},
-    {GPU_FMT_D24X8, "D3DFMT_D24X8"},           {GPU_FMT_D24X4S4, "D3DFMT_D24X4S4"},
-    {GPU_FMT_D16, "D3DFMT_D16"},               {GPU_FMT_DXT1, "D3DFMT_DXT1"},
-    {GPU_FMT_DXT2, "D3DFMT_DXT2"},             {GPU_FMT_DXT3, "D3DFMT_DXT3"},
-    {GPU_FMT_DXT4, "D3DFMT_DXT4"},             {GPU_FMT_DXT5, "D3DFMT_DXT5"},
+    {GPU_FMT_UNKNOWN, "D3DFMT_UNKNOWN"},
+    {GPU_FMT_R8G8B8, "D3DFMT_R8G8B8"},
+    {GPU_FMT_A8R8G8B8, "D3DFMT_A8R8G8B8"},
+    {GPU_FMT_X8R8G8B8, "D3DFMT_X8R8G8B8"},
+    {GPU_FMT_R5G6B5, "D3DFMT_R5G6B5"},
+    {GPU_FMT_X1R5G5B5, "D3DFMT_X1R5G5B5"},
+    {GPU_FMT_A1R5G5B5, "D3DFMT_A1R5G5B5"},
+    {GPU_FMT_A4R4G4B4, "D3DFMT_A4R4G4B4"},
+    {GPU_FMT_R3G3B2, "D3DFMT_R3G3B2"},
+    {GPU_FMT_A8, "D3DFMT_A8"},
+    {GPU_FMT_A8R3G3B2, "D3DFMT_A8R3G3B2"},
+    {GPU_FMT_X4R4G4B4, "D3DFMT_X4R4G4B4"},
+    {GPU_FMT_A2B10G10R10, "D3DFMT_A2B10G10R10"},
+    {GPU_FMT_A2R10G10B10, "D3DFMT_A2R10G10B10"},
+    {GPU_FMT_D16_LOCKABLE, "D3DFMT_D16_LOCKABLE"},
+    {GPU_FMT_D32, "D3DFMT_D32"},
+    {GPU_FMT_D15S1, "D3DFMT_D15S1"},
+    {GPU_FMT_D24S8, "D3DFMT_D24S8"},
+    {GPU_FMT_D24X8, "D3DFMT_D24X8"},
+    {GPU_FMT_D24X4S4, "D3DFMT_D24X4S4"},
+    {GPU_FMT_D16, "D3DFMT_D16"},
+    {GPU_FMT_DXT1, "D3DFMT_DXT1"},
+    {GPU_FMT_DXT2, "D3DFMT_DXT2"},
+    {GPU_FMT_DXT3, "D3DFMT_DXT3"},
+    {GPU_FMT_DXT4, "D3DFMT_DXT4"},
+    {GPU_FMT_DXT5, "D3DFMT_DXT5"},
 };
 
 } // namespace
@@ -154,4 +167,100 @@ void Gpu_State::Reset_To_Defaults() {
   indices = nullptr;
   fvf = 0;
   render_target = nullptr;
+}
+
+namespace {
+
+template <class List, class K, class V> void Put(List &list, K key, const V &value) {
+  for (auto &e : list)
+    if (e.key == key) {
+      e.value = value;
+      return;
+    }
+  list.push_back({key, value});
+}
+
+} // namespace
+
+void Gpu_State_Block::Record_Render(Gpu_Render_State state, std::uint32_t value) { Put(render_, state, value); }
+void Gpu_State_Block::Record_Stage(std::uint32_t stage, Gpu_Texture_Stage_State state, std::uint32_t value) {
+  Put(stage_, stage << 8 | state, value);
+}
+void Gpu_State_Block::Record_Sampler(std::uint32_t sampler, Gpu_Sampler_State state, std::uint32_t value) {
+  Put(sampler_, sampler << 8 | state, value);
+}
+void Gpu_State_Block::Record_Texture(std::uint32_t stage, Gpu_Texture *texture) { Put(texture_, stage, texture); }
+void Gpu_State_Block::Record_FVF(std::uint32_t fvf) {
+  has_fvf_ = true;
+  fvf_ = fvf;
+}
+void Gpu_State_Block::Record_Transform(Gpu_Transform_Type type, const Gpu_Matrix &matrix) {
+  Put(transform_, static_cast<std::uint32_t>(type), matrix);
+}
+void Gpu_State_Block::Record_Material(const Gpu_Material &material) {
+  has_material_ = true;
+  material_ = material;
+}
+
+void Gpu_State_Block::Record_All() {
+  for (std::uint32_t s = 0; s < GPU_RS_COUNT; ++s) Record_Render(static_cast<Gpu_Render_State>(s), 0);
+  for (std::uint32_t t = 0; t < 8; ++t) {
+    for (std::uint32_t s = 1; s < GPU_TSS_COUNT; ++s) Record_Stage(t, static_cast<Gpu_Texture_Stage_State>(s), 0);
+    for (std::uint32_t s = 1; s < GPU_SAMP_COUNT; ++s) Record_Sampler(t, static_cast<Gpu_Sampler_State>(s), 0);
+    Record_Texture(t, nullptr);
+  }
+  Record_FVF(0);
+  for (Gpu_Transform_Type t : {GPU_TS_VIEW, GPU_TS_PROJECTION, GPU_TS_WORLD}) Record_Transform(t, Gpu_Matrix{});
+  Record_Material(Gpu_Material{});
+  Capture();
+}
+
+GPU_RESULT Gpu_State_Block::Capture() {
+  const Gpu_Device &d = *device_;
+  for (auto &e : render_) e.value = d.Get_Render_State(static_cast<Gpu_Render_State>(e.key));
+  for (auto &e : stage_) e.value = d.Get_Texture_Stage_State(e.key >> 8, static_cast<Gpu_Texture_Stage_State>(e.key & 255));
+  for (auto &e : sampler_) e.value = d.Get_Sampler_State(e.key >> 8, static_cast<Gpu_Sampler_State>(e.key & 255));
+  for (auto &e : texture_) e.value = d.Get_Texture(e.key);
+  for (auto &e : transform_) e.value = d.Get_Transform(static_cast<Gpu_Transform_Type>(e.key));
+  if (has_fvf_) fvf_ = d.Get_FVF();
+  if (has_material_) material_ = d.Get_Material();
+  return GPU_OK;
+}
+
+GPU_RESULT Gpu_State_Block::Apply() {
+  Gpu_Device &d = *device_;
+  GPU_RESULT result = GPU_OK;
+  auto keep = [&result](GPU_RESULT r) {
+    if (Gpu_Failed(r)) result = r;
+  };
+  for (const auto &e : render_) keep(d.Set_Render_State(static_cast<Gpu_Render_State>(e.key), e.value));
+  for (const auto &e : stage_)
+    keep(d.Set_Texture_Stage_State(e.key >> 8, static_cast<Gpu_Texture_Stage_State>(e.key & 255), e.value));
+  for (const auto &e : sampler_)
+    keep(d.Set_Sampler_State(e.key >> 8, static_cast<Gpu_Sampler_State>(e.key & 255), e.value));
+  for (const auto &e : texture_) keep(d.Set_Texture(e.key, e.value));
+  for (const auto &e : transform_) keep(d.Set_Transform(static_cast<Gpu_Transform_Type>(e.key), e.value));
+  if (has_fvf_) keep(d.Set_FVF(fvf_));
+  if (has_material_) keep(d.Set_Material(material_));
+  return result;
+}
+
+GPU_RESULT Gpu_Device::Begin_State_Block() {
+  if (recording_) return GPU_E_INVALIDCALL;
+  recording_ = new Gpu_State_Block(this);
+  return GPU_OK;
+}
+
+GPU_RESULT Gpu_Device::End_State_Block(Gpu_State_Block **out) {
+  if (!recording_ || !out) return GPU_E_INVALIDCALL;
+  *out = recording_;
+  recording_ = nullptr;
+  return GPU_OK;
+}
+
+GPU_RESULT Gpu_Device::Create_State_Block(Gpu_State_Block **out) {
+  if (!out || recording_) return GPU_E_INVALIDCALL;
+  *out = new Gpu_State_Block(this);
+  (*out)->Record_All();
+  return GPU_OK;
 }

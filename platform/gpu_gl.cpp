@@ -686,6 +686,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Render_State(Gpu_Render_State state, std::uint32_t value) override {
+    if (recording_ && state < GPU_RS_COUNT) {
+      recording_->Record_Render(state, value);
+      return GPU_OK;
+    }
     if (state >= GPU_RS_COUNT) return GPU_E_INVALIDCALL;
     if (state_.render[state] == value) return GPU_OK;
     state_.render[state] = value;
@@ -708,18 +712,30 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State state, std::uint32_t value) override {
+    if (recording_ && stage < 8 && state < GPU_TSS_COUNT) {
+      recording_->Record_Stage(stage, state, value);
+      return GPU_OK;
+    }
     if (stage >= 8 || state >= GPU_TSS_COUNT) return GPU_E_INVALIDCALL;
     state_.stage[stage][state] = value;
     if (stage == 0) versions_[U_STAGE]++;
     return GPU_OK;
   }
   GPU_RESULT Set_Sampler_State(std::uint32_t sampler, Gpu_Sampler_State state, std::uint32_t value) override {
+    if (recording_ && sampler < 8 && state < GPU_SAMP_COUNT) {
+      recording_->Record_Sampler(sampler, state, value);
+      return GPU_OK;
+    }
     if (sampler >= 8 || state >= GPU_SAMP_COUNT) return GPU_E_INVALIDCALL;
     state_.sampler[sampler][state] = value;
     if (sampler == 0) sampler_dirty_ = true;
     return GPU_OK;
   }
   GPU_RESULT Set_Transform(Gpu_Transform_Type type, const Gpu_Matrix &m) override {
+    if (recording_) {
+      recording_->Record_Transform(type, m);
+      return GPU_OK;
+    }
     if (type == GPU_TS_VIEW) state_.view = m;
     else if (type == GPU_TS_PROJECTION) state_.projection = m;
     else if (type == GPU_TS_WORLD) state_.world = m;
@@ -728,6 +744,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Material(const Gpu_Material &m) override {
+    if (recording_) {
+      recording_->Record_Material(m);
+      return GPU_OK;
+    }
     state_.material = m;
     versions_[U_MATERIAL]++;
     return GPU_OK;
@@ -756,6 +776,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Texture(std::uint32_t stage, Gpu_Texture *texture) override {
+    if (recording_ && stage < 8) {
+      recording_->Record_Texture(stage, texture);
+      return GPU_OK;
+    }
     if (stage >= 8) return GPU_E_INVALIDCALL;
     state_.texture[stage] = texture;
     return GPU_OK;
@@ -792,8 +816,8 @@ public:
     if (!out || width == 0 || height == 0) return GPU_E_INVALIDCALL;
     if (width > caps_.max_texture_width || height > caps_.max_texture_height) return GPU_E_INVALIDCALL;
     bool target = (usage & GPU_USAGE_RENDERTARGET) != 0;
-    bool supported = format == GPU_FMT_A8R8G8B8 || format == GPU_FMT_X8R8G8B8 ||
-                     (!target && format == GPU_FMT_A8) || (!target && Is_DXT(format) && caps_.dxt_textures);
+    bool supported = format == GPU_FMT_A8R8G8B8 || format == GPU_FMT_X8R8G8B8 || (!target && format == GPU_FMT_A8) ||
+                     (!target && Is_DXT(format) && caps_.dxt_textures);
     if (!supported) return GPU_E_INVALIDCALL;
     std::uint32_t chain = Full_Chain(width, height);
     if (target || levels > chain) levels = target ? 1 : chain;
@@ -811,6 +835,7 @@ public:
   GPU_RESULT Set_Render_Target(Gpu_Texture *target) override {
     GL_Texture *t = static_cast<GL_Texture *>(target);
     if (t && (!t->Is_Target() || !t->Framebuffer())) return GPU_E_INVALIDCALL;
+    Forget_Target(); // making the texture's framebuffer may have bound it
     state_.render_target = target;
     Bind_Target();
     // Direct3D resets the viewport to the whole new target.
@@ -828,6 +853,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_FVF(std::uint32_t fvf) override {
+    if (recording_) {
+      recording_->Record_FVF(fvf);
+      return GPU_OK;
+    }
     state_.fvf = fvf;
     return GPU_OK;
   }
@@ -845,8 +874,8 @@ public:
     glDrawArrays(Primitive(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(n));
     return GPU_OK;
   }
-  GPU_RESULT Draw_Indexed_Primitive(Gpu_Primitive_Type type, std::int32_t base_vertex, std::uint32_t,
-                                    std::uint32_t, std::uint32_t start_index, std::uint32_t count) override {
+  GPU_RESULT Draw_Indexed_Primitive(Gpu_Primitive_Type type, std::int32_t base_vertex, std::uint32_t, std::uint32_t,
+                                    std::uint32_t start_index, std::uint32_t count) override {
     GL_Vertex_Buffer *vb = static_cast<GL_Vertex_Buffer *>(state_.stream);
     GL_Index_Buffer *ib = static_cast<GL_Index_Buffer *>(state_.indices);
     std::uint32_t n = Gpu_Primitive_Vertices(type, count);
@@ -899,6 +928,7 @@ private:
     width = w;
     height = h;
     bgra.resize(static_cast<std::size_t>(w) * h * 4);
+    Forget_Target();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<std::uint8_t> rows(bgra.size());
@@ -912,19 +942,25 @@ private:
   void Resolve() {
     // Multisampling resolves into the single-sample picture that is copied and read back.
     if (!msaa_fbo_) return;
+    Forget_Target();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0,
-                      static_cast<GLint>(width_), static_cast<GLint>(height_), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0, static_cast<GLint>(width_),
+                      static_cast<GLint>(height_), GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
 
   bool Drawing_To_Texture() const { return state_.render_target != nullptr; }
 
+  // Every draw asks for its target; binding only on a change keeps the driver from revalidating.
   void Bind_Target() {
     GL_Texture *t = static_cast<GL_Texture *>(state_.render_target);
-    glBindFramebuffer(GL_FRAMEBUFFER, t ? t->Framebuffer() : Draw_Target());
+    GLuint target = t ? t->Framebuffer() : Draw_Target();
+    if (target == bound_fbo_) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    bound_fbo_ = target;
   }
+  void Forget_Target() { bound_fbo_ = ~0u; }
 
   std::uint32_t Target_Height() const {
     GL_Texture *t = static_cast<GL_Texture *>(state_.render_target);
@@ -937,13 +973,12 @@ private:
     // is drawn upside down instead, so its rows keep Direct3D's order.
     GLint y = Drawing_To_Texture() ? static_cast<GLint>(v.y)
                                    : static_cast<GLint>(Target_Height()) - static_cast<GLint>(v.y + v.height);
-    if (scissor)
-      glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
-    else
-      glViewport(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+    if (scissor) glScissor(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+    else glViewport(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
   }
 
   void Invalidate_All() {
+    Forget_Target();
     raster_dirty_ = true;
     sampler_dirty_ = true;
     lights_dirty_ = true;
@@ -1025,10 +1060,12 @@ private:
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, wrap(s[GPU_SAMP_ADDRESSV]));
     bool linear_min = s[GPU_SAMP_MINFILTER] >= GPU_TEXF_LINEAR;
     GLint min = linear_min ? GL_LINEAR : GL_NEAREST;
-    if (s[GPU_SAMP_MIPFILTER] == GPU_TEXF_POINT) min = linear_min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (s[GPU_SAMP_MIPFILTER] == GPU_TEXF_POINT)
+      min = linear_min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     if (s[GPU_SAMP_MIPFILTER] >= GPU_TEXF_LINEAR) min = linear_min ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, min);
-    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, s[GPU_SAMP_MAGFILTER] >= GPU_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER,
+                        s[GPU_SAMP_MAGFILTER] >= GPU_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     glBindSampler(0, sampler_);
     sampler_dirty_ = false;
   }
@@ -1128,7 +1165,7 @@ private:
       glUniformMatrix4fv(p.world, 1, GL_FALSE, &s.world.m[0][0]);
       glUniformMatrix4fv(p.view, 1, GL_FALSE, &s.view.m[0][0]);
       glUniformMatrix4fv(p.projection, 1, GL_FALSE, &s.projection.m[0][0]);
-      if (p.normal_matrix >= 0 || p.eye >= 0) {
+      if (p.normal_matrix >= 0 || p.eye >= 0) { // lit programs only
         glm::mat4 world = glm::make_mat4(&s.world.m[0][0]);
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
         glm::mat4 eye = glm::inverse(glm::make_mat4(&s.view.m[0][0]));
@@ -1185,8 +1222,8 @@ private:
       p.seen[U_STAGE] = versions_[U_STAGE];
     }
     if (p.seen[U_ALPHA] != versions_[U_ALPHA]) {
-      glUniform1i(p.alpha_func,
-                  s.render[GPU_RS_ALPHATESTENABLE] ? static_cast<GLint>(s.render[GPU_RS_ALPHAFUNC]) : static_cast<GLint>(GPU_CMP_ALWAYS));
+      glUniform1i(p.alpha_func, s.render[GPU_RS_ALPHATESTENABLE] ? static_cast<GLint>(s.render[GPU_RS_ALPHAFUNC])
+                                                                 : static_cast<GLint>(GPU_CMP_ALWAYS));
       glUniform1f(p.alpha_ref, static_cast<float>(s.render[GPU_RS_ALPHAREF] & 0xFF));
       p.seen[U_ALPHA] = versions_[U_ALPHA];
     }
@@ -1209,7 +1246,10 @@ private:
     if (fvf & GPU_FVF_SPECULAR) key |= KEY_SPECULAR;
     if (fvf & GPU_FVF_TEXCOUNT_MASK) key |= KEY_UV;
     if (!rhw && state_.render[GPU_RS_LIGHTING]) key |= KEY_LIGHTING;
-    if (state_.render[GPU_RS_FOGENABLE]) key |= KEY_FOG;
+    // Fog needs a mode as well as the switch; only linear fog is drawn, by vertex depth.
+    if (state_.render[GPU_RS_FOGENABLE] &&
+        (state_.render[GPU_RS_FOGVERTEXMODE] != GPU_FOG_NONE || state_.render[GPU_RS_FOGTABLEMODE] != GPU_FOG_NONE))
+      key |= KEY_FOG;
     if (state_.render[GPU_RS_SPECULARENABLE]) key |= KEY_SPECULAR_ENABLE;
     Fixed_Program *p = Program_For(key);
     if (!p) return false;
@@ -1327,12 +1367,14 @@ private:
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     state_.render_target = nullptr;
-    glBindFramebuffer(GL_FRAMEBUFFER, Draw_Target());
+    Forget_Target();
+    Bind_Target();
     Set_Viewport({0, 0, width_, height_, 0.0f, 1.0f});
     return ok && glGetError() == GL_NO_ERROR;
   }
 
   void Release_Targets() {
+    Forget_Target();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (msaa_fbo_) glDeleteFramebuffers(1, &msaa_fbo_);
@@ -1357,7 +1399,7 @@ private:
   std::uint32_t versions_[U_COUNT];
   bool raster_dirty_ = true, sampler_dirty_ = true, lights_dirty_ = true;
   int light_count_ = 0;
-  GLuint bound_texture_ = ~0u;
+  GLuint bound_texture_ = ~0u, bound_fbo_ = ~0u;
   GLuint bound_layout_buffer_ = 0;
   std::uint32_t bound_layout_offset_ = 0, bound_layout_stride_ = 0, bound_layout_fvf_ = 0;
 };

@@ -123,6 +123,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Render_State(Gpu_Render_State state, std::uint32_t value) override {
+    if (recording_ && state < GPU_RS_COUNT) {
+      recording_->Record_Render(state, value);
+      return GPU_OK;
+    }
     if (state >= GPU_RS_COUNT) return GPU_E_INVALIDCALL;
     Note("Set_Render_State %u %u", state, value);
     if (config_->fail_render_state == static_cast<std::int32_t>(state)) return GPU_E_FAIL;
@@ -130,18 +134,30 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Texture_Stage_State(std::uint32_t stage, Gpu_Texture_Stage_State state, std::uint32_t value) override {
+    if (recording_ && stage < 8 && state < GPU_TSS_COUNT) {
+      recording_->Record_Stage(stage, state, value);
+      return GPU_OK;
+    }
     if (stage >= 8 || state >= GPU_TSS_COUNT) return GPU_E_INVALIDCALL;
     Note("Set_Texture_Stage_State %u %u %u", stage, state, value);
     state_.stage[stage][state] = value;
     return GPU_OK;
   }
   GPU_RESULT Set_Sampler_State(std::uint32_t sampler, Gpu_Sampler_State state, std::uint32_t value) override {
+    if (recording_ && sampler < 8 && state < GPU_SAMP_COUNT) {
+      recording_->Record_Sampler(sampler, state, value);
+      return GPU_OK;
+    }
     if (sampler >= 8 || state >= GPU_SAMP_COUNT) return GPU_E_INVALIDCALL;
     Note("Set_Sampler_State %u %u %u", sampler, state, value);
     state_.sampler[sampler][state] = value;
     return GPU_OK;
   }
   GPU_RESULT Set_Transform(Gpu_Transform_Type type, const Gpu_Matrix &m) override {
+    if (recording_) {
+      recording_->Record_Transform(type, m);
+      return GPU_OK;
+    }
     Note("Set_Transform %u", type);
     if (config_->fail_set_transform) return GPU_E_FAIL;
     if (type == GPU_TS_VIEW) state_.view = m;
@@ -151,6 +167,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Material(const Gpu_Material &m) override {
+    if (recording_) {
+      recording_->Record_Material(m);
+      return GPU_OK;
+    }
     Note("Set_Material %.3f %.3f %.3f %.3f", m.emissive.r, m.emissive.g, m.emissive.b, m.diffuse.a);
     if (config_->fail_set_material) return GPU_E_FAIL;
     state_.material = m;
@@ -179,6 +199,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_Texture(std::uint32_t stage, Gpu_Texture *texture) override {
+    if (recording_ && stage < 8) {
+      recording_->Record_Texture(stage, texture);
+      return GPU_OK;
+    }
     Note("Set_Texture %u %s", stage, texture ? "texture" : "none");
     if (stage >= 8 || config_->fail_set_texture) return GPU_E_INVALIDCALL;
     state_.texture[stage] = texture;
@@ -229,6 +253,10 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Set_FVF(std::uint32_t fvf) override {
+    if (recording_) {
+      recording_->Record_FVF(fvf);
+      return GPU_OK;
+    }
     Note("Set_FVF %u", fvf);
     state_.fvf = fvf;
     return GPU_OK;
@@ -241,9 +269,9 @@ public:
   GPU_RESULT Draw_Primitive(Gpu_Primitive_Type type, std::uint32_t start_vertex, std::uint32_t count) override {
     Note("Draw_Primitive %u %u %u", type, start_vertex, count);
     if (!state_.stream || !state_.stream_stride) return GPU_E_INVALIDCALL;
-    std::uint64_t end = state_.stream_offset +
-                        (static_cast<std::uint64_t>(start_vertex) + Gpu_Primitive_Vertices(type, count)) *
-                            state_.stream_stride;
+    std::uint64_t end =
+        state_.stream_offset +
+        (static_cast<std::uint64_t>(start_vertex) + Gpu_Primitive_Vertices(type, count)) * state_.stream_stride;
     return end <= state_.stream->Length() ? GPU_OK : GPU_E_INVALIDCALL;
   }
   GPU_RESULT Draw_Indexed_Primitive(Gpu_Primitive_Type type, std::int32_t base_vertex, std::uint32_t min_index,

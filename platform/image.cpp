@@ -52,7 +52,8 @@ bool Img_Decode(const void *data, std::size_t size, Img_Picture &out, std::strin
     error = std::string("image unreadable: ") + stbi_failure_reason();
     return false;
   }
-  if (w <= 0 || h <= 0 || static_cast<std::uint32_t>(w) > IMG_MAX_SIDE || static_cast<std::uint32_t>(h) > IMG_MAX_SIDE) {
+  if (w <= 0 || h <= 0 || static_cast<std::uint32_t>(w) > IMG_MAX_SIDE ||
+      static_cast<std::uint32_t>(h) > IMG_MAX_SIDE) {
     error = "image size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range";
     return false;
   }
@@ -80,9 +81,7 @@ bool Img_Decode(const void *data, std::size_t size, Img_Picture &out, std::strin
 }
 
 void Img_Build_Mips(Img_Picture &picture) {
-  if (picture.levels.size() != 1 ||
-      (picture.format != GPU_FMT_A8R8G8B8 && picture.format != GPU_FMT_X8R8G8B8))
-    return;
+  if (picture.levels.size() != 1 || (picture.format != GPU_FMT_A8R8G8B8 && picture.format != GPU_FMT_X8R8G8B8)) return;
   std::uint32_t w = picture.width, h = picture.height;
   while (w > 1 || h > 1) {
     std::uint32_t nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
@@ -92,7 +91,9 @@ void Img_Build_Mips(Img_Picture &picture) {
       for (std::uint32_t x = 0; x < nw; ++x)
         for (int c = 0; c < 4; ++c) {
           std::uint32_t x0 = x * 2, y0 = y * 2, x1 = x0 + 1 < w ? x0 + 1 : x0, y1 = y0 + 1 < h ? y0 + 1 : y0;
-          auto at = [&](std::uint32_t px, std::uint32_t py) { return src[(static_cast<std::size_t>(py) * w + px) * 4 + c]; };
+          auto at = [&](std::uint32_t px, std::uint32_t py) {
+            return src[(static_cast<std::size_t>(py) * w + px) * 4 + c];
+          };
           dst[(static_cast<std::size_t>(y) * nw + x) * 4 + c] =
               static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
         }
@@ -152,7 +153,8 @@ bool Img_Decompress(Img_Picture &picture) {
         std::uint8_t texels[16][4];
         Colour_Block(b + (block == 16 ? 8 : 0), f == GPU_FMT_DXT1, texels);
         if (f == GPU_FMT_DXT3) {
-          for (int i = 0; i < 16; ++i) texels[i][3] = static_cast<std::uint8_t>(((b[i / 2] >> (4 * (i & 1))) & 15) * 17);
+          for (int i = 0; i < 16; ++i)
+            texels[i][3] = static_cast<std::uint8_t>(((b[i / 2] >> (4 * (i & 1))) & 15) * 17);
         } else if (f == GPU_FMT_DXT5) {
           std::uint8_t a[8] = {b[0], b[1]};
           for (int k = 2; k < 8; ++k)

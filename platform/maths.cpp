@@ -39,9 +39,9 @@ Gpu_Matrix Mat_Rotation_Axis(const Vec3 &axis, float angle) {
   if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) return Mat_Identity();
   float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
   // Left-handed: a positive angle turns clockwise looking down the axis toward the origin.
-  return Rows(t * n.x * n.x + c, t * n.x * n.y + s * n.z, t * n.x * n.z - s * n.y, 0,  //
-              t * n.x * n.y - s * n.z, t * n.y * n.y + c, t * n.y * n.z + s * n.x, 0,  //
-              t * n.x * n.z + s * n.y, t * n.y * n.z - s * n.x, t * n.z * n.z + c, 0,  //
+  return Rows(t * n.x * n.x + c, t * n.x * n.y + s * n.z, t * n.x * n.z - s * n.y, 0, //
+              t * n.x * n.y - s * n.z, t * n.y * n.y + c, t * n.y * n.z + s * n.x, 0, //
+              t * n.x * n.z + s * n.y, t * n.y * n.z - s * n.x, t * n.z * n.z + c, 0, //
               0, 0, 0, 1);
 }
 

@@ -214,7 +214,8 @@ bool Mesh_Load_X(const void *data, std::size_t size, Mesh_Data &out, std::string
 }
 
 bool Mesh_Convert_FVF(Mesh_Data &mesh, std::uint32_t fvf) {
-  if ((fvf & GPU_FVF_POSITION_MASK) != GPU_FVF_XYZ || (fvf & ~(GPU_FVF_XYZ | GPU_FVF_NORMAL | GPU_FVF_DIFFUSE | GPU_FVF_TEX1)))
+  if ((fvf & GPU_FVF_POSITION_MASK) != GPU_FVF_XYZ ||
+      (fvf & ~(GPU_FVF_XYZ | GPU_FVF_NORMAL | GPU_FVF_DIFFUSE | GPU_FVF_TEX1)))
     return false;
   Layout from = Layout_Of(mesh.fvf), to = Layout_Of(fvf);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(mesh.vertex_count) * to.stride, 0);
@@ -225,7 +226,8 @@ bool Mesh_Convert_FVF(Mesh_Data &mesh, std::uint32_t fvf) {
     if ((fvf & GPU_FVF_NORMAL) && (mesh.fvf & GPU_FVF_NORMAL)) std::memcpy(d + to.normal, s + from.normal, 12);
     if (fvf & GPU_FVF_DIFFUSE) {
       std::uint32_t white = 0xFFFFFFFFu;
-      std::memcpy(d + to.diffuse, (mesh.fvf & GPU_FVF_DIFFUSE) ? s + from.diffuse : reinterpret_cast<std::uint8_t *>(&white), 4);
+      std::memcpy(d + to.diffuse,
+                  (mesh.fvf & GPU_FVF_DIFFUSE) ? s + from.diffuse : reinterpret_cast<std::uint8_t *>(&white), 4);
     }
     if ((fvf & GPU_FVF_TEX1) && (mesh.fvf & GPU_FVF_TEX1)) std::memcpy(d + to.uv, s + from.uv, 8);
   }
@@ -256,7 +258,8 @@ void Mesh_Compute_Normals(Mesh_Data &mesh) {
       // The angle at each corner weighs its share.
       float *a = p[k], *b = p[(k + 1) % 3], *c = p[(k + 2) % 3];
       float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-      float lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]), lw = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+      float lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]),
+            lw = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
       float cosine = lu > 0 && lw > 0 ? (u[0] * w[0] + u[1] * w[1] + u[2] * w[2]) / (lu * lw) : 1.0f;
       float angle = std::acos(cosine < -1.0f ? -1.0f : cosine > 1.0f ? 1.0f : cosine);
       for (int j = 0; j < 3; ++j) sums[idx[k] * 3u + j] += n[j] / len * angle;

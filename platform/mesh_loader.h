@@ -24,10 +24,10 @@ struct Mesh_Material {
 struct Mesh_Data {
   std::uint32_t fvf = 0, stride = 0;
   std::uint32_t vertex_count = 0;
-  std::vector<std::uint8_t> vertices; // vertex_count * stride bytes in the layout of fvf
-  std::vector<std::uint16_t> indices; // three per face, faces in subset order
+  std::vector<std::uint8_t> vertices;    // vertex_count * stride bytes in the layout of fvf
+  std::vector<std::uint16_t> indices;    // three per face, faces in subset order
   std::vector<std::uint32_t> attributes; // the material of each face
-  std::vector<Mesh_Subset> subsets; // one per material, in material order
+  std::vector<Mesh_Subset> subsets;      // one per material, in material order
   std::vector<Mesh_Material> materials;
 
   std::uint32_t Face_Count() const { return static_cast<std::uint32_t>(indices.size() / 3); }

@@ -145,6 +145,9 @@ public:
   float game_over_timer = 0.0f;
   std::uint8_t game_over = 0;
   float fuel_warning_timer = 0.0f;
+  // The pull of the current zone. No zone of the level format carries one, so the gravity flight waits for
+  // whatever sets this.
+  float gravity = 0.0f;
 
   Player();
 

@@ -44,6 +44,13 @@ constexpr int kTexture_Sight = 112;
 bool Hiscore_Name_Entry_Runs() { return false; }
 int Hiscore_Start_Check(float) { return 1; }
 
+// The model of the brick with this unique id, -1 when none is in play.
+int Brick_Mesh(std::uint32_t id) {
+  for (const Brick_Record *b = D3DBricks.head; b; b = b->next)
+    if (static_cast<std::uint32_t>(b->unique_id) == id) return b->type;
+  return -1;
+}
+
 bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
   return false;
@@ -64,7 +71,7 @@ int Player::Frame_Move(Gpu_Device *device, float frame_time) {
     if (result == 2) return 1; // the ship died for good: nothing more this frame
   }
 
-  if (D3DZones.gravity == 0.0f && !Accelerate(frame_time)) {
+  if (gravity == 0.0f && !Accelerate(frame_time)) {
     D3DError_Log.Error_Printf("Player::Frame Move - Accelerate FAILED");
     return 0;
   }
@@ -122,7 +129,7 @@ int Player::Frame_Record(Gpu_Device *, Player_Record &p, float frame_time) {
 
   if (D3DStats.showing || D3DStats.pending) {
     if (!Swoop(p, frame_time)) return Fail("Player::Frame Move - Swoop FAILED");
-  } else if (D3DZones.gravity != 0.0f) {
+  } else if (gravity != 0.0f) {
     if (!Gravity_Move(p, frame_time)) return Fail("Player::Frame Move - Gravity_Move FAILED");
   } else if (!Move(p, frame_time)) {
     return Fail("Player::Frame Move - Move FAILED");
@@ -237,7 +244,7 @@ int Player::Sights(Player_Record &p, float frame_time) {
     return 0;
   }
   p.bomb_target = hit && distance > 16.0f;
-  p.sight_on_target = hit && D3DBricks.Get_Brick_Mesh(id) == kMesh_Power_Cube;
+  p.sight_on_target = hit && Brick_Mesh(id) == kMesh_Power_Cube;
   if (p.bomb_target) {
     // The sight rests on the ray at the brick's range.
     const Vec3 unit = Vec3_Normalize(direction);
@@ -245,7 +252,7 @@ int Player::Sights(Player_Record &p, float frame_time) {
     p.sight_fade = 1.0f;
   }
   float fade = 0.5f;
-  if (p.flipping || (D3DZones.gravity != 0.0f && p.altitude <= 4.0f)) fade += 10.0f;
+  if (p.flipping || (gravity != 0.0f && p.altitude <= 4.0f)) fade += 10.0f;
   p.sight_fade = std::max(p.sight_fade - fade * frame_time, 0.0f);
   if (p.sight_fade > 0.0f) {
     const float f = p.sight_fade;

@@ -1,12 +1,20 @@
-// The scripted fly-in. Its own work comes later; for now it holds its place in the life cycle.
+// The scripted fly-in at the start of each level: player one's ship dives in from far behind the
+// start of the level while the scroll runs back to the level's start. While the run flag is set,
+// other modules change their rules.
 #pragma once
-#include "shell/pending_module.h"
+#include <cstdint>
 
-class Bomber : public Pending_Module {
+class Gpu_Device;
+
+class Bomber {
 public:
-  Bomber() : Pending_Module("Bomber") {}
-  // The scripted fly-in runs.
-  unsigned char fly_in = 0;
+  std::uint8_t fly_in = 0; // a fly-in is in progress
+
+  // Places the ship and the scroll for the run; nothing in the overhead view. Returns 1.
+  int Start_Run();
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int One_Time_Init() { return 1; }
+  int Cleanup() { return 1; }
 };
 
 extern Bomber D3DBomber;

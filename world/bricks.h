@@ -1,13 +1,198 @@
-// The bricks. Its own work comes later; for now it holds its place in the life cycle.
+// The structures of the play-field: one brick per map object of the level, kept in a reservoir
+// sized when the level loads, each with a unique id, built from its map object and set up by its
+// type. Bricks.cpp holds the records, the reservoir and the spawn; bricks_frame.cpp the per-frame walk.
 #pragma once
-#include "shell/pending_module.h"
+#include "platform/gpu.h"
+#include "platform/maths.h"
+#include "world/level_format.h"
 
-class Bricks : public Pending_Module {
+#include <cstdint>
+
+class Gpu_Device;
+
+// One id space for everything that owns things on the play-field: bricks take this range.
+constexpr int BRICKS_FIRST_UNIQUE_ID = 200000;
+constexpr int BRICKS_UNIQUE_ID_LIMIT = 900000;
+constexpr int BRICKS_GROUPS = LEVEL_MAX_GROUP + 1;
+constexpr int BRICKS_POWER_CUBES = 8;
+// A search through the reservoir longer than this is reported.
+constexpr int BRICKS_CIRCUIT_BREAKER = 11;
+
+// A live structure. Not a file record: it is built field by field from a Level_Map_Object.
+struct Brick_Record {
+  int type;
+  int fire_parameter;
+  std::uint8_t in_use;
+  std::uint8_t swaying;
+  int unique_id;
+  Vec3 position;
+  Vec3 spawn_position;
+  Vec3 offset;
+  Vec3 scale;
+  Vec3 spawn_scale;
+  Vec3 mesh_min, mesh_max;
+  Vec3 world_min, world_max;
+  float puff_value;
+  std::uint8_t turning;
+  Vec3 rotation_axis;
+  float rotation_angle; // degrees
+  float spin_frequency;
+  float sway_time;
+  float carried_900;
+  float energy;
+  float full_energy;
+  std::uint8_t takes_bullets;
+  float points;
+  std::uint8_t rebound;
+  std::uint8_t sway_flag;
+  std::uint8_t collectable;
+  std::uint8_t invulnerable;
+  std::uint8_t crate;
+  std::uint8_t collidable;
+  std::uint8_t collision_byte;
+  std::uint8_t has_light;
+  std::uint8_t light_casts_shadow;
+  Gpu_Light light;
+  Vec3 light_offset;
+  int light_slot;
+  float light_blend;
+  float flicker_rate;
+  float flicker_phase;
+  std::uint8_t scorch;
+  float scorch_depth;
+  std::uint8_t sway_wrap;
+  int force_field_id;
+  std::uint8_t shadow;
+  std::uint8_t has_energy_bar;
+  std::uint8_t may_show_energy_bar;
+  int turret_id;
+  int type_parameter;
+  std::uint8_t antiwarp;
+  std::uint8_t melt;
+  std::uint8_t crate_flag;
+  int colour_index;
+  std::uint8_t carried_834;
+  std::uint8_t mirror;
+  int carried_868;
+  Gpu_Material material_1;
+  Gpu_Material material_2;
+  float brightness_1, brightness_2;
+  int reactor_id;
+  int reactor_mesh;
+  int value;
+  std::uint8_t target;
+  int motion_code;
+  float motion_rate;
+  float amplitude;
+  float motion_phase, start_phase;
+  std::uint8_t moving, shot_start;
+  float spin_phase;
+  float spin_amplitude;
+  float base_angle;
+  std::uint8_t spin;
+  std::uint8_t ship_solid;
+  std::uint8_t deflector;
+  std::uint8_t carried_450;
+  Vec3 direction;
+  std::uint8_t gravity;
+  std::uint8_t flame_thrower;
+  float fire_timer;
+  std::uint8_t precise_collision;
+  int crate_kind;
+  float flash_phase;
+  float flash_rate;
+  int launcher_parameter, geyser_parameter, firewheel_parameter;
+  int shot_budget;
+  int carried_1032, carried_1036, carried_1040, carried_864;
+  std::uint8_t trigger;
+  float trigger_value;
+  std::uint8_t active;
+  std::uint8_t carried_837;
+  int group_index;
+  float switch_timer;
+  float spawner_trigger;
+  // What an alien spawner hands to the aliens module.
+  int deck_id;
+  int behaviour;
+  int spawner_point_limit;
+  float spawner_retreat_after, spawner_attack_range;
+  int spawner_tail_effect, spawner_accessory, spawner_seeks_player;
+  int spawner_group_seed, spawner_drop_value, spawner_drop_count, spawner_path, spawner_laps;
+  float spawner_speed;
+  std::uint8_t spawner_boss;
+  std::uint8_t spawner_byte; // +844
+  Gpu_Matrix world_matrix;
+  std::uint8_t edge_list_to_build;
+  int power_cube_index;
+  int killing_bullet_kind;
+  float barrel_values[2];
+  // Per-frame state.
+  std::uint8_t on_screen, plummet, shrinking;
+  float red_target_glow;
+  // Links of the active list and a brick whose shrink starts when this one goes.
+  Brick_Record *attached;
+  Brick_Record *next;
+  Brick_Record *prev;
+};
+
+class Bricks {
 public:
-  Bricks() : Pending_Module("Bricks") {}
-  int Dequeue_All_Bricks() { return 1; }
-  // The mesh number of the brick with this unique id; -1 when there is none.
-  int Get_Brick_Mesh(unsigned) { return -1; }
+  int unique_id_counter = BRICKS_FIRST_UNIQUE_ID;
+  std::uint8_t inner_shield_hit = 0, outer_shield_hit = 0;
+  Brick_Record *head = nullptr;
+  Brick_Record *tail = nullptr;
+  Brick_Record *reservoir = nullptr;
+  int cursor = 0;
+  int capacity = 0;
+  std::uint8_t cube_explode = 0;
+  Vec3 power_cube_position[BRICKS_POWER_CUBES] = {};
+  std::uint8_t group_table[BRICKS_GROUPS] = {};
+  float speed_factor = 1.0f;
+  int num_bricks = 0;
+  int num_power_cubes = 0, num_power_cubes_copy = 0;
+  std::uint8_t antiwarp = 0;
+  int antiwarp_count = 0;
+  int num_reactors = 0;
+  float meltdown_radius = 0.0f;
+  int meltdown_value = -1;
+  Vec3 meltdown_centre{0.0f, 0.0f, 0.0f};
+  // Frame state of the walk.
+  std::uint8_t gravitron = 0;
+  std::uint8_t above = 0, below = 0;
+  int view_count = 0;
+  float radar = 1.0f;
+  std::uint8_t meltdown_effects = 0;
+  // Level statistics the spawn raises (the statistics screen reads them).
+  int stats_targets = 0;
+  int stats_crates = 0;
+
+  int One_Time_Init();
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int Cleanup();
+  int Create_Reservoir(int count);
+  int Destroy_Reservoir();
+  int Enqueue_Brick(const Brick_Record &brick);
+  int Dequeue_Brick(Brick_Record *brick);
+  int Dequeue_All_Bricks();
+  int Spawn(const Level_Map_Object &object);
+  static int Crate_Powerup_Kind(int type);
+  // The initial energy of a brick whose map object gives none, from its scale.
+  static float Energy_From_Scale(const Vec3 &scale);
+  int Check_For_New_Zone();
+  int Remove_Accessories(Brick_Record *brick);
+  // The brick's world matrix from its scale, rotation and position, and its world box from the mesh box.
+  static void World_Transform(Brick_Record &brick);
+
+  // The motion code's movement and the spin of one brick over a frame.
+  int Move(Brick_Record &brick, float frame_time);
+  int Spin(Brick_Record &brick, float frame_time);
+  // A lit brick's light: requested near the scroll line, faded with the distance along the level,
+  // flickering or following the brick's brightness, and glowing in the brick's own materials.
+  int Lights(Brick_Record &brick, float frame_time);
+
+private:
+  void Start_Motion(Brick_Record &brick);
+  int Render(Brick_Record &brick);
 };
 
 extern Bricks D3DBricks;

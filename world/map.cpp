@@ -1,3 +1,224 @@
 #include "world/map.h"
 
+#include "frontend/trainer.h"
+#include "graphics/camera.h"
+#include "graphics/render.h"
+#include "shell/error_log.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "world/bomber.h"
+#include "world/bricks.h"
+#include "world/level_file.h"
+#include "world/level_links.h"
+#include "world/waypoints.h"
+#include "world/zones.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 Map D3DMap;
+
+namespace {
+
+bool Is_Asteroid(int type) { return type >= 104 && type <= 109; }
+bool Is_Cloud(int type) { return type >= 158 && type <= 160; }
+bool Is_Spawner(int type) { return type >= 29 && type <= 43; }
+
+// Modules that are not built yet say once per run that their objects were skipped.
+void Skip_Once(bool &said, const char *what, int index) {
+  if (said) return;
+  said = true;
+  D3DError_Log.Log_Printf("Map::Load - %s object %d skipped: the module is not built yet", what, index);
+}
+
+} // namespace
+
+int Map::One_Time_Init() {
+  TRACE_METHOD("Map::One_Time_Init");
+  if (!Count_Maps()) {
+    D3DError_Log.Error_Printf("Map::One_Time_Init - Count Maps FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+int Map::Frame_Move(Gpu_Device *, float) {
+  TRACE_METHOD("Map::Frame_Move");
+  return 1;
+}
+
+int Map::Cleanup() {
+  TRACE_METHOD("Map::Cleanup");
+  return 1;
+}
+
+int Map::Count_Maps() {
+  char pattern[2048];
+  std::snprintf(pattern, sizeof pattern, "%sLevels\\*.dat", D3DSettings.record.game_folder);
+  if (!R3AVuzi.Count_Files(pattern, &num_maps)) {
+    D3DError_Log.Error_Printf("Map::Count_Maps - R3AVuzi.Count_Files_In_Folder FAILED");
+    return 0;
+  }
+  if (num_maps <= 0) {
+    D3DError_Log.Error_Printf("Map::Count_Maps - Num_Maps = %d Should be > 0 in folder %s", num_maps,
+                              D3DSettings.record.game_folder);
+    return 0;
+  }
+  D3DError_Log.Log_Printf("Map::Count_Maps - Num_Maps = %d in folder %s", num_maps, D3DSettings.record.game_folder);
+  count_maps = 0;
+  return 1;
+}
+
+int Map::Select_Random_Map() {
+  if (reshuffle) {
+    for (int i = 0; i < 5; ++i) {
+      const int a = std::rand() % MAP_ATTRACT_LEVELS;
+      const int b = std::rand() % MAP_ATTRACT_LEVELS;
+      if (a != b) {
+        const int t = attract_order[a];
+        attract_order[a] = attract_order[b];
+        attract_order[b] = t;
+      }
+    }
+    reshuffle = 0;
+  }
+  map_number = attract_order[attract_cursor];
+  attract_cursor += 1;
+  if (attract_cursor >= MAP_ATTRACT_LEVELS) {
+    attract_cursor = 0;
+    reshuffle = 1;
+  }
+  // A smaller game folder plays its first level in place of the ones it lacks.
+  if (num_maps > 0 && map_number >= num_maps) map_number = 0;
+  return 1;
+}
+
+int Map::Load() {
+  TRACE_METHOD("Map::Load");
+  Level_Links &links = D3DLevel_Links;
+  if (count_maps && !Count_Maps()) {
+    D3DError_Log.Error_Printf("Map::Load - Count_Maps FAILED");
+    return 0;
+  }
+  D3DTrainer.training = map_number == MAP_TRAINING_LEVEL ? 1 : 0;
+  Level_File_Path(map_number, file_path);
+  if (!R3AVuzi.File_Exists(file_path)) {
+    D3DError_Log.Error_Printf("Map::Load R3AVuzi.File_Exists %s FAILED", file_path);
+    return 0;
+  }
+  Level_File file;
+  switch (file.Read(file_path)) {
+  case LEVEL_FILE_OK: break;
+  case LEVEL_FILE_OPEN:
+    D3DError_Log.Error_Printf("Map::Load() - CreateFile OPEN_EXISTING %s FAILED", file_path);
+    return 0;
+  case LEVEL_FILE_SIZE: D3DError_Log.Error_Printf("Map::Load() - GetFileSize FAILED"); return 0;
+  case LEVEL_FILE_MALLOC: D3DError_Log.Error_Printf("Map::Load - Malloc FAILED"); return 0;
+  case LEVEL_FILE_READ: D3DError_Log.Error_Printf("Map::Load() ReadFile %s FAILED", file_path); return 0;
+  case LEVEL_FILE_DECRYPT: D3DError_Log.Error_Printf("Map::Load() - D3DCipher.Decrypt FAILED"); return 0;
+  }
+  std::size_t at = 0;
+  std::uint32_t size = 0;
+  switch (file.Section(LEVEL_SECTION_OBJECTS, LEVEL_MAP_OBJECT_SIZE, at, size)) {
+  case LEVEL_SECTION_OK: break;
+  case LEVEL_SECTION_TRUNCATED:
+    D3DError_Log.Error_Printf("Map::Load - file too short for its map object section (%ld bytes) s_file %s",
+                              static_cast<long>(file.length), file_path);
+    return 0;
+  case LEVEL_SECTION_OVERRUN:
+    D3DError_Log.Error_Printf("Map::Load - dw_map_size %ld overruns the file (%ld bytes) s_file %s",
+                              static_cast<long>(size), static_cast<long>(file.length), file_path);
+    return 0;
+  case LEVEL_SECTION_NOT_WHOLE:
+    D3DError_Log.Error_Printf("Map::Load - num_objects * sizeof(Map_Object) %ld != dw_map_size %ld s_file %s",
+                              static_cast<long>(size / LEVEL_MAP_OBJECT_SIZE * LEVEL_MAP_OBJECT_SIZE),
+                              static_cast<long>(size), file_path);
+    return 0;
+  }
+  const int objects = static_cast<int>(size / LEVEL_MAP_OBJECT_SIZE);
+  // Records already queued this frame point into the old reservoir: they go with it.
+  D3DRender.Clear_Queues();
+  if (!D3DBricks.Destroy_Reservoir() || !D3DBricks.Create_Reservoir(objects)) {
+    D3DError_Log.Error_Printf("Map::Load - Create_Reservoir FAILED");
+    return 0;
+  }
+  highest_y = -1.0f;
+  lowest_y = 0.0f;
+
+  if (links.empty_play_field && !links.empty_play_field()) {
+    D3DError_Log.Error_Printf("Map::Load - empty play-field FAILED");
+    return 0;
+  }
+  links.alien_spawner_decks = 0;
+  // The level's statistics start again, unless the player restarts inside the level.
+  if (!links.restart_point_valid) D3DBricks.stats_targets = D3DBricks.stats_crates = 0;
+  std::memset(deck_flags, 0, sizeof deck_flags);
+
+  static bool asteroids_said = false, clouds_said = false;
+  for (int i = 0; i < objects; ++i) {
+    Level_Map_Object object;
+    Level_Read_Map_Object(file.bytes + at + static_cast<std::size_t>(i) * LEVEL_MAP_OBJECT_SIZE, object);
+    if (object.level != map_number) {
+      D3DError_Log.Error_Printf("Map::Load - CORRUPT MAP FILE DETECTED %d != %d - PLEASE REINSTALL GAME", object.level,
+                                map_number);
+      return 0;
+    }
+    bool spawned = true;
+    if (Is_Asteroid(object.type)) {
+      if (links.asteroid_spawn_from_map) {
+        if (!links.asteroid_spawn_from_map(object)) {
+          D3DError_Log.Error_Printf("Map::Load - D3DAsteroids.Spawn_From_Map FAILED");
+          spawned = false;
+        }
+      } else {
+        Skip_Once(asteroids_said, "asteroid", i);
+      }
+    } else if (Is_Cloud(object.type)) {
+      if (links.cloud_spawn) {
+        if (!links.cloud_spawn(object)) {
+          D3DError_Log.Error_Printf("Map::Load - Clouds.Spawn FAILED");
+          spawned = false;
+        }
+      } else {
+        Skip_Once(clouds_said, "cloud", i);
+      }
+    } else {
+      if (Is_Spawner(object.type)) {
+        if (object.deck_id < 0 || object.deck_id > LEVEL_MAX_DECK_ID) {
+          D3DError_Log.Error_Printf(
+              "Map::Load() - WARNING ** object->deck_id %d out of expected range 0 .. %d - possible corrupt data file",
+              object.deck_id, LEVEL_MAX_DECK_ID);
+          object.deck_id = 0;
+        } else if (!deck_flags[object.deck_id]) {
+          deck_flags[object.deck_id] = 1;
+          links.alien_spawner_decks += 1;
+        }
+      }
+      if (!D3DBricks.Spawn(object)) {
+        D3DError_Log.Error_Printf("Map::Load - D3DBricks.Spawn object %d FAILED", i);
+        spawned = false;
+      }
+    }
+    if (!spawned) break;
+    const float y = object.position.y;
+    if (y < lowest_y) lowest_y = y;
+    if (highest_y < 0.0f || y > highest_y) highest_y = y;
+  }
+  file.Free();
+  D3DBricks.meltdown_effects = 0;
+
+  if (!D3DWaypoints.Load(map_number)) {
+    D3DError_Log.Error_Printf("Map::Load - D3DWaypoints.Load FAILED");
+    return 0;
+  }
+  if (!D3DZones.Load(map_number)) {
+    D3DError_Log.Error_Printf("Map::Load - D3DZones.Load FAILED");
+    return 0;
+  }
+  if ((links.Attract_Play() || (!links.restart_point_valid && !D3DCamera.overhead)) && !D3DBomber.Start_Run()) {
+    D3DError_Log.Error_Printf("Map::Load - Bomber.Start Run FAILED");
+    return 0;
+  }
+  return 1;
+}

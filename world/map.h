@@ -1,13 +1,37 @@
-// The level loader. Its own work comes later; for now it holds its place in the life cycle.
+// The level loader: counts the level files of the game folder, loads one level by its number,
+// checks it and hands each map object to the module that owns its type; then the waypoints and
+// zones of the same file are read and the fly-in starts. It also picks the levels of attract play.
 #pragma once
-#include "shell/pending_module.h"
+#include "world/level_format.h"
 
-class Map : public Pending_Module {
+#include <cstdint>
+
+class Gpu_Device;
+
+constexpr int MAP_ATTRACT_LEVELS = 5;
+constexpr int MAP_TRAINING_LEVEL = 7;
+
+class Map {
 public:
-  Map() : Pending_Module("Map") {}
+  char file_path[260] = "";
   int map_number = 12;
-  // The level's lowest and highest object y, which bound the ship's flight.
-  float lowest_y = 0.0f, highest_y = 0.0f;
+  int unread_value = 11;
+  int num_maps = 0;
+  int levels_played = 0;
+  std::uint8_t count_maps = 1;
+  float lowest_y = 0.0f;
+  float highest_y = 0.0f;
+  int attract_cursor = 0;
+  int attract_order[MAP_ATTRACT_LEVELS] = {10, 12, 13, 14, 15};
+  std::uint8_t reshuffle = 1;
+  std::uint8_t deck_flags[LEVEL_MAX_DECK_ID + 1] = {};
+
+  int One_Time_Init();
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int Cleanup();
+  int Count_Maps();
+  int Load();
+  int Select_Random_Map();
 };
 
 extern Map D3DMap;

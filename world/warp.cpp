@@ -1,3 +1,114 @@
 #include "world/warp.h"
 
+#include "frontend/finale.h"
+#include "graphics/camera.h"
+#include "graphics/shutters.h"
+#include "shell/error_log.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/keys.h"
+#include "world/bricks.h"
+#include "world/level_links.h"
+#include "world/zones.h"
+
+#include <cmath>
+
 Warp D3DWarp;
+
+namespace {
+// Long frames scroll no further than a frame at 35 per second, so a stall never jumps the level.
+constexpr float kMax_Scroll_Step = 0.028571429f;
+constexpr float kMax_Speed = 120.0f;
+constexpr float kDeveloper_Scroll_Rate = 350.0f;
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+} // namespace
+
+Warp::Warp() {
+  Reset();
+  spare = 0;
+  distance = 0.0f;
+}
+
+int Warp::Start(double duration, float rate) {
+  if (duration > 0.0 && rate > 0.0f) {
+    boost_angle = 0.0f;
+    boost_duration = static_cast<float>(duration);
+    boost_rate = rate;
+    boost_running = 1;
+    scroll_speed += 0.01f;
+  }
+  return 1;
+}
+
+int Warp::Reset() {
+  boost_duration = boost_angle = boost_rate = scroll_speed = 0.0f;
+  boost_running = 0;
+  return 1;
+}
+
+int Warp::Cleanup() {
+  TRACE_METHOD("Warp::Cleanup");
+  return 1;
+}
+
+int Warp::Scroll(float frame_time) {
+  if (D3DGlobals.paused || D3DLevel_Links.frozen) return 1;
+  distance += frame_time * scroll_speed;
+  return 1;
+}
+
+int Warp::Frame_Move(Gpu_Device *, float frame_time) {
+  TRACE_METHOD("Warp::Frame_Move");
+  Level_Links &links = D3DLevel_Links;
+  const float dt = frame_time < kMax_Scroll_Step ? frame_time : kMax_Scroll_Step;
+
+  if (D3DGlobals.developer_keys) {
+    const bool up = D3DInput.Key_Down(DIK_PRIOR), down = D3DInput.Key_Down(DIK_NEXT);
+    if (up) distance += kDeveloper_Scroll_Rate * dt;
+    if (down) distance -= kDeveloper_Scroll_Rate * dt;
+    if ((up || down) && D3DZones.scroll_hold != 0.0f) links.ship_position.y = distance;
+  }
+  if (D3DCamera.overhead && !boost_running && !D3DShutters.running && links.asteroid_storm && !Start(240.0, 1.0f)) {
+    D3DError_Log.Error_Printf("Warp::Frame Move - Warp Start FAILED");
+    return 0;
+  }
+  if (links.Stats_Showing_Or_Pending()) {
+    if (D3DCamera.overhead) {
+      scroll_speed *= 0.952381f;
+      if (!Scroll(dt)) {
+        D3DError_Log.Error_Printf("Warp::Frame_Move - Scroll FAILED");
+        return 0;
+      }
+    }
+    return 1;
+  }
+  if (D3DFinale.running) return 1;
+  if (!links.Attract_Play()) {
+    if (D3DZones.scroll_hold != 0.0f) return 1;
+    if (D3DShutters.running && links.portal_pending && D3DShutters.state != 3) return 1;
+    if (!links.any_player_active || (D3DBricks.antiwarp && scroll_speed >= 0.0f && !links.down_held)) {
+      scroll_speed = 0.0f;
+      links.scroll_speed = 0.0f;
+      return 1;
+    }
+  }
+  float surge = 0.0f;
+  if (boost_running) {
+    boost_angle += 180.0f / (boost_duration > 1.0f ? boost_duration : 1.0f) * dt;
+    if (boost_angle > 180.0f) Reset();
+  }
+  if (boost_running) {
+    surge = std::sin(boost_angle * kDegrees) * kMax_Speed;
+    if (links.ship_flipped && !links.ship_flipping) links.ship_flipping = 1;
+    if (links.any_player_active) links.score_added += dt * (D3DCamera.overhead ? 500.0 : 1000.0);
+  }
+  if (links.down_held) surge *= 0.5f;
+  if (links.slot5_held) surge *= 0.5f;
+  float speed = surge + 3.0f * links.scroll_speed;
+  scroll_speed = speed < -kMax_Speed ? -kMax_Speed : speed > kMax_Speed ? kMax_Speed : speed;
+  if (!Scroll(dt)) {
+    D3DError_Log.Error_Printf("Warp::Frame_Move - Scroll FAILED");
+    return 0;
+  }
+  return 1;
+}

@@ -1,15 +1,30 @@
-// The level scroll. Its own work comes later; for now it holds its place in the life cycle.
+// The level scroll: the scroll distance that zones, aliens, bricks and the fly-in read, the scroll
+// speed from the ship's speed, and the warp boost, a half-sine surge of speed that scores while it
+// lasts.
 #pragma once
-#include "shell/pending_module.h"
+#include <cstdint>
 
-class Warp : public Pending_Module {
+class Gpu_Device;
+
+class Warp {
 public:
-  Warp() : Pending_Module("Warp") {}
-  // The scroll distance: how far up the level the play-field has scrolled.
+  Warp();
+  float boost_duration = 0.0f; // seconds of the current boost
+  float boost_angle = 0.0f;    // degrees, 0..180 over the boost
+  float boost_rate = 0.0f;
+  std::uint32_t spare = 0;
   float distance = 0.0f;
-  float speed = 0.0f;
-  unsigned char running = 0; // a warp boost runs
-  int Reset() { return 1; }
+  float scroll_speed = 0.0f; // units per second, -120..120
+  std::uint8_t boost_running = 0;
+
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  // Only a positive duration and rate start a boost. Returns 1.
+  int Start(double duration, float rate);
+  // Ends any boost and stops the scroll; the distance stays.
+  int Reset();
+  int Cleanup();
+  // distance += frame time x speed, except while paused or frozen.
+  int Scroll(float frame_time);
 };
 
 extern Warp D3DWarp;

@@ -1,10 +1,48 @@
-// The waypoint paths. Its own work comes later; for now it holds its place in the life cycle.
+// The waypoint paths of a level: numbered points on up to 55 paths that aliens and attract play
+// fly, some of them switches that flip every 5 to 10 seconds between their own path and a branch.
 #pragma once
-#include "shell/pending_module.h"
+#include "platform/maths.h"
+#include "world/level_format.h"
 
-class Waypoints : public Pending_Module {
+#include <cstdint>
+
+class Gpu_Device;
+
+struct Waypoint {
+  int order;
+  int path;
+  int branch_path; // -1 for an ordinary point, else the path a switch leads to
+  int branch_order;
+  Vec3 position;
+  float switch_clock; // seconds until the switch may flip
+  float age;          // seconds since an alien last arrived
+  std::uint8_t switch_on;
+  Waypoint *next;
+  Waypoint *prev;
+};
+
+class Waypoints {
 public:
-  Waypoints() : Pending_Module("Waypoints") {}
+  Waypoint *head = nullptr;
+  Waypoint *tail = nullptr;
+  Waypoint *path[LEVEL_MAX_PATHS] = {}; // the points of each path in order, copies of the nodes
+  int count[LEVEL_MAX_PATHS] = {};
+  int node_count = 0;
+  std::uint8_t path_51_exists = 0;
+
+  int One_Time_Init();
+  int Load(int level);
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int Cleanup();
+  int Spawn(const Level_Waypoint &record);
+  int Enqueue_Waypoint(const Waypoint &node);
+  int Build_Paths();
+  int Dequeue_All_Waypoints();
+  int Alien_Has_Arrived(int path_number, int point);
+  // The position of that point of a built path; a switch that is on sends path and point to its branch.
+  int Grab_Path_Point(int &point, int &path_number, Vec3 &position);
+  // The node with that path and order, following a switch that is on (attract play).
+  int Next_Waypoint(int &order, int &path_number, Vec3 &position);
 };
 
 extern Waypoints D3DWaypoints;

@@ -53,7 +53,7 @@ TEST_F(Camera_Test, OverheadViewIsABandAlongTheScroll) {
 
 TEST_F(Camera_Test, BoxesAreOutOnlyWhenBothCornersLeaveOnePlane) {
   // The left plane runs through the eye and x = -25 - 15.35 at z = -5.
-  EXPECT_TRUE(camera_.Box_Visible({-300, 95, 10}, {0, 96, 11}));    // straddles the left plane
+  EXPECT_TRUE(camera_.Box_Visible({-300, 95, 10}, {0, 96, 11}));     // straddles the left plane
   EXPECT_FALSE(camera_.Box_Visible({-300, 95, 10}, {-200, 96, 11})); // wholly left
   EXPECT_FALSE(camera_.Box_Visible({0, 900, 10}, {1, 901, 11}));     // wholly above
   EXPECT_TRUE(camera_.Segment_Visible(-300, 100, 10, 300, 100, 10));

@@ -74,6 +74,21 @@ TEST_F(Collision_Test, TableHoldsAtMost999AndACorruptCountFailsEveryQuery) {
   EXPECT_EQ(table.count, 999);
   EXPECT_NE(Scratch_Folder::Read("test_log.txt").find("Collision::Spawn_Brick - Reservoir Overflow 999 range 0..1000"),
             std::string::npos);
+  // A screen that stays too full logs the overflow when it starts, not in every frame: the log must not fill up.
+  const std::size_t log_size = Scratch_Folder::Read("test_log.txt").size();
+  for (int frame = 0; frame < 3; ++frame) {
+    table.Reset();
+    for (int i = 0; i < 1005; ++i)
+      table.Spawn_Brick(static_cast<std::uint32_t>(i), nullptr, nullptr, &c, &c, &c, 0);
+    EXPECT_EQ(table.count, 999);
+  }
+  EXPECT_EQ(Scratch_Folder::Read("test_log.txt").size(), log_size);
+  table.Reset();
+  table.Reset();
+  table.Spawn_Brick(1, nullptr, nullptr, &c, &c, &c, 0);
+  for (int i = 0; i < 1000; ++i)
+    table.Spawn_Brick(static_cast<std::uint32_t>(i), nullptr, nullptr, &c, &c, &c, 0);
+  EXPECT_GT(Scratch_Folder::Read("test_log.txt").size(), log_size) << "a new overflow after a clear frame is logged";
 
   table.count = 1000;
   std::uint8_t hit;

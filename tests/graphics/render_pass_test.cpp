@@ -74,11 +74,11 @@ protected:
 };
 
 TEST_F(Render_Passes, PassesRunInOrderWithTheirStates) {
-  Sprite(1, 0, 3);          // transformed
-  Sprite(2, 0, 4);          // alpha
-  Sprite(0, 0, 5);          // blend-one
-  Mesh_Record(0, 0, 1);     // transparent mesh
-  Mesh_Record(0, 0, 0);     // opaque mesh
+  Sprite(1, 0, 3);      // transformed
+  Sprite(2, 0, 4);      // alpha
+  Sprite(0, 0, 5);      // blend-one
+  Mesh_Record(0, 0, 1); // transparent mesh
+  Mesh_Record(0, 0, 0); // opaque mesh
   std::vector<Draw> d = Run();
   ASSERT_EQ(d.size(), 5u);
   // Opaque mesh: depth written, no blending.

@@ -60,8 +60,8 @@ TEST_F(Render_Queues, RequestsGoWhereTheirKindSays) {
   EXPECT_EQ(m.texture_number, 7);
   EXPECT_EQ(m.fog_end, 6.0f);
 
-  D3DRender.Enqueue_Mesh_Ex(8, &mesh_, &world_, 0, 0, 0, &lo_, &hi_, 0, 12, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0, 0,
-                            1, nullptr, 0, 0);
+  D3DRender.Enqueue_Mesh_Ex(8, &mesh_, &world_, 0, 0, 0, &lo_, &hi_, 0, 12, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0, 0, 1,
+                            nullptr, 0, 0);
   ASSERT_EQ(D3DRender.counts[QUEUE_OPAQUE_MESH], 1);
   const Render_Record &e = D3DRender.queues[QUEUE_OPAQUE_MESH][0];
   EXPECT_EQ(e.extended, 1);

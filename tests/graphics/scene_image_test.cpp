@@ -32,8 +32,9 @@ std::string Dds_Argb(std::uint32_t argb) {
   auto put = [&s](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 255));
   };
-  const std::uint32_t header[31] = {124, 0x1007, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0x41, 0, 32,
-                                    0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, 0, 0, 0, 0, 0};
+  const std::uint32_t header[31] = {124,         0x1007,      2,           2,           0, 0, 0, 0,  0,    0, 0,
+                                    0,           0,           0,           0,           0, 0, 0, 32, 0x41, 0, 32,
+                                    0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, 0, 0, 0, 0,  0};
   for (std::uint32_t v : header) put(v);
   for (int i = 0; i < 4; ++i) put(argb);
   return s;
@@ -42,11 +43,12 @@ std::string Dds_Argb(std::uint32_t argb) {
 // Two clockwise triangles facing the camera, x from x0 to x1, y from -4 to 4, normal toward -z.
 std::string Quad_Model(float x0, float x1, float r, float g, float b) {
   char text[1024];
-  std::snprintf(text, sizeof text,
-                "xof 0303txt 0032\nMesh Q {\n 4;\n %.1f;4.0;0.0;,\n %.1f;4.0;0.0;,\n %.1f;-4.0;0.0;,\n %.1f;-4.0;0.0;;\n"
-                " 2;\n 3;0,1,2;,\n 3;1,3,2;;\n MeshNormals { 1; 0.0;0.0;-1.0;; 2; 3;0,0,0;, 3;0,0,0;; }\n"
-                " MeshMaterialList { 1; 2; 0,0;; Material { %.3f;%.3f;%.3f;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }\n}\n",
-                x0, x1, x0, x1, r, g, b);
+  std::snprintf(
+      text, sizeof text,
+      "xof 0303txt 0032\nMesh Q {\n 4;\n %.1f;4.0;0.0;,\n %.1f;4.0;0.0;,\n %.1f;-4.0;0.0;,\n %.1f;-4.0;0.0;;\n"
+      " 2;\n 3;0,1,2;,\n 3;1,3,2;;\n MeshNormals { 1; 0.0;0.0;-1.0;; 2; 3;0,0,0;, 3;0,0,0;; }\n"
+      " MeshMaterialList { 1; 2; 0,0;; Material { %.3f;%.3f;%.3f;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }\n}\n",
+      x0, x1, x0, x1, r, g, b);
   return text;
 }
 
@@ -152,10 +154,10 @@ TEST_F(Scene_Image, QueuedMeshesAndSpritesDrawWithTheirPassesBlending) {
   const float clear = 0x33 / 255.0f;
   Expect_Rgb(32, 2, clear, clear, clear);
   // World x maps to pixel 32 + x * 32 / 25, world y to 32 - y * 32 / 25.
-  Expect_Rgb(24, 32, 0.5f, 0.25f, 1.0f);                                   // lit: diffuse x N.L (= 1)
-  Expect_Rgb(42, 22, clear + 0.25f, clear + 0.5f, clear);                  // added to the clear colour
+  Expect_Rgb(24, 32, 0.5f, 0.25f, 1.0f);                  // lit: diffuse x N.L (= 1)
+  Expect_Rgb(42, 22, clear + 0.25f, clear + 0.5f, clear); // added to the clear colour
   Expect_Rgb(42, 42, 128 / 255.0f + clear * (1 - 128 / 255.0f), 128 / 255.0f + clear * (1 - 128 / 255.0f),
-             128 / 255.0f + clear * (1 - 128 / 255.0f));                   // blended by its texture's alpha
+             128 / 255.0f + clear * (1 - 128 / 255.0f)); // blended by its texture's alpha
   // The screen-fixed camera sits 20 away: its plane spans -20..20.
   Expect_Rgb(22, 42, clear, clear, clear + 0.5f);
 }

@@ -18,9 +18,7 @@ protected:
   }
   // Texture n is a 2 x 2 bitmap whose first pixel holds n in red (DDS names hold bitmaps too: the
   // reader goes by the bytes, not the name).
-  static std::string Image(int n) {
-    return Make_Bitmap(2, 2, {static_cast<std::uint32_t>(n) << 16, 0, 0, 0xFFFFFF});
-  }
+  static std::string Image(int n) { return Make_Bitmap(2, 2, {static_cast<std::uint32_t>(n) << 16, 0, 0, 0xFFFFFF}); }
   static void Write_Images() {
     for (int n = 0; n < TEXTURE_COUNT; ++n) Write_File(Path(n), Image(n == 90 ? 78 : n));
   }

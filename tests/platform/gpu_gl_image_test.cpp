@@ -181,8 +181,10 @@ TEST_F(Gl_Image, PointLightAttenuatesAndStopsAtItsRange) {
   // A quad whose corners are in range: each corner at distance 5 gets 1 / (1 + 0.05 * 25) * N.L(0.8).
   Fresh_Read();
   device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-  Lit_Vertex small[4] = {{-2.1213203f, 2.1213203f, 0, 0, 0, -1}, {2.1213203f, 2.1213203f, 0, 0, 0, -1},
-                         {-2.1213203f, -2.1213203f, 0, 0, 0, -1}, {2.1213203f, -2.1213203f, 0, 0, 0, -1}};
+  Lit_Vertex small[4] = {{-2.1213203f, 2.1213203f, 0, 0, 0, -1},
+                         {2.1213203f, 2.1213203f, 0, 0, 0, -1},
+                         {-2.1213203f, -2.1213203f, 0, 0, 0, -1},
+                         {2.1213203f, -2.1213203f, 0, 0, 0, -1}};
   l.position = {0, 0, -4};
   device_->Set_Light(0, l);
   ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, small, sizeof(Lit_Vertex)), GPU_OK);
@@ -228,8 +230,8 @@ TEST_F(Gl_Image, LinearVertexFogMixesByViewDepth) {
   device_->Set_Render_State(GPU_RS_FOGSTART, Float_Bits(5.0f));
   device_->Set_Render_State(GPU_RS_FOGEND, Float_Bits(25.0f));
   // A plane at z = 5: 15 from the eye, fog factor (25 - 15) / (25 - 5) = 0.5.
-  Coloured_Vertex q[4] = {{-20, 20, 5, 0xFFFFFF00u}, {20, 20, 5, 0xFFFFFF00u}, {-20, -20, 5, 0xFFFFFF00u},
-                          {20, -20, 5, 0xFFFFFF00u}};
+  Coloured_Vertex q[4] = {
+      {-20, 20, 5, 0xFFFFFF00u}, {20, 20, 5, 0xFFFFFF00u}, {-20, -20, 5, 0xFFFFFF00u}, {20, -20, 5, 0xFFFFFF00u}};
   device_->Set_FVF(GPU_FVF_XYZ | GPU_FVF_DIFFUSE);
   ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Coloured_Vertex)), GPU_OK);
   Expect_Rgb(32, 32, Byte(0.5f), Byte(0.5f), Byte(0.5f));
@@ -242,7 +244,7 @@ TEST_F(Gl_Image, AlphaTestGreaterEqualKeepsAlphaAtTheReference) {
   device_->Set_Render_State(GPU_RS_ALPHAFUNC, GPU_CMP_GREATEREQUAL);
   device_->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1);
   device_->Set_Texture_Stage_State(0, GPU_TSS_ALPHAARG1, GPU_TA_DIFFUSE);
-  Screen_Quad(0, 0, 32, 64, 0x07FFFFFFu); // alpha 7: rejected
+  Screen_Quad(0, 0, 32, 64, 0x07FFFFFFu);  // alpha 7: rejected
   Screen_Quad(32, 0, 64, 64, 0x08FFFFFFu); // alpha 8: kept
   Expect_Rgb(10, 10, 0, 0, 0, 0);
   Expect_Rgb(50, 10, 255, 255, 255, 0);
@@ -282,9 +284,9 @@ TEST_F(Gl_Image, TwoSidedStencilVolumeDarkensWhereItEncloses) {
   Diffuse_Only(); // no texture bound: the quad's own colour and alpha
   Screen_Quad(0, 0, 64, 64, 0x80000000u);
   int dark = Byte(0xC8 / 255.0f * (1.0f - 128 / 255.0f));
-  Expect_Rgb(16, 32, dark, dark, dark);    // clockwise face incremented: stencil 1
-  Expect_Rgb(48, 32, 0xC8, 0xC8, 0xC8);    // counter-clockwise face decremented and wrapped to 255
-  Expect_Rgb(32, 2, 0xC8, 0xC8, 0xC8);     // above the volume: stencil 0, untouched
+  Expect_Rgb(16, 32, dark, dark, dark); // clockwise face incremented: stencil 1
+  Expect_Rgb(48, 32, 0xC8, 0xC8, 0xC8); // counter-clockwise face decremented and wrapped to 255
+  Expect_Rgb(32, 2, 0xC8, 0xC8, 0xC8);  // above the volume: stencil 0, untouched
 }
 
 TEST_F(Gl_Image, CounterClockwiseCullingKeepsClockwiseTriangles) {
@@ -316,8 +318,10 @@ TEST_F(Gl_Image, PreTransformedPixelsLandOnWholePixelsAndTexturesKeepTheirTopRow
   device_->Set_Sampler_State(0, GPU_SAMP_MAGFILTER, GPU_TEXF_POINT);
   // Direct3D 9 covers pixels 8..15 with a quad from 7.5 to 15.5.
   const std::uint32_t white = 0xFFFFFFFFu;
-  Screen_Tex_Vertex q[4] = {{7.5f, 7.5f, 0.5f, 1, white, 0, 0}, {15.5f, 7.5f, 0.5f, 1, white, 1, 0},
-                            {7.5f, 15.5f, 0.5f, 1, white, 0, 1}, {15.5f, 15.5f, 0.5f, 1, white, 1, 1}};
+  Screen_Tex_Vertex q[4] = {{7.5f, 7.5f, 0.5f, 1, white, 0, 0},
+                            {15.5f, 7.5f, 0.5f, 1, white, 1, 0},
+                            {7.5f, 15.5f, 0.5f, 1, white, 0, 1},
+                            {15.5f, 15.5f, 0.5f, 1, white, 1, 1}};
   device_->Set_FVF(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | GPU_FVF_TEX1);
   ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Screen_Tex_Vertex)), GPU_OK);
   Expect_Rgb(8, 8, 255, 0, 0, 0);
@@ -343,12 +347,73 @@ TEST_F(Gl_Image, RenderTargetTextureKeepsTheDrawnTopAtTheTop) {
   device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   device_->Set_Texture(0, target.get());
   const std::uint32_t white = 0xFFFFFFFFu;
-  Screen_Tex_Vertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, white, 0, 0}, {63.5f, -0.5f, 0.5f, 1, white, 1, 0},
-                            {-0.5f, 63.5f, 0.5f, 1, white, 0, 1}, {63.5f, 63.5f, 0.5f, 1, white, 1, 1}};
+  Screen_Tex_Vertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, white, 0, 0},
+                            {63.5f, -0.5f, 0.5f, 1, white, 1, 0},
+                            {-0.5f, 63.5f, 0.5f, 1, white, 0, 1},
+                            {63.5f, 63.5f, 0.5f, 1, white, 1, 1}};
   device_->Set_FVF(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | GPU_FVF_TEX1);
   ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Screen_Tex_Vertex)), GPU_OK);
   Expect_Rgb(32, 4, 255, 0, 0, 0);
   Expect_Rgb(32, 50, 0, 0, 255, 0);
+  device_->Set_Texture(0, nullptr);
+}
+
+TEST_F(Gl_Image, SpecularIsAddedAfterTheStageFromThePerVertexHalfVector) {
+  device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  Standard_Camera();
+  device_->Set_Render_State(GPU_RS_SPECULARENABLE, 1);
+  Gpu_Material m{};
+  m.diffuse = {0, 0, 0, 1};
+  m.specular = {1, 1, 1, 1};
+  m.power = 10.0f;
+  device_->Set_Material(m);
+  Gpu_Light l{};
+  l.type = GPU_LIGHT_DIRECTIONAL;
+  l.diffuse = {1, 1, 1, 1};
+  l.specular = {0.5f, 0.5f, 0.5f, 1};
+  l.direction = {0, 0, 1};
+  device_->Set_Light(0, l);
+  device_->Light_Enable(0, true);
+  Lit_Vertex q[4] = {{-5, 5, 0, 0, 0, -1}, {5, 5, 0, 0, 0, -1}, {-5, -5, 0, 0, 0, -1}, {5, -5, 0, 0, 0, -1}};
+  device_->Set_FVF(GPU_FVF_XYZ | GPU_FVF_NORMAL);
+  ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Lit_Vertex)), GPU_OK);
+  // Each corner sees the eye along (5, -5, -10) (mirrored): H = normalise(to_eye + to_light) and the
+  // corners agree, so the middle has their value: 0.5 x (N.H)^10.
+  float to_eye[3] = {5 / std::sqrt(150.0f), -5 / std::sqrt(150.0f), -10 / std::sqrt(150.0f)};
+  float h[3] = {to_eye[0], to_eye[1], to_eye[2] - 1.0f};
+  float n_dot_h = -h[2] / std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+  int expected = Byte(0.5f * std::pow(n_dot_h, 10.0f));
+  Expect_Rgb(32, 32, expected, expected, expected);
+}
+
+TEST_F(Gl_Image, ResourcesSurviveAReset) {
+  Gpu_Texture *raw = nullptr;
+  ASSERT_EQ(device_->Create_Texture(1, 1, 1, 0, GPU_FMT_X8R8G8B8, &raw), GPU_OK);
+  std::unique_ptr<Gpu_Texture> texture(raw);
+  Gpu_Locked_Rect rect;
+  texture->Lock_Rect(0, rect, 0);
+  const std::uint32_t green = 0x0000FF00u; // no alpha byte: X8R8G8B8 reads opaque
+  std::memcpy(rect.bits, &green, 4);
+  texture->Unlock_Rect(0);
+  Gpu_Present_Params p;
+  p.back_buffer_width = 32;
+  p.back_buffer_height = 32;
+  ASSERT_EQ(device_->Reset(p), GPU_OK);
+  EXPECT_EQ(device_->Get_Render_State(GPU_RS_CULLMODE), GPU_CULL_CCW); // states back to their start values
+  Gpu_Viewport v;
+  device_->Get_Viewport(v);
+  EXPECT_EQ(v.width, 32u);
+  device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  device_->Set_Texture(0, texture.get());
+  const std::uint32_t white = 0xFFFFFFFFu;
+  Screen_Tex_Vertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, white, 0, 0},
+                            {31.5f, -0.5f, 0.5f, 1, white, 1, 0},
+                            {-0.5f, 31.5f, 0.5f, 1, white, 0, 1},
+                            {31.5f, 31.5f, 0.5f, 1, white, 1, 1}};
+  device_->Set_FVF(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | GPU_FVF_TEX1);
+  ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Screen_Tex_Vertex)), GPU_OK);
+  Expect_Rgb(16, 16, 0, 255, 0, 0);
+  EXPECT_EQ(read_width_, 32u);
   device_->Set_Texture(0, nullptr);
 }
 

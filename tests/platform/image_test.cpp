@@ -156,9 +156,14 @@ TEST(Image, BrokenFilesFailWithAReason) {
   std::string lying_bmp = good_bmp;
   lying_bmp[18] = '\x7F'; // width 127 in a file holding 2 x 2
   const std::string cases[] = {
-      "",         std::string("BM", 2), good_bmp.substr(0, 40), lying_bmp, "DDS ",
+      "",
+      std::string("BM", 2),
+      good_bmp.substr(0, 40),
+      lying_bmp,
+      "DDS ",
       dds + "abc", // 4 x 4 x 4 bytes expected, 3 there
-      huge,       odd,
+      huge,
+      odd,
   };
   for (const std::string &c : cases) {
     Img_Picture p;

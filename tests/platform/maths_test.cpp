@@ -17,8 +17,8 @@ TEST(Maths, ProjectionMapsNearToZeroAndFarToOne) {
   Gpu_Matrix view = Mat_Look_At_LH({0, 0, -25}, {0, 0, 1}, {0, 1, 0});
   Gpu_Matrix proj = Mat_Perspective_Fov_LH(1.5707964f, 1.0f, 1.0f, 100.0f);
   Gpu_Matrix vp = Mat_Multiply(view, proj);
-  Expect_Vec(Vec3_Transform_Coord({0, 0, -24}, vp), 0, 0, 0);  // on the near plane
-  Expect_Vec(Vec3_Transform_Coord({0, 0, 75}, vp), 0, 0, 1);   // on the far plane
+  Expect_Vec(Vec3_Transform_Coord({0, 0, -24}, vp), 0, 0, 0); // on the near plane
+  Expect_Vec(Vec3_Transform_Coord({0, 0, 75}, vp), 0, 0, 1);  // on the far plane
   // 90 degrees: a point as far to the right as it is in front lands on the right edge; +y is up.
   Vec3 edge = Vec3_Transform_Coord({10, 10, -15}, vp);
   EXPECT_NEAR(edge.x, 1.0f, 1e-4f);

@@ -122,12 +122,66 @@ TEST(MeshLoader, OneSubsetPerMaterialWithItsColoursAndTexture) {
   EXPECT_EQ(m.attributes[1], 1u);
 }
 
+// Two frames, the child turned a quarter about z and moved, each with its own mesh and material.
+const char kHierarchy[] = R"(xof 0303txt 0032
+Frame Parent {
+  FrameTransformMatrix { 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,10.0,0.0,0.0,1.0;; }
+  Mesh A {
+    3;
+    0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;
+    1;
+    3;0,1,2;;
+    MeshMaterialList { 1; 1; 0;; Material { 1.0;0.0;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }
+  }
+  Frame Child {
+    FrameTransformMatrix { 0.0,1.0,0.0,0.0,-1.0,0.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,5.0,0.0,1.0;; }
+    Mesh B {
+      3;
+      2.0;0.0;0.0;, 3.0;0.0;0.0;, 2.0;1.0;0.0;;
+      1;
+      3;0,1,2;;
+      MeshVertexColors { 3; 0;1.0;1.0;1.0;1.0;;, 1;0.0;1.0;0.0;1.0;;, 2;0.0;0.0;1.0;0.5;;; }
+      MeshMaterialList { 1; 1; 0;; Material { 0.0;1.0;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }
+    }
+  }
+}
+)";
+
+TEST(MeshLoader, TheFrameHierarchyIsMergedIntoOneModel) {
+  Mesh_Data m;
+  std::string error;
+  ASSERT_TRUE(Mesh_Load_X(kHierarchy, sizeof kHierarchy - 1, m, error)) << error;
+  ASSERT_EQ(m.subsets.size(), 2u);
+  ASSERT_EQ(m.Face_Count(), 2u);
+  // Vertex colours anywhere give the whole model a colour per vertex: 12 + 4 bytes, no normals here.
+  EXPECT_EQ(m.fvf, GPU_FVF_XYZ | GPU_FVF_DIFFUSE);
+  EXPECT_EQ(m.stride, 16u);
+  EXPECT_EQ(m.vertex_count, 6u);
+  // Each face in its own subset; positions carry the frames' transforms (row vectors, child then parent).
+  bool found_child = false;
+  for (std::uint32_t f = 0; f < 2; ++f) {
+    float p[4];
+    std::memcpy(p, &m.vertices[static_cast<std::size_t>(m.indices[f * 3]) * m.stride], 16);
+    if (m.materials[m.attributes[f]].material.diffuse.g == 1.0f) {
+      // (2, 0, 0) turned a quarter: (0, 2, 0); moved by (0, 5, 0) then (10, 0, 0).
+      EXPECT_FLOAT_EQ(p[0], 10.0f);
+      EXPECT_FLOAT_EQ(p[1], 7.0f);
+      std::uint32_t colour;
+      std::memcpy(&colour, &p[3], 4);
+      EXPECT_EQ(colour, 0xFFFFFFFFu);
+      found_child = true;
+    } else {
+      EXPECT_FLOAT_EQ(p[0], 10.0f);
+      EXPECT_FLOAT_EQ(p[1], 0.0f);
+    }
+  }
+  EXPECT_TRUE(found_child);
+}
+
 TEST(MeshLoader, BadFilesFailWithAReason) {
   const std::string cases[] = {
-      "",
-      "not a model at all",
-      std::string(kModel, 200),              // cut short inside the material
-      "xof 0303txt 0032\nFrame Root { }\n", // no mesh
+      "", "not a model at all", std::string(kModel, 200), // cut short inside the material
+      "xof 0303txt 0032\nFrame Root { }\n",               // no mesh
   };
   for (const std::string &c : cases) {
     Mesh_Data m;

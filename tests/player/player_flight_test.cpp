@@ -45,7 +45,7 @@ protected:
     D3DCamera.overhead = 0;
     D3DStats.showing = D3DStats.pending = 0;
     D3DWarp.distance = 0.0f;
-    D3DZones.half_width = 31.25f;
+    D3DZones.zone_half_width = 31.25f;
     D3DMap.lowest_y = -1000.0f;
     D3DMap.highest_y = 100000.0f;
     ASSERT_EQ(D3DInput.Setup_Direct_Input(), 1);
@@ -362,7 +362,7 @@ TEST_F(Player_Flight_Test, GravityFlightRidesAboveTheDeckAndLeavesTheFieldByFive
   const Vec3 centre = {0, 0, 6}, lo = {-50, -50, 5.5f}, hi = {50, 50, 6.5f};
   D3DCollision.Reset();
   ASSERT_EQ(D3DCollision.Spawn_Brick(200001, &world, &deck, &centre, &lo, &hi, 0), 1);
-  D3DZones.gravity = 2.0f;
+  player.gravity = 2.0f;
   D3DZones.scroll_hold = 1.0f;
   Frame();
   EXPECT_NEAR(Ship().altitude, 6.0f, 0.5f) << "the probes reach the deck from the ship's points";
@@ -378,7 +378,7 @@ TEST_F(Player_Flight_Test, GravityFlightRidesAboveTheDeckAndLeavesTheFieldByFive
   EXPECT_EQ(Ship().position.x, -(31.25f + 5.0f)) << "gravity flight may leave the zone by five units";
   In_Push_Key(DIK_LEFT, false);
   EXPECT_EQ(player.scroll_speed, Ship().velocity.y) << "the ship drives the scroll itself";
-  D3DZones.gravity = 0.0f;
+  player.gravity = 0.0f;
   D3DCollision.Reset();
 }
 

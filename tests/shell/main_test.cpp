@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include "world/aliens.h"
+#include "world/zones.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ TEST_F(Main_Test, QuitRequestAndLogOverflowEndTheNextFrame) {
 
 TEST_F(Main_Test, WatchdogEndsTheFrameWhenTheCapIsPassed) {
   ASSERT_EQ(app_.Create(), GPU_OK);
+  ASSERT_EQ(Frame_After(0.02), GPU_OK); // the first level is loaded before the cap is passed
   R3AVuzi.malloc_total = R3AVuzi.malloc_cap + 1;
   EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
   R3AVuzi.malloc_total = 0;
@@ -167,14 +169,28 @@ TEST_F(Main_Test, WatchdogEndsTheFrameWhenTheCapIsPassed) {
   app_.Close();
 }
 
+// The clear line the null device records for the current zone's space colour at the player's brightness.
+std::string Expected_Clear(unsigned flags) {
+  float r = 0.0f, g = 0.0f, b = 0.0f, a = 1.0f;
+  EXPECT_EQ(D3DZones.Space_Colour(r, g, b, a), 1);
+  const float brightness = D3DSettings.record.brightness_current;
+  auto channel = [brightness](float v) {
+    const float c = v * brightness * 255.0f;
+    return static_cast<unsigned>(c < 0.0f ? 0.0f : c > 255.0f ? 255.0f : c);
+  };
+  char text[64];
+  std::snprintf(text, sizeof text, "Clear %u FF%02X%02X%02X 1.00 0", flags, channel(r), channel(g), channel(b));
+  return text;
+}
+
 TEST_F(Main_Test, ClearUsesSpaceColourAndBrightness) {
   ASSERT_EQ(app_.Create(), GPU_OK);
   ASSERT_EQ(Frame_After(0.02), GPU_OK);
-  // Black space, full alpha; depth cleared, stencil only with shadows.
-  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "Clear 3 FF000000 1.00 0"), g_calls.end());
+  // The level's space colour, full alpha; depth cleared, stencil only with shadows.
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), Expected_Clear(3)), g_calls.end());
   D3DGlobals.shadows = 1;
   ASSERT_EQ(Frame_After(0.02), GPU_OK);
-  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "Clear 7 FF000000 1.00 0"), g_calls.end());
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), Expected_Clear(7)), g_calls.end());
   D3DGlobals.shadows = 0;
   app_.Close();
 }

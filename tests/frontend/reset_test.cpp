@@ -1,0 +1,106 @@
+// The new-game reset: the start level (training on the first game, the first level in a folder
+// too small for the usual start), the modules emptied, and the next frame loading the level.
+#include "frontend/reset.h"
+
+#include "frontend/trainer.h"
+#include "shell/globals.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "support/scratch_folder.h"
+#include "world/bricks.h"
+#include "world/difficulty.h"
+#include "world/level_format.h"
+#include "world/level_links.h"
+#include "world/map.h"
+#include "world/warp.h"
+#include "world/waypoints.h"
+#include "world/zones.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+void Write_Levels(int count) {
+  for (int level = 0; level < count; ++level) {
+    Level_Contents c;
+    Level_Map_Object o{};
+    o.level = level;
+    o.type = 2;
+    o.scale = Level_Vec3{1.0f, 1.0f, 1.0f};
+    c.objects.push_back(o);
+    Level_Zone z{};
+    c.zones.push_back(z);
+    const std::vector<unsigned char> bytes = Level_Build_File(c);
+    Scratch_Folder::Write("Classic/Levels/" + std::to_string(level) + ".dat", std::string(bytes.begin(), bytes.end()));
+  }
+}
+
+class Reset_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    D3DSettings.Default(1);
+    R3AVuzi.Set_Malloc_Cap(96);
+    D3DMap = Map{};
+    D3DLevel_Links = Level_Links{};
+    D3DTrainer.training = 0;
+  }
+  void TearDown() override {
+    D3DBricks.Destroy_Reservoir();
+    D3DZones.Dequeue_All_Zones();
+    D3DWaypoints.Dequeue_All_Waypoints();
+    D3DMap = Map{};
+    D3DLevel_Links = Level_Links{};
+    D3DTrainer.training = 0;
+  }
+  Scratch_Folder folder_;
+};
+
+TEST_F(Reset_Test, NewGameStartsOnTheLevelAfterTwelveAndEmptiesTheField) {
+  Write_Levels(14);
+  D3DSettings.record.first_game = 0;
+  D3DDifficulty.level = 4;
+  D3DWarp.Start(2.0, 1.0f);
+  D3DGlobals.reset_pending = 1;
+  D3DReset.new_game_pending = 1;
+  ASSERT_EQ(D3DReset.Check_User_Input(), 1);
+  EXPECT_EQ(D3DReset.new_game_pending, 0);
+  EXPECT_EQ(D3DGlobals.reset_pending, 0);
+  EXPECT_EQ(D3DDifficulty.level, 1);
+  EXPECT_EQ(D3DWarp.boost_running, 0);
+  EXPECT_EQ(D3DMap.map_number, 12);
+  EXPECT_TRUE(D3DLevel_Links.real_game);
+  // The bricks find the field empty and the next level comes.
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
+  EXPECT_EQ(D3DMap.map_number, 13);
+  EXPECT_EQ(D3DBricks.num_bricks, 1);
+  EXPECT_EQ(D3DDifficulty.level, 1);
+}
+
+TEST_F(Reset_Test, FirstGameIsTheTrainingLevelOnce) {
+  Write_Levels(14);
+  D3DSettings.record.first_game = 1;
+  ASSERT_EQ(D3DReset.New_Game(), 1);
+  EXPECT_EQ(D3DSettings.record.first_game, 0);
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
+  EXPECT_EQ(D3DMap.map_number, MAP_TRAINING_LEVEL);
+  EXPECT_EQ(D3DTrainer.training, 1);
+  ASSERT_EQ(D3DReset.New_Game(), 1);
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
+  EXPECT_EQ(D3DMap.map_number, 13);
+  EXPECT_EQ(D3DTrainer.training, 0);
+}
+
+TEST_F(Reset_Test, SmallGameFolderStartsOnItsFirstLevel) {
+  Write_Levels(3);
+  D3DSettings.record.first_game = 0;
+  D3DDifficulty.level = 1;
+  ASSERT_EQ(D3DReset.New_Game(), 1);
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
+  EXPECT_EQ(D3DMap.map_number, 0);
+  EXPECT_EQ(D3DDifficulty.level, 1); // a fallback is no wrap: the aliens are no stronger
+  EXPECT_FALSE(Scratch_Folder::Error_Seen()) << D3DError_Log.first_error;
+}
+
+} // namespace

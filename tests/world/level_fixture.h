@@ -1,0 +1,112 @@
+// A scratch game folder for the level modules: levels written from records (or linked from the
+// generated game data), default settings, and the level modules emptied before and after each test.
+#pragma once
+#include "shell/error_log.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "support/scratch_folder.h"
+#include "world/bomber.h"
+#include "world/bricks.h"
+#include "world/difficulty.h"
+#include "world/level_format.h"
+#include "world/level_links.h"
+#include "world/map.h"
+#include "world/warp.h"
+#include "world/waypoints.h"
+#include "world/zones.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A brick of the given type at height y on level `level`.
+inline Level_Map_Object Make_Object(int level, int type, float y) {
+  Level_Map_Object o{};
+  o.level = level;
+  o.type = type;
+  o.position = Level_Vec3{0.0f, y, 0.0f};
+  o.scale = Level_Vec3{1.0f, 1.0f, 1.0f};
+  return o;
+}
+
+inline Level_Zone Make_Zone(float distance) {
+  Level_Zone z{};
+  z.distance = distance;
+  z.half_width = 31.25f;
+  z.view_margin = 15.35f;
+  return z;
+}
+
+inline Level_Waypoint Make_Waypoint(int path, int order, float y) {
+  Level_Waypoint w{};
+  w.path = path;
+  w.order = order;
+  w.branch_path = -1;
+  w.position = Level_Vec3{0.0f, y, 0.0f};
+  return w;
+}
+
+// Three bricks, two zones and a path of three points: a small level that loads.
+inline Level_Contents Small_Level(int level) {
+  Level_Contents c;
+  for (int i = 0; i < 3; ++i)
+    c.objects.push_back(Make_Object(level, 2 + i, 10.0f * static_cast<float>(i)));
+  c.zones = {Make_Zone(0.0f), Make_Zone(100.0f)};
+  for (int i = 0; i < 3; ++i)
+    c.waypoints.push_back(Make_Waypoint(40, i, 5.0f * static_cast<float>(i)));
+  return c;
+}
+
+inline std::string Level_Name(int level) { return "Classic/Levels/" + std::to_string(level) + ".dat"; }
+
+inline void Write_Level_Bytes(int level, const std::vector<unsigned char> &bytes) {
+  Scratch_Folder::Write(Level_Name(level), std::string(bytes.begin(), bytes.end()));
+}
+
+inline void Write_Level(int level, const Level_Contents &contents) {
+  Write_Level_Bytes(level, Level_Build_File(contents));
+}
+
+// Writes a level after changing its plain (descrambled) bytes.
+inline void Write_Level_Patched(int level, const Level_Contents &contents,
+                                const std::function<void(std::vector<unsigned char> &)> &patch) {
+  std::vector<unsigned char> bytes = Level_Build_File(contents);
+  Level_Descramble(bytes.data(), bytes.size());
+  patch(bytes);
+  Level_Scramble(bytes.data(), bytes.size());
+  Write_Level_Bytes(level, bytes);
+}
+
+inline void Empty_Level_Modules() {
+  D3DBricks.Destroy_Reservoir();
+  D3DZones.Dequeue_All_Zones();
+  D3DWaypoints.Dequeue_All_Waypoints();
+  D3DWarp.Reset();
+  D3DWarp.distance = 0.0f;
+  D3DBomber.fly_in = 0;
+  D3DBricks = Bricks{};
+  D3DMap = Map{};
+  D3DZones = Zones{};
+  D3DLevel_Links = Level_Links{};
+}
+
+class Level_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    D3DSettings.Default(1);
+    R3AVuzi.Set_Malloc_Cap(96);
+    Empty_Level_Modules();
+    malloc_start_ = R3AVuzi.malloc_total;
+    std::filesystem::create_directories("Classic/Levels");
+  }
+  void TearDown() override {
+    Empty_Level_Modules();
+    EXPECT_EQ(R3AVuzi.malloc_total, malloc_start_) << "the level modules gave back all they took";
+  }
+  static bool Logged(const std::string &text) { return Scratch_Folder::Log().find(text) != std::string::npos; }
+  Scratch_Folder folder_;
+  std::uint64_t malloc_start_ = 0;
+};

@@ -1,0 +1,202 @@
+// Zone blending along the scroll distance, the ends of the level, the counts kept inside the
+// scenery pools, the sun with lighting off, and each zone's text shown once.
+#include "level_fixture.h"
+
+#include "frontend/trainer.h"
+#include "graphics/camera.h"
+
+#include <cmath>
+
+namespace {
+
+Level_Zone Coloured_Zone(float distance, float shade, int stars) {
+  Level_Zone z = Make_Zone(distance);
+  for (int i = 0; i < 3; ++i)
+    z.space_colour[i] = shade;
+  z.space_colour[3] = 0.5f;
+  for (int i = 0; i < 3; ++i)
+    z.sun_colour_1[i] = z.sun_colour_2[i] = shade;
+  z.sun_brightness = 2.0f * shade;
+  z.stars = z.dust = z.asteroids = stars;
+  z.view_margin = 10.0f + 10.0f * shade;
+  return z;
+}
+
+class Zones_Test : public Level_Test {
+protected:
+  void Add(const Level_Zone &z) { ASSERT_EQ(D3DZones.Spawn(z), 1); }
+};
+
+struct Blend_Case {
+  float distance;
+  float shade;  // expected blended space colour
+  int stars;    // expected blended count
+  float margin; // expected view margin
+};
+
+TEST_F(Zones_Test, TwoZonesBlendLinearlyAndHoldTheirValuesAtTheEnds) {
+  Add(Coloured_Zone(0.0f, 0.0f, 0));
+  Add(Coloured_Zone(100.0f, 1.0f, 1000));
+  const Blend_Case cases[] = {
+      {25.0f, 0.25f, 250, 12.5f}, {50.0f, 0.5f, 500, 15.0f},   {99.9f, 0.999f, 999, 19.99f},
+      {-40.0f, 0.0f, 0, 10.0f},   {250.0f, 1.0f, 1000, 20.0f}, {1.0f, 0.01f, 10, 10.1f},
+  };
+  for (const Blend_Case &k : cases) {
+    SCOPED_TRACE(k.distance);
+    D3DWarp.distance = k.distance;
+    float r = -1, g = -1, b = -1, a = -1;
+    ASSERT_EQ(D3DZones.Space_Colour(r, g, b, a), 1);
+    EXPECT_NEAR(r, k.shade, 1e-4);
+    EXPECT_NEAR(b, k.shade, 1e-4);
+    int stars = -1, dust = -1, asteroids = -1;
+    ASSERT_EQ(D3DZones.Num_Stars(stars), 1);
+    ASSERT_EQ(D3DZones.Num_Debris(dust), 1);
+    ASSERT_EQ(D3DZones.Num_Asteroids(asteroids), 1);
+    // Counts are truncated toward zero, so allow the float blend one below.
+    EXPECT_NEAR(stars, k.stars, 1);
+    EXPECT_EQ(dust, stars);
+    EXPECT_EQ(asteroids, stars);
+    ASSERT_EQ(D3DZones.Grab_State(), 1);
+    EXPECT_NEAR(D3DZones.view_margin, k.margin, 1e-3);
+  }
+  // Only in the blend is the alpha left alone; at the ends the whole colour is taken.
+  D3DWarp.distance = 500.0f;
+  float r, g, b, a = -1.0f;
+  D3DZones.Space_Colour(r, g, b, a);
+  EXPECT_FLOAT_EQ(a, 0.5f);
+  D3DWarp.distance = 50.0f;
+  a = -1.0f;
+  D3DZones.Space_Colour(r, g, b, a);
+  EXPECT_FLOAT_EQ(a, -1.0f);
+}
+
+TEST_F(Zones_Test, SunBlendsWithTheSunScaleAndTurnsWhiteWithoutLighting) {
+  Add(Coloured_Zone(0.0f, 0.0f, 0));
+  Add(Coloured_Zone(100.0f, 1.0f, 0));
+  D3DSettings.record.sun_scale = 500;
+  D3DWarp.distance = 75.0f;
+  float c1[4] = {}, c2[4] = {}, brightness = 0;
+  ASSERT_EQ(D3DZones.Sun_Colour(c1, c2, brightness), 1);
+  EXPECT_NEAR(c1[0], 0.75f, 1e-5);
+  EXPECT_NEAR(brightness, 1.5f * 0.5f, 1e-5);
+  // At the end the zone's brightness is taken without the scale.
+  D3DWarp.distance = 150.0f;
+  ASSERT_EQ(D3DZones.Sun_Colour(c1, c2, brightness), 1);
+  EXPECT_FLOAT_EQ(brightness, 2.0f);
+  D3DSettings.record.lighting = 0;
+  ASSERT_EQ(D3DZones.Sun_Colour(c1, c2, brightness), 1);
+  EXPECT_FLOAT_EQ(c1[1], 1.0f);
+  EXPECT_FLOAT_EQ(c2[2], 1.0f);
+  EXPECT_FLOAT_EQ(brightness, 1.0f);
+}
+
+TEST_F(Zones_Test, OneZoneGivesItsOwnValuesAndNoZonesLeaveTheCountsAlone) {
+  int stars = 77;
+  ASSERT_EQ(D3DZones.Num_Stars(stars), 1);
+  EXPECT_EQ(stars, 77);
+  float r = 1, g = 1, b = 1, a = 1;
+  ASSERT_EQ(D3DZones.Space_Colour(r, g, b, a), 1);
+  EXPECT_EQ(r + g + b, 0.0f);
+
+  Add(Coloured_Zone(50.0f, 0.3f, 40));
+  const float margin = D3DZones.view_margin;
+  for (float d : {0.0f, 50.0f, 300.0f}) {
+    D3DWarp.distance = d;
+    ASSERT_EQ(D3DZones.Space_Colour(r, g, b, a), 1);
+    EXPECT_FLOAT_EQ(r, 0.3f);
+    ASSERT_EQ(D3DZones.Num_Stars(stars), 1);
+    ASSERT_EQ(D3DZones.Grab_State(), 1);
+    EXPECT_FLOAT_EQ(D3DZones.view_margin, margin); // one zone: the state does not change
+  }
+}
+
+TEST_F(Zones_Test, CountsFromTheFileStayInsideThePools) {
+  Level_Zone wild = Coloured_Zone(0.0f, 0.0f, 0);
+  wild.stars = 2000000000;
+  wild.dust = -50;
+  wild.asteroids = 123456;
+  Add(wild);
+  Add(wild);
+  D3DZones.head->next->zone.distance = 10.0f;
+  D3DWarp.distance = 5.0f;
+  int stars = 0, dust = 1, asteroids = 0;
+  ASSERT_EQ(D3DZones.Num_Stars(stars), 1);
+  ASSERT_EQ(D3DZones.Num_Debris(dust), 1);
+  ASSERT_EQ(D3DZones.Num_Asteroids(asteroids), 1);
+  EXPECT_EQ(stars, ZONES_MAX_STARS);
+  EXPECT_EQ(dust, 0);
+  EXPECT_EQ(asteroids, ZONES_MAX_ASTEROIDS);
+}
+
+TEST_F(Zones_Test, ZonesAtOneDistanceHaveNoPairThere) {
+  Add(Coloured_Zone(40.0f, 0.0f, 0));
+  Add(Coloured_Zone(40.0f, 1.0f, 0));
+  // A zone whose distance equals the scroll distance is neither before nor after it.
+  D3DWarp.distance = 40.0f;
+  float r, g, b, a;
+  EXPECT_EQ(D3DZones.Space_Colour(r, g, b, a), 0);
+  EXPECT_TRUE(Logged("Zones::Space_Colour - NULL previous and post Num_Zones 2"));
+  int stars = 5;
+  EXPECT_EQ(D3DZones.Num_Stars(stars), 0);
+  EXPECT_TRUE(Logged("Zones::Num_Stars NULL previous and post Num_Zones 2"));
+  EXPECT_EQ(D3DZones.Grab_State(), 0);
+  // Either side the zones hold whole.
+  D3DWarp.distance = 39.0f;
+  ASSERT_EQ(D3DZones.Space_Colour(r, g, b, a), 1);
+  EXPECT_FLOAT_EQ(r, 0.0f);
+  D3DWarp.distance = 41.0f;
+  ASSERT_EQ(D3DZones.Space_Colour(r, g, b, a), 1);
+  EXPECT_FLOAT_EQ(r, 1.0f);
+}
+
+TEST_F(Zones_Test, EachDescriptionShowsOnceAndTheFirstCanBeRearmed) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  D3DZones.zone_text = [](const char *t) {
+    shown.push_back(t);
+    return 1;
+  };
+  D3DLevel_Links.real_game = 1;
+  Level_Zone a = Make_Zone(0.0f), b = Make_Zone(100.0f);
+  std::snprintf(a.description, sizeof a.description, "ENTERING THE BELT");
+  std::snprintf(b.description, sizeof b.description, "DEEP SPACE");
+  Add(a);
+  Add(b);
+  D3DWarp.distance = -20.0f;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"ENTERING THE BELT"}));
+  D3DWarp.distance = 150.0f;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
+  EXPECT_EQ(shown.size(), 2u);
+  D3DZones.Rearm_First_Description();
+  ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
+  EXPECT_EQ(shown.back(), "ENTERING THE BELT");
+  // No texts during the fly-in.
+  D3DZones.Rearm_First_Description();
+  D3DBomber.fly_in = 1;
+  ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
+  EXPECT_EQ(shown.size(), 3u);
+}
+
+TEST_F(Zones_Test, FirstZoneSetsOverheadViewRestartLevelAndBossTime) {
+  D3DMap.num_maps = 10;
+  Level_Zone a = Make_Zone(0.0f), b = Make_Zone(100.0f);
+  a.overhead_view = 1;
+  a.restart_level = 25;
+  a.boss_time = 90.0f;
+  a.sun_position = Level_Vec3{0.0f, 0.0f, 0.0f};
+  b.sun_position = Level_Vec3{0.0f, 5.0f, 0.0f};
+  Add(a);
+  Add(b);
+  D3DWarp.distance = -1.0f;
+  ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
+  EXPECT_EQ(D3DCamera.overhead, 1);
+  EXPECT_EQ(D3DZones.restart_level, 9);
+  EXPECT_FLOAT_EQ(D3DZones.boss_time, 90.0f);
+  EXPECT_EQ(D3DZones.sun_moves, 1);
+  D3DCamera.overhead = 0;
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+// The per-frame walk of the bricks: the level change once the play-field is empty, then for every
+// brick its world matrix and box, the check against the camera's view, the collision table entry
+// and its drawing. The remaining behaviours (motion, lights, release of aliens, collisions,
+// accessories) join the walk in the same order as their modules land.
+#include "world/bricks.h"
+
+#include "graphics/camera.h"
+#include "graphics/lights.h"
+#include "graphics/mesh.h"
+#include "graphics/render.h"
+#include "shell/error_log.h"
+#include "shell/globals.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "sound/sfx.h"
+#include "world/autoplay.h"
+#include "world/bomber.h"
+#include "world/level_links.h"
+#include "world/map.h"
+#include "world/warp.h"
+#include "world/zones.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+constexpr int kFirst_Globe = 45, kLast_Globe = 50;
+constexpr int kRadar_Dish = 164;
+constexpr int kGravitron = 134;
+constexpr int kMeltdown_Siren = 57;
+
+bool Is_Globe(int type) { return type >= kFirst_Globe && type <= kLast_Globe; }
+
+// Axis 0 x, 1 y, 2 z of the one-way slides and doors (codes 11..37 come in threes).
+float &Axis(Vec3 &v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+int Slide_Axis(int code) { return (code - 11) % 3; }
+bool Is_Slide(int code) {
+  return (code >= 11 && code <= 16) || (code >= 20 && code <= 22) || (code >= 26 && code <= 31);
+}
+bool Is_Door(int code) {
+  return (code >= 17 && code <= 19) || (code >= 23 && code <= 25) || (code >= 32 && code <= 37);
+}
+
+// The trigger of a door: what holds it open.
+bool Door_Held(const Brick_Record &b, float scroll, const std::uint8_t *groups) {
+  const int code = b.motion_code;
+  if (code <= 19) return std::fabs(scroll - b.spawn_position.y) <= b.trigger_value;
+  if (code <= 25) return b.trigger != 0;
+  if (code <= 34) return groups[b.group_index] != 0;
+  return true; // no boss alien lives until the aliens module lands
+}
+
+} // namespace
+
+void Bricks::World_Transform(Brick_Record &b) {
+  const int rotate = b.spin || b.deflector || b.rotation_angle != 0.0f;
+  R3AVuzi.Build_World_Matrix(&b.world_matrix, b.scale.x, b.scale.y, b.scale.z, rotate, b.rotation_axis.x,
+                             b.rotation_axis.y, b.rotation_axis.z, b.rotation_angle * kDegrees, b.position.x,
+                             b.position.y, b.position.z);
+  Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 corner{(i & 1) ? b.mesh_max.x : b.mesh_min.x, (i & 2) ? b.mesh_max.y : b.mesh_min.y,
+                      (i & 4) ? b.mesh_max.z : b.mesh_min.z};
+    const Vec3 w = Vec3_Transform_Coord(corner, b.world_matrix);
+    lo = Vec3{std::fmin(lo.x, w.x), std::fmin(lo.y, w.y), std::fmin(lo.z, w.z)};
+    hi = Vec3{std::fmax(hi.x, w.x), std::fmax(hi.y, w.y), std::fmax(hi.z, w.z)};
+  }
+  b.world_min = lo;
+  b.world_max = hi;
+}
+
+int Bricks::Check_For_New_Zone() {
+  Level_Links &links = D3DLevel_Links;
+  if (num_bricks > 0 || links.Stats_Showing_Or_Pending()) return 1;
+  meltdown_effects = 0;
+  // The meltdown siren ends with the level.
+  D3DSfx.Stop_Looping(kMeltdown_Siren);
+  if (links.Attract_Play()) {
+    if (!D3DMap.Select_Random_Map()) {
+      D3DError_Log.Error_Printf("Bricks::Check_For_New_Zone - D3DMap.Select_Random_Map FAILED");
+      return 0;
+    }
+    if (links.collision_reset) links.collision_reset();
+    if (!D3DAutoplay.Start_Play()) {
+      D3DError_Log.Error_Printf("Bricks::Check_For_New_Zone - D3DAutoplay.Start_Play FAILED");
+      return 0;
+    }
+  } else {
+    D3DMap.map_number += 1;
+  }
+  if (!D3DZones.New(D3DMap.map_number)) {
+    D3DError_Log.Error_Printf("Bricks::Check_For_New_Zone - D3DZones.New FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+// Starts the motions that wait for their condition (the bullet-started ones start on a hit).
+void Bricks::Start_Motion(Brick_Record &b) {
+  const Level_Links &links = D3DLevel_Links;
+  if (links.any_player_active) {
+    const float dx = links.ship_position.x - b.position.x, dy = links.ship_position.y - b.position.y;
+    const float dz = links.ship_position.z - b.position.z;
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 < b.trigger_value)
+      b.trigger = 1;
+    else if (d2 > 1.5f * b.trigger_value)
+      b.trigger = 0;
+  }
+  const int code = b.motion_code;
+  if (b.moving || code < 14) return;
+  const float scroll = D3DWarp.distance;
+  if (code <= 19)
+    b.moving = std::fabs(scroll - b.position.y) <= b.trigger_value;
+  else if (code <= 25)
+    b.moving = b.trigger;
+  else if (code <= 28)
+    b.moving = num_reactors == 0;
+  else if (code <= 31)
+    b.moving = num_power_cubes == 0;
+  else if (code >= 35 && code <= 37)
+    b.moving = 1;
+}
+
+int Bricks::Move(Brick_Record &b, float frame_time) {
+  if (!b.moving || !b.active) return 1;
+  const int code = b.motion_code;
+  const float factor = speed_factor > 0.1f ? speed_factor : 0.1f;
+  b.motion_phase += factor * b.motion_rate * frame_time;
+  const float p = b.motion_phase, a = b.amplitude;
+  const Vec3 &base = b.spawn_position;
+  switch (code) {
+  case 1:
+  case 8: b.position.x = base.x + a * std::sin(p); return 1;
+  case 2:
+  case 9: b.position.y = base.y + a * std::sin(p); return 1;
+  case 3: b.position.z = base.z + a * std::sin(p); return 1;
+  case 4:
+  case 10:
+    b.position.x = base.x + a * std::sin(p);
+    b.position.y = base.y + a * std::cos(p);
+    return 1;
+  case 5:
+    b.position.x = base.x + a * std::sin(p);
+    b.position.z = base.z + a * std::cos(p);
+    return 1;
+  case 6:
+    b.position.y = base.y + a * std::sin(p);
+    b.position.z = base.z + a * std::cos(p);
+    return 1;
+  case 7:
+    b.position.x = base.x + a * std::sin(p);
+    b.position.y = base.y + a * std::cos(p);
+    b.position.z = base.z + a * std::sin(p);
+    return 1;
+  default: break;
+  }
+  if (Is_Slide(code)) {
+    const int axis = Slide_Axis(code);
+    Vec3 base_copy = base;
+    if (b.motion_phase < 90.0f) {
+      Axis(b.position, axis) = Axis(base_copy, axis) + a * std::sin(b.motion_phase * kDegrees);
+    } else {
+      Axis(b.position, axis) = Axis(base_copy, axis) + a;
+      b.motion_code = 0;
+    }
+  } else if (Is_Door(code)) {
+    if (Door_Held(b, D3DWarp.distance, group_table)) {
+      if (b.motion_phase > 90.0f) {
+        b.motion_phase -= 2.0f * b.motion_rate * frame_time;
+        if (b.motion_phase < 90.0f) b.motion_phase = 90.0f;
+      }
+    } else if (b.motion_phase > 180.0f) {
+      b.motion_phase = 0.0f;
+      b.moving = 0;
+    }
+    Vec3 base_copy = base;
+    Axis(b.position, Slide_Axis(code)) = Axis(base_copy, Slide_Axis(code)) + a * std::sin(b.motion_phase * kDegrees);
+  }
+  return 1;
+}
+
+int Bricks::Spin(Brick_Record &b, float frame_time) {
+  if (b.spin_amplitude == 0.0f || !b.active || !b.spin) return 1;
+  float factor = speed_factor > 0.25f ? speed_factor : 0.25f;
+  if (b.type >= 194 && b.type <= 196) factor = 1.0f;
+  b.spin_phase += factor * b.spin_frequency * frame_time;
+  b.rotation_angle = std::sin(b.spin_phase) * b.spin_amplitude + b.base_angle;
+  return 1;
+}
+
+int Bricks::Lights(Brick_Record &b, float frame_time) {
+  const float reach = 2.3f * std::fmax(-D3DCamera.eye.z, 0.01f);
+  float f = 1.0f - std::fabs(b.position.y - D3DWarp.distance) / reach;
+  f = f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f;
+  const float s = std::sin(f * 90.0f * kDegrees);
+  if (b.shrinking || s <= 0.01f || !D3DSettings.record.brick_lights) {
+    if (b.light_slot != -1) D3DLights.Release_Light(b.light_slot);
+    b.light_slot = -1;
+    return 1;
+  }
+  if (b.light_slot == -1) {
+    b.light_slot = D3DLights.Request_Attached_Light(b.light, 0.0f, 0.0f, 0, 0.0f, b.light_casts_shadow);
+    return 1;
+  }
+  const Vec3 at{b.position.x + b.light_offset.x, b.position.y + b.light_offset.y, b.position.z + b.light_offset.z};
+  float w = b.brightness_2;
+  if (b.flicker_rate > 0.0f) {
+    b.flicker_phase += b.flicker_rate * frame_time;
+    w = std::sin(b.flicker_phase);
+  }
+  auto mix = [&](float ambient, float diffuse) {
+    const float c = (1.0f - w) * ambient + w * diffuse;
+    return (c < 0.0f ? 0.0f : c > 1.0f ? 1.0f : c) * s;
+  };
+  const Gpu_Colour &ambient = b.material_1.ambient, &diffuse = b.material_1.diffuse;
+  const Gpu_Colour glow{mix(ambient.r, diffuse.r), mix(ambient.g, diffuse.g), mix(ambient.b, diffuse.b),
+                        b.material_1.emissive.a};
+  b.material_1.emissive = glow;
+  b.material_2.emissive = Gpu_Colour{glow.r, glow.g, glow.b, b.material_2.emissive.a};
+  b.light_blend = w;
+  int placed;
+  if (b.spin && b.light.type != GPU_LIGHT_POINT) {
+    const Vec3 direction =
+        Vec3_Transform_Normal(Vec3{1.0f, 1.0f, 1.0f}, Mat_Rotation_Axis(b.rotation_axis, b.rotation_angle * kDegrees));
+    placed = D3DLights.Set_Position_Direction_Colour(b.light_slot, at, direction, glow.r, glow.g, glow.b);
+  } else {
+    placed = D3DLights.Set_Position_Colour(b.light_slot, at.x, at.y, at.z, glow.r, glow.g, glow.b);
+  }
+  if (!placed) {
+    // The slot is gone (fewer lights after a device change): the brick asks again next frame
+    // rather than ending the game.
+    D3DError_Log.Log_Printf("Brick::Lights - Position_Light FAILED");
+    b.light_slot = -1;
+  }
+  return 1;
+}
+
+int Bricks::Render(Brick_Record &b) {
+  // The queue keeps pointers into the record: the reservoir stays put until the frame is drawn.
+  const std::uint8_t shadow = b.shadow && D3DSettings.record.shadows ? 1 : 0;
+  D3DRender.Enqueue_Mesh_Material(b.type, D3DMesh.GetMesh(b.type), &b.world_matrix, b.position.x, b.position.y,
+                                  b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, shadow, 1, 1, nullptr,
+                                  D3DGlobals.near_plane, D3DGlobals.far_plane);
+  return 1;
+}
+
+int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
+  TRACE_METHOD("Bricks::Frame_Move");
+  Level_Links &links = D3DLevel_Links;
+  if (!Check_For_New_Zone()) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - Check For New Zone FAILED");
+    return 0;
+  }
+  antiwarp = 0;
+  antiwarp_count = 0;
+  gravitron = 0;
+  above = below = 0;
+  view_count = 0;
+  if (links.collision_reset) links.collision_reset();
+  const float scroll = D3DWarp.distance;
+  int radar_dishes = 0;
+  // The paused frame walks the bricks too, with the real frame time: the machinery holds still.
+  const float dt = D3DGlobals.paused || links.frozen ? 0.0f : frame_time;
+
+  Brick_Record *next = nullptr;
+  for (Brick_Record *b = head; b; b = next) {
+    next = b->next;
+    if (Is_Globe(b->type)) b->position = Vec3{b->spawn_position.x, scroll + b->spawn_position.y, b->spawn_position.z};
+    if (b->motion_code >= 32 && b->motion_code <= 34 && group_table[b->group_index]) b->moving = 1;
+    if (!Move(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Move FAILED");
+      return 0;
+    }
+    if (!Spin(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Spin FAILED");
+      return 0;
+    }
+    World_Transform(*b);
+    if (b->has_light && !Lights(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Lights FAILED");
+      return 0;
+    }
+    if (b->type == kRadar_Dish) radar_dishes += 1;
+    if (b->position.y > scroll)
+      above = 1;
+    else
+      below = 1;
+    if (!b->in_use) {
+      if (!Dequeue_Brick(b)) return 0;
+      continue;
+    }
+    if (!Is_Globe(b->type) && !links.Box_Visible(b->world_min, b->world_max)) {
+      b->on_screen = 0;
+      if (!Remove_Accessories(b)) {
+        D3DError_Log.Error_Printf("Bricks::Frame Move - Remove_Accessories FAILED");
+        return 0;
+      }
+      if (links.Box_Behind(b->world_min, b->world_max)) view_count += 1;
+      continue;
+    }
+    b->on_screen = 1;
+    if (b->type == kGravitron) gravitron = 1;
+    Start_Motion(*b);
+    if (b->antiwarp && !D3DBomber.fly_in && scroll + 20.0f >= b->position.y) {
+      antiwarp = 1;
+      antiwarp_count += 1;
+    }
+    if (links.collision_spawn_brick && !links.collision_spawn_brick(b->unique_id, b->world_matrix, b->type, b->position,
+                                                                    b->world_min, b->world_max, b->collision_byte)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - D3DCollision.Spawn Brick FAILED");
+      return 0;
+    }
+    if (!Render(*b)) {
+      D3DError_Log.Error_Printf("Bricks::Frame_Move - Render FAILED");
+      return 0;
+    }
+  }
+  if (antiwarp_count == 0) antiwarp = 0;
+  radar = 5.0f * static_cast<float>(radar_dishes) + 1.0f;
+  float factor = static_cast<float>(num_power_cubes) * 0.125f;
+  speed_factor = D3DCamera.overhead ? 1.0f : factor < 0.0f ? 0.0f : factor > 1.0f ? 1.0f : factor;
+  return 1;
+}
