@@ -1,5 +1,6 @@
 // Firing, damage, death, restart and the timers that run on a ship record. The frame calls these in its
-// fixed order; until the weapons work lands each one leaves the record as it is and succeeds.
+// fixed order; until the weapons work lands each one succeeds and leaves the record alone, except that a
+// shot asked for sets the fire latch, which the fuel burn reads.
 #include "player/player.h"
 
 int Player::Death_Counter(Player_Record &, float) { return 1; }
