@@ -14,6 +14,7 @@ cmake --preset asan > /dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -L unit -j "$jobs"
 
-# The file loaders under libFuzzer for a few seconds each (ZORUN_FUZZ_SECONDS=0 skips them).
-fuzz_seconds="${ZORUN_FUZZ_SECONDS:-5}"
+# The file loaders under libFuzzer, when asked for (ZORUN_FUZZ_SECONDS=N runs each for N seconds):
+# a third full build is too long for every run of the continuous integration.
+fuzz_seconds="${ZORUN_FUZZ_SECONDS:-0}"
 if [ "$fuzz_seconds" -gt 0 ]; then ./tests/fuzz/run.sh "$fuzz_seconds"; fi

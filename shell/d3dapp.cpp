@@ -1,6 +1,7 @@
 #include "shell/d3dapp.h"
 
 #include "platform/os.h"
+#include "platform/ui.h"
 #include "shell/accelerators.h"
 #include "shell/error_log.h"
 #include "shell/frame_timer.h"
@@ -41,9 +42,13 @@ D3DApp::D3DApp() {
 }
 
 D3DApp::~D3DApp() {
+  if (device) Ui_Renderer_Stop();
   delete device;
   delete system;
-  if (window) Win_Destroy(window);
+  if (window) {
+    Ui_Stop();
+    Win_Destroy(window);
+  }
   if (g_app == this) g_app = nullptr;
 }
 
@@ -82,10 +87,12 @@ GPU_RESULT D3DApp::Create() {
   }
   Win_Set_Minimum_Size(window, 320, 200);
   Win_Get_Client_Size(window, client_width_, client_height_);
+  Ui_Start(window);
 
-  if (Os_File_Exists("Loader.BAK.DAT") && !D3DLoader.Create()) {
+  // The splash is only a picture: when it cannot be shown the start goes on without it.
+  if (Os_File_Exists(LOADER_MARKER_FILE) && !D3DLoader.Create(client_width_, client_height_)) {
     D3DError_Log.Error_Printf("D3DApp.Create - D3DLoader.Create FAILED");
-    return 0;
+    D3DLoader.Cleanup();
   }
 
   hr = Choose_Initial_Settings();
@@ -160,6 +167,7 @@ GPU_RESULT D3DApp::Initialise_Device() {
   if (!device) return Gpu_Failed(hr) ? hr : GPU_E_FAIL;
 
   caps = device->Get_Caps();
+  Ui_Renderer_Start();
   const char *type = c.device->device_type == GPU_DEVTYPE_HAL ? "HAL" : c.device->device_type == GPU_DEVTYPE_REF ? "REF" : "SW";
   std::snprintf(device_stats, sizeof device_stats, "%s%s%s%s", type,
                 Vertex_Processing_Text(c.vertex_processing, c.device->caps.pure_device),
@@ -210,6 +218,7 @@ void D3DApp::Release_Device() {
     device_objects_inited = false;
     DeleteDeviceObjects();
   }
+  Ui_Renderer_Stop();
   delete device;
   device = nullptr;
 }
@@ -235,6 +244,7 @@ GPU_RESULT D3DApp::Run_Frame() {
   }
   GPU_RESULT hr = Render();
   if (Gpu_Failed(hr)) return hr;
+  Render_Overlay();
   Update_Stats();
   if (device->Present() == GPU_E_DEVICELOST) device_lost = true;
   return GPU_OK;
@@ -367,7 +377,7 @@ void D3DApp::Message_Proc(const Win_Event &event) {
   case WIN_EVENT_COMMAND:
     switch (event.command) {
     case IDM_CHANGEDEVICE:
-      D3DError_Log.Log_Printf("D3DApp::Message_Proc - Configure Display not available");
+      Open_Device_Dialog();
       break;
     case IDM_TOGGLEFULLSCREEN:
       if (device) Toggle_Fullscreen();
@@ -391,6 +401,7 @@ void D3DApp::Close() {
   system = nullptr;
   Final_Cleanup();
   if (window) {
+    Ui_Stop();
     Win_Destroy(window);
     window = nullptr;
   }
@@ -398,23 +409,41 @@ void D3DApp::Close() {
 }
 
 int D3DApp::Run() {
+  // While the game holds still behind a menu or dialog, the picture is drawn this often.
+  constexpr std::int64_t kPaused_Redraw_Ns = 33000000;
+  std::int64_t last_redraw = 0;
   while (!quit) {
+    // Checked on every pass, so a stream of pointer events cannot starve the picture.
+    bool overlay = !active && Overlay_Open();
+    if (overlay && device && !minimised && !device_lost) {
+      std::int64_t now = Os_Monotonic_Ns();
+      if (now - last_redraw >= kPaused_Redraw_Ns) {
+        last_redraw = now;
+        Redraw_Paused();
+      }
+    }
     Win_Event event;
-    bool got = active ? Win_Poll_Event(event) : Win_Wait_Event(event, 100);
+    bool got = active ? Win_Poll_Event(event) : Win_Wait_Event(event, overlay ? 15 : 100);
     if (got) {
+      bool taken = Ui_Feed_Event(event);
       // A key the accelerator table knows becomes a command and goes no further; a held key's
-      // repeats are swallowed, so a command acts once per press.
+      // repeats are swallowed, so a command acts once per press. Keys typed into a dialog stay there.
       if (event.type == WIN_EVENT_KEY_DOWN) {
         int command = Accelerator_Command(event.key, event.mods);
+        if (command && (taken || Overlay_Open()) && command != IDM_EXIT) continue;
         if (command) {
           if (!event.repeat) Win_Post_Command(command);
           continue;
         }
       }
+      if (taken && (event.type == WIN_EVENT_MOUSE_BUTTON_DOWN || event.type == WIN_EVENT_MOUSE_BUTTON_UP ||
+                    event.type == WIN_EVENT_KEY_DOWN || event.type == WIN_EVENT_KEY_UP))
+        continue;
       Message_Proc(event);
       continue;
     }
     if (quit) break;
+    if (overlay) continue;
     if (device_lost) Os_Sleep_Ms(100);
     if (active && device) {
       if (Gpu_Failed(Run_Frame())) {
@@ -424,6 +453,60 @@ int D3DApp::Run() {
     }
   }
   return exit_code;
+}
+
+void D3DApp::Redraw_Paused() {
+  if (!device || !device_objects_inited || !device_objects_restored) return;
+  if (Gpu_Failed(Render())) return;
+  Render_Overlay();
+  if (device->Present() == GPU_E_DEVICELOST) device_lost = true;
+}
+
+void D3DApp::Open_Device_Dialog() {
+  if (device_dialog.Is_Open() || !device) return;
+  Pause(true);
+  if (!windowed && Gpu_Failed(Toggle_Fullscreen())) {
+    Pause(false);
+    return;
+  }
+  device_dialog.Show(enumeration, settings);
+}
+
+void D3DApp::Finish_Device_Dialog(int result) {
+  device_dialog.Close();
+  if (result == Device_Settings_Dialog::OK) {
+    Device_Settings chosen;
+    device_dialog.Get_Settings(chosen);
+    const Device_Choice &old_choice = windowed ? settings.windowed_choice : settings.fullscreen_choice;
+    const Device_Choice &new_choice = chosen.windowed ? chosen.windowed_choice : chosen.fullscreen_choice;
+    bool same_device = old_choice.adapter == new_choice.adapter && old_choice.device == new_choice.device;
+    settings = chosen;
+    windowed = settings.windowed;
+    ignore_size_change = true;
+    GPU_RESULT hr = Adjust_Window_For_Change();
+    if (!Gpu_Failed(hr)) {
+      // Formats, sampling and intervals live in the device's own framebuffer: a reset rebuilds them.
+      if (same_device && device) {
+        hr = Reset_Device();
+      } else {
+        Release_Device();
+        hr = Initialise_Device();
+      }
+    }
+    ignore_size_change = false;
+    if (Gpu_Failed(hr)) {
+      if (hr != GPU_E_OUTOFVIDEOMEMORY) hr = D3DAPPERR_RESETFAILED;
+      if (!windowed) {
+        windowed = true;
+        settings.windowed = true;
+        Adjust_Window_For_Change();
+      }
+      Display_Error_Message(hr, MSG_EXITAPP);
+    } else if (!frame_moving) {
+      single_step = true;
+    }
+  }
+  Pause(false);
 }
 
 GPU_RESULT D3DApp::Display_Error_Message(GPU_RESULT code, Error_Kind kind) {

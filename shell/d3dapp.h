@@ -6,6 +6,7 @@
 #include "platform/gpu.h"
 #include "platform/window.h"
 #include "shell/device_enumeration.h"
+#include "shell/device_settings_dialog.h"
 
 #include <cstdint>
 
@@ -48,6 +49,10 @@ public:
   virtual GPU_RESULT InvalidateDeviceObjects() { return GPU_OK; }
   virtual GPU_RESULT DeleteDeviceObjects() { return GPU_OK; }
   virtual GPU_RESULT Final_Cleanup() { return GPU_OK; }
+  // Draws the menus and dialogs over the finished picture, before it is presented.
+  virtual void Render_Overlay() {}
+  // A menu or dialog is open: the picture keeps being drawn while the game holds still.
+  virtual bool Overlay_Open() const { return device_dialog.Is_Open(); }
   virtual GPU_RESULT Create();
   virtual int Run();
   // Handles one event; the game class handles its own first and then calls this.
@@ -61,6 +66,11 @@ public:
   void Release_Device();
   GPU_RESULT Run_Frame();
   GPU_RESULT Toggle_Fullscreen();
+  // The configure-display command: the dialog opens, and its OK rebuilds the device when it closes.
+  void Open_Device_Dialog();
+  void Finish_Device_Dialog(int result);
+  // The last picture and the overlay again, while the game holds still.
+  void Redraw_Paused();
   void Handle_Size_Change();
   // Runs the close path: device objects released, final clean-up, window destroyed, loop ended.
   void Close();
@@ -72,6 +82,7 @@ public:
   Gpu_Present_Params present_params;
   Gpu_Caps caps;
   Gpu_Surface_Desc back_buffer_desc;
+  Device_Settings_Dialog device_dialog;
 
   Win_Window *window = nullptr;
   bool windowed = true;

@@ -10,6 +10,12 @@
 
 enum Vertex_Processing { VP_SOFTWARE = 0, VP_MIXED = 1, VP_HARDWARE = 2, VP_PURE_HARDWARE = 3 };
 
+// A depth-stencil format and a multisample type the device cannot use together.
+struct Depth_Multisample_Conflict {
+  Gpu_Format depth_stencil_format = GPU_FMT_UNKNOWN;
+  std::uint32_t multisample_type = 0;
+};
+
 struct Device_Combo {
   std::uint32_t adapter_ordinal = 0;
   Gpu_Device_Type device_type = GPU_DEVTYPE_HAL;
@@ -18,7 +24,8 @@ struct Device_Combo {
   bool windowed = false;
   std::vector<Gpu_Format> depth_stencil_formats;
   std::vector<std::uint32_t> multisample_types;
-  std::vector<std::uint32_t> multisample_qualities;
+  std::vector<std::uint32_t> multisample_qualities; // quality counts, parallel to the types
+  std::vector<Depth_Multisample_Conflict> conflicts;
   std::vector<int> vertex_processing_types;
   std::vector<std::uint32_t> present_intervals;
 };

@@ -1,3 +1,68 @@
 #include "shell/loader.h"
 
+#include "platform/splash.h"
+#include "shell/error_log.h"
+
 Loader D3DLoader;
+
+namespace {
+
+// The picture's area that a step keeps covered, in the picture's pixels, and its colour.
+constexpr int kCover_Right = 353, kCover_Bottom = 200;
+constexpr unsigned kCover_Colour = 0x533EEC; // red 83, green 62, blue 236
+
+struct Step {
+  const char *name;
+  int cover_top; // -1: nothing covered
+  int wait_ms;
+  const char *failure;
+};
+constexpr Step kSteps[] = {
+    {"Loader::Display_Bitmap", 133, 500, "Loader::Create - Display_Bitmap FAILED"},
+    {"Loader::Display_Load_Brimwold", 166, 250, "Loader::Create - Load_Brimwold FAILED"},
+    {"Loader::Display_Searching_Brimwold", 181, 750, "Loader::Create - Searching_Brimwold FAILED"},
+    {"Loader::Display_Loading", -1, 500, "Loader::Create - Display_Loading FAILED"},
+};
+
+} // namespace
+
+int Loader::Display_Step(const char *step, int cover_top) {
+  // A missing picture is reported, and the splash still runs its course.
+  if (!Win_Splash_Load(splash_, LOADER_BITMAP_FILE))
+    D3DError_Log.Error_Printf("%s - LoadImage FAILED", step);
+  else if (cover_top >= 0)
+    Win_Splash_Fill(splash_, 0, cover_top, kCover_Right, kCover_Bottom, kCover_Colour);
+  bool shown = Win_Splash_Show(splash_);
+  Win_Splash_Unload(splash_);
+  if (!shown) {
+    D3DError_Log.Error_Printf("%s - GetDC( h_wnd ) FAILED", step);
+    return 0;
+  }
+  ++steps_drawn;
+  return 1;
+}
+
+int Loader::Create(int width, int height) {
+  TRACE_METHOD("Loader::Create");
+  Cleanup();
+  splash_ = Win_Splash_Open("Zorun", width, height);
+  if (!splash_) {
+    D3DError_Log.Error_Printf("Loader::Create_Window - CreateWindow FAILED Error Code %ld", 0L);
+    D3DError_Log.Error_Printf("Loader::Create - Create_Window FAILED");
+    return 0;
+  }
+  for (const Step &s : kSteps) {
+    if (!Display_Step(s.name, s.cover_top)) {
+      D3DError_Log.Error_Printf("%s", s.failure);
+      return 0;
+    }
+    Win_Splash_Wait(static_cast<int>(static_cast<float>(s.wait_ms) * wait_scale));
+  }
+  return 1;
+}
+
+int Loader::Cleanup() {
+  if (splash_) Win_Splash_Close(splash_);
+  splash_ = nullptr;
+  return 1;
+}

@@ -1,13 +1,29 @@
-// The splash window. Its own work comes later; for now it holds its place in the life cycle.
+// The splash window: while the game starts, when its marker file exists, a picture revealed in
+// four steps over about two seconds, in a window of its own above the game's.
 #pragma once
-#include "shell/pending_module.h"
 
-class Loader : public Pending_Module {
+struct Win_Splash;
+
+constexpr const char *LOADER_MARKER_FILE = "Loader.BAK.DAT";
+constexpr const char *LOADER_BITMAP_FILE = "Loader.bmp";
+
+class Loader {
 public:
-  Loader() : Pending_Module("Loader") {}
-  // The splash window shown while the program starts, when its marker file exists.
-  int Create() { return 1; }
-  void Close() {}
+  // Opens the window and runs the four steps; 0 when the window cannot be made.
+  int Create(int width, int height);
+  // Closes the window and frees the picture; harmless when nothing is open.
+  int Cleanup();
+  void Close() { Cleanup(); }
+  bool Is_Open() const { return splash_ != nullptr; }
+
+  // The waits between the steps are multiplied by this; tests set 0.
+  float wait_scale = 1.0f;
+  // Counts the drawing steps run, for tests.
+  int steps_drawn = 0;
+
+private:
+  int Display_Step(const char *step, int cover_top);
+  Win_Splash *splash_ = nullptr;
 };
 
 extern Loader D3DLoader;

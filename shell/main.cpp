@@ -1,7 +1,10 @@
 #include "shell/main.h"
 
 #include "platform/os.h"
+#include "platform/ui.h"
+#include "shell/font_texture.h"
 #include "shell/main_modules.h"
+#include "shell/menu.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -166,9 +169,15 @@ Main::Main() {
   min_stencil_bits = 4;
   show_cursor_when_fullscreen = false;
   clip_cursor_when_fullscreen = true;
+  font = new Font_Texture("Arial", 24, FONT_BOLD);
 }
 
 Main::~Main() {
+  if (font && device) {
+    font->InvalidateDeviceObjects();
+    font->DeleteDeviceObjects();
+  }
+  delete font;
   if (g_main == this) g_main = nullptr;
 }
 
@@ -280,6 +289,9 @@ GPU_RESULT Main::OneTimeSceneInit() {
 }
 
 GPU_RESULT Main::InitDeviceObjects() {
+  // Without its text the game still plays; the statistics and log rows are then left out.
+  if (font && Gpu_Failed(font->InitDeviceObjects(device)))
+    D3DError_Log.Log_Printf("Main::InitDeviceObjects - m_pFont->InitDeviceObjects FAILED");
   if (!D3DMesh.InitDeviceObjects(device)) {
     D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DMesh.InitDeviceObjects FAILED");
     return GPU_E_FAIL;
@@ -329,6 +341,10 @@ GPU_RESULT Main::RestoreDeviceObjects() {
     D3DError_Log.Log_Printf("Main::RestoreDeviceObjects - Display Mode Format %s 16 bit", sixteen ? "is" : "is NOT");
   D3DGlobals.display_16bit = sixteen ? 1 : 0;
 
+  if (font && font->texture && Gpu_Failed(font->RestoreDeviceObjects())) {
+    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - m_pFont->RestoreDeviceObjects FAILED");
+    return GPU_E_FAIL;
+  }
   if (!D3DMesh.RestoreDeviceObjects(device)) {
     D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DMesh.RestoreDeviceObjects FAILED");
     return GPU_E_FAIL;
@@ -429,6 +445,7 @@ GPU_RESULT Main::RestoreDeviceObjects() {
 }
 
 GPU_RESULT Main::InvalidateDeviceObjects() {
+  if (font) font->InvalidateDeviceObjects();
   if (!D3DMesh.InvalidateDeviceObjects()) {
     D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - D3DMesh.InvalidateDeviceObjects FAILED");
     return GPU_E_FAIL;
@@ -454,6 +471,7 @@ GPU_RESULT Main::InvalidateDeviceObjects() {
 
 GPU_RESULT Main::DeleteDeviceObjects() {
   D3DLights.All_Off();
+  if (font) font->DeleteDeviceObjects();
   if (!D3DTexture.DeleteDeviceObjects()) {
     D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - D3DTexture.DeleteDeviceObjects FAILED");
     return GPU_E_FAIL;
@@ -521,6 +539,8 @@ GPU_RESULT Main::Final_Cleanup() {
     D3DSettings.Save();
     D3DError_Log.Log_Printf("Final Cleanup: D3DSettings.Save()");
   }
+  delete font;
+  font = nullptr;
   R3AVuzi.Log_Malloc_State();
   return GPU_OK;
 }
@@ -568,17 +588,46 @@ void Main::Message_Proc(const Win_Event &event) {
   case WIN_EVENT_JOYSTICK_REMOVED:
     D3DInput.Joystick_Removed(event.device);
     break;
-  case WIN_EVENT_COMMAND:
-    if (event.command == 40017) {
+  case WIN_EVENT_MOUSE_MOTION:
+    D3DMenu.Pointer_Moved(event.y);
+    break;
+  case WIN_EVENT_COMMAND: {
+    if (event.command == IDM_FRAME_RATE) {
       if (D3DGlobals.gate_frame_rate) {
         D3DGlobals.gate_frame_rate = 0;
         show_frame_stats = !show_frame_stats;
       }
       return;
     }
+    bool pass_on = true;
+    D3DMenu.Command(event.command, pass_on);
+    if (!pass_on) return;
     break;
+  }
   default:
     break;
   }
   D3DApp::Message_Proc(event);
+}
+
+bool Main::Overlay_Open() const { return D3DApp::Overlay_Open() || D3DMenu.Is_Open(); }
+
+void Main::Render_Overlay() {
+  if (!Ui_Started()) return;
+  Ui_Begin_Frame(elapsed_time);
+  D3DMenu.Draw(windowed);
+  int result = device_dialog.Draw();
+  Ui_End_Frame();
+  if (result) Finish_Device_Dialog(result);
+  bool open = Overlay_Open();
+  if (open != overlay_paused) {
+    overlay_paused = open;
+    Pause(open);
+    if (!open) {
+      // The key that closed a dialog (Enter, Esc) is still down: the game must not take it as its own.
+      if (D3DInput.direct_input && D3DInput.Read_Keyboard()) D3DInput.Find_Changed_Key();
+      D3DGlobals.gate_enter = 0;
+      D3DGlobals.gate_options = 0;
+    }
+  }
 }

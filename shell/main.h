@@ -25,13 +25,18 @@ public:
   GPU_RESULT DeleteDeviceObjects() override;
   GPU_RESULT Final_Cleanup() override;
   void Message_Proc(const Win_Event &event) override;
+  void Render_Overlay() override;
+  bool Overlay_Open() const override;
 
   GPU_RESULT Frame_Move();
   int Frame_Paused(float frame_time);
   int RenderText();
   bool Is_Same_Display_Hardware();
 
+  Font_Texture *font = nullptr;
   std::uint8_t show_frame_stats = 0;
+  // The game holds still while a menu or dialog is open.
+  bool overlay_paused = false;
   float frame_time_accumulator = 0.0f;
   std::uint8_t first_frame = 1;
   int restore_count = 0;

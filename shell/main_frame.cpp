@@ -1,6 +1,7 @@
 // The game's frame: the limiter, the input, the out-of-menu keys, and every module's Frame_Move in
 // one fixed order, so that later modules see the work of earlier ones in the same frame.
 #include "platform/os.h"
+#include "shell/font_texture.h"
 #include "shell/keys.h"
 #include "shell/main.h"
 #include "shell/main_modules.h"
@@ -269,8 +270,15 @@ GPU_RESULT Main::Render() {
 }
 
 int Main::RenderText() {
-  // The font texture draws these; until it lands the rows are only consumed.
-  if ((D3DGlobals.developer_keys || D3DHiscore.world_table_step != -1) && D3DError_Log.deferred_count > 0)
+  bool have_font = font && font->texture;
+  if (show_frame_stats && have_font && Gpu_Failed(font->DrawText(2.0f, 0.0f, 0xFFFFFF00u, frame_stats))) {
+    D3DError_Log.Error_Printf("Main::RenderText - DrawText FAILED");
+    return 0;
+  }
+  if ((D3DGlobals.developer_keys || D3DHiscore.world_table_step != -1) && D3DError_Log.deferred_count > 0) {
+    for (int i = 0; have_font && i < D3DError_Log.deferred_count && i < ERROR_LOG_DEFERRED_ROWS; ++i)
+      font->DrawText(0.0f, 80.0f + 20.0f * static_cast<float>(i), 0xFF80FF00u, D3DError_Log.deferred[i]);
     D3DError_Log.deferred_count = 0;
+  }
   return 1;
 }

@@ -1,0 +1,68 @@
+#include "platform/splash.h"
+
+#include "platform/os.h"
+
+#include <SDL.h>
+
+#include <string>
+
+struct Win_Splash {
+  SDL_Window *window = nullptr;
+  SDL_Surface *picture = nullptr;
+};
+
+Win_Splash *Win_Splash_Open(const char *title, int width, int height) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  SDL_Window *w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+  if (!w) return nullptr;
+  Win_Splash *s = new Win_Splash;
+  s->window = w;
+  return s;
+}
+
+void Win_Splash_Close(Win_Splash *splash) {
+  if (!splash) return;
+  Win_Splash_Unload(splash);
+  SDL_DestroyWindow(splash->window);
+  delete splash;
+}
+
+bool Win_Splash_Load(Win_Splash *splash, const char *path) {
+  if (!splash) return false;
+  Win_Splash_Unload(splash);
+  std::string file = Os_Path(path);
+  splash->picture = SDL_LoadBMP(file.c_str());
+  return splash->picture != nullptr;
+}
+
+void Win_Splash_Fill(Win_Splash *splash, int left, int top, int right, int bottom, std::uint32_t rgb) {
+  if (!splash || !splash->picture || right <= left || bottom <= top) return;
+  SDL_Rect r{left, top, right - left, bottom - top};
+  SDL_FillRect(splash->picture, &r, SDL_MapRGB(splash->picture->format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF));
+}
+
+bool Win_Splash_Show(Win_Splash *splash) {
+  if (!splash) return false;
+  SDL_Surface *target = SDL_GetWindowSurface(splash->window);
+  if (!target) return false;
+  if (splash->picture) SDL_BlitScaled(splash->picture, nullptr, target, nullptr);
+  else SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 255, 255));
+  SDL_UpdateWindowSurface(splash->window);
+  return true;
+}
+
+void Win_Splash_Unload(Win_Splash *splash) {
+  if (!splash || !splash->picture) return;
+  SDL_FreeSurface(splash->picture);
+  splash->picture = nullptr;
+}
+
+void Win_Splash_Wait(int milliseconds) {
+  std::int64_t end = Os_Monotonic_Ns() + static_cast<std::int64_t>(milliseconds) * 1000000;
+  do {
+    SDL_PumpEvents();
+    std::int64_t left = (end - Os_Monotonic_Ns()) / 1000000;
+    if (left > 0) SDL_Delay(static_cast<Uint32>(left < 10 ? left : 10));
+  } while (Os_Monotonic_Ns() < end);
+}

@@ -1,0 +1,261 @@
+#include "platform/ui.h"
+
+#include "platform/window.h"
+#include "platform/window_sdl.h"
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+struct Ui_State {
+  bool started = false;
+  bool platform = false; // the SDL backend feeds the window's size, pointer and keys
+  bool renderer = false;
+  bool test_pointer = false;
+  float pointer_x = -1.0f, pointer_y = -1.0f;
+  bool pointer_down = false;
+  int display_width = 800, display_height = 600;
+  std::map<std::string, ImVec2> items, items_next;
+};
+Ui_State g_ui;
+
+constexpr const char *kUi_Font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+void Note_Item(const char *label) {
+  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  g_ui.items_next[label] = ImVec2((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
+}
+
+ImU32 Colour(std::uint32_t rgba) {
+  return IM_COL32(rgba >> 24 & 0xFF, rgba >> 16 & 0xFF, rgba >> 8 & 0xFF, rgba & 0xFF);
+}
+
+} // namespace
+
+bool Ui_Start(Win_Window *window) {
+  if (g_ui.started) return true;
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO &io = ImGui::GetIO();
+  io.IniFilename = nullptr; // nothing of the overlay's layout is kept between runs
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsDark();
+  ImGui::GetStyle().WindowRounding = 4.0f;
+  if (std::FILE *f = std::fopen(kUi_Font, "rb")) {
+    std::fclose(f);
+    io.Fonts->AddFontFromFileTTF(kUi_Font, 16.0f);
+  } else {
+    io.Fonts->AddFontDefault();
+  }
+  io.Fonts->Build();
+  if (window && window->sdl) g_ui.platform = ImGui_ImplSDL2_InitForSDLRenderer(window->sdl);
+  g_ui.started = true;
+  return true;
+}
+
+void Ui_Stop() {
+  if (!g_ui.started) return;
+  Ui_Renderer_Stop();
+  if (g_ui.platform) ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  g_ui = Ui_State{};
+}
+
+bool Ui_Started() { return g_ui.started; }
+
+bool Ui_Renderer_Start() {
+  if (!g_ui.started || g_ui.renderer) return g_ui.renderer;
+  if (!SDL_GL_GetCurrentContext()) return false;
+  g_ui.renderer = ImGui_ImplOpenGL3_Init("#version 330 core");
+  return g_ui.renderer;
+}
+
+void Ui_Renderer_Stop() {
+  if (!g_ui.renderer) return;
+  ImGui_ImplOpenGL3_Shutdown();
+  g_ui.renderer = false;
+}
+
+void Ui_Set_Display_Size(int width, int height) {
+  g_ui.display_width = width;
+  g_ui.display_height = height;
+}
+
+bool Ui_Feed_Event(const Win_Event &event) {
+  if (!g_ui.started) return false;
+  if (g_ui.platform && event.native) ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event *>(event.native));
+  const ImGuiIO &io = ImGui::GetIO();
+  switch (event.type) {
+  case WIN_EVENT_KEY_DOWN:
+  case WIN_EVENT_KEY_UP: return io.WantCaptureKeyboard || io.WantTextInput;
+  case WIN_EVENT_MOUSE_BUTTON_DOWN:
+  case WIN_EVENT_MOUSE_BUTTON_UP:
+  case WIN_EVENT_MOUSE_WHEEL: return io.WantCaptureMouse;
+  default: return false;
+  }
+}
+
+bool Ui_Wants_Keyboard() { return g_ui.started && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput); }
+bool Ui_Wants_Mouse() { return g_ui.started && ImGui::GetIO().WantCaptureMouse; }
+
+void Ui_Set_Test_Pointer(float x, float y, bool down) {
+  g_ui.test_pointer = true;
+  g_ui.pointer_x = x;
+  g_ui.pointer_y = y;
+  g_ui.pointer_down = down;
+}
+
+bool Ui_Find_Item(const char *label, float &x, float &y) {
+  auto it = g_ui.items.find(label);
+  if (it == g_ui.items.end()) return false;
+  x = it->second.x;
+  y = it->second.y;
+  return true;
+}
+
+void Ui_Begin_Frame(float elapsed_seconds) {
+  if (!g_ui.started) return;
+  ImGuiIO &io = ImGui::GetIO();
+  if (g_ui.renderer) ImGui_ImplOpenGL3_NewFrame();
+  if (g_ui.platform) {
+    ImGui_ImplSDL2_NewFrame();
+  } else {
+    io.DisplaySize = ImVec2(static_cast<float>(g_ui.display_width), static_cast<float>(g_ui.display_height));
+    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+  }
+  io.DeltaTime = elapsed_seconds > 0.0f ? elapsed_seconds : 1.0f / 60.0f;
+  if (g_ui.test_pointer) {
+    io.MousePos = ImVec2(g_ui.pointer_x, g_ui.pointer_y);
+    io.MouseDown[0] = g_ui.pointer_down;
+  }
+  g_ui.items_next.clear();
+  ImGui::NewFrame();
+}
+
+void Ui_End_Frame() {
+  if (!g_ui.started) return;
+  ImGui::Render();
+  g_ui.items.swap(g_ui.items_next);
+  if (g_ui.renderer) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool Ui_Begin_Menu_Bar() { return ImGui::BeginMainMenuBar(); }
+void Ui_End_Menu_Bar() { ImGui::EndMainMenuBar(); }
+float Ui_Menu_Bar_Height() { return g_ui.started ? ImGui::GetFrameHeight() : 0.0f; }
+
+bool Ui_Begin_Menu(const char *label, bool enabled) {
+  bool open = ImGui::BeginMenu(label, enabled);
+  Note_Item(label);
+  return open;
+}
+void Ui_End_Menu() { ImGui::EndMenu(); }
+
+bool Ui_Menu_Item(const char *label, const char *shortcut, bool checked, bool enabled) {
+  bool chosen = ImGui::MenuItem(label, shortcut, checked, enabled);
+  Note_Item(label);
+  return chosen;
+}
+
+void Ui_Separator() { ImGui::Separator(); }
+
+bool Ui_Any_Popup_Open() {
+  return g_ui.started && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+void Ui_Open_Dialog(const char *title) {
+  if (g_ui.started) ImGui::OpenPopup(title);
+}
+
+bool Ui_Begin_Dialog(const char *title, float width) {
+  ImGuiIO &io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Appearing,
+                          ImVec2(0.5f, 0.5f));
+  if (width > 0.0f) ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Appearing);
+  return ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize * (width <= 0.0f));
+}
+void Ui_End_Dialog() { ImGui::EndPopup(); }
+void Ui_Close_Dialog() { ImGui::CloseCurrentPopup(); }
+
+void Ui_Text(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  ImGui::TextV(format, args);
+  va_end(args);
+}
+
+void Ui_Text_Coloured(std::uint32_t rgba, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  ImGui::TextColoredV(ImGui::ColorConvertU32ToFloat4(Colour(rgba)), format, args);
+  va_end(args);
+}
+
+void Ui_Same_Line() { ImGui::SameLine(); }
+void Ui_Spacing() { ImGui::Spacing(); }
+
+bool Ui_Button(const char *label) {
+  bool pressed = ImGui::Button(label);
+  Note_Item(label);
+  return pressed;
+}
+
+bool Ui_Input_Text(const char *label, char *buffer, std::size_t size, bool take_focus) {
+  if (take_focus && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+  bool entered = ImGui::InputText(label, buffer, size, ImGuiInputTextFlags_EnterReturnsTrue);
+  Note_Item(label);
+  return entered;
+}
+
+bool Ui_Slider_Int(const char *label, int *value, int minimum, int maximum) {
+  bool changed = ImGui::SliderInt(label, value, minimum, maximum, "%d", ImGuiSliderFlags_AlwaysClamp);
+  Note_Item(label);
+  return changed;
+}
+
+bool Ui_Radio(const char *label, bool active, bool enabled) {
+  ImGui::BeginDisabled(!enabled);
+  bool pressed = ImGui::RadioButton(label, active);
+  ImGui::EndDisabled();
+  Note_Item(label);
+  return pressed && enabled;
+}
+
+bool Ui_Combo(const char *label, const std::vector<std::string> &items, int *selected, bool enabled) {
+  bool changed = false;
+  int count = static_cast<int>(items.size());
+  const char *preview = *selected >= 0 && *selected < count ? items[static_cast<std::size_t>(*selected)].c_str() : "";
+  ImGui::BeginDisabled(!enabled);
+  if (ImGui::BeginCombo(label, preview)) {
+    for (int i = 0; i < count; ++i) {
+      ImGui::PushID(i);
+      if (ImGui::Selectable(items[static_cast<std::size_t>(i)].c_str(), i == *selected) && i != *selected) {
+        *selected = i;
+        changed = true;
+      }
+      ImGui::PopID();
+    }
+    ImGui::EndCombo();
+  }
+  ImGui::EndDisabled();
+  Note_Item(label);
+  return changed;
+}
+
+bool Ui_Begin_List(const char *id, float width, float height) {
+  return ImGui::BeginChild(id, ImVec2(width, height), true);
+}
+
+bool Ui_List_Entry(const char *label, bool selected, bool *activated) {
+  bool clicked = ImGui::Selectable(label, selected, ImGuiSelectableFlags_AllowDoubleClick);
+  if (activated) *activated = clicked && ImGui::IsMouseDoubleClicked(0);
+  Note_Item(label);
+  return clicked;
+}
+
+void Ui_End_List() { ImGui::EndChild(); }

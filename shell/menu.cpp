@@ -1,0 +1,729 @@
+#include "shell/menu.h"
+
+#include "frontend/hiscore.h"
+#include "frontend/options.h"
+#include "frontend/pause.h"
+#include "graphics/mesh.h"
+#include "platform/os.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+#include "shell/d3dapp.h"
+#include "shell/error_log.h"
+#include "shell/globals.h"
+#include "shell/language.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "sound/sfx.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+Menu D3DMenu;
+
+const Menu_Entry kMain_Menu[] = {
+    {MENU_POPUP, 0, "F&ile", nullptr, nullptr, true},
+    {MENU_ITEM, IDM_ABOUT, "&About...", nullptr, nullptr, true},
+    {MENU_ITEM, IDM_SELECT_GAME_FOLDER, "Select &Game Folder", nullptr, nullptr, true},
+    {MENU_ITEM, IDM_CHANGEDEVICE, "Configure &Display", nullptr, nullptr, true},
+    {MENU_ITEM, IDM_POST_SCORE, "&Post #1 Score To Net", nullptr, nullptr, true},
+    {MENU_SEPARATOR, 0, nullptr, nullptr, nullptr, true},
+    {MENU_ITEM, IDM_EXIT, "E&xit", "Shift + ESC", nullptr, true},
+    {MENU_ITEM, IDM_EXPORT_HISCORES, "&Export Hiscore Table", nullptr, nullptr, false},
+    {MENU_ITEM, IDM_IMPORT_HISCORES, "&Import Hiscore Table", nullptr, nullptr, false},
+    {MENU_POPUP_END, 0, nullptr, nullptr, nullptr, true},
+    {MENU_POPUP, 0, "&Settings", nullptr, nullptr, true},
+    {MENU_ITEM, IDM_MUSIC, "Music &On\\Off", "F1", &Settings_Record::music_on, true},
+    {MENU_ITEM, IDM_FRAME_RATE, "&Frame Rate", "F2", nullptr, true},
+    // The item sends what its key sends: a shadows item that did nothing would be a dead end.
+    {MENU_ITEM, IDM_SHADOWS, "Shadows", "F3", nullptr, true},
+    {MENU_ITEM, IDM_OPTIONS, "Configuration Options", "F4", nullptr, true},
+    {MENU_SEPARATOR, 0, nullptr, nullptr, nullptr, true},
+    {MENU_ITEM, IDM_HISCORE_NAME, "Default Hiscore Name", nullptr, nullptr, true},
+    {MENU_ITEM, IDM_WORLD_HISCORES_ON_EXIT, "World Hiscores on Exit", nullptr, &Settings_Record::world_hiscores_on_exit,
+     true},
+    {MENU_SEPARATOR, 0, nullptr, nullptr, nullptr, true},
+    {MENU_ITEM, IDM_START_FULLSCREEN, "&Start In Fullscreen Mode", nullptr, &Settings_Record::start_fullscreen, true},
+    {MENU_ITEM, IDM_MOUSE_CONTROL, "Mouse Control", nullptr, &Settings_Record::mouse_control, true},
+    {MENU_ITEM, IDM_SHINY_SHIP, "Shiny Ship", "F5", &Settings_Record::shiny_ship, true},
+    {MENU_POPUP, 0, "Advanced", nullptr, nullptr, true},
+    {MENU_ITEM, IDM_UNPACK_MESH, "Unpack Mesh ", nullptr, nullptr, true},
+    {MENU_ITEM, IDM_PACK_MESH, "Pack Mesh ", nullptr, nullptr, true},
+    {MENU_SEPARATOR, 0, nullptr, nullptr, nullptr, true},
+    {MENU_NOTE, 40137, "These settings are only for designers", nullptr, nullptr, false},
+    {MENU_NOTE, 40138, "of custom zones who also want to ", nullptr, nullptr, false},
+    {MENU_NOTE, 40139, "include their own .X mesh files", nullptr, nullptr, false},
+    {MENU_POPUP_END, 0, nullptr, nullptr, nullptr, true},
+    {MENU_POPUP, 0, "Custom Music", nullptr, nullptr, true},
+    {MENU_ITEM, IDM_SELECT_MUSIC, "Select music folder", nullptr, nullptr, true},
+    {MENU_ITEM, IDM_SHUFFLE_MUSIC, "Shuffle Music ", "NUMPAD 0", nullptr, true},
+    {MENU_ITEM, IDM_CURRENT_TRACK, "Current Track", "NUMPAD .", nullptr, true},
+    {MENU_ITEM, IDM_CUSTOM_MUSIC, "Play Custom Music", "F6", &Settings_Record::custom_music, true},
+    {MENU_POPUP_END, 0, nullptr, nullptr, nullptr, true},
+    {MENU_POPUP_END, 0, nullptr, nullptr, nullptr, true},
+};
+const int kMain_Menu_Count = static_cast<int>(std::size(kMain_Menu));
+
+namespace {
+
+constexpr Value_Dialog_Kind kValue_Dialogs[] = {
+    {IDM_PARTICLES, "NUM_PARTICLES_BOX", 0, 5000, 600},
+    {IDM_STARS, "NUM_STARS_BOX", 0, 400, 200},
+    {IDM_RENDER_DISTANCE, "RENDER_DISTANCE_BOX", 50, 750, 150},
+    {IDM_ASTEROIDS, "NUM_ASTEROIDS_BOX", 1, 200, 5},
+    {IDM_EXPLOSION_PARTICLES, "NUM_EXPLOSION_PARTICLES_BOX", 10, 5000, 1500},
+    {IDM_EXPLOSION_PARTICLES_2, "NUM_EXPLOSION_PARTICLES_BOX", 10, 5000, 1500},
+    {IDM_DEBRIS, "NUM_DEBRIS_BOX", 0, 2000, 100},
+};
+
+struct File_Kind {
+  const char *filter;    // the list's caption
+  const char *extension; // lower case, without the dot; null: every file
+};
+constexpr File_Kind kFile_Kinds[] = {
+    {"All Files (*.*)", nullptr},       {"Data Files (*.DAT)", "dat"}, {"ASCII Files (*.ASC)", "asc"},
+    {"Bitmap Files (*.BMP)", "bmp"},    {"MP3 Files (*.MP3)", "mp3"},  {"WMA Files (*.WMA)", "wma"},
+    {"All Files (*.*)", nullptr},
+};
+
+constexpr const char *kName_Dialog_Title = "Default Hiscore Name";
+constexpr const char *kValue_Dialog_Title = "Setting";
+constexpr const char *kFile_Dialog_Title = "Choose a File";
+constexpr const char *kAbout_Title = "About Zorun";
+constexpr const char *kNotice_Title = "Notice";
+
+// A module the command reaches is not built yet: the command arrives and says so.
+void Not_Built(const char *what) { D3DError_Log.Log_Printf("Menu - %s: not available yet", what); }
+
+// The caption without its mnemonic marks.
+std::string Caption(const char *text) {
+  std::string out;
+  for (const char *p = text; *p; ++p)
+    if (*p != '&') out += *p;
+  return out;
+}
+
+bool Ends_With_No_Case(const std::string &text, const std::string &tail) {
+  if (tail.size() > text.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) !=
+        std::tolower(static_cast<unsigned char>(tail[i])))
+      return false;
+  return true;
+}
+
+} // namespace
+
+int Hiscore_Name_Dialog::Submit(char name_out[], std::size_t name_size) {
+  std::size_t length = std::strlen(typed);
+  for (std::size_t i = 0; i < length; ++i) typed[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(typed[i])));
+  if (length < 1 || length > 17) {
+    hint = "Hiscore_Name must be 1 to 17 characters long";
+    typed[0] = 0;
+    return 0;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    if (typed[i] < 'A' || typed[i] > 'Z') {
+      hint = "Please use uppercase A-Z hiscore_names only";
+      typed[0] = 0;
+      return 0;
+    }
+  }
+  std::snprintf(name_out, name_size, "%s", typed);
+  return 1;
+}
+
+int Value_Dialog_Setting(int command) {
+  const Settings_Record &s = D3DSettings.record;
+  switch (command) {
+  case IDM_PARTICLES: return static_cast<int>(s.particles);
+  case IDM_STARS: return static_cast<int>(s.extra_stars);
+  case IDM_RENDER_DISTANCE: return static_cast<int>(s.render_distance);
+  case IDM_ASTEROIDS: return static_cast<int>(s.extra_asteroids);
+  case IDM_EXPLOSION_PARTICLES:
+  case IDM_EXPLOSION_PARTICLES_2: return static_cast<int>(s.explosion_particles);
+  case IDM_DEBRIS: return static_cast<int>(s.extra_debris);
+  default: return 0;
+  }
+}
+
+bool Value_Dialog::Open(int command) {
+  kind = nullptr;
+  for (const Value_Dialog_Kind &k : kValue_Dialogs)
+    if (k.command == command) kind = &k;
+  if (!kind) return false;
+  value = Value_Dialog_Setting(command);
+  Set(value); // a stored value outside the range shows at its nearest end
+  return true;
+}
+
+void Value_Dialog::Step(int delta) { Set(value + delta); }
+
+void Value_Dialog::Set(int v) {
+  if (!kind) return;
+  value = std::clamp(v, kind->minimum, kind->maximum);
+}
+
+void Value_Dialog::Ok() {
+  if (!kind) return;
+  Settings_Record &s = D3DSettings.record;
+  auto v = static_cast<std::uint32_t>(value);
+  switch (kind->command) {
+  case IDM_PARTICLES: s.particles = v; break;
+  case IDM_STARS:
+    s.extra_stars = v;
+    Not_Built("Stars refill");
+    break;
+  case IDM_RENDER_DISTANCE:
+    s.render_distance = static_cast<float>(value);
+    D3DGlobals.far_plane = s.render_distance;
+    D3DGlobals.near_plane = s.render_distance * 0.5f;
+    break;
+  case IDM_ASTEROIDS: s.extra_asteroids = v; break;
+  case IDM_EXPLOSION_PARTICLES:
+  case IDM_EXPLOSION_PARTICLES_2: s.explosion_particles = v; break;
+  case IDM_DEBRIS: s.extra_debris = v; break;
+  default: break;
+  }
+}
+
+void File_Chooser::Open_Folder(const std::string &path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path.empty() ? "." : path, ec);
+  p = std::filesystem::weakly_canonical(p, ec);
+  if (ec || !std::filesystem::is_directory(p, ec)) p = std::filesystem::current_path(ec);
+  folder = p.string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  folders.clear();
+  files.clear();
+  error.clear();
+  confirm_overwrite = false;
+  for (std::filesystem::directory_iterator it(p, std::filesystem::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    std::string leaf = it->path().filename().string();
+    if (leaf.empty() || leaf[0] == '.') continue;
+    std::error_code kind_ec;
+    if (it->is_directory(kind_ec)) folders.push_back(leaf);
+    else if (Matches(leaf)) files.push_back(leaf);
+  }
+  std::sort(folders.begin(), folders.end());
+  std::sort(files.begin(), files.end());
+}
+
+bool File_Chooser::Matches(const std::string &file_name) const {
+  const char *extension = kind >= 0 && kind < static_cast<int>(std::size(kFile_Kinds)) ? kFile_Kinds[kind].extension
+                                                                                      : nullptr;
+  return !extension || Ends_With_No_Case(file_name, std::string(".") + extension);
+}
+
+bool File_Chooser::Accept(std::string &path) {
+  error.clear();
+  if (name.empty() || name.find('/') != std::string::npos) {
+    error = "Choose a file.";
+    return false;
+  }
+  std::string full = folder + name;
+  std::error_code ec;
+  bool exists = std::filesystem::is_regular_file(full, ec);
+  if (!save && !exists) {
+    // A new empty file is of no use to any of the commands that open one.
+    error = "That file does not exist.";
+    return false;
+  }
+  if (save && exists && !confirm_overwrite) {
+    confirm_overwrite = true;
+    error = "The file exists. Choose OK again to replace it.";
+    return false;
+  }
+  path = full;
+  return true;
+}
+
+bool Menu::Game_Running() const {
+  bool over = game_over && game_over();
+  bool attract = !attract_play || attract_play();
+  return over || !attract;
+}
+
+bool Menu::Menu_Allowed() const {
+  bool over = game_over && game_over();
+  bool attract = !attract_play || attract_play();
+  bool typing = name_entry && name_entry();
+  bool capturing = key_capture && key_capture();
+  return !over && attract && !D3DOptions.open && !typing && !capturing;
+}
+
+int Menu::Message_Text(const char *text, const char *failure) {
+  int ok = 1;
+  if (display_message) {
+    ok = display_message(text, 3.0f);
+  } else {
+    D3DError_Log.Log_Printf("Menu - message: %s", text);
+  }
+  if (!ok) {
+    D3DError_Log.Error_Printf("%s", failure);
+    Win_Post_Close();
+    return 0;
+  }
+  return 1;
+}
+
+int Menu::Message(int string_id, const char *failure) {
+  const char *text = D3DString.Get(string_id);
+  return Message_Text(text ? text : "", failure);
+}
+
+void Menu::Update_Menu_Items() { D3DGlobals.shadows = D3DSettings.record.shadows; }
+
+int Menu::Show_Hiscore_Tail(const char *who) {
+  if ((game_over && game_over()) || (attract_play && !attract_play()) || !D3DGlobals.gate_hiscores ||
+      D3DOptions.open || (name_entry && name_entry()) || (key_capture && key_capture()))
+    return 1;
+  (void)who;
+  Not_Built("Reset::Clear_Intro and Hiscore::Display");
+  D3DGlobals.gate_hiscores = 0;
+  return 1;
+}
+
+void Menu::Open_File_Chooser(int kind, bool save, const char *start_folder,
+                             std::function<void(const std::string &)> chosen) {
+  file_chooser = File_Chooser{};
+  file_chooser.kind = kind;
+  file_chooser.save = save;
+  file_chooser.chosen = std::move(chosen);
+  file_chooser.Open_Folder(start_folder ? Os_Path(start_folder) : std::string("."));
+  dialog = FILE;
+  dialog_requested_ = true;
+}
+
+void Menu::Show_Notice(const char *title, const char *text, std::function<void()> done) {
+  notice_title = title;
+  notice_text = text;
+  notice_done = std::move(done);
+  dialog = NOTICE;
+  dialog_requested_ = true;
+  if (Os_Unattended()) {
+    // Nobody will press OK: the notice goes to the log and the work after it runs at once.
+    D3DError_Log.Log_Printf("%s: %s", title, text);
+    dialog = NONE;
+    dialog_requested_ = false;
+    if (notice_done) notice_done();
+    notice_done = nullptr;
+  }
+}
+
+int Menu::Select_Game_Folder() {
+  if (Game_Running()) return Message_Text("YOU CAN'T CHANGE FOLDERS DURING A GAME",
+                                          "MENU_FILE_SELECT_GAME_FOLDER - Display_Generic_Message FAILED");
+  Open_File_Chooser(6, false, D3DSettings.record.game_folder,
+                    [this](const std::string &path) { Game_Folder_Chosen(path); });
+  return 1;
+}
+
+void Menu::Game_Folder_Chosen(const std::string &path) {
+  Settings_Record &s = D3DSettings.record;
+  // Only the chosen file's folder name is kept, and game folders live in the program folder: a
+  // folder elsewhere, or one without the marker file, would leave the game without its levels.
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::string leaf = parent.filename().string();
+  std::string candidate = leaf + "\\";
+  std::string marker = candidate + SETTINGS_GAME_FOLDER_MARKER;
+  if (leaf.empty() || candidate.size() >= sizeof s.game_folder || !Os_File_Exists(marker.c_str())) {
+    D3DError_Log.Log_Printf("MENU_FILE_SELECT_GAME_FOLDER - INVALID folder %s", parent.string().c_str());
+    Message_Text("NOT A GAME FOLDER", "MENU_FILE_SELECT_GAME_FOLDER - Display_Generic_Message FAILED");
+    return;
+  }
+  bool old_meshes = D3DMesh.Dat_File_Exists();
+  char file[sizeof D3DSettings.record.game_folder + 16];
+  std::snprintf(file, sizeof file, "%shighscore.dat", s.game_folder);
+  if (!D3DHiscore.Export(file)) {
+    D3DError_Log.Error_Printf("MENU_FILE_SELECT_GAME_FOLDER - D3DHiscore.Save FAILED");
+    Win_Post_Close();
+    return;
+  }
+  std::snprintf(s.game_folder, sizeof s.game_folder, "%s", candidate.c_str());
+  D3DError_Log.Log_Printf("GAME FOLDER changed to %s", s.game_folder);
+  auto finish = [this]() {
+    Not_Built("Map reload of the level");
+    char name[sizeof D3DSettings.record.game_folder + 16];
+    std::snprintf(name, sizeof name, "%shighscore.dat", D3DSettings.record.game_folder);
+    if (!D3DHiscore.Load(name)) {
+      D3DError_Log.Error_Printf("MENU_FILE_SELECT_GAME_FOLDER - D3DHiscore.Load FAILED");
+      Win_Post_Close();
+      return;
+    }
+    Show_Hiscore_Tail("MENU_FILE_SELECT_GAME_FOLDER");
+  };
+  if (old_meshes || D3DMesh.Dat_File_Exists()) {
+    const char *text = D3DString.Get(128);
+    Show_Notice("New Mesh Detected", text ? text : "", [finish]() {
+      D3DError_Log.Log_Printf("MENU_FILE_SELECT_GAME_FOLDER - Reloading all mesh");
+      if (g_app && g_app->device && !D3DMesh.Reset(g_app->device))
+        D3DError_Log.Error_Printf("MENU_FILE_SELECT_GAME_FOLDER - D3DMesh.Reset FAILED");
+      Not_Built("Reset::Clear_Level, Text clearing and the player reset");
+      finish();
+    });
+    return;
+  }
+  finish();
+}
+
+int Menu::Command(int id, bool &pass_on) {
+  pass_on = true;
+  Settings_Record &s = D3DSettings.record;
+  Globals &g = D3DGlobals;
+  bool sound = D3DSfx.setup != 0;
+  switch (id) {
+  case IDM_TOGGLEFULLSCREEN:
+    if (g.gate_toggle_fullscreen) g.gate_toggle_fullscreen = 0;
+    else pass_on = false;
+    return 1;
+  case IDM_MUSIC:
+    if (!sound || !g.gate_music) return 1;
+    g.gate_music = 0;
+    s.music_on = !s.music_on;
+    if (s.music_on) {
+      if (!Message(134, "MENU_SETTINGS_MUSIC - D3DControls.Display_Generic_Message FAILED")) return 0;
+      if (s.custom_music) Not_Built("Music resume");
+    } else {
+      Not_Built("Loops stop");
+      if (s.custom_music) Not_Built("Music pause");
+      if (!Message(135, "MENU_SETTINGS_MUSIC - D3DControls.Display_Generic_Message FAILED")) return 0;
+    }
+    Update_Menu_Items();
+    return 1;
+  case IDM_ABOUT:
+    dialog = ABOUT;
+    dialog_requested_ = true;
+    return 1;
+  case IDM_START_FULLSCREEN:
+    s.start_fullscreen = !s.start_fullscreen;
+    if (s.start_fullscreen) s.reserved_327 = 0;
+    Update_Menu_Items();
+    return 1;
+  case IDM_HISCORE_NAME:
+    name_dialog = Hiscore_Name_Dialog{};
+    dialog = NAME;
+    dialog_requested_ = true;
+    return 1;
+  case IDM_IMPORT_HISCORES:
+    Open_File_Chooser(1, false, nullptr, [this](const std::string &path) {
+      if (!D3DHiscore.Import(path.c_str(), 0)) {
+        D3DError_Log.Error_Printf("MENU_FILE_IMPORT - D3DHiscore.Import FAILED");
+        Win_Post_Close();
+        return;
+      }
+      Show_Hiscore_Tail("MENU_FILE_IMPORT");
+    });
+    return 1;
+  case IDM_EXPORT_HISCORES:
+    Open_File_Chooser(1, true, nullptr, [this](const std::string &path) {
+      // A folder the player cannot write to is no reason to end the game.
+      if (!D3DHiscore.Export(path.c_str()))
+        Message_Text("EXPORT FAILED", "MENU_FILE_EXPORT - D3DHiscore.Export FAILED");
+    });
+    return 1;
+  case IDM_OPTIONS: {
+    bool over = game_over && game_over();
+    bool attract = !attract_play || attract_play();
+    if (g.gate_options && !over) {
+      if (attract && Menu_Allowed()) Not_Built("Reset::Clear_Intro and the option pages");
+      else if (!attract && !D3DOptions.open && !(name_entry && name_entry()) && !(key_capture && key_capture()))
+        Not_Built("Option pages");
+    }
+    g.gate_options = 0;
+    return 1;
+  }
+  case IDM_SHADOWS_ITEM:
+  case IDM_SHADOWS:
+    if (!g.gate_shadows) return 1;
+    g.gate_shadows = 0;
+    s.shadows = !s.shadows;
+    // The stencil clear follows the flag, so it must follow at once, not at the next menu opening.
+    Update_Menu_Items();
+    return Message(s.shadows ? 125 : 126, "MENU_SETTINGS_SHADOWS - D3DControls.Display_Generic_Message FAILED");
+  case IDM_SELECT_GAME_FOLDER: return Select_Game_Folder();
+  case IDM_UNPACK_MESH:
+    return Message(D3DMesh.Unpack() ? 140 : 141, "MENU_ADVANCED_UNPACK - D3DControls.Display_Generic_Message FAILED");
+  case IDM_PACK_MESH:
+    return Message(D3DMesh.Save(true) ? 138 : 139, "MENU_ADVANCED_PACK - D3DControls.Display_Generic_Message FAILED");
+  case IDM_POST_SCORE:
+    if (Menu_Allowed() && !D3DHiscore.Post_Top_Score()) {
+      D3DError_Log.Error_Printf("MENU_FILE_WORLD - D3DHiscore.Post_Top_Score FAILED");
+      Win_Post_Close();
+      return 0;
+    }
+    return 1;
+  case IDM_MOUSE_CONTROL:
+    s.mouse_control = !s.mouse_control;
+    Update_Menu_Items();
+    return 1;
+  case IDM_WORLD_HISCORES_ON_EXIT:
+    s.world_hiscores_on_exit = !s.world_hiscores_on_exit;
+    Update_Menu_Items();
+    return 1;
+  case IDM_SHINY_SHIP:
+    if (!g.gate_shiny_ship) return 1;
+    g.gate_shiny_ship = 0;
+    s.shiny_ship = !s.shiny_ship;
+    Update_Menu_Items();
+    return 1;
+  case IDM_SELECT_MUSIC:
+    Open_File_Chooser(4, false, s.music_folder, [this](const std::string &path) {
+      Settings_Record &r = D3DSettings.record;
+      std::string folder = std::filesystem::path(path).parent_path().string() + "/";
+      if (folder.size() >= sizeof r.music_folder) {
+        Message_Text("FOLDER NAME TOO LONG", "MENU_FILE_SELECT_MP3 - Display_Generic_Message FAILED");
+        return;
+      }
+      std::snprintf(r.music_folder, sizeof r.music_folder, "%s", folder.c_str());
+      r.music_on = 1;
+      r.custom_music = 1;
+      Update_Menu_Items();
+      Not_Built("Music::Shuffle_And_Play");
+    });
+    return 1;
+  case IDM_SHUFFLE_MUSIC:
+    if (!sound || !s.custom_music || !g.gate_shuffle) return 1;
+    g.gate_shuffle = 0;
+    Not_Built("Music::Stop and Display_Current_Track");
+    return 1;
+  case IDM_CURRENT_TRACK:
+    if (!sound || !s.custom_music || !g.gate_current_track) return 1;
+    g.gate_current_track = 0;
+    Not_Built("Music::Display_Current_Track");
+    return 1;
+  case IDM_CUSTOM_MUSIC:
+    if (!sound || !g.gate_custom_music) return 1;
+    g.gate_custom_music = 0;
+    s.custom_music = !s.custom_music;
+    if (s.custom_music) {
+      Not_Built("Loops stop");
+      s.music_on = 1;
+    } else {
+      Not_Built("Music stop");
+    }
+    Update_Menu_Items();
+    return 1;
+  case IDM_PAUSE:
+    if (!D3DPause.Request_Pause()) {
+      D3DError_Log.Error_Printf("Main::MENU_SETTINGS_PAUSE - D3DPause.Request_Pause FAILED");
+      Win_Post_Close();
+      return 0;
+    }
+    return 1;
+  case IDM_DEFAULT_SETTINGS:
+    if (name_entry && name_entry()) return 1;
+    if (!D3DSettings.Default(0)) {
+      D3DError_Log.Error_Printf("MENU_SETTINGS_DEFAULT:D3DSettings.Default FAILED");
+      Win_Post_Close();
+      return 0;
+    }
+    Update_Menu_Items();
+    Not_Built("Stars refill");
+    g.reset_pending = 1;
+    return 1;
+  case IDM_SHOW_HISCORES: return Show_Hiscore_Tail("MENU_SHOW_HISCORES");
+  case IDM_SHOW_SCORE:
+    if (!g.gate_score) return 1;
+    g.gate_score = 0;
+    s.show_score = !s.show_score;
+    if (!Message(s.show_score ? 136 : 137, "MENU_SETTINGS_SCORE - D3DControls.Display_Generic_Message FAILED")) return 0;
+    Update_Menu_Items();
+    return 1;
+  case IDM_CREDITS:
+    if ((!attract_play || attract_play()) && Menu_Allowed() && g.gate_credits) {
+      Not_Built("Reset::Clear_Intro and the credits");
+      g.gate_credits = 0;
+    }
+    return 1;
+  default:
+    if (value_dialog.Open(id)) {
+      dialog = VALUE;
+      dialog_requested_ = true;
+    }
+    return 1;
+  }
+}
+
+bool Menu::Is_Open() const {
+  return menu_open || dialog != NONE;
+}
+
+void Menu::Draw(bool windowed) {
+  if (!Ui_Started()) return;
+  bool was_open = menu_open;
+  menu_open = false;
+  // Like a window's own menu, the bar is there in a window only; it shows when the pointer comes up
+  // to it, so it never hides the top of the picture while the game is played.
+  if (windowed && (was_open || (pointer_y_ >= 0 && pointer_y_ < static_cast<int>(Ui_Menu_Bar_Height()) + 4)))
+    Draw_Menu_Bar();
+  if (menu_open && !was_open) Update_Menu_Items();
+  Draw_Dialogs();
+}
+
+void Menu::Draw_Menu_Bar() {
+  if (!Ui_Begin_Menu_Bar()) return;
+  const Settings_Record &s = D3DSettings.record;
+  // Popups nest; a closed popup skips its entries up to its own end.
+  int skip_depth = 0, depth = 0;
+  for (const Menu_Entry &e : kMain_Menu) {
+    if (e.kind == MENU_POPUP) {
+      ++depth;
+      if (skip_depth) continue;
+      if (Ui_Begin_Menu(Caption(e.caption).c_str(), e.enabled)) menu_open = true;
+      else skip_depth = depth;
+      continue;
+    }
+    if (e.kind == MENU_POPUP_END) {
+      if (skip_depth == depth) skip_depth = 0;
+      else if (!skip_depth) Ui_End_Menu();
+      --depth;
+      continue;
+    }
+    if (skip_depth) continue;
+    if (e.kind == MENU_SEPARATOR) {
+      Ui_Separator();
+    } else {
+      bool checked = e.check && s.*e.check;
+      if (Ui_Menu_Item(Caption(e.caption).c_str(), e.shortcut, checked, e.enabled && e.kind == MENU_ITEM))
+        Win_Post_Command(e.id);
+    }
+  }
+  Ui_End_Menu_Bar();
+}
+
+void Menu::Draw_Dialogs() {
+  const char *title = dialog == NAME    ? kName_Dialog_Title
+                      : dialog == VALUE ? kValue_Dialog_Title
+                      : dialog == FILE  ? kFile_Dialog_Title
+                      : dialog == ABOUT ? kAbout_Title
+                      : dialog == NOTICE ? kNotice_Title
+                                         : nullptr;
+  if (!title) return;
+  // A dialog shows from its second frame on, so the keyboard is offered to its field for a few.
+  if (dialog_requested_ || dialog_refocus_) focus_frames_ = 4;
+  dialog_refocus_ = false;
+  bool take_focus = focus_frames_ > 0;
+  if (focus_frames_ > 0) --focus_frames_;
+  if (dialog_requested_) {
+    Ui_Open_Dialog(title);
+    dialog_requested_ = false;
+  }
+  if (!Ui_Begin_Dialog(title, dialog == FILE ? 520.0f : 0.0f)) {
+    dialog = NONE; // closed by the overlay itself
+    return;
+  }
+  bool close = false;
+  Settings_Record &s = D3DSettings.record;
+  switch (dialog) {
+  case NAME: {
+    Ui_Text("Current name: %s", s.default_hiscore_name);
+    bool entered = Ui_Input_Text("##name", name_dialog.typed, sizeof name_dialog.typed, take_focus);
+    Ui_Text("%s", name_dialog.hint);
+    if (Ui_Button("OK") || entered) {
+      close = name_dialog.Submit(s.default_hiscore_name, sizeof s.default_hiscore_name) != 0;
+      if (!close) dialog_refocus_ = true;
+    }
+    Ui_Same_Line();
+    if (Ui_Button("Cancel")) close = true;
+    break;
+  }
+  case VALUE: {
+    Ui_Text("%s", value_dialog.kind ? value_dialog.kind->title : "");
+    if (Ui_Button("<")) value_dialog.Step(-1);
+    Ui_Same_Line();
+    int v = value_dialog.value;
+    if (Ui_Slider_Int("##value", &v, value_dialog.kind->minimum, value_dialog.kind->maximum)) value_dialog.Set(v);
+    Ui_Same_Line();
+    if (Ui_Button(">")) value_dialog.Step(1);
+    if (Ui_Button("OK")) {
+      value_dialog.Ok();
+      close = true;
+    }
+    Ui_Same_Line();
+    if (Ui_Button("Cancel")) close = true;
+    Ui_Same_Line();
+    if (Ui_Button("Default")) value_dialog.Default();
+    break;
+  }
+  case FILE: {
+    File_Chooser &f = file_chooser;
+    Ui_Text("%s", f.folder.c_str());
+    Ui_Text("%s", kFile_Kinds[f.kind >= 0 && f.kind < 7 ? f.kind : 6].filter);
+    std::string go_to;
+    if (Ui_Begin_List("##files", 500.0f, 260.0f)) {
+      if (Ui_List_Entry("..", false, nullptr)) go_to = f.folder + "..";
+      for (const std::string &d : f.folders)
+        if (Ui_List_Entry((d + "/").c_str(), false, nullptr)) go_to = f.folder + d;
+      for (const std::string &file : f.files) {
+        bool activated = false;
+        if (Ui_List_Entry(file.c_str(), file == f.name, &activated)) {
+          f.name = file;
+          f.confirm_overwrite = false;
+        }
+        if (activated) f.name = file;
+      }
+    }
+    Ui_End_List();
+    char typed[260];
+    std::snprintf(typed, sizeof typed, "%s", f.name.c_str());
+    if (Ui_Input_Text("File name", typed, sizeof typed, false)) {
+    }
+    if (f.name != typed) {
+      f.name = typed;
+      f.confirm_overwrite = false;
+    }
+    if (!f.error.empty()) Ui_Text_Coloured(0xFF8080FFu, "%s", f.error.c_str());
+    std::string path;
+    if (Ui_Button("OK") && f.Accept(path)) {
+      close = true;
+      auto chosen = f.chosen;
+      Ui_Close_Dialog();
+      dialog = NONE;
+      Ui_End_Dialog();
+      if (chosen) chosen(path);
+      return;
+    }
+    Ui_Same_Line();
+    if (Ui_Button("Cancel")) close = true;
+    if (!go_to.empty()) f.Open_Folder(go_to);
+    break;
+  }
+  case ABOUT: {
+    char version[260] = "", copyright[260] = "", description[260] = "", comments[260] = "";
+    if (!R3AVuzi.Get_File_Version("Zorun.exe", 2, "040904B0", version, sizeof version) ||
+        !R3AVuzi.Get_File_Version("Zorun.exe", 4, "040904B0", copyright, sizeof copyright) ||
+        !R3AVuzi.Get_File_Version("Zorun.exe", 1, "040904B0", description, sizeof description) ||
+        !R3AVuzi.Get_File_Version("Zorun.exe", 8, "040904B0", comments, sizeof comments))
+      D3DError_Log.Error_Printf("About_Dialog_Box(): R3AVuzi.Get_File_Version FAILED");
+    Ui_Text("%s", description);
+    Ui_Text("Version %s", version);
+    if (copyright[0]) Ui_Text("%s", copyright);
+    if (comments[0]) Ui_Text("%s", comments);
+    if (Ui_Button("OK")) close = true;
+    break;
+  }
+  case NOTICE:
+    Ui_Text("%s", notice_title.c_str());
+    Ui_Text("%s", notice_text.c_str());
+    if (Ui_Button("OK")) {
+      Ui_Close_Dialog();
+      dialog = NONE;
+      Ui_End_Dialog();
+      auto done = std::move(notice_done);
+      notice_done = nullptr;
+      if (done) done();
+      return;
+    }
+    break;
+  default: break;
+  }
+  if (close) {
+    Ui_Close_Dialog();
+    dialog = NONE;
+  }
+  Ui_End_Dialog();
+}

@@ -1,0 +1,87 @@
+// The splash window: its four steps with and without its picture, and nothing without the marker.
+#include "shell/loader.h"
+
+#include "shell/d3dapp.h"
+#include "support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// A 353 x 200 24-bit BMP of one colour.
+std::string Bitmap() {
+  const int w = 353, h = 200, row = (w * 3 + 3) & ~3;
+  std::string b(54 + static_cast<std::size_t>(row) * h, '\0');
+  auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<std::uint32_t>(b.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, w, 4);
+  put(22, h, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) put(54 + static_cast<std::size_t>(y) * row + static_cast<std::size_t>(x) * 3, 0x204060, 3);
+  return b;
+}
+
+Gpu_Null_Config g_config;
+Gpu_System *Null_System() { return Gpu_Create_Null_System(&g_config, nullptr); }
+
+struct Loader_Test : ::testing::Test {
+  void SetUp() override {
+    D3DLoader.Cleanup();
+    D3DLoader.wait_scale = 0.0f;
+    D3DLoader.steps_drawn = 0;
+  }
+  void TearDown() override {
+    D3DLoader.Cleanup();
+    D3DLoader.wait_scale = 1.0f;
+  }
+  Scratch_Folder folder;
+};
+
+TEST_F(Loader_Test, WithoutTheMarkerNoSplashIsShown) {
+  g_config = Gpu_Null_Config{};
+  D3DApp app;
+  app.system_factory = Null_System;
+  ASSERT_EQ(app.Create(), GPU_OK);
+  EXPECT_EQ(D3DLoader.steps_drawn, 0);
+  EXPECT_FALSE(D3DLoader.Is_Open());
+  EXPECT_EQ(D3DLoader.Cleanup(), 1);
+  app.Close();
+}
+
+TEST_F(Loader_Test, TheFourStepsRunWithOrWithoutThePictureAndTheSplashClosesWhenTheGameIsUp) {
+  Scratch_Folder::Write("Loader.BAK.DAT", "");
+  g_config = Gpu_Null_Config{};
+  {
+    D3DApp app;
+    app.system_factory = Null_System;
+    ASSERT_EQ(app.Create(), GPU_OK);
+    EXPECT_EQ(D3DLoader.steps_drawn, 4);
+    EXPECT_FALSE(D3DLoader.Is_Open()) << "closed once the game's window is up";
+    app.Close();
+  }
+  // Without the picture each step says so, and the start goes on.
+  std::string log = Scratch_Folder::Log();
+  EXPECT_NE(log.find("Loader::Display_Bitmap - LoadImage FAILED"), std::string::npos);
+  EXPECT_NE(log.find("Loader::Display_Loading - LoadImage FAILED"), std::string::npos);
+
+  Scratch_Folder::Write("Loader.bmp", Bitmap());
+  D3DLoader.steps_drawn = 0;
+  ASSERT_EQ(D3DLoader.Create(320, 200), 1);
+  EXPECT_TRUE(D3DLoader.Is_Open());
+  EXPECT_EQ(D3DLoader.steps_drawn, 4);
+  D3DLoader.Cleanup();
+  EXPECT_FALSE(D3DLoader.Is_Open());
+}
+
+} // namespace
