@@ -127,7 +127,8 @@ void Collision::Build_Index() {
     out.c1 = std::clamp(static_cast<int>(fc1), 0, columns_ - 1);
     out.r0 = std::clamp(static_cast<int>(fr0), 0, rows_ - 1);
     out.r1 = std::clamp(static_cast<int>(fr1), 0, rows_ - 1);
-    return out.c0 <= out.c1 && out.r0 <= out.r1 && (out.c1 - out.c0 + 1) * (out.r1 - out.r0 + 1) <= kMax_Cells_Per_Brick;
+    return out.c0 <= out.c1 && out.r0 <= out.r1 &&
+           (out.c1 - out.c0 + 1) * (out.r1 - out.r0 + 1) <= kMax_Cells_Per_Brick;
   };
   const int cells = columns_ * rows_;
   std::fill(cell_start_, cell_start_ + cells + 1, 0);
@@ -375,7 +376,8 @@ int Collision::Brick_Collision_Point(const Vec3 *origin_1, const Vec3 *direction
     // A hit on a model lies no nearer its origin than where that ray enters the box; past the best, nothing
     // later in the order can win.
     const Ordered_Candidate &c = order[k];
-    if (best >= 0.0f && static_cast<double>(c.entry) * c.entry * length_squared > static_cast<double>(best) * 1.0001 + 1e-6)
+    if (best >= 0.0f &&
+        static_cast<double>(c.entry) * c.entry * length_squared > static_cast<double>(best) * 1.0001 + 1e-6)
       break;
     const Collision_Brick &b = bricks[c.index];
     float along = 0.0f;
@@ -571,8 +573,8 @@ double Collision::Distance_Squared_V(const Vec3 *a, const Vec3 *b) {
 }
 
 bool Collision::Point_In_Box(const Vec3 *min, const Vec3 *max, const Vec3 *point) {
-  return point->x >= min->x && point->x <= max->x && point->y >= min->y && point->y <= max->y &&
-         point->z >= min->z && point->z <= max->z;
+  return point->x >= min->x && point->x <= max->x && point->y >= min->y && point->y <= max->y && point->z >= min->z &&
+         point->z <= max->z;
 }
 
 bool Collision::Boxes_Overlap(const Vec3 *min_a, const Vec3 *max_a, const Vec3 *min_b, const Vec3 *max_b) {

@@ -21,8 +21,15 @@ struct Collision_Brick {
 };
 
 // The faces Struck_Face reports.
-enum Box_Face { FACE_MAX_Y = 0, FACE_MAX_X = 1, FACE_MIN_Y = 2, FACE_MIN_X = 3, FACE_MAX_Z = 4, FACE_MIN_Z = 5,
-                FACE_NONE = 6 };
+enum Box_Face {
+  FACE_MAX_Y = 0,
+  FACE_MAX_X = 1,
+  FACE_MIN_Y = 2,
+  FACE_MIN_X = 3,
+  FACE_MAX_Z = 4,
+  FACE_MIN_Z = 5,
+  FACE_NONE = 6
+};
 
 class Collision {
 public:

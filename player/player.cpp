@@ -71,8 +71,8 @@ int Player::One_Time_Init() {
   D3DLevel_Links.collision_reset = [] { return D3DCollision.Reset(); };
   D3DLevel_Links.collision_spawn_brick = [](int id, const Gpu_Matrix &world, int mesh, const Vec3 &centre,
                                             const Vec3 &box_min, const Vec3 &box_max, unsigned kind) {
-    D3DCollision.Spawn_Brick(static_cast<std::uint32_t>(id), &world, D3DMesh.GetMesh(mesh), &centre, &box_min,
-                             &box_max, kind);
+    D3DCollision.Spawn_Brick(static_cast<std::uint32_t>(id), &world, D3DMesh.GetMesh(mesh), &centre, &box_min, &box_max,
+                             kind);
     return 1;
   };
   return 1;

@@ -35,8 +35,14 @@ struct Hard_Points {
 };
 
 // Which way the sideways and vertical controls push; the vertical states are those the thrust sound follows.
-enum Control_State { CONTROL_NONE = 0, CONTROL_LEFT = 1, CONTROL_RIGHT = 2, CONTROL_IDLE = 3, CONTROL_UP = 4,
-                     CONTROL_DOWN = 5 };
+enum Control_State {
+  CONTROL_NONE = 0,
+  CONTROL_LEFT = 1,
+  CONTROL_RIGHT = 2,
+  CONTROL_IDLE = 3,
+  CONTROL_UP = 4,
+  CONTROL_DOWN = 5
+};
 
 // One ship. A plain record, zero-filled by the module's constructor; other modules read and write it.
 struct Player_Record {
@@ -125,14 +131,14 @@ struct Player_Record {
   // Per-frame scratch of the flight and upkeep steps.
   std::uint8_t bomb_was_down; // the bomb control in the previous frame, for a fresh press
   std::uint8_t roll_lock_was_down;
-  float rock_bound; // the idle roll's current swing bound
+  float rock_bound;  // the idle roll's current swing bound
   Vec3 ground_point; // the gravity flight's point under the ship
-  float friction; // handed back by the collision table for the brick below
+  float friction;    // handed back by the collision table for the brick below
   float slope_pitch;
   float personal_space_time;
   Vec3 personal_space_velocity;
   float lamp_colour[3];
-  Vec3 sight_point; // where the sight sprite shows
+  Vec3 sight_point;      // where the sight sprite shows
   Gpu_Material material; // the ship's own, pulsed by the alarms
 };
 

@@ -40,8 +40,10 @@ float Move_Towards(float value, float target, float amount) {
 
 // Into -360..360, keeping the angle's meaning.
 float Wrap_360(float angle) {
-  while (angle > 360.0f) angle -= 360.0f;
-  while (angle < -360.0f) angle += 360.0f;
+  while (angle > 360.0f)
+    angle -= 360.0f;
+  while (angle < -360.0f)
+    angle += 360.0f;
   return angle;
 }
 
@@ -255,8 +257,10 @@ int Player::Idle_Roll(Player_Record &p, float step) {
   // The rocking swings about level flight, or about upside down when flipped.
   const float centre = p.flipped ? 180.0f : 0.0f;
   float offset = p.roll - centre;
-  while (offset > 180.0f) offset -= 360.0f;
-  while (offset < -180.0f) offset += 360.0f;
+  while (offset > 180.0f)
+    offset -= 360.0f;
+  while (offset < -180.0f)
+    offset += 360.0f;
   if (p.rock_bound <= 0.0f || p.rock_bound >= 50.0f) p.rock_bound = 30.0f + Random_Tenths();
   if (offset > 45.0f || offset < -45.0f) {
     // Far from the band after a hard turn: come back steadily before rocking again.

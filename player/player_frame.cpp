@@ -149,7 +149,8 @@ int Player::Frame_Record(Gpu_Device *, Player_Record &p, float frame_time) {
   if (!Fuel(p, frame_time)) return Fail("Player::Frame Move - Fuel FAILED");
 
   if (!D3DStats.showing && !D3DStats.pending) {
-    for (int c = 0; c < 3; ++c) p.lamp_colour[c] = std::max(D3DSun.colour[c], 0.35f);
+    for (int c = 0; c < 3; ++c)
+      p.lamp_colour[c] = std::max(D3DSun.colour[c], 0.35f);
   }
   if (!Lamp(p)) return 0;
 

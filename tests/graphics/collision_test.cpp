@@ -143,8 +143,8 @@ TEST_F(Collision_Test, BoxQueriesKeepTheNearestCentreAndTheLowerIndexOnATie) {
 
 TEST_F(Collision_Test, RayIntersectFindsTheModelThroughItsWorldMatrix) {
   // Scaled by 2, turned a quarter about y and moved: the square now stands in the x = 10 plane.
-  Gpu_Matrix world = Mat_Multiply(Mat_Multiply(Mat_Scaling(2, 2, 2), Mat_Rotation_Y(1.5707964f)),
-                                  Mat_Translation(10, 20, 5));
+  Gpu_Matrix world =
+      Mat_Multiply(Mat_Multiply(Mat_Scaling(2, 2, 2), Mat_Rotation_Y(1.5707964f)), Mat_Translation(10, 20, 5));
   struct Case {
     const char *what;
     Vec3 origin, direction;
@@ -316,8 +316,13 @@ TEST_F(Collision_Test, EveryQueryAgreesWithAPlainScanOfTheTable) {
       Vec3 o1 = {uniform(-40, 40), uniform(-80, 400), uniform(-5, 8)};
       Vec3 o2 = q % 3 ? Vec3{o1.x + uniform(-3, 3), o1.y, o1.z} : o1;
       Vec3 o3 = {uniform(-40, 40), uniform(-80, 400), uniform(-5, 8)};
-      const Vec3 directions[] = {{0, 1, 0},  {0, -1, 0}, {0, 0, 1},   {1, 0, 0},
-                                 {0.3f, 1, 0.1f}, {-1, -0.2f, 0.5f}, {uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}};
+      const Vec3 directions[] = {{0, 1, 0},
+                                 {0, -1, 0},
+                                 {0, 0, 1},
+                                 {1, 0, 0},
+                                 {0.3f, 1, 0.1f},
+                                 {-1, -0.2f, 0.5f},
+                                 {uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}};
       const Vec3 d = directions[q % 7];
       const Vec3 point = {uniform(-40, 40), uniform(-80, 400), 0};
 

@@ -136,7 +136,8 @@ TEST_F(Player_Flight_Test, KeyboardMovesTheShipSidewaysUntilTheEdge) {
   // Drawn where it flies: the ship's model in the opaque queue with the ship's matrix.
   const Render_Record *drawn = nullptr;
   for (int i = 0; i < D3DRender.counts[QUEUE_OPAQUE_MESH]; ++i)
-    if (D3DRender.queues[QUEUE_OPAQUE_MESH][i].texture_number == PLAYER_MESH_1) drawn = &D3DRender.queues[QUEUE_OPAQUE_MESH][i];
+    if (D3DRender.queues[QUEUE_OPAQUE_MESH][i].texture_number == PLAYER_MESH_1)
+      drawn = &D3DRender.queues[QUEUE_OPAQUE_MESH][i];
   ASSERT_NE(drawn, nullptr);
   EXPECT_EQ(drawn->mesh, D3DMesh.GetMesh(PLAYER_MESH_1));
   EXPECT_EQ(drawn->world, &Ship().world_matrix);

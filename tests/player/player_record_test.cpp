@@ -43,8 +43,12 @@ TEST_F(Player_Record_Test, ResetStartValuesByIdModeAndAttractPlay) {
     float x;
   };
   const Case cases[] = {
-      {0, 0, false, 40.0f, 3, 0.0f},  {0, 1, false, 35.0f, 3, 0.0f}, {0, 2, false, 15.0f, 3, 0.0f},
-      {1, 0, false, 40.0f, 1, 10.0f}, {1, 2, false, 15.0f, 1, 10.0f}, {0, 1, true, 35.0f, 3, 0.0f},
+      {0, 0, false, 40.0f, 3, 0.0f},
+      {0, 1, false, 35.0f, 3, 0.0f},
+      {0, 2, false, 15.0f, 3, 0.0f},
+      {1, 0, false, 40.0f, 1, 10.0f},
+      {1, 2, false, 15.0f, 1, 10.0f},
+      {0, 1, true, 35.0f, 3, 0.0f},
       {1, 1, true, 35.0f, 1, 10.0f},
       // A mode no settings page writes plays as the first one.
       {0, 9, false, 40.0f, 3, 0.0f},
