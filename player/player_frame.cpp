@@ -291,7 +291,8 @@ int Player::Personal_Space(Player_Record &p, float frame_time) {
 }
 
 int Player::Enqueue_Ship(Player_Record &p) {
-  if (!p.mesh) p.mesh = D3DMesh.GetMesh(p.mesh_number);
+  // Asked for every frame: a change of game folder reloads the mesh library and its models move.
+  p.mesh = D3DMesh.GetMesh(p.mesh_number);
   D3DRender.Enqueue_Mesh_Material(p.mesh_number, p.mesh, &p.world_matrix, p.position.x, p.position.y, p.position.z,
                                   &p.box_min, &p.box_max, 0, &p.material, 0, 0, 1, nullptr, 0.0f, 0.0f);
   if (D3DGlobals.shadows) {
