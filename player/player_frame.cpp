@@ -60,6 +60,13 @@ bool Fail(const char *text) {
 
 int Player::Frame_Move(Gpu_Device *device, float frame_time) {
   TRACE_METHOD("Player::Frame_Move");
+  Take_Level_Links();
+  const int result = Frame_Steps(device, frame_time);
+  Publish_Level_Links();
+  return result;
+}
+
+int Player::Frame_Steps(Gpu_Device *device, float frame_time) {
   if (D3DFinale.running && !Attract_Play()) return 1;
   if (D3DGlobals.paused || D3DPortal.pending) frame_time = 0.0f;
 

@@ -18,6 +18,7 @@
 #include "support/scratch_folder.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
+#include "world/level_links.h"
 #include "world/map.h"
 #include "world/warp.h"
 #include "world/zones.h"
@@ -48,6 +49,7 @@ protected:
     D3DZones.zone_half_width = 31.25f;
     D3DMap.lowest_y = -1000.0f;
     D3DMap.highest_y = 100000.0f;
+    D3DLevel_Links = Level_Links();
     ASSERT_EQ(D3DInput.Setup_Direct_Input(), 1);
     ASSERT_EQ(D3DInput.Setup_Keyboard(), 1);
     ASSERT_EQ(D3DInput.Setup_Mouse(), 1);
@@ -326,6 +328,37 @@ TEST_F(Player_Flight_Test, AttractPlaySteersThroughItsOwnBytes) {
   Frames(0.2f);
   EXPECT_LT(Ship().local_position.x, -1.0f);
   In_Push_Key(DIK_RIGHT, false);
+}
+
+TEST_F(Player_Flight_Test, LevelModulesSeeTheShipAndTheirChangesComeBack) {
+  In_Push_Key(DIK_UP, true);
+  Frames(0.2f);
+  Level_Links &links = D3DLevel_Links;
+  EXPECT_EQ(links.scroll_speed, player.scroll_speed);
+  EXPECT_EQ(links.target_scroll_speed, 15.0f);
+  EXPECT_EQ(links.ship_position.y, Ship().position.y);
+  EXPECT_EQ(links.ship_energy, Ship().energy);
+  In_Push_Key(DIK_UP, false);
+  In_Push_Key(DIK_DOWN, true);
+  Frame();
+  EXPECT_EQ(links.down_held, 1);
+  In_Push_Key(DIK_DOWN, false);
+  Frame();
+
+  // The scroll module stops the scroll, the fly-in places the ship, the boost scores: the ship takes it all.
+  links.scroll_speed = 0.0f;
+  D3DBomber.fly_in = 1;
+  D3DWarp.distance = 270.0f;
+  links.ship_position = {0.0f, 310.0f, -75.625f};
+  links.ship_local_position = {0.0f, 40.0f, 0.0f};
+  links.score_added = 250.0;
+  Frame(0.0f);
+  D3DBomber.fly_in = 0;
+  EXPECT_EQ(Ship().position.y, 310.0f) << "placed on the scroll line by the fly-in";
+  EXPECT_EQ(Ship().position.z, -75.625f);
+  EXPECT_EQ(Ship().score, 250.0);
+  EXPECT_EQ(links.score_added, 0.0);
+  EXPECT_LT(player.scroll_speed, 2.0f) << "from a standstill, not from where it was";
 }
 
 TEST_F(Player_Flight_Test, RollLockSnapsToRightAnglesAndLetsGo) {

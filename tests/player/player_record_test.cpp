@@ -8,6 +8,7 @@
 #include "shell/settings.h"
 #include "support/scratch_folder.h"
 #include "world/autoplay.h"
+#include "world/level_links.h"
 #include "world/warp.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ protected:
     D3DFreeze.frozen = 0;
     D3DStats.showing = 0;
     D3DWarp.distance = 0.0f;
+    D3DLevel_Links = Level_Links();
     player = Player();
   }
   std::string Log() const { return Scratch_Folder::Read("test_log.txt"); }
