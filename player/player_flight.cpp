@@ -120,7 +120,7 @@ int Player::Move(Player_Record &p, float frame_time) {
   p.local_position.x += p.velocity.x * travel;
   p.local_position.y += p.velocity.y * travel;
   p.local_position.z += p.velocity.z * travel;
-  const float half_width = D3DZones.zone_half_width;
+  const float half_width = D3DZones.half_width;
   if (p.local_position.x > half_width || p.local_position.x < -half_width) {
     p.local_position.x = std::clamp(p.local_position.x, -half_width, half_width);
     p.velocity.x = 0.0f;
@@ -174,7 +174,7 @@ int Player::Accelerate(float frame_time) {
       if (target_scroll_speed > -least && target_scroll_speed < least) {
         if (!p.flipped) {
           target_scroll_speed = p.pitch < -90.0f ? -least : least;
-          if (!p.flipping && !D3DCamera.overhead && !D3DWarp.boost_running) p.flipping = 1;
+          if (!p.flipping && !D3DCamera.overhead && !D3DWarp.running) p.flipping = 1;
         } else {
           target_scroll_speed = -least;
         }
@@ -457,11 +457,11 @@ int Player::Gravity_Move(Player_Record &p, float frame_time) {
     p.velocity.y *= 0.9999f;
   }
 
-  if (D3DZones.scroll_hold == 0.0f) p.velocity.y = D3DWarp.scroll_speed * 0.02f;
+  if (D3DZones.scroll_hold == 0.0f) p.velocity.y = D3DWarp.speed * 0.02f;
   p.position.x += p.velocity.x;
   p.position.y += p.velocity.y;
   p.position.z += p.velocity.z;
-  const float bound = D3DZones.zone_half_width + 5.0f;
+  const float bound = D3DZones.half_width + 5.0f;
   p.position.x = std::clamp(p.position.x, -bound, bound);
   if (p.position.y < D3DMap.lowest_y - 200.0f && p.velocity.y < 0.0f) p.velocity.y *= 0.9f;
   if (p.position.y < D3DMap.lowest_y - 250.0f) {
@@ -473,7 +473,7 @@ int Player::Gravity_Move(Player_Record &p, float frame_time) {
   p.local_position.x = p.position.x;
 
   scroll_speed = target_scroll_speed = p.velocity.y;
-  D3DWarp.scroll_speed = p.velocity.y * 50.0f;
+  D3DWarp.speed = p.velocity.y * 50.0f;
   D3DWarp.distance = p.position.y;
 
   // Tilt: the roll follows the controls, the pitch the ground.

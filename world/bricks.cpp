@@ -204,6 +204,12 @@ int Bricks::Dequeue_All_Bricks() {
   return 1;
 }
 
+int Bricks::Get_Brick_Mesh(unsigned unique_id) const {
+  for (const Brick_Record *b = head; b; b = b->next)
+    if (static_cast<unsigned>(b->unique_id) == unique_id) return b->type;
+  return -1;
+}
+
 int Bricks::Crate_Powerup_Kind(int type) { return type >= 3 && type <= 23 ? type - 3 : -1; }
 
 float Bricks::Energy_From_Scale(const Vec3 &scale) {

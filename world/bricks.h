@@ -178,6 +178,8 @@ public:
   static int Crate_Powerup_Kind(int type);
   // The initial energy of a brick whose map object gives none, from its scale.
   static float Energy_From_Scale(const Vec3 &scale);
+  // The mesh number of the live brick with this unique id; -1 when there is none.
+  int Get_Brick_Mesh(unsigned unique_id) const;
   int Check_For_New_Zone();
   int Remove_Accessories(Brick_Record *brick);
   // The brick's world matrix from its scale, rotation and position, and its world box from the mesh box.

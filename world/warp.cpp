@@ -34,15 +34,15 @@ int Warp::Start(double duration, float rate) {
     boost_angle = 0.0f;
     boost_duration = static_cast<float>(duration);
     boost_rate = rate;
-    boost_running = 1;
-    scroll_speed += 0.01f;
+    running = 1;
+    speed += 0.01f;
   }
   return 1;
 }
 
 int Warp::Reset() {
-  boost_duration = boost_angle = boost_rate = scroll_speed = 0.0f;
-  boost_running = 0;
+  boost_duration = boost_angle = boost_rate = speed = 0.0f;
+  running = 0;
   return 1;
 }
 
@@ -53,7 +53,7 @@ int Warp::Cleanup() {
 
 int Warp::Scroll(float frame_time) {
   if (D3DGlobals.paused || D3DLevel_Links.frozen) return 1;
-  distance += frame_time * scroll_speed;
+  distance += frame_time * speed;
   return 1;
 }
 
@@ -68,13 +68,13 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
     if (down) distance -= kDeveloper_Scroll_Rate * dt;
     if ((up || down) && D3DZones.scroll_hold != 0.0f) links.ship_position.y = distance;
   }
-  if (D3DCamera.overhead && !boost_running && !D3DShutters.running && links.asteroid_storm && !Start(240.0, 1.0f)) {
+  if (D3DCamera.overhead && !running && !D3DShutters.running && links.asteroid_storm && !Start(240.0, 1.0f)) {
     D3DError_Log.Error_Printf("Warp::Frame Move - Warp Start FAILED");
     return 0;
   }
   if (links.Stats_Showing_Or_Pending()) {
     if (D3DCamera.overhead) {
-      scroll_speed *= 0.952381f;
+      speed *= 0.952381f;
       if (!Scroll(dt)) {
         D3DError_Log.Error_Printf("Warp::Frame_Move - Scroll FAILED");
         return 0;
@@ -86,26 +86,26 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
   if (!links.Attract_Play()) {
     if (D3DZones.scroll_hold != 0.0f) return 1;
     if (D3DShutters.running && links.portal_pending && D3DShutters.state != 3) return 1;
-    if (!links.any_player_active || (D3DBricks.antiwarp && scroll_speed >= 0.0f && !links.down_held)) {
-      scroll_speed = 0.0f;
+    if (!links.any_player_active || (D3DBricks.antiwarp && speed >= 0.0f && !links.down_held)) {
+      speed = 0.0f;
       links.scroll_speed = 0.0f;
       return 1;
     }
   }
   float surge = 0.0f;
-  if (boost_running) {
+  if (running) {
     boost_angle += 180.0f / (boost_duration > 1.0f ? boost_duration : 1.0f) * dt;
     if (boost_angle > 180.0f) Reset();
   }
-  if (boost_running) {
+  if (running) {
     surge = std::sin(boost_angle * kDegrees) * kMax_Speed;
     if (links.ship_flipped && !links.ship_flipping) links.ship_flipping = 1;
     if (links.any_player_active) links.score_added += dt * (D3DCamera.overhead ? 500.0 : 1000.0);
   }
   if (links.down_held) surge *= 0.5f;
   if (links.slot5_held) surge *= 0.5f;
-  float speed = surge + 3.0f * links.scroll_speed;
-  scroll_speed = speed < -kMax_Speed ? -kMax_Speed : speed > kMax_Speed ? kMax_Speed : speed;
+  const float wanted = surge + 3.0f * links.scroll_speed;
+  speed = wanted < -kMax_Speed ? -kMax_Speed : wanted > kMax_Speed ? kMax_Speed : wanted;
   if (!Scroll(dt)) {
     D3DError_Log.Error_Printf("Warp::Frame_Move - Scroll FAILED");
     return 0;

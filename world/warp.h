@@ -14,8 +14,8 @@ public:
   float boost_rate = 0.0f;
   std::uint32_t spare = 0;
   float distance = 0.0f;
-  float scroll_speed = 0.0f; // units per second, -120..120
-  std::uint8_t boost_running = 0;
+  float speed = 0.0f; // units per second, -120..120
+  std::uint8_t running = 0;
 
   int Frame_Move(Gpu_Device *device, float frame_time);
   // Only a positive duration and rate start a boost. Returns 1.

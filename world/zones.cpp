@@ -290,7 +290,7 @@ int Zones::Grab_State() {
   }
   if (single) {
     scroll_hold = single->scroll_hold;
-    zone_half_width = single->half_width;
+    half_width = single->half_width;
     unread_value = single->unread_244;
     view_margin = single->view_margin;
     sun_position = Vec3{single->sun_position.x, single->sun_position.y, single->sun_position.z};
@@ -298,7 +298,7 @@ int Zones::Grab_State() {
   } else {
     auto mix = [&](float Level_Zone::*f) { return wn * next->zone.*f + wp * prev->zone.*f; };
     scroll_hold = mix(&Level_Zone::scroll_hold);
-    zone_half_width = mix(&Level_Zone::half_width);
+    half_width = mix(&Level_Zone::half_width);
     unread_value = mix(&Level_Zone::unread_244);
     view_margin = mix(&Level_Zone::view_margin);
     const Level_Vec3 &a = next->zone.sun_position, &b = prev->zone.sun_position;

@@ -31,7 +31,8 @@ public:
   float mamba_start = 1.0f;
   int num_zones = 0;
   int restart_level = -1;
-  float zone_half_width = 31.25f; // half-width of the play-field for the player ship
+  float half_width = 31.25f; // half-width of the play-field for the player ship
+  float gravity = 0.0f;      // no zone of the level format carries gravity
   float unread_value = -27.5f;
   float view_margin = 15.35f;
   std::uint8_t sun_moves = 0;

@@ -68,7 +68,7 @@ TEST_F(Reset_Test, NewGameStartsOnTheLevelAfterTwelveAndEmptiesTheField) {
   EXPECT_EQ(D3DReset.new_game_pending, 0);
   EXPECT_EQ(D3DGlobals.reset_pending, 0);
   EXPECT_EQ(D3DDifficulty.level, 1);
-  EXPECT_EQ(D3DWarp.boost_running, 0);
+  EXPECT_EQ(D3DWarp.running, 0);
   EXPECT_EQ(D3DMap.map_number, 12);
   EXPECT_TRUE(D3DLevel_Links.real_game);
   // The bricks find the field empty and the next level comes.

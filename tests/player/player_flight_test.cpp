@@ -46,7 +46,7 @@ protected:
     D3DCamera.overhead = 0;
     D3DStats.showing = D3DStats.pending = 0;
     D3DWarp.distance = 0.0f;
-    D3DZones.zone_half_width = 31.25f;
+    D3DZones.half_width = 31.25f;
     D3DMap.lowest_y = -1000.0f;
     D3DMap.highest_y = 100000.0f;
     D3DLevel_Links = Level_Links();

@@ -56,7 +56,10 @@ TEST_F(Bricks_Test, UniqueIdsRunFromTheBrickRangeAndAreRefusedAtItsEnd) {
   EXPECT_EQ(Spawn(Make_Object(0, 60, 0)), 0);
   EXPECT_TRUE(Logged("Bricks::Spawn - INVALID Unique_Brick_Id 900000 expected 200000 .. 900000"));
   EXPECT_EQ(D3DBricks.num_bricks, 3);
+  EXPECT_EQ(D3DBricks.Get_Brick_Mesh(BRICKS_FIRST_UNIQUE_ID + 1), 60);
+  EXPECT_EQ(D3DBricks.Get_Brick_Mesh(4), -1);
   D3DBricks.Dequeue_All_Bricks();
+  EXPECT_EQ(D3DBricks.Get_Brick_Mesh(BRICKS_FIRST_UNIQUE_ID), -1);
   EXPECT_EQ(D3DBricks.unique_id_counter, BRICKS_FIRST_UNIQUE_ID);
   EXPECT_EQ(D3DBricks.num_bricks, 0);
   EXPECT_EQ(D3DBricks.head, nullptr);

@@ -5,6 +5,7 @@
 #include "frontend/trainer.h"
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -130,6 +131,36 @@ TEST_F(Map_Test, DamagedFilesFailWithTheirMessageAndNeverReadPastTheEnd) {
     EXPECT_EQ(D3DMap.Load(), k.result);
     EXPECT_TRUE(Logged(k.logged)) << Scratch_Folder::Log();
     EXPECT_EQ(D3DBricks.num_bricks, k.bricks);
+  }
+}
+
+// Whatever a damaged file holds, loading it either succeeds or fails with a logged error; the
+// sanitizer build checks that no byte outside the file is read.
+TEST_F(Map_Test, RandomlyDamagedFilesLoadOrFailCleanly) {
+  std::mt19937 random(1234);
+  const Level_Contents c = Small_Level(0);
+  for (int round = 0; round < 300; ++round) {
+    Write_Level_Patched(0, c, [&](std::vector<unsigned char> &b) {
+      const int changes = 1 + static_cast<int>(random() % 4);
+      for (int i = 0; i < changes; ++i) {
+        const std::size_t at = random() % b.size();
+        // Length words and small numbers do the most damage, so write whole words there often.
+        if (random() % 2) {
+          if (at + 4 <= b.size()) level_bytes::Put_U32(b.data() + at, static_cast<std::uint32_t>(random()));
+        } else {
+          b[at] = static_cast<unsigned char>(random());
+        }
+      }
+      if (random() % 4 == 0) b.resize(random() % b.size());
+    });
+    Empty_Level_Modules();
+    D3DMap.map_number = 0;
+    D3DError_Log.first_error_seen = 0;
+    const int loaded = D3DMap.Load();
+    if (!loaded) {
+      EXPECT_TRUE(Scratch_Folder::Error_Seen()) << "round " << round;
+    }
+    EXPECT_LE(D3DBricks.num_bricks, D3DBricks.capacity);
   }
 }
 

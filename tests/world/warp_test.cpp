@@ -21,12 +21,12 @@ protected:
 TEST_F(Warp_Test, ScrollRunsAtThreeTimesTheShipSpeedWithLongFramesCapped) {
   D3DLevel_Links.scroll_speed = 2.0f;
   EXPECT_NEAR(Run(85, 1.0f / 85.0f), 6.0f, 1e-3); // one second at 6 units per second
-  EXPECT_FLOAT_EQ(D3DWarp.scroll_speed, 6.0f);
+  EXPECT_FLOAT_EQ(D3DWarp.speed, 6.0f);
   // A frame of 0.1 s scrolls as far as one of 1/35 s.
   EXPECT_NEAR(Run(10, 0.1f), 10.0f * 6.0f / 35.0f, 1e-3);
   D3DLevel_Links.scroll_speed = -100.0f;
   Run(1, 0.01f);
-  EXPECT_FLOAT_EQ(D3DWarp.scroll_speed, -120.0f);
+  EXPECT_FLOAT_EQ(D3DWarp.speed, -120.0f);
 }
 
 TEST_F(Warp_Test, PauseFreezeAndHoldsKeepTheDistance) {
@@ -44,7 +44,7 @@ TEST_F(Warp_Test, PauseFreezeAndHoldsKeepTheDistance) {
   D3DZones.scroll_hold = 0.0f;
   D3DLevel_Links.any_player_active = 0;
   EXPECT_FLOAT_EQ(Run(20, 0.02f), 0.0f);
-  EXPECT_FLOAT_EQ(D3DWarp.scroll_speed, 0.0f);
+  EXPECT_FLOAT_EQ(D3DWarp.speed, 0.0f);
   EXPECT_FLOAT_EQ(D3DLevel_Links.scroll_speed, 0.0f);
   // Attract play scrolls whatever the zone says.
   D3DLevel_Links.real_game = 0;
@@ -57,16 +57,16 @@ TEST_F(Warp_Test, PauseFreezeAndHoldsKeepTheDistance) {
 TEST_F(Warp_Test, BoostFollowsAHalfSineOverAtLeastOneSecondAndScores) {
   D3DLevel_Links.scroll_speed = 0.0f;
   EXPECT_EQ(D3DWarp.Start(0.0, 1.0f), 1);
-  EXPECT_EQ(D3DWarp.boost_running, 0);
+  EXPECT_EQ(D3DWarp.running, 0);
   EXPECT_EQ(D3DWarp.Start(2.0, -1.0f), 1);
-  EXPECT_EQ(D3DWarp.boost_running, 0);
+  EXPECT_EQ(D3DWarp.running, 0);
 
   ASSERT_EQ(D3DWarp.Start(0.5, 1.0f), 1);
   int frames = 0;
   float peak = 0.0f;
-  while (D3DWarp.boost_running && frames < 1000) {
+  while (D3DWarp.running && frames < 1000) {
     Run(1, 0.01f);
-    peak = std::fmax(peak, D3DWarp.scroll_speed);
+    peak = std::fmax(peak, D3DWarp.speed);
     frames += 1;
   }
   // 180 degrees at 180 / max(0.5, 1.0) degrees per second: one second of frames.
@@ -78,15 +78,15 @@ TEST_F(Warp_Test, BoostFollowsAHalfSineOverAtLeastOneSecondAndScores) {
   D3DWarp.boost_angle = 89.0f;
   D3DLevel_Links.down_held = 1;
   Run(1, 0.01f);
-  EXPECT_NEAR(D3DWarp.scroll_speed, 60.0f, 0.1f);
+  EXPECT_NEAR(D3DWarp.speed, 60.0f, 0.1f);
 }
 
 TEST_F(Warp_Test, ResetStopsTheScrollButKeepsTheDistance) {
   D3DWarp.distance = 42.0f;
   D3DWarp.Start(3.0, 1.0f);
   D3DWarp.Reset();
-  EXPECT_EQ(D3DWarp.boost_running, 0);
-  EXPECT_FLOAT_EQ(D3DWarp.scroll_speed, 0.0f);
+  EXPECT_EQ(D3DWarp.running, 0);
+  EXPECT_FLOAT_EQ(D3DWarp.speed, 0.0f);
   EXPECT_FLOAT_EQ(D3DWarp.distance, 42.0f);
 }
 
