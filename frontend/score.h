@@ -5,6 +5,7 @@
 class Score : public Pending_Module {
 public:
   Score() : Pending_Module("Score") {}
+  int extra_life_counter = 1;
 };
 
 extern Score D3DScore;

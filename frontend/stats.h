@@ -5,6 +5,7 @@
 class Stats : public Pending_Module {
 public:
   Stats() : Pending_Module("Stats") {}
+  unsigned char showing = 0, pending = 0;
   // Seconds left on the level clock.
   float level_clock = 1200.0f;
 };

@@ -5,6 +5,7 @@
 class Debris : public Pending_Module {
 public:
   Debris() : Pending_Module("Debris") {}
+  int Dequeue_All_Dust() { return 1; }
 };
 
 extern Debris D3DDebris;

@@ -5,6 +5,8 @@
 class Stars : public Pending_Module {
 public:
   Stars() : Pending_Module("Stars") {}
+  int Dequeue_All_Stars() { return 1; }
+  int Enqueue_All_Stars() { return 1; }
 };
 
 extern Stars D3DStars;

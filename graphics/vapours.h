@@ -5,6 +5,7 @@
 class Vapours : public Pending_Module {
 public:
   Vapours() : Pending_Module("Vapours") {}
+  int Spawn(float, float, float) { return 1; }
 };
 
 extern Vapours D3DVapours;

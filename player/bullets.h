@@ -5,6 +5,7 @@
 class Bullets : public Pending_Module {
 public:
   Bullets() : Pending_Module("Bullets") {}
+  int Dequeue_All_Bullets() { return 1; }
 };
 
 extern Bullets D3DBullets;

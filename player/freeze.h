@@ -5,6 +5,7 @@
 class Freeze : public Pending_Module {
 public:
   Freeze() : Pending_Module("Freeze") {}
+  unsigned char frozen = 0;
 };
 
 extern Freeze D3DFreeze;

@@ -5,6 +5,8 @@
 class Powerups : public Pending_Module {
 public:
   Powerups() : Pending_Module("Powerups") {}
+  int Award_Powerup(int, int) { return 1; }
+  int Powerup_Message(int, const char *, int, int) { return 1; }
 };
 
 extern Powerups D3DPowerups;

@@ -5,6 +5,8 @@
 class Asteroids : public Pending_Module {
 public:
   Asteroids() : Pending_Module("Asteroids") {}
+  unsigned char storm = 0;
+  int Bump_Players() { return 1; }
 };
 
 extern Asteroids D3DAsteroids;

@@ -5,6 +5,8 @@
 class Autoplay : public Pending_Module {
 public:
   Autoplay() : Pending_Module("Autoplay") {}
+  // Attract play steers the ship through these bytes.
+  unsigned char on = 0, left = 0, right = 0, up = 0, down = 0, fire = 0, bomb = 0, roll_lock = 0;
   // Attract play starts with the title; nothing to fly yet.
   int Start_Play() { return Trace(7, "Start_Play"); }
 };

@@ -5,6 +5,7 @@
 class Portal : public Pending_Module {
 public:
   Portal() : Pending_Module("Portal") {}
+  unsigned char pending = 0; // a level jump is pending
 };
 
 extern Portal D3DPortal;

@@ -1,0 +1,419 @@
+// The ship flown over simulated frames by real input events: keys, mouse motion and a virtual joystick go
+// through the input layer exactly as in the game's frame, and the ship's position, speed, limits, fuel and
+// its place in the render queue are checked.
+#include "frontend/stats.h"
+#include "graphics/camera.h"
+#include "graphics/collision.h"
+#include "graphics/mesh.h"
+#include "graphics/render.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "player/player.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/keys.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "support/game_data.h"
+#include "support/scratch_folder.h"
+#include "world/autoplay.h"
+#include "world/bomber.h"
+#include "world/level_links.h"
+#include "world/map.h"
+#include "world/warp.h"
+#include "world/zones.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 85.0f;
+// Full sideways speed: the velocity limit times thrust times the travel factor, in units per second.
+constexpr float kSideways_Speed = 0.0575f * 15.0f * 17.5f;
+
+class Player_Flight_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Link_Game_Data());
+    D3DSettings.Default(0);
+    D3DGlobals = Globals();
+    R3AVuzi.Set_Malloc_Cap(96);
+    D3DAutoplay.on = D3DAutoplay.left = D3DAutoplay.right = D3DAutoplay.up = D3DAutoplay.down = 0;
+    D3DBomber.fly_in = 0;
+    D3DCamera.overhead = 0;
+    D3DStats.showing = D3DStats.pending = 0;
+    D3DWarp.distance = 0.0f;
+    D3DZones.half_width = 31.25f;
+    D3DMap.lowest_y = -1000.0f;
+    D3DMap.highest_y = 100000.0f;
+    D3DLevel_Links = Level_Links();
+    ASSERT_EQ(D3DInput.Setup_Direct_Input(), 1);
+    ASSERT_EQ(D3DInput.Setup_Keyboard(), 1);
+    ASSERT_EQ(D3DInput.Setup_Mouse(), 1);
+    ASSERT_EQ(D3DRender.One_Time_Init(), 1);
+    ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
+    for (int n : {PLAYER_MESH_0, PLAYER_MESH_1, PLAYER_SHADOW_MESH}) {
+      ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
+      ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
+    }
+    player = Player();
+    player.fuel_warning_timer = 1000.0f;
+    ASSERT_EQ(player.Reset(0), 1);
+    Pump();
+  }
+  void TearDown() override {
+    for (int id : pads)
+      In_Detach_Virtual_Joystick(id);
+    D3DInput.Shutdown_Direct_Input();
+    D3DMesh.Cleanup();
+    D3DRender.Cleanup();
+    Win_Event e;
+    while (Win_Poll_Event(e)) {
+    }
+  }
+  int Attach_Stick_With_Hat() {
+    int id = In_Attach_Virtual_Joystick(false, 2, 8, 1);
+    EXPECT_GE(id, 0);
+    pads.push_back(id);
+    EXPECT_EQ(D3DInput.Setup_Joystick(), 1);
+    Pump();
+    return id;
+  }
+  void Pump() {
+    In_Pump_Events();
+    Win_Event e;
+    while (Win_Poll_Event(e)) {
+      if (e.type == WIN_EVENT_JOYSTICK_ADDED) D3DInput.Joystick_Added(e.device);
+      if (e.type == WIN_EVENT_JOYSTICK_REMOVED) D3DInput.Joystick_Removed(e.device);
+    }
+  }
+  // One game frame as far as the ship is concerned: input read as the frame reads it, then the player.
+  void Frame(float t = kFrame) {
+    Pump();
+    ASSERT_EQ(D3DInput.Read_Keyboard(), 1);
+    ASSERT_EQ(D3DInput.Read_Mouse(), 1);
+    if (D3DInput.joystick_count > 0) {
+      ASSERT_EQ(D3DInput.Read_Joystick(), 1);
+    }
+    D3DRender.Clear_Queues();
+    ASSERT_EQ(player.Frame_Move(nullptr, t), 1);
+    // The scroll follows the speed the ship sets, as the warp module will.
+    D3DWarp.distance += t * 3.0f * player.scroll_speed;
+  }
+  void Frames(float seconds, float t = kFrame) {
+    for (int i = 0; i < static_cast<int>(std::lround(seconds / t)); ++i)
+      Frame(t);
+  }
+  const Player_Record &Ship() const { return player.players[0]; }
+
+  Scratch_Folder folder;
+  Player player;
+  std::vector<int> pads;
+};
+
+TEST_F(Player_Flight_Test, KeyboardMovesTheShipSidewaysUntilTheEdge) {
+  In_Push_Key(DIK_LEFT, true);
+  Frames(0.5f);
+  EXPECT_NEAR(Ship().local_position.x, -0.5f * kSideways_Speed, 0.6f);
+  EXPECT_FLOAT_EQ(Ship().velocity.x, -0.0575f) << "held at the sideways limit";
+  EXPECT_LT(Ship().roll, -100.0f) << "the ship banks into the turn";
+
+  In_Push_Key(DIK_LEFT, false);
+  Frames(0.2f);
+  EXPECT_LT(std::fabs(Ship().velocity.x), 0.001f) << "let go, it stops within a moment";
+  const float stopped_at = Ship().local_position.x;
+  Frames(0.5f);
+  EXPECT_NEAR(Ship().local_position.x, stopped_at, 0.01f);
+
+  In_Push_Key(DIK_RIGHT, true);
+  Frames(5.0f);
+  EXPECT_EQ(Ship().local_position.x, 31.25f) << "the play-field's half width";
+  EXPECT_EQ(Ship().velocity.x, 0.0f) << "stopped dead at the edge";
+  In_Push_Key(DIK_RIGHT, false);
+  Frame();
+
+  // Drawn where it flies: the ship's model in the opaque queue with the ship's matrix.
+  const Render_Record *drawn = nullptr;
+  for (int i = 0; i < D3DRender.counts[QUEUE_OPAQUE_MESH]; ++i)
+    if (D3DRender.queues[QUEUE_OPAQUE_MESH][i].texture_number == PLAYER_MESH_1)
+      drawn = &D3DRender.queues[QUEUE_OPAQUE_MESH][i];
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->mesh, D3DMesh.GetMesh(PLAYER_MESH_1));
+  EXPECT_EQ(drawn->world, &Ship().world_matrix);
+  EXPECT_EQ(drawn->x, Ship().position.x);
+  EXPECT_NEAR(Ship().world_matrix.m[3][0], 31.25f, 1e-4f);
+}
+
+TEST_F(Player_Flight_Test, LongFramesMoveInThirtiethsOfASecond) {
+  In_Push_Key(DIK_RIGHT, true);
+  Frame(0.06f);
+  Frame(0.06f);
+  const float x = Ship().local_position.x;
+  Frame(0.06f);
+  EXPECT_NEAR(Ship().local_position.x - x, kSideways_Speed / 30.0f, 1e-4f);
+  In_Push_Key(DIK_RIGHT, false);
+  Frame(0.06f);
+  EXPECT_EQ(Ship().velocity.x, 0.0f) << "a slow frame without a sideways control drops the drift";
+}
+
+TEST_F(Player_Flight_Test, UpRaisesTheScrollSpeedAndDownTurnsTheShipRound) {
+  player.target_scroll_speed = 2.0f;
+  In_Push_Key(DIK_UP, true);
+  Frames(0.1f);
+  EXPECT_GT(player.target_scroll_speed, 14.0f);
+  Frames(0.05f);
+  EXPECT_EQ(player.target_scroll_speed, 15.0f) << "the speed limit";
+  In_Push_Key(DIK_UP, false);
+  Frames(0.5f);
+  EXPECT_EQ(player.target_scroll_speed, 15.0f) << "released, the speed stays";
+  EXPECT_EQ(player.scroll_speed, 15.0f);
+  EXPECT_GT(Ship().local_position.y, 0.0f) << "the ship climbed while up was held";
+
+  In_Push_Key(DIK_DOWN, true);
+  bool saw_flip = false;
+  for (int i = 0; i < 85 && !Ship().flipped; ++i) {
+    Frame();
+    saw_flip = saw_flip || Ship().flipping;
+  }
+  EXPECT_TRUE(saw_flip);
+  EXPECT_EQ(Ship().flipped, 1);
+  EXPECT_EQ(Ship().pitch, -180.0f);
+  Frames(0.3f);
+  EXPECT_EQ(player.target_scroll_speed, -15.0f) << "flipped, down drives it backward to the limit";
+  EXPECT_TRUE(Ship().braking || Ship().local_position.y >= -13.5f);
+  In_Push_Key(DIK_DOWN, false);
+
+  // Up again turns it forward.
+  In_Push_Key(DIK_UP, true);
+  Frames(1.0f);
+  In_Push_Key(DIK_UP, false);
+  EXPECT_EQ(Ship().flipped, 0);
+  EXPECT_EQ(Ship().pitch, 0.0f);
+  EXPECT_GT(player.target_scroll_speed, 0.0f);
+}
+
+TEST_F(Player_Flight_Test, PrecisionHalvesTheSidewaysLimitAndCapsTheSpeed) {
+  In_Push_Key(DIK_SPACE, true);
+  In_Push_Key(DIK_LEFT, true);
+  Frames(0.2f);
+  EXPECT_FLOAT_EQ(Ship().velocity.x, -0.0575f / 2.0f);
+  EXPECT_EQ(player.target_scroll_speed, 2.0f) << "precision without up or down cruises at the least speed";
+  In_Push_Key(DIK_UP, true);
+  Frames(0.2f);
+  EXPECT_EQ(player.target_scroll_speed, 6.0f);
+  In_Push_Key(DIK_UP, false);
+  In_Push_Key(DIK_LEFT, false);
+  In_Push_Key(DIK_SPACE, false);
+}
+
+TEST_F(Player_Flight_Test, MouseMotionPastTheThresholdSteers) {
+  In_Push_Mouse_Motion(-10, 0);
+  Frame();
+  EXPECT_LT(Ship().velocity.x, 0.0f);
+  const float x = Ship().local_position.x;
+  In_Push_Mouse_Motion(2, 0); // not past the threshold of 2
+  Frame();
+  EXPECT_GE(Ship().velocity.x, -0.0575f * 0.7f) << "no control: the drift is braked";
+  EXPECT_LE(Ship().local_position.x, x);
+
+  In_Push_Mouse_Motion(0, -9);
+  Frame();
+  EXPECT_EQ(Ship().vertical_state, CONTROL_UP);
+  EXPECT_GT(player.target_scroll_speed, 4.0f);
+
+  D3DSettings.record.mouse_control = 0;
+  In_Push_Mouse_Motion(50, 0);
+  Frame();
+  EXPECT_LE(Ship().velocity.x, 0.0f) << "the mouse steers only with mouse control on";
+}
+
+TEST_F(Player_Flight_Test, JoystickStickOrHatSteers) {
+  const int pad = Attach_Stick_With_Hat();
+  ASSERT_EQ(D3DInput.joystick_count, 1);
+  In_Set_Virtual_Axis(pad, 0, 32767);
+  Frames(0.2f);
+  EXPECT_NEAR(Ship().local_position.x, 0.2f * kSideways_Speed, 0.4f);
+  In_Set_Virtual_Axis(pad, 0, 0);
+  In_Set_Virtual_Axis(pad, 1, -32768);
+  Frame();
+  EXPECT_EQ(Ship().vertical_state, CONTROL_UP);
+  In_Set_Virtual_Axis(pad, 1, 0);
+  Frame();
+  EXPECT_EQ(Ship().vertical_state, CONTROL_IDLE);
+
+  // With the hat chosen the stick no longer counts.
+  D3DSettings.record.joystick_pov[0] = 0;
+  In_Set_Virtual_Axis(pad, 0, -32768);
+  In_Set_Virtual_Hat(pad, 0, 27000); // left
+  const float x = Ship().local_position.x;
+  Frames(0.1f);
+  EXPECT_LT(Ship().local_position.x, x - 1.0f);
+  In_Set_Virtual_Hat(pad, 0, 4500); // up and right
+  Frame();
+  EXPECT_GT(Ship().velocity.x, 0.0f);
+  EXPECT_EQ(Ship().vertical_state, CONTROL_UP);
+  In_Set_Virtual_Hat(pad, 0, -1);
+  Frame();
+  EXPECT_EQ(Ship().vertical_state, CONTROL_IDLE);
+  EXPECT_EQ(Ship().lateral_state, CONTROL_NONE);
+}
+
+TEST_F(Player_Flight_Test, FuelBurnsWithSpeedAndFiringAndLowFuelSlowsEverything) {
+  player.scroll_speed = player.target_scroll_speed = 10.0f;
+  Frames(1.0f);
+  EXPECT_NEAR(Ship().fuel, 100.0f - 10.0f * 0.125f, 0.02f);
+
+  In_Push_Key(DIK_C, true);
+  const float before = Ship().fuel;
+  Frames(1.0f);
+  EXPECT_NEAR(before - Ship().fuel, 2.5f + 10.0f * 0.125f, 0.03f) << "firing burns 2.5 a second more";
+  In_Push_Key(DIK_C, false);
+  Frame();
+
+  // At 10 the engine has half its power: the alarm sounds, the speed limit and the laser's pace halve.
+  player.players[0].fuel = 10.0f;
+  Frame();
+  EXPECT_EQ(Ship().low_fuel_alarm, 1);
+  EXPECT_NEAR(Ship().power, 0.5f, 0.01f);
+  In_Push_Key(DIK_UP, true);
+  Frames(0.5f);
+  EXPECT_NEAR(player.target_scroll_speed, 15.0f * Ship().power, 0.05f);
+  In_Push_Key(DIK_UP, false);
+  int resets = 0;
+  for (int i = 0; i < 170; ++i) {
+    Frame();
+    resets += Ship().fire_clock == 0.0f;
+  }
+  EXPECT_NEAR(resets, 10, 1) << "the laser clock restarts about every 0.202 s";
+
+  // Empty: no power, and the scroll coasts to a stop.
+  player.players[0].fuel = 0.0f;
+  Frames(2.0f);
+  EXPECT_EQ(Ship().power, 0.0f);
+  EXPECT_LT(std::fabs(player.scroll_speed), 2.0f);
+
+  // Refuelled: the alarm stops and the engine has full power again.
+  player.players[0].fuel = 80.0f;
+  Frame();
+  EXPECT_EQ(Ship().low_fuel_alarm, 0);
+  EXPECT_EQ(Ship().power, 1.0f);
+
+  // Attract play proper flies on a full tank.
+  player.players[0].autoplaying = 1;
+  player.players[0].fuel = 30.0f;
+  Frame();
+  EXPECT_GT(Ship().fuel, 99.0f);
+}
+
+TEST_F(Player_Flight_Test, WingmanSlidesOutBesideShipZero) {
+  ASSERT_EQ(player.Reset(1), 1);
+  In_Push_Key(DIK_LEFT, true);
+  Frames(0.75f);
+  EXPECT_NEAR(player.players[1].clone_offset, 1.5f, 0.03f);
+  Frames(1.0f);
+  EXPECT_EQ(player.players[1].clone_offset, 3.0f);
+  EXPECT_FLOAT_EQ(player.players[1].position.x, Ship().position.x + 3.0f);
+  EXPECT_EQ(player.players[1].fuel, Ship().fuel) << "the wingman shares ship 0's tank";
+  In_Push_Key(DIK_LEFT, false);
+}
+
+TEST_F(Player_Flight_Test, AttractPlaySteersThroughItsOwnBytes) {
+  D3DAutoplay.on = 1;
+  player.players[0].autoplaying = 1;
+  D3DAutoplay.left = 1;
+  In_Push_Key(DIK_RIGHT, true); // the keyboard has no say
+  Frames(0.2f);
+  EXPECT_LT(Ship().local_position.x, -1.0f);
+  In_Push_Key(DIK_RIGHT, false);
+}
+
+TEST_F(Player_Flight_Test, LevelModulesSeeTheShipAndTheirChangesComeBack) {
+  In_Push_Key(DIK_UP, true);
+  Frames(0.2f);
+  Level_Links &links = D3DLevel_Links;
+  EXPECT_EQ(links.scroll_speed, player.scroll_speed);
+  EXPECT_EQ(links.target_scroll_speed, 15.0f);
+  EXPECT_EQ(links.ship_position.y, Ship().position.y);
+  EXPECT_EQ(links.ship_energy, Ship().energy);
+  In_Push_Key(DIK_UP, false);
+  In_Push_Key(DIK_DOWN, true);
+  Frame();
+  EXPECT_EQ(links.down_held, 1);
+  In_Push_Key(DIK_DOWN, false);
+  Frame();
+
+  // The scroll module stops the scroll, the fly-in places the ship, the boost scores: the ship takes it all.
+  links.scroll_speed = 0.0f;
+  D3DBomber.fly_in = 1;
+  D3DWarp.distance = 270.0f;
+  links.ship_position = {0.0f, 310.0f, -75.625f};
+  links.ship_local_position = {0.0f, 40.0f, 0.0f};
+  links.score_added = 250.0;
+  Frame(0.0f);
+  D3DBomber.fly_in = 0;
+  EXPECT_EQ(Ship().position.y, 310.0f) << "placed on the scroll line by the fly-in";
+  EXPECT_EQ(Ship().position.z, -75.625f);
+  EXPECT_EQ(Ship().score, 250.0);
+  EXPECT_EQ(links.score_added, 0.0);
+  EXPECT_LT(player.scroll_speed, 2.0f) << "from a standstill, not from where it was";
+}
+
+TEST_F(Player_Flight_Test, RollLockSnapsToRightAnglesAndLetsGo) {
+  In_Push_Key(DIK_LEFT, true);
+  Frames(0.15f);
+  In_Push_Key(DIK_LEFT, false);
+  In_Push_Key(DIK_Z, true);
+  Frame();
+  EXPECT_EQ(Ship().roll_lock, 1);
+  Frames(0.5f);
+  EXPECT_EQ(Ship().roll_lock, 1) << "holding the control does not unlock before a second";
+  In_Push_Key(DIK_Z, false);
+  Frames(1.5f);
+  EXPECT_NEAR(std::fmod(std::fabs(Ship().roll), 90.0f), 0.0f, 0.01f);
+  In_Push_Key(DIK_Z, true);
+  Frame();
+  EXPECT_EQ(Ship().roll_lock, 0);
+  In_Push_Key(DIK_Z, false);
+  Frame();
+  In_Push_Key(DIK_Z, true);
+  Frame();
+  EXPECT_EQ(Ship().roll_lock, 1);
+  In_Push_Key(DIK_Z, false);
+  Frames(10.1f);
+  EXPECT_EQ(Ship().roll_lock, 0) << "a lock ends by itself after ten seconds";
+}
+
+TEST_F(Player_Flight_Test, GravityFlightRidesAboveTheDeckAndLeavesTheFieldByFiveUnits) {
+  // A deck: a flat model 100 units square whose face lies 6 units into the screen below the ship.
+  static const char kDeck[] = "xof 0303txt 0032\nMesh Deck {\n4;\n-1.0;-1.0;0.0;,\n1.0;-1.0;0.0;,\n-1.0;1.0;0.0;,\n"
+                              "1.0;1.0;0.0;;\n2;\n3;0,2,1;,\n3;1,2,3;;\n}\n";
+  CD3DFile_Mesh deck;
+  ASSERT_EQ(deck.Create_From_Memory(nullptr, kDeck, sizeof kDeck - 1), GPU_OK);
+  const Gpu_Matrix world = Mat_Multiply(Mat_Scaling(50, 50, 1), Mat_Translation(0, 0, 6));
+  const Vec3 centre = {0, 0, 6}, lo = {-50, -50, 5.5f}, hi = {50, 50, 6.5f};
+  D3DCollision.Reset();
+  ASSERT_EQ(D3DCollision.Spawn_Brick(200001, &world, &deck, &centre, &lo, &hi, 0), 1);
+  player.gravity = 2.0f;
+  D3DZones.scroll_hold = 1.0f;
+  Frame();
+  EXPECT_NEAR(Ship().altitude, 6.0f, 0.5f) << "the probes reach the deck from the ship's points";
+  Frames(4.0f);
+  EXPECT_NEAR(Ship().position.z, 3.0f, 0.01f) << "held three units above the ground";
+  EXPECT_LT(Ship().altitude, 4.0f);
+
+  In_Push_Key(DIK_LEFT, true);
+  Frames(1.0f);
+  EXPECT_GE(Ship().velocity.x, -0.5f);
+  EXPECT_LT(Ship().velocity.x, -0.4f);
+  Frames(4.0f);
+  EXPECT_EQ(Ship().position.x, -(31.25f + 5.0f)) << "gravity flight may leave the zone by five units";
+  In_Push_Key(DIK_LEFT, false);
+  EXPECT_EQ(player.scroll_speed, Ship().velocity.y) << "the ship drives the scroll itself";
+  player.gravity = 0.0f;
+  D3DCollision.Reset();
+}
+
+} // namespace
