@@ -1,6 +1,8 @@
 // The level descriptions and the level files made from them.
 #include "tools/datagen.h"
+#include "tools/art_models.h"
 #include "tools/level_compiler.h"
+#include "tools/level_types.h"
 #include "world/level_format.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +10,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -226,6 +230,33 @@ TEST(Level_Compiler, Every_Campaign_Level_Compiles) {
   ASSERT_TRUE(Level_Compile_File(kLevels_Dir, 7, training, error)) << error;
   EXPECT_NE(std::string(training.zones[0].description).find('*'), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(kLevels_Dir + "/51.lvl"));
+}
+
+TEST(Level_Compiler, Structures_Keep_To_The_Play_Field_Under_The_Camera) {
+  // Scales multiply the generated models. A deck plate or wall sized for a model 25 times smaller
+  // spans hundreds of units and hides the whole field; one sized 25 times too small vanishes.
+  std::map<int, glm::vec3> model_size;
+  for (int n = 0; n <= 50; ++n) {
+    Level_Contents level;
+    std::string error;
+    ASSERT_TRUE(Level_Compile_File(kLevels_Dir, n, level, error)) << error;
+    for (const Level_Map_Object &o : level.objects) {
+      const bool own_scale = (o.type >= 29 && o.type <= 43) || (o.type >= 104 && o.type <= 109) ||
+                             (o.type >= 158 && o.type <= 160) || o.type == 112;
+      if (own_scale || o.position.z > 50.0f) continue; // aliens, rocks, clouds, mines; far scenery
+      if (!model_size.count(o.type)) {
+        Art_Mesh mesh;
+        ASSERT_TRUE(Art_Build_Model(Level_Type_Name(o.type), mesh, error)) << error;
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        for (const Art_Vertex &v : mesh.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+        model_size[o.type] = hi - lo;
+      }
+      const glm::vec3 size = model_size[o.type] * glm::vec3(o.scale.x, o.scale.y, o.scale.z);
+      SCOPED_TRACE("level " + std::to_string(n) + " " + Level_Type_Name(o.type));
+      EXPECT_LT(std::max(size.x, size.y), 70.0f); // the field is 62.5 across
+      EXPECT_GT(std::max({size.x, size.y, size.z}), 0.5f);
+    }
+  }
 }
 
 TEST(Level_Compiler, Step_Writes_Every_Level_And_The_Marker_The_Same_Each_Time) {
