@@ -79,6 +79,14 @@ cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
 colours="$(convert "$work/shot.png" -crop 64x64+$((cx - 32))+$((cy - 32)) +repage -unique-colors -format '%k' info:)"
 [ -n "$colours" ] || fail "cannot read the screenshot"
 echo "screenshot centre has $colours colour(s)"
+# The centre shows the zone's space colour or structures drawn over it: never exactly black, which is
+# what a window shows when something covers the whole field with unlit black or nothing is copied.
+# The middle half of the window is averaged over a 4x4 grid; no channel above 0 in any cell is black.
+brightest="$(convert "$work/shot.png" -crop $((WIDTH / 2))x$((HEIGHT / 2))+$((cx - WIDTH / 4))+$((cy - HEIGHT / 4)) \
+  +repage -scale 4x4! -separate -format '%[fx:int(255*maxima)]\n' info: | sort -n | tail -n1)"
+[ -n "$brightest" ] || fail "cannot read the screenshot's centre"
+echo "screenshot centre: brightest channel $brightest of 255"
+[ "$brightest" -ge 1 ] || fail "the window's centre is black: neither the space colour nor structures were drawn"
 if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work/shot.png" "$ZORUN_E2E_SHOT"; fi
 
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended while running"
