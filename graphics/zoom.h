@@ -1,16 +1,46 @@
-// The zoom effect. Its own work comes later; for now it holds its place in the life cycle.
+// The zoom: places the camera every frame over the scroll line, following the player's ship across the
+// field and in depth, and builds the overhead view. Its own zoom effect (the states that hold the view)
+// comes later: `state` and `timer` are kept for it and nothing blocks yet.
 #pragma once
-#include "shell/pending_module.h"
+#include "platform/gpu.h"
+#include "platform/maths.h"
 
-class Zoom : public Pending_Module {
+#include <cstdint>
+
+// The camera stays this far in front of the ship's depth, and never further out than kZoom_Far_Depth.
+constexpr float kZoom_Rest_Gap = 27.5f;
+// Closer than this to the ship's depth, the camera jumps back to it before easing on.
+constexpr float kZoom_Near_Gap = 24.0f;
+constexpr float kZoom_Far_Depth = -77.5f;
+
+class Zoom {
 public:
-  Zoom() : Pending_Module("Zoom") {}
-  // While the zoom holds the view the ships take no damage.
+  // A Start waits here until the next frame takes it.
+  std::uint8_t requested = 0;
+  Vec3 target{0.0f, 0.0f, -25.0f};
+  // The eye-height field: the depth of the last Start. Sprites marked for it move by the difference
+  // between the camera's depth (`eye_depth`) and this.
+  float rest_depth = -25.0f;
+  float eye_depth = -25.0f;
+  std::int32_t state = 0;
+  float timer = 0.0f;
+
+  int One_Time_Init();
+  int Cleanup();
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  // Asks for the camera at (x, y) across and along the field at `depth`, easing on from there.
+  int Start(float x, float y, float depth);
+  int Reset();
+  // While the zoom holds the view the ships take no damage; no state holds it yet.
   bool Blocking() const { return false; }
-  int Reset() { return 1; }
-  int Start(float, float, float) { return 1; }
-  // The camera depth and its rest depth; sprites marked for it move by the difference.
-  float eye_depth = -25.0f, rest_depth = -25.0f;
+
+  // One frame's camera: where the eye and the point looked at lie, from the camera's current look-at x
+  // and depth, the scroll line, ship 0's x and the ships' depth. Kept apart from the frame so tests can
+  // step it.
+  struct View {
+    Vec3 eye, look_at;
+  };
+  View Step(float look_x, float depth, float scroll, float ship_x, float ship_depth, bool overhead, float frame_time);
 };
 
 extern Zoom D3DZoom;
