@@ -18,28 +18,6 @@ bool Box_Probe(const Vec3 &lo, const Vec3 &hi, const Vec3 &origin, const Vec3 &d
   return Box_Bound_Probe(lo, hi, origin, direction);
 }
 
-// The platform's box probe, step for step, kept here so the hot loops inline it; it also tells how far along
-// the ray the box begins (0 from inside), which bounds any hit on the model within.
-inline bool Box_Entry(const Vec3 &box_min, const Vec3 &box_max, const Vec3 &origin, const Vec3 &direction,
-                      float &entry) {
-  float t_near = 0.0f, t_far = INFINITY;
-  const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {direction.x, direction.y, direction.z};
-  const float lo[3] = {box_min.x, box_min.y, box_min.z}, hi[3] = {box_max.x, box_max.y, box_max.z};
-  for (int i = 0; i < 3; ++i) {
-    if (d[i] == 0.0f) {
-      if (o[i] < lo[i] || o[i] > hi[i]) return false;
-      continue;
-    }
-    float t0 = (lo[i] - o[i]) / d[i], t1 = (hi[i] - o[i]) / d[i];
-    if (t0 > t1) std::swap(t0, t1);
-    if (t0 > t_near) t_near = t0;
-    if (t1 < t_far) t_far = t1;
-    if (t_near > t_far) return false;
-  }
-  entry = t_near;
-  return true;
-}
-
 inline bool Hits_Box(const Collision_Brick &b, const Vec3 &origin, const Vec3 &direction) {
   float entry;
   return Box_Entry(b.min, b.max, origin, direction, entry);

@@ -164,24 +164,6 @@ bool Intersect_Triangle(const Vec3 &p0, const Vec3 &p1, const Vec3 &p2, const Ve
   return true;
 }
 
-bool Box_Bound_Probe(const Vec3 &box_min, const Vec3 &box_max, const Vec3 &origin, const Vec3 &direction) {
-  float t_near = 0.0f, t_far = INFINITY;
-  const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {direction.x, direction.y, direction.z};
-  const float lo[3] = {box_min.x, box_min.y, box_min.z}, hi[3] = {box_max.x, box_max.y, box_max.z};
-  for (int i = 0; i < 3; ++i) {
-    if (d[i] == 0.0f) {
-      if (o[i] < lo[i] || o[i] > hi[i]) return false;
-      continue;
-    }
-    float t0 = (lo[i] - o[i]) / d[i], t1 = (hi[i] - o[i]) / d[i];
-    if (t0 > t1) std::swap(t0, t1);
-    if (t0 > t_near) t_near = t0;
-    if (t1 < t_far) t_far = t1;
-    if (t_near > t_far) return false;
-  }
-  return true;
-}
-
 bool Compute_Bounding_Box(const void *points, std::size_t count, std::size_t stride, Vec3 &box_min, Vec3 &box_max) {
   if (!points || count == 0 || stride < 12) return false;
   const std::uint8_t *p = static_cast<const std::uint8_t *>(points);

@@ -4,8 +4,10 @@
 #pragma once
 #include "platform/gpu.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 using Vec3 = Gpu_Vector;
 
@@ -53,7 +55,31 @@ bool Plane_Intersect_Line(const Plane &p, const Vec3 &p0, const Vec3 &p1, Vec3 &
 bool Intersect_Triangle(const Vec3 &p0, const Vec3 &p1, const Vec3 &p2, const Vec3 &origin, const Vec3 &direction,
                         float &u, float &v, float &distance);
 // Does the ray (forward from its origin) touch the box?
-bool Box_Bound_Probe(const Vec3 &box_min, const Vec3 &box_max, const Vec3 &origin, const Vec3 &direction);
+// How far along the ray (in units of the direction's length) the box begins, 0 from inside; false when
+// the ray misses it. Inline, because the collision queries run it in their hot loops.
+inline bool Box_Entry(const Vec3 &box_min, const Vec3 &box_max, const Vec3 &origin, const Vec3 &direction,
+                      float &entry) {
+  float t_near = 0.0f, t_far = INFINITY;
+  const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {direction.x, direction.y, direction.z};
+  const float lo[3] = {box_min.x, box_min.y, box_min.z}, hi[3] = {box_max.x, box_max.y, box_max.z};
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0.0f) {
+      if (o[i] < lo[i] || o[i] > hi[i]) return false;
+      continue;
+    }
+    float t0 = (lo[i] - o[i]) / d[i], t1 = (hi[i] - o[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > t_near) t_near = t0;
+    if (t1 < t_far) t_far = t1;
+    if (t_near > t_far) return false;
+  }
+  entry = t_near;
+  return true;
+}
+inline bool Box_Bound_Probe(const Vec3 &box_min, const Vec3 &box_max, const Vec3 &origin, const Vec3 &direction) {
+  float entry;
+  return Box_Entry(box_min, box_max, origin, direction, entry);
+}
 // Smallest box around count points read at the given stride (the first 12 bytes of each are x, y, z).
 bool Compute_Bounding_Box(const void *points, std::size_t count, std::size_t stride, Vec3 &box_min, Vec3 &box_max);
 // Nearest hit of a ray on an indexed triangle list (16-bit indices); false when it misses.

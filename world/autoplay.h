@@ -1,14 +1,28 @@
-// Attract play. Its own work comes later; for now it holds its place in the life cycle.
+// Attract play: when no game is being played the program flies player one by itself from waypoint to
+// waypoint of the level's paths, starting on the attract path, by setting the steering bytes that the
+// player module reads in place of the controls.
 #pragma once
-#include "shell/pending_module.h"
+#include <cstdint>
 
-class Autoplay : public Pending_Module {
+class Gpu_Device;
+
+class Autoplay {
 public:
-  Autoplay() : Pending_Module("Autoplay") {}
-  // Attract play steers the ship through these bytes.
-  unsigned char on = 0, left = 0, right = 0, up = 0, down = 0, fire = 0, bomb = 0, roll_lock = 0;
-  // Attract play starts with the title; nothing to fly yet.
-  int Start_Play() { return Trace(7, "Start_Play"); }
+  std::uint8_t on = 0;
+  // Steering bytes, cleared and set again every frame; the player module reads them.
+  std::uint8_t left = 0, right = 0, up = 0, down = 0;
+  // Attract play does not fire or bomb by itself; the bytes stay for the player module's tests.
+  std::uint8_t fire = 0, bomb = 0, roll_lock = 0;
+  // Copies of player one's aiming bytes.
+  std::uint8_t red_target_lock = 0, sight_on_target = 0;
+
+  int One_Time_Init();
+  int Cleanup();
+  // Puts player one under attract play on the attract path's first waypoint.
+  int Start_Play();
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  // One steering step towards the current waypoint; moves on to the next when it is reached.
+  int Seek_Waypoint();
 };
 
 extern Autoplay D3DAutoplay;

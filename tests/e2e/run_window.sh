@@ -55,7 +55,9 @@ expect_clean_exit() {
 # A private copy of the program folder: hard links keep it cheap, and the run's own files
 # (log, settings) stay out of the build.
 cp -rl "$(dirname "$program")" "$work/game" || fail "cannot copy the program folder"
-rm -f "$log" "$work/game/Settings.DAT"
+# Start as on a fresh install: no settings, hiscores, log or packs of an earlier run.
+rm -f "$log" "$work/game/Settings.DAT" "$work/game/Meshes/Mesh.dat" "$work/game/Textures/Texture.dat" \
+  "$work/game/Colour Maps/Colour_Maps.dat" "$work/game/Classic/highscore.dat"
 
 # Xvfb picks a free display and tells us its number.
 exec 3> "$work/display"

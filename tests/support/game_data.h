@@ -20,8 +20,16 @@ inline bool Link_Game_Data(const std::filesystem::path &to = std::filesystem::cu
     if (error) return false;
     const fs::path relative = fs::relative(it->path(), from, error);
     const std::string name = relative.string();
-    // The run's own files are the test's business.
-    if (name == "error_log.txt" || name == "Settings.DAT" || name == "zorun") continue;
+    // What a run of the game writes there (its log, settings, hiscores and the packs and cache it
+    // builds on a first start) is the test's own business: a played program folder must not
+    // change what the tests see.
+    static const char *const kRun_Files[] = {"error_log.txt", "Settings.DAT", "Settings.DAT.bad", "zorun",
+                                             "screenshot.bmp", "Meshes/Mesh.dat", "Textures/Texture.dat",
+                                             "Colour Maps/Colour_Maps.dat", "Classic/highscore.dat",
+                                             "Classic/Meshes/Mesh.dat"};
+    bool run_file = false;
+    for (const char *f : kRun_Files) run_file = run_file || name == f;
+    if (run_file) continue;
     const fs::path target = to / relative;
     if (it->is_directory()) {
       fs::create_directories(target, error);
