@@ -2,6 +2,7 @@
 #include "level_fixture.h"
 
 #include "graphics/camera.h"
+#include "player/player.h"
 #include "shell/globals.h"
 
 #include <cmath>
@@ -125,6 +126,36 @@ TEST_F(Warp_Test, FlyInStartsUpTheLevelExceptInTheOverheadView) {
   EXPECT_EQ(D3DBomber.fly_in, 0);
   EXPECT_FLOAT_EQ(D3DWarp.distance, 0.0f);
   D3DCamera.overhead = 0;
+}
+
+TEST_F(Warp_Test, FlyInClosesInDivesAndHandsTheShipToThePilotPastTheLevelStart) {
+  Player_Record &ship = D3DPlayer.players[0];
+  const Player_Record saved = ship;
+  const float saved_target = D3DPlayer.target_scroll_speed;
+  ASSERT_EQ(D3DBomber.Start_Run(), 1);
+  ship.position.z = -75.625f;
+  ship.flipping = 0;
+  // Up the level the ship rises 20 units a second to the mid depth and holds there.
+  D3DWarp.distance = 250.0f;
+  for (int i = 0; i < 60; ++i) ASSERT_EQ(D3DBomber.Frame_Move(nullptr, 1.0f / 60.0f), 1);
+  EXPECT_NEAR(ship.position.z, -55.625f, 1e-3f);
+  for (int i = 0; i < 120; ++i) ASSERT_EQ(D3DBomber.Frame_Move(nullptr, 1.0f / 60.0f), 1);
+  EXPECT_FLOAT_EQ(ship.position.z, -37.5f);
+  // Nearer the start it dives 25 a second, rolling; the run goes on while the ship is still deep, even
+  // with the scroll past the start.
+  D3DWarp.distance = -5.0f;
+  ASSERT_EQ(D3DBomber.Frame_Move(nullptr, 1.0f), 1);
+  EXPECT_FLOAT_EQ(ship.position.z, -12.5f);
+  EXPECT_NEAR(ship.pitch, -180.0f - 35.0f * std::sin(2.0f / 3.0f * 3.14159265f), 1e-3f);
+  EXPECT_EQ(D3DBomber.fly_in, 1);
+  EXPECT_EQ(ship.flipping, 0);
+  ASSERT_EQ(D3DBomber.Frame_Move(nullptr, 1.0f), 1);
+  EXPECT_FLOAT_EQ(ship.position.z, 0.0f);
+  EXPECT_EQ(D3DBomber.fly_in, 0);
+  EXPECT_EQ(ship.flipping, 1);
+  EXPECT_FLOAT_EQ(D3DPlayer.target_scroll_speed, 6.0f);
+  ship = saved;
+  D3DPlayer.target_scroll_speed = saved_target;
 }
 
 } // namespace
