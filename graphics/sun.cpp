@@ -75,9 +75,11 @@ int Sun::Frame_Move(Gpu_Device *device, float frame_time) {
     if (!Alter_Colour(dt)) return Fail("Sun::Frame_Move - Alter Colour FAILED");
     return 1;
   }
+  // The zone's sun vector is where the sun stands, as the first-frame placement has it: the light
+  // travels from there towards the play-field.
   const Vec3 &v = D3DZones.sun_position;
-  direction = v;
-  position = Vec3{-v.x, -v.y, -v.z};
+  position = v;
+  direction = Vec3{-v.x, -v.y, -v.z};
   // Without a device (tools, tests) the slot still follows the zone; the lights module sends it later.
   if (device ? !D3DLights.Position_Light(light_slot, device, position, direction)
              : !D3DLights.Set_Position_Direction(light_slot, position, direction))
@@ -173,7 +175,8 @@ int Sun::Mirror(Gpu_Device *device) {
 
 int Sun::Update_Zone(float frame_time) {
   float diffuse[4], specular[4], zone_brightness;
-  if (!D3DZones.Sun_Colour(diffuse, specular, zone_brightness)) return Fail("Sun::Update_Zone - D3DZones.Sun_Colour FAILED");
+  if (!D3DZones.Sun_Colour(diffuse, specular, zone_brightness))
+    return Fail("Sun::Update_Zone - D3DZones.Sun_Colour FAILED");
   float aim;
   if (D3DCamera.overhead) {
     aim = brightness = zone_brightness;
@@ -183,10 +186,11 @@ int Sun::Update_Zone(float frame_time) {
     const float step = 0.1f * frame_time;
     brightness = brightness < aim ? std::min(brightness + step, aim) : std::max(brightness - step, aim);
   }
-  if (!D3DLights.Set_Colours_Scaled(light_slot, diffuse[0], diffuse[1], diffuse[2], diffuse[3], specular[0], specular[1],
-                                    specular[2], specular[3], brightness))
+  if (!D3DLights.Set_Colours_Scaled(light_slot, diffuse[0], diffuse[1], diffuse[2], diffuse[3], specular[0],
+                                    specular[1], specular[2], specular[3], brightness))
     return Fail("Sun::Update_Zone - D3DLights.Set_Colour FAILED");
-  for (int i = 0; i < 3; ++i) colour[i] = target_colour[i] = diffuse[i] * aim;
+  for (int i = 0; i < 3; ++i)
+    colour[i] = target_colour[i] = diffuse[i] * aim;
   return 1;
 }
 
@@ -273,10 +277,12 @@ int Sun::Alter_Colour(float frame_time) {
         float diffuse[4], specular[4], zone_brightness;
         if (!D3DZones.Sun_Colour(diffuse, specular, zone_brightness))
           return Fail("Sun::Alter Colour - D3DZones.Sun Colour FAILED");
-        for (int i = 0; i < 3; ++i) target_colour[i] = diffuse[i];
+        for (int i = 0; i < 3; ++i)
+          target_colour[i] = diffuse[i];
         target_brightness = zone_brightness;
       }
-      for (int i = 0; i < 3; ++i) colour[i] = target_colour[i];
+      for (int i = 0; i < 3; ++i)
+        colour[i] = target_colour[i];
     }
     break;
   case SUN_FADING_IN:

@@ -17,7 +17,7 @@ public:
   Vec3 position{0.0f, 0.0f, 0.0f};
   Vec3 direction{0.0f, 0.0f, 0.0f};
   float eclipse_time = 0.0f;
-  int light_slot = -1; // -1 until spawned
+  int light_slot = -1;                  // -1 until spawned
   float colour[3] = {1.0f, 1.0f, 1.0f}; // the sun's current colour, which the ships' lamps take
   float target_colour[3] = {1.0f, 1.0f, 1.0f};
   float fade_speed = 0.0f; // brightness per second

@@ -69,7 +69,8 @@ protected:
     return l;
   }
   void Run(float seconds, float dt = 0.1f) {
-    for (float t = 0.0f; t < seconds - 1e-4f; t += dt) Frame(dt);
+    for (float t = 0.0f; t < seconds - 1e-4f; t += dt)
+      Frame(dt);
   }
 };
 
@@ -77,7 +78,7 @@ TEST_F(Sun_Test, TheLightFollowsTheZonesSunVectorAndColourAlongTheScroll) {
   D3DZones.head->zone.overhead_view = 1; // the overhead view takes each zone's brightness at once
   struct Case {
     float distance;
-    Vec3 direction;
+    Vec3 sun;
     float red, green, brightness;
   };
   // Between the zones the sun scale applies to the blended brightness; a single zone's is taken as it is.
@@ -93,10 +94,11 @@ TEST_F(Sun_Test, TheLightFollowsTheZonesSunVectorAndColourAlongTheScroll) {
     Gpu_Light l = Frame();
     EXPECT_EQ(D3DSun.light_slot, 0);
     EXPECT_EQ(l.type, static_cast<std::uint32_t>(GPU_LIGHT_DIRECTIONAL));
-    EXPECT_NEAR(l.direction.x, k.direction.x, 1e-3f);
-    EXPECT_NEAR(l.direction.z, k.direction.z, 1e-3f);
-    EXPECT_NEAR(l.position.x, -k.direction.x, 1e-3f);
-    EXPECT_NEAR(l.position.z, -k.direction.z, 1e-3f);
+    // The zone's vector is where the sun stands; the light shines from there, back along it.
+    EXPECT_NEAR(l.position.x, k.sun.x, 1e-3f);
+    EXPECT_NEAR(l.position.z, k.sun.z, 1e-3f);
+    EXPECT_NEAR(l.direction.x, -k.sun.x, 1e-3f);
+    EXPECT_NEAR(l.direction.z, -k.sun.z, 1e-3f);
     EXPECT_NEAR(l.diffuse.r, k.red * k.brightness, 1e-4f);
     EXPECT_NEAR(l.diffuse.g, k.green * k.brightness, 1e-4f);
     EXPECT_NEAR(l.specular.r, 0.5f * k.red * k.brightness, 1e-4f);
@@ -162,11 +164,12 @@ TEST_F(Sun_Test, WhilePausedTheLightStaysPlacedButEveryEffectHoldsStill) {
   D3DGlobals.paused = 1;
   D3DWarp.distance = 50.0f;
   Gpu_Light l{};
-  for (int i = 0; i < 200; ++i) l = Frame(0.06f);
+  for (int i = 0; i < 200; ++i)
+    l = Frame(0.06f);
   EXPECT_FLOAT_EQ(D3DSun.brightness, brightness);
   EXPECT_FLOAT_EQ(D3DSun.eclipse_time, left);
   EXPECT_TRUE(D3DSun.eclipse_on);
-  EXPECT_NEAR(l.direction.x, 50.0f, 1e-3f);
+  EXPECT_NEAR(l.direction.x, -50.0f, 1e-3f);
   EXPECT_NEAR(l.diffuse.r, brightness, 1e-4f);
   D3DGlobals.paused = 0;
   Frame(0.5f);
