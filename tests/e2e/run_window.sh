@@ -2,71 +2,9 @@
 # The real program in a real window: Xvfb with Mesa's software OpenGL, no sound card, no person.
 # Starts the game, waits for its window, checks a screenshot, quits with Shift+Esc and checks the
 # exit status and the error log; then a second run ended by SIGTERM.
-set -u
-program="$1"
-work="$(mktemp -d /tmp/zorun-e2e.XXXXXX)"
-xvfb_pid=""
-game_pid=""
-window=""
-log="$work/game/error_log.txt"
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "e2e FAILED: $*"
-  if [ -f "$log" ]; then
-    echo "---- error_log.txt (last 40 lines)"
-    tail -n 40 "$log"
-  fi
-  [ -f "$work/stderr.txt" ] && { echo "---- stderr"; tail -n 20 "$work/stderr.txt"; }
-  exit 1
-}
-
-# Starts the game and waits for its window (sets game_pid and window).
-start_game() {
-  "$work/game/zorun" > "$work/stdout.txt" 2> "$work/stderr.txt" &
-  game_pid=$!
-  window=""
-  for _ in $(seq 1 150); do
-    window="$(xdotool search --onlyvisible --name '^Zorun$' 2>/dev/null | head -n1)"
-    [ -n "$window" ] && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended before showing its window"
-    sleep 0.2
-  done
-  fail "no window titled Zorun appeared"
-}
-
-# Waits up to 20 s for the game to end and checks it ended with status 0.
-expect_clean_exit() {
-  local status=""
-  for _ in $(seq 1 100); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then wait "$game_pid"; status=$?; break; fi
-    sleep 0.2
-  done
-  [ -n "$status" ] || fail "$1 did not end the program"
-  game_pid=""
-  [ "$status" -eq 0 ] || fail "exit status $status after $1"
-  grep -q "Final Cleanup: D3DSettings.Save()" "$log" || fail "$1 skipped the final clean-up"
-}
-
-# A private copy of the program folder: hard links keep it cheap, and the run's own files
-# (log, settings) stay out of the build.
-cp -rl "$(dirname "$program")" "$work/game" || fail "cannot copy the program folder"
-# Start as on a fresh install: no settings, hiscores, log or packs of an earlier run.
-rm -f "$log" "$work/game/Settings.DAT" "$work/game/Meshes/Mesh.dat" "$work/game/Textures/Texture.dat" \
-  "$work/game/Colour Maps/Colour_Maps.dat" "$work/game/Classic/highscore.dat"
-
-# Xvfb picks a free display and tells us its number.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.txt" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-export ZORUN_UNATTENDED=1 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+E2E_NAME="e2e window"
+# shellcheck source=e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
 
 start_game
 eval "$(xdotool getwindowgeometry --shell "$window")"

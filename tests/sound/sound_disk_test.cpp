@@ -67,10 +67,15 @@ TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
     long from = 0, to = 0;
   };
   std::vector<Phase> phases;
+  // Phases are measured in audio written, not in time: a busy machine may run the device's thread
+  // late, but what it writes still follows the calls in order.
+  auto wait_for_audio = [&](long from, long bytes) {
+    for (int i = 0; i < 800 && written() < from + bytes; ++i) Os_Sleep_Ms(25);
+  };
   auto run_phase = [&](const char *what, bool loud) {
     Phase p{what, loud};
     p.from = written();
-    Os_Sleep_Ms(500);
+    wait_for_audio(p.from, kBytes_Per_Second / 2);
     p.to = written();
     phases.push_back(p);
   };
@@ -92,7 +97,7 @@ TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
   {
     Phase p{"id 3 at the listener", true};
     p.from = written();
-    Os_Sleep_Ms(250);
+    wait_for_audio(p.from, kBytes_Per_Second / 4);
     p.to = written() + kMargin; // the tone lasts 0.3 s: judge its first part only
     phases.push_back(p);
   }
