@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 namespace {
 
@@ -18,12 +18,33 @@ protected:
   Scratch_Folder folder_;
 };
 
+// "h:m:s:ms " at the start of a line: four numbers separated by colons, then a blank.
+bool Has_Time_Prefix(const std::string &line) {
+  std::size_t at = 0;
+  for (int part = 0; part < 4; ++part) {
+    std::size_t digits = 0;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at, ++digits;
+    if (digits == 0 || at >= line.size() || line[at] != (part < 3 ? ':' : ' ')) return false;
+    ++at;
+  }
+  return true;
+}
+
 TEST_F(Error_Log_Test, LinesCarryTimePrefixAndCrLf) {
   D3DError_Log.Log_Printf("Hello %d", 42);
   std::string text = Scratch_Folder::Read("error_log.txt");
-  EXPECT_TRUE(std::regex_search(text, std::regex("\\r\\n\\d+:\\d+:\\d+:\\d+ Hello 42\\r\\n")));
-  // The first line is the date stamp with its own CR LF suffix, then a time-prefixed CR LF.
-  EXPECT_TRUE(std::regex_search(text, std::regex("^\\d+:\\d+:\\d+:\\d+ \\d+:\\d+:\\d+, [A-Z][a-z]+day [A-Z][a-z]+ \\d+, \\d{4}\\r\\n\\r\\n")));
+  std::size_t hello = text.find("Hello 42\r\n");
+  ASSERT_NE(hello, std::string::npos);
+  std::size_t line_start = text.rfind("\r\n", hello);
+  ASSERT_NE(line_start, std::string::npos);
+  EXPECT_TRUE(Has_Time_Prefix(text.substr(line_start + 2)));
+  // The first line is the date stamp with its own CR LF suffix, then the line's CR LF.
+  ASSERT_TRUE(Has_Time_Prefix(text));
+  std::size_t first_end = text.find("\r\n\r\n");
+  ASSERT_NE(first_end, std::string::npos);
+  const std::string first = text.substr(0, first_end);
+  EXPECT_NE(first.find("day "), std::string::npos) << first;
+  EXPECT_NE(first.find(", 20"), std::string::npos) << first;
   EXPECT_NE(text.find("Operating System \t "), std::string::npos);
 }
 

@@ -410,7 +410,7 @@ const Bad_Pack kBad_Packs[] = {
     {"entry longer than the file",
      [](const std::vector<std::uint8_t> &tone) {
        std::vector<std::uint8_t> pack = Pack_Bytes(std::vector<std::vector<std::uint8_t>>(SFX_COUNT, tone));
-       pack.resize(pack.size() - 10);
+       pack.erase(pack.end() - 10, pack.end());
        return pack;
      },
      "FMOD_Sfx::Load byte_counter > file_size"},
