@@ -371,48 +371,39 @@ int Mesh::InitDeviceObjects(Gpu_Device *device) {
   return 1;
 }
 
-int Mesh::RestoreDeviceObjects(Gpu_Device *device) {
-  TRACE_METHOD("Mesh::RestoreDeviceObjects");
-  if (!device) return 1;
+// Runs one device call on every loaded model; the first failure is logged as "<caller> - Model[n]-><what>
+// FAILED" and ends the walk.
+template <typename Call> static int For_Every_Model(CD3DFile_Mesh *const *models, const char *caller,
+                                                   const char *what, Call call) {
   for (int n = 0; n < MESH_COUNT; ++n) {
-    if (models[n] && Gpu_Failed(models[n]->Restore(device))) {
-      D3DError_Log.Error_Printf("Mesh::RestoreDeviceObjects - Model[%d]->RestoreDeviceObjects FAILED", n);
+    if (models[n] && Gpu_Failed(call(*models[n]))) {
+      D3DError_Log.Error_Printf("%s - Model[%d]->%s FAILED", caller, n, what);
       return 0;
     }
   }
   return 1;
+}
+
+int Mesh::RestoreDeviceObjects(Gpu_Device *device) {
+  TRACE_METHOD("Mesh::RestoreDeviceObjects");
+  if (!device) return 1;
+  return For_Every_Model(models, "Mesh::RestoreDeviceObjects", "RestoreDeviceObjects",
+                         [device](CD3DFile_Mesh &m) { return m.Restore(device); });
 }
 
 int Mesh::InvalidateDeviceObjects() {
   TRACE_METHOD("Mesh::InvalidateDeviceObjects");
-  for (int n = 0; n < MESH_COUNT; ++n) {
-    if (models[n] && Gpu_Failed(models[n]->Invalidate())) {
-      D3DError_Log.Error_Printf("Mesh::InvalidateDeviceObjects - Model[%d]->InvalidateDeviceObjects FAILED", n);
-      return 0;
-    }
-  }
-  return 1;
+  return For_Every_Model(models, "Mesh::InvalidateDeviceObjects", "InvalidateDeviceObjects",
+                         [](CD3DFile_Mesh &m) { return m.Invalidate(); });
 }
 
 int Mesh::DeleteDeviceObjects() {
   TRACE_METHOD("Mesh::DeleteDeviceObjects");
-  for (int n = 0; n < MESH_COUNT; ++n) {
-    if (models[n] && Gpu_Failed(models[n]->Destroy())) {
-      D3DError_Log.Error_Printf("Mesh::DeleteDeviceObjects - Model[%d]->Destroy FAILED", n);
-      return 0;
-    }
-  }
-  return 1;
+  return For_Every_Model(models, "Mesh::DeleteDeviceObjects", "Destroy", [](CD3DFile_Mesh &m) { return m.Destroy(); });
 }
 
 int Mesh::Free_All_XMesh() {
-  for (int n = 0; n < MESH_COUNT; ++n) {
-    if (models[n] && Gpu_Failed(models[n]->Destroy())) {
-      D3DError_Log.Error_Printf("Mesh::Free_All_XMesh - Model[%d]->Destroy FAILED", n);
-      return 0;
-    }
-  }
-  return 1;
+  return For_Every_Model(models, "Mesh::Free_All_XMesh", "Destroy", [](CD3DFile_Mesh &m) { return m.Destroy(); });
 }
 
 bool Mesh::Dat_File_Exists() { return Os_File_Exists((Game_Folder() + kPack_Name).c_str()); }
