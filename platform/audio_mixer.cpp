@@ -18,11 +18,9 @@
 
 namespace {
 
-struct Mixer_Sound final : Audio_Sound {
+struct Mixer_Sound final : Backend_Sound {
   Mix_Chunk *chunk = nullptr;
   Mix_Music *music = nullptr;
-  bool loop = false;
-  std::uint32_t length_ms = 0;
 };
 
 constexpr int kOutput_Rate = 44100;
@@ -151,21 +149,11 @@ public:
   }
 
   AUDIO_RESULT Sound_Set_Mode(Audio_Sound *handle, std::uint32_t mode) override {
-    Mixer_Sound *sound = Known(handle);
-    if (!sound) return AUDIO_ERR_BAD_PARAMETER;
-    if (mode & AUDIO_LOOP_NORMAL)
-      sound->loop = true;
-    else if (mode & AUDIO_LOOP_OFF)
-      sound->loop = false;
-    return AUDIO_OK;
+    return Backend_Set_Mode(Known(handle), mode);
   }
 
   AUDIO_RESULT Sound_Get_Length_Ms(Audio_Sound *handle, std::uint32_t &milliseconds) override {
-    milliseconds = 0;
-    Mixer_Sound *sound = Known(handle);
-    if (!sound) return AUDIO_ERR_BAD_PARAMETER;
-    milliseconds = sound->length_ms;
-    return AUDIO_OK;
+    return Backend_Get_Length_Ms(Known(handle), milliseconds);
   }
 
   AUDIO_RESULT Sound_Release(Audio_Sound *handle) override {

@@ -11,10 +11,9 @@
 
 namespace {
 
-struct Silent_Sound final : Audio_Sound {
-  bool loop = false;
+// A length of 0 (unknown) plays until stopped.
+struct Silent_Sound final : Backend_Sound {
   bool stream = false;
-  std::uint32_t length_ms = 0; // 0: unknown, plays until stopped
 };
 
 // A stream that is not Ogg is taken to be an MP3 of this many bits per second, for its length.
@@ -83,21 +82,11 @@ public:
   }
 
   AUDIO_RESULT Sound_Set_Mode(Audio_Sound *handle, std::uint32_t mode) override {
-    Silent_Sound *sound = Known(handle);
-    if (!sound) return AUDIO_ERR_BAD_PARAMETER;
-    if (mode & AUDIO_LOOP_NORMAL)
-      sound->loop = true;
-    else if (mode & AUDIO_LOOP_OFF)
-      sound->loop = false;
-    return AUDIO_OK;
+    return Backend_Set_Mode(Known(handle), mode);
   }
 
   AUDIO_RESULT Sound_Get_Length_Ms(Audio_Sound *handle, std::uint32_t &milliseconds) override {
-    milliseconds = 0;
-    Silent_Sound *sound = Known(handle);
-    if (!sound) return AUDIO_ERR_BAD_PARAMETER;
-    milliseconds = sound->length_ms;
-    return AUDIO_OK;
+    return Backend_Get_Length_Ms(Known(handle), milliseconds);
   }
 
   AUDIO_RESULT Sound_Release(Audio_Sound *handle) override {
