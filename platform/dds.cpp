@@ -1,6 +1,8 @@
 // Our DDS reader: the few layouts the game's textures use, every size checked against the file first.
 #include "platform/dds.h"
 
+#include "platform/gpu.h"
+
 #include <cstring>
 
 namespace {
@@ -36,8 +38,7 @@ bool Dds_Decode(const void *data, std::size_t size, Img_Picture &out, std::strin
     return false;
   }
   std::uint32_t levels = (flags & kFlag_Mipmap_Count) && mips > 0 ? mips : 1;
-  std::uint32_t chain = 1;
-  for (std::uint32_t w = width, hh = height; w > 1 || hh > 1; w = w > 1 ? w / 2 : 1, hh = hh > 1 ? hh / 2 : 1) ++chain;
+  const std::uint32_t chain = Gpu_Full_Chain(width, height);
   if (levels > chain) levels = chain;
 
   enum { RAW_BGRA, RAW_BGRX, RAW_BGR, RAW_RGBA, COMPRESSED } layout;

@@ -585,6 +585,9 @@ struct Gpu_Null_Config {
 };
 Gpu_System *Gpu_Create_Null_System(Gpu_Null_Config *config, std::vector<std::string> *call_log);
 
+// Levels of a full mip chain down to 1 x 1 for a picture of that size.
+std::uint32_t Gpu_Full_Chain(std::uint32_t width, std::uint32_t height);
+
 // Names of formats as Direct3D prints them ("D3DFMT_A8R8G8B8").
 const char *Gpu_Format_Name(Gpu_Format format, bool strip_prefix);
 

@@ -264,3 +264,13 @@ GPU_RESULT Gpu_Device::Create_State_Block(Gpu_State_Block **out) {
   (*out)->Record_All();
   return GPU_OK;
 }
+
+std::uint32_t Gpu_Full_Chain(std::uint32_t width, std::uint32_t height) {
+  std::uint32_t levels = 1;
+  while (width > 1 || height > 1) {
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
+    ++levels;
+  }
+  return levels;
+}

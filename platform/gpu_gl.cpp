@@ -513,16 +513,6 @@ private:
   std::vector<std::vector<std::uint8_t>> levels_;
 };
 
-std::uint32_t Full_Chain(std::uint32_t width, std::uint32_t height) {
-  std::uint32_t levels = 1;
-  while (width > 1 || height > 1) {
-    width = width > 1 ? width / 2 : 1;
-    height = height > 1 ? height / 2 : 1;
-    ++levels;
-  }
-  return levels;
-}
-
 // Program key bits.
 enum : std::uint32_t {
   KEY_RHW = 1,
@@ -819,7 +809,7 @@ public:
     bool supported = format == GPU_FMT_A8R8G8B8 || format == GPU_FMT_X8R8G8B8 || (!target && format == GPU_FMT_A8) ||
                      (!target && Is_DXT(format) && caps_.dxt_textures);
     if (!supported) return GPU_E_INVALIDCALL;
-    std::uint32_t chain = Full_Chain(width, height);
+    std::uint32_t chain = Gpu_Full_Chain(width, height);
     if (target || levels > chain) levels = target ? 1 : chain;
     if (levels == 0) levels = chain;
     glActiveTexture(GL_TEXTURE0);

@@ -67,16 +67,6 @@ private:
   std::vector<std::vector<std::uint8_t>> levels_;
 };
 
-std::uint32_t Full_Chain(std::uint32_t width, std::uint32_t height) {
-  std::uint32_t levels = 1;
-  while (width > 1 || height > 1) {
-    width = width > 1 ? width / 2 : 1;
-    height = height > 1 ? height / 2 : 1;
-    ++levels;
-  }
-  return levels;
-}
-
 class Null_Device : public Gpu_Device {
 public:
   Null_Device(Gpu_Null_Config *config, std::vector<std::string> *log, const Gpu_Present_Params &params)
@@ -233,7 +223,7 @@ public:
     if (!out || width == 0 || height == 0 || Gpu_Level_Pitch(format, width) == 0) return GPU_E_INVALIDCALL;
     if (width > config_->caps.max_texture_width || height > config_->caps.max_texture_height) return GPU_E_INVALIDCALL;
     if (config_->fail_create_resource) return GPU_E_OUTOFVIDEOMEMORY;
-    std::uint32_t chain = Full_Chain(width, height);
+    std::uint32_t chain = Gpu_Full_Chain(width, height);
     if (usage & GPU_USAGE_RENDERTARGET) levels = 1;
     *out = new Null_Texture(width, height, levels == 0 || levels > chain ? chain : levels, format);
     return GPU_OK;
