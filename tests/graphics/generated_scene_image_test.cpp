@@ -16,14 +16,7 @@
 #include <cstdlib>
 #include <set>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define GL_LEAK_CHECK_OFF() __lsan_disable()
-#define GL_LEAK_CHECK_ON() __lsan_enable()
-#else
-#define GL_LEAK_CHECK_OFF()
-#define GL_LEAK_CHECK_ON()
-#endif
+#include "support/gl_leak_check.h"
 
 namespace {
 
@@ -121,23 +114,13 @@ Rgb Lit(const std::vector<Placed_Model> &models, const Hit &hit, const Vec3 &to_
   return out;
 }
 
-class Generated_Scene : public Graphics_Test {
+class Generated_Scene : public Gl_Scene_Test {
 protected:
   void SetUp() override {
     Graphics_Test::SetUp();
     ASSERT_TRUE(Link_Game_Data()) << "the program folder's generated data is needed";
-    GL_LEAK_CHECK_OFF();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Win_Quit();
-    if (!Win_Init()) GTEST_SKIP() << "no offscreen video driver";
-    window_ = Win_Create("generated scene", kSize, kSize, false);
-    if (!window_) GTEST_SKIP() << "no window on the offscreen driver";
-    gl_system_.reset(Gpu_Create_GL_System());
-    if (!gl_system_) GTEST_SKIP() << "no OpenGL 3.3 context on the offscreen driver";
-    Gpu_Present_Params p;
-    p.back_buffer_width = p.back_buffer_height = kSize;
-    gl_.reset(gl_system_->Create_Device(0, GPU_DEVTYPE_HAL, window_, 0, p, nullptr));
-    if (!gl_) GTEST_SKIP() << "no OpenGL device";
+    Open_Gl("generated scene", kSize);
+    if (IsSkipped()) return;
     ASSERT_TRUE(D3DRender.One_Time_Init());
     ASSERT_TRUE(D3DRender.InitDeviceObjects(gl_.get()));
   }
@@ -147,10 +130,7 @@ protected:
     D3DTexture.Free_All_Textures();
     crate_.Destroy();
     deck_.Destroy();
-    gl_.reset();
-    gl_system_.reset();
-    if (window_) Win_Destroy(window_);
-    GL_LEAK_CHECK_ON();
+    Close_Gl();
     Graphics_Test::TearDown();
   }
   // The states the framework sets when the device is restored.
@@ -220,9 +200,6 @@ protected:
     std::ofstream(path, std::ios::binary) << ppm;
   }
 
-  Win_Window *window_ = nullptr;
-  std::unique_ptr<Gpu_System> gl_system_;
-  std::unique_ptr<Gpu_Device> gl_;
   CD3DFile_Mesh crate_, deck_;
   Gpu_Matrix crate_world_, deck_world_;
 };

@@ -2,9 +2,12 @@
 // recording null device.
 #pragma once
 #include "platform/gpu.h"
+#include "platform/window.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+
+#include "support/gl_leak_check.h"
 
 #include <gtest/gtest.h>
 
@@ -127,3 +130,33 @@ inline std::string Make_Model(float x_offset = 0.0f, float alpha = 1.0f) {
                 x_offset, x_offset + 1.0f, x_offset, alpha);
   return text;
 }
+
+// A real OpenGL device on SDL's offscreen driver, for the image tests. Open_Gl skips the test when
+// this machine cannot give one (the caller checks IsSkipped()); Close_Gl releases what it made.
+class Gl_Scene_Test : public Graphics_Test {
+protected:
+  void Open_Gl(const char *title, std::uint32_t size) {
+    GL_LEAK_CHECK_OFF();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Win_Quit();
+    if (!Win_Init()) GTEST_SKIP() << "no offscreen video driver";
+    window_ = Win_Create(title, static_cast<int>(size), static_cast<int>(size), false);
+    if (!window_) GTEST_SKIP() << "no window on the offscreen driver";
+    gl_system_.reset(Gpu_Create_GL_System());
+    if (!gl_system_) GTEST_SKIP() << "no OpenGL 3.3 context on the offscreen driver";
+    Gpu_Present_Params p;
+    p.back_buffer_width = p.back_buffer_height = size;
+    gl_.reset(gl_system_->Create_Device(0, GPU_DEVTYPE_HAL, window_, 0, p, nullptr));
+    if (!gl_) GTEST_SKIP() << "no OpenGL device";
+  }
+  void Close_Gl() {
+    gl_.reset();
+    gl_system_.reset();
+    if (window_) Win_Destroy(window_);
+    window_ = nullptr;
+    GL_LEAK_CHECK_ON();
+  }
+  Win_Window *window_ = nullptr;
+  std::unique_ptr<Gpu_System> gl_system_;
+  std::unique_ptr<Gpu_Device> gl_;
+};

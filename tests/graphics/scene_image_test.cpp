@@ -11,16 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
-// The software OpenGL driver keeps allocations it frees only when unloaded, where the leak checker
-// can no longer name it: allocations made while an OpenGL device lives are not checked for leaks.
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define GL_LEAK_CHECK_OFF() __lsan_disable()
-#define GL_LEAK_CHECK_ON() __lsan_enable()
-#else
-#define GL_LEAK_CHECK_OFF()
-#define GL_LEAK_CHECK_ON()
-#endif
+#include "support/gl_leak_check.h"
 
 namespace {
 
@@ -52,22 +43,12 @@ std::string Quad_Model(float x0, float x1, float r, float g, float b) {
   return text;
 }
 
-class Scene_Image : public Graphics_Test {
+class Scene_Image : public Gl_Scene_Test {
 protected:
   void SetUp() override {
     Graphics_Test::SetUp();
-    GL_LEAK_CHECK_OFF();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Win_Quit();
-    if (!Win_Init()) GTEST_SKIP() << "no offscreen video driver";
-    window_ = Win_Create("scene", kSize, kSize, false);
-    if (!window_) GTEST_SKIP() << "no window on the offscreen driver";
-    gl_system_.reset(Gpu_Create_GL_System());
-    if (!gl_system_) GTEST_SKIP() << "no OpenGL 3.3 context on the offscreen driver";
-    Gpu_Present_Params p;
-    p.back_buffer_width = p.back_buffer_height = kSize;
-    gl_.reset(gl_system_->Create_Device(0, GPU_DEVTYPE_HAL, window_, 0, p, nullptr));
-    if (!gl_) GTEST_SKIP() << "no OpenGL device";
+    Open_Gl("scene", kSize);
+    if (IsSkipped()) return;
     ASSERT_TRUE(D3DRender.One_Time_Init());
     ASSERT_TRUE(D3DRender.InitDeviceObjects(gl_.get()));
     D3DRender.Clear_Queues();
@@ -77,10 +58,7 @@ protected:
     D3DRender.Cleanup();
     D3DTexture.Free_All_Textures();
     mesh_.Destroy();
-    gl_.reset();
-    gl_system_.reset();
-    if (window_) Win_Destroy(window_);
-    GL_LEAK_CHECK_ON();
+    Close_Gl();
     Graphics_Test::TearDown();
   }
   // The states the framework sets when the device is restored.
@@ -108,9 +86,6 @@ protected:
     EXPECT_NEAR(p[0], byte(b), 2) << x << "," << y;
   }
 
-  Win_Window *window_ = nullptr;
-  std::unique_ptr<Gpu_System> gl_system_;
-  std::unique_ptr<Gpu_Device> gl_;
   CD3DFile_Mesh mesh_;
   std::vector<std::uint8_t> pixels_;
 };
