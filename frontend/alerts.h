@@ -5,6 +5,8 @@
 class Alerts : public Pending_Module {
 public:
   Alerts() : Pending_Module("Alerts") {}
+  int level[2] = {}; // alert level of each player, 0..3
+  int Clear() { return 1; }
 };
 
 extern Alerts D3DAlerts;

@@ -5,6 +5,8 @@
 class Controls : public Pending_Module {
 public:
   Controls() : Pending_Module("Controls") {}
+  int Reset() { return 1; }
+  int Display_Generic_Message(const char *, float) { return 1; }
 };
 
 extern Controls D3DControls;

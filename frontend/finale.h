@@ -5,6 +5,7 @@
 class Finale : public Pending_Module {
 public:
   Finale() : Pending_Module("Finale") {}
+  float timer = 60.0f;
   unsigned char running = 0;
 };
 

@@ -79,6 +79,8 @@ public:
   std::int32_t world_table_step = -1;
   // Set when a game ends with a new top score.
   unsigned char new_top_score = 0;
+  // A name is being typed for a new entry; the keys belong to the name entry meanwhile.
+  unsigned char name_entry_active = 0;
 
   // Today's date; tests set a fixed one.
   Os_Local_Time (*read_clock)() = &Os_Get_Local_Time;
@@ -90,6 +92,10 @@ public:
   int Cleanup();
 
   int Reset_Table();
+  // The table screen and the name entry come with the front-end screens: until then there is nothing to
+  // close and nothing to show.
+  int Reset() { return 1; }
+  int Display(float) { return 1; }
   Hiscore_Entry *Get_Current_Table();
   int Sort();
   std::uint32_t Checksum() const;

@@ -5,6 +5,9 @@
 class Index : public Pending_Module {
 public:
   Index() : Pending_Module("Index") {}
+  unsigned char active = 0;
+  int Activate(float) { return 1; }
+  int Reset() { return 1; }
 };
 
 extern Index D3DIndex;

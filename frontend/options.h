@@ -5,7 +5,8 @@
 class Options : public Pending_Module {
 public:
   Options() : Pending_Module("Options") {}
-  unsigned char open = 0;
+  unsigned char open = 0, capturing_key = 0;
+  int Reset() { return 1; }
 };
 
 extern Options D3DOptions;

@@ -1,24 +1,64 @@
 #include "frontend/reset.h"
 
+#include "frontend/about.h"
+#include "frontend/alerts.h"
+#include "frontend/controls.h"
+#include "frontend/credits.h"
 #include "frontend/finale.h"
+#include "frontend/hiscore.h"
+#include "frontend/index_menu.h"
+#include "frontend/options.h"
+#include "frontend/show_powerups.h"
+#include "frontend/stats.h"
+#include "frontend/title.h"
 #include "frontend/trainer.h"
+#include "graphics/camera.h"
+#include "graphics/lights.h"
 #include "graphics/render.h"
+#include "graphics/shutters.h"
+#include "graphics/sun.h"
+#include "graphics/zoom.h"
+#include "platform/os.h"
+#include "player/freeze.h"
+#include "player/player.h"
+#include "player/quickshot.h"
+#include "player/rewind.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/keys.h"
+#include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
+#include "world/autoplay.h"
 #include "world/bomber.h"
 #include "world/bricks.h"
 #include "world/difficulty.h"
 #include "world/level_links.h"
 #include "world/map.h"
+#include "world/portal.h"
 #include "world/warp.h"
+
+#include <cfloat>
 
 Reset D3DReset;
 
 namespace {
+
 constexpr int kTraining_Counter = 6;
 constexpr int kGame_Counter = 12;
+constexpr int kSound_Menu_Open = 48;
+constexpr int kSound_Game_Start = 64;
+constexpr int kSound_Meltdown_Siren = 57;
+constexpr float kLevel_Clock = 1200.0f;
+
+bool Fail(const char *text) {
+  D3DError_Log.Error_Printf("%s", text);
+  return false;
+}
+
+bool Key(int key) { return D3DInput.Key_Down(key); }
+
 } // namespace
 
 int Reset::Start_Counter(bool training, int num_maps) {
@@ -26,50 +66,171 @@ int Reset::Start_Counter(bool training, int num_maps) {
   return counter + 1 < num_maps ? counter : -1;
 }
 
-int Reset::Check_User_Input() {
-  if (new_game_pending && !New_Game()) {
-    D3DError_Log.Error_Printf("Reset::Check_User_Input - New Game FAILED");
-    return 0;
+int Reset::Check_User_Input(Gpu_Device *device, float) {
+  TRACE_METHOD("Reset::Check_User_Input");
+  if (D3DHiscore.name_entry_active || D3DOptions.capturing_key || D3DPlayer.game_over) return 1;
+
+  if (new_game_pending && !New_Game(device)) return Fail("Reset::Check_User_Input - New Game FAILED");
+
+  if (D3DPlayer.Attract_Play() && !D3DIndex.active && !D3DOptions.open && D3DGlobals.gate_enter &&
+      (Key(DIK_RETURN) || Key(DIK_SPACE))) {
+    // The gate re-arms only when Enter and Space are up again, so the press that opens the menu cannot
+    // also choose its first item.
+    D3DGlobals.gate_enter = 0;
+    if (!Clear_Intro()) return Fail("Reset::Check_User_Input - Clear_Intro FAILED");
+    if (!D3DIndex.Activate(0.0f)) return Fail("Reset::Check_User_Input - Index.Activate FAILED");
+    if (!D3DSfx.Play(kSound_Menu_Open, false, -2.0f, -2.0f)) return Fail("Reset::Check_User_Input - D3DSfx.Play FAILED");
   }
+
+  if (D3DGlobals.developer_keys) return Developer_Keys(device);
   return 1;
 }
 
-int Reset::New_Game() {
+int Reset::Developer_Keys(Gpu_Device *device) {
+  const bool ctrl = Key(DIK_LCONTROL);
+  const bool plus = Key(DIK_ADD), minus = Key(DIK_SUBTRACT);
+  const bool any = Key(DIK_SYSRQ) || (ctrl && (Key(DIK_E) || Key(DIK_C) || Key(DIK_M))) || plus || minus;
+  if (!any) {
+    developer_key_held_ = 0;
+    return 1;
+  }
+  if (developer_key_held_) return 1;
+  developer_key_held_ = 1;
+
+  if (Key(DIK_SYSRQ)) {
+    if (!R3AVuzi.Screenshot(device, "screenshot.bmp")) return Fail("Reset::Check_User_Input - R3AVuzi.Screenshot FAILED");
+    if (!D3DControls.Display_Generic_Message("SCREENSHOT SUCCESSFUL", 3.0f))
+      return Fail("Reset::Check_User_Input - D3DControls.Display_Generic_Message FAILED");
+  }
+  if (ctrl && Key(DIK_C)) {
+    D3DGlobals.cheat_on = 1;
+    for (Player_Record &p : D3DPlayer.players) {
+      p.energy = p.max_energy = 99.0f;
+      p.heat_seeker_time = FLT_MAX;
+    }
+  }
+  if (ctrl && Key(DIK_M)) {
+    std::uint64_t available = 0, total = 0;
+    Os_Physical_Memory(available, total);
+    D3DError_Log.Defer_Printf("Phys Mem Available: %.6lf Mb", static_cast<double>(available) / (1024.0 * 1024.0));
+    D3DError_Log.Defer_Printf("Texture Mem Available: %d Mb",
+                                 device ? static_cast<int>(device->Get_Available_Texture_Mem() >> 20) : 0);
+  }
+
+  if (D3DPlayer.Attract_Play() || D3DStats.showing || D3DStats.pending || !(plus || minus)) return 1;
+  int target;
+  if (plus) {
+    target = D3DMap.map_number + 1;
+    if (Key(DIK_LSHIFT) && D3DPortal.target_level >= 0) target = D3DPortal.target_level;
+  } else {
+    if (D3DMap.map_number == 0) D3DMap.map_number = D3DMap.num_maps - 1;
+    target = D3DMap.map_number - 1 > 0 ? D3DMap.map_number - 1 : 0;
+  }
+  return Jump_Level(target);
+}
+
+int Reset::Jump_Level(int target) {
+  D3DRewind.Reset();
+  if (!D3DPlayer.Reset(0)) return 0;
+  if (D3DPlayer.players[1].active && !D3DPlayer.Reset(1)) return 0;
+  D3DDifficulty.Reset();
+  D3DSun.Reset(true);
+  D3DStats.Reset();
+  D3DWarp.Reset();
+  if (!D3DPortal.Activate_Player_Portal(target))
+    return Fail("Reset::Check_User_Input -D3DPortal.Activate_Player_Portal FAILED");
+  return 1;
+}
+
+int Reset::New_Game(Gpu_Device *) {
   TRACE_METHOD("Reset::New_Game");
+  // The picture fades to black first; the game is set up behind the closed shutters, which then open
+  // by themselves.
+  if (!D3DShutters.running) {
+    new_game_pending = 1;
+    D3DShutters.Start(0.0f, 1.0f, 0.0f, 1.0f);
+  }
+  if (D3DShutters.running && D3DShutters.state == 1) return 1; // still closing
+
   Settings_Record &s = D3DSettings.record;
   Level_Links &links = D3DLevel_Links;
   // Only the first game trains; a training flag left from an earlier game must not start another.
   D3DTrainer.training = s.first_game ? 1 : 0;
+  s.control_devices_game = s.control_devices;
+  s.joystick_number_game = s.joystick_number;
   s.first_game = 0;
+  D3DAutoplay.on = 0;
+  Player &player = D3DPlayer;
+  player.players[0].autoplaying = 0;
   links.real_game = 1;
   links.player_autoplaying = 0;
   links.any_player_active = 1;
+  player.lives_left_counter = 1;
+
+  if (!player.Reset(0)) return Fail("Reset::New_Game - D3DPlayer.Reset_Player(PLAYER_ONE) FAILED");
+  if (s.two_players) {
+    if (!player.Reset(1)) return Fail("Reset::New_Game - D3DPlayer.Reset_Player(PLAYER_TWO) FAILED");
+    player.lives_left_counter = 2;
+  } else {
+    player.players[1].active = 0;
+    player.players[1].score = 0.0;
+  }
+
   D3DGlobals.cheat_on = 0;
+  D3DZoom.Reset();
+  D3DZoom.Start(0.0f, 0.0f, -25.0f);
+  D3DStats.Reset();
   links.stats_showing = links.stats_pending = 0;
-  D3DFinale.running = 0;
-  links.restart_point_valid = 0;
   D3DBricks.Dequeue_All_Bricks();
+  D3DFinale.running = 0;
+  D3DFinale.timer = 60.0f;
   D3DDifficulty.Reset();
+  D3DIndex.Reset();
   D3DWarp.Reset();
+  D3DAlerts.Clear();
+  D3DQuickshot.Reset();
+  D3DHiscore.Reset();
+  D3DHiscore.table_mode = 0;
+  D3DTitle.Reset();
+  D3DOptions.Reset();
+  D3DCredits.Reset();
+  D3DAbout.Reset();
+  D3DControls.Reset();
+  D3DRewind.Reset();
+  links.restart_point_valid = 0;
+  D3DLights.Free_All(nullptr, true);
+  D3DSun.Reset(true);
   D3DBomber.fly_in = 0;
   D3DMap.levels_played = 0;
+
   D3DGlobals.game_mode_two = s.game_mode == 2 ? 1 : 0;
-  if (D3DMap.count_maps && !D3DMap.Count_Maps()) {
-    D3DError_Log.Error_Printf("Reset::New Game - Refresh FAILED");
-    return 0;
-  }
+  if (D3DMap.count_maps && !D3DMap.Count_Maps()) return Fail("Reset::New Game - Refresh FAILED");
   D3DMap.map_number = Start_Counter(D3DTrainer.training != 0, D3DMap.num_maps);
-  if (!Refresh()) {
-    D3DError_Log.Error_Printf("Reset::New Game - Refresh FAILED");
-    return 0;
-  }
+
+  if (!Refresh()) return Fail("Reset::New Game - Refresh FAILED");
+  D3DRender.Clear_Queues();
+  D3DCamera.Build_Frustum({-31.0f, 26.0f, 0.0f}, {31.0f, 26.0f, 0.0f}, {31.0f, -26.0f, 0.0f}, {-31.0f, -26.0f, 0.0f});
+  D3DFreeze.Start(0.0f);
+  D3DLights.Set_Direction(0, 250000.0f, 250000.0f, 1000000.0f);
+
+  s.games_started += 1;
+  if (!D3DSfx.Play(kSound_Game_Start, false, -2.0f, -2.0f)) return Fail("Reset::New Game - D3DSfx.Play() FAILED");
+  player.Reset_View_Points();
+  D3DRewind.Reset();
+
   new_game_pending = 0;
   links.level_clock_elapsed = 0.0f;
+  D3DStats.level_clock = kLevel_Clock;
+  D3DError_Log.Log_Printf("NEW GAME level %d", D3DMap.map_number + 1);
+
+  char version[64];
+  if (R3AVuzi.Get_File_Version("Zorun.exe", 2, "040904B0", version, sizeof version) &&
+      !D3DControls.Display_Generic_Message(version, 3.0f))
+    return Fail("Main::Reset - D3DControls.Display_Generic_Message FAILED");
   return 1;
 }
 
 int Reset::Refresh() {
-  // The stars and dust refill themselves from the zones once their modules land.
   D3DRender.Clear_Queues();
   D3DGlobals.reset_pending = 0;
   return 1;
@@ -78,7 +239,25 @@ int Reset::Refresh() {
 int Reset::Clear_Level() {
   D3DBricks.Dequeue_All_Bricks();
   D3DWarp.Reset();
-  D3DSfx.Stop_Looping(57); // the meltdown siren
+  D3DSfx.Stop_Looping(kSound_Meltdown_Siren);
   D3DRender.Clear_Queues();
+  return 1;
+}
+
+int Reset::Clear_Intro() {
+  D3DHiscore.Reset();
+  D3DTitle.Reset();
+  D3DOptions.Reset();
+  D3DCredits.Reset();
+  D3DAbout.Reset();
+  D3DIndex.Reset();
+  D3DControls.Reset();
+  return 1;
+}
+
+int Reset::Refresh_Hiscore_Display(int table_mode) {
+  if (!Clear_Intro()) return Fail("Reset::Refresh_Hiscore_Display FAILED");
+  D3DHiscore.table_mode = table_mode;
+  if (!D3DHiscore.Display(0.0f)) return Fail("Reset::Refresh_Hiscore_Display FAILED");
   return 1;
 }

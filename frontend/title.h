@@ -5,6 +5,7 @@
 class Title : public Pending_Module {
 public:
   Title() : Pending_Module("Title") {}
+  int Reset() { return 1; }
   int Start(int, int) { return 1; }
 };
 

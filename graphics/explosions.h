@@ -5,6 +5,8 @@
 class Explosions : public Pending_Module {
 public:
   Explosions() : Pending_Module("Explosions") {}
+  int Explode(int, int, int, float, float, float, float) { return 1; }
+  int Dequeue_All() { return 1; }
 };
 
 extern Explosions D3DExplosions;

@@ -5,6 +5,7 @@
 class Freakout : public Pending_Module {
 public:
   Freakout() : Pending_Module("Freakout") {}
+  int Stop() { return 1; }
   unsigned char active = 0;
   int phase = 0;
 };

@@ -5,6 +5,7 @@
 class Shutters : public Pending_Module {
 public:
   Shutters() : Pending_Module("Shutters") {}
+  int Start(float, float, float, float) { return 1; }
   // Open: not running, idle (1 closing, 2 closed, 3 opening).
   unsigned char running = 0;
   int state = 0;

@@ -5,6 +5,7 @@
 class Text : public Pending_Module {
 public:
   Text() : Pending_Module("Text") {}
+  int Falling_Text(const char *, int, int, float, float, float) { return 1; }
 };
 
 extern Text D3DText;

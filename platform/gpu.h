@@ -507,6 +507,8 @@ public:
                                        std::uint32_t stride) = 0;
 
   virtual const Gpu_Caps &Get_Caps() const = 0;
+  // Texture memory still free, in bytes, as well as the driver can tell.
+  virtual std::uint64_t Get_Available_Texture_Mem() const = 0;
   virtual Gpu_Surface_Desc Get_Back_Buffer_Desc() const = 0;
   // Read back the last presented picture as 32-bit BGRA rows, top row first.
   virtual bool Read_Front_Buffer(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) = 0;

@@ -2,6 +2,7 @@
 // Present, so back-buffer size, format and multisampling change with a Reset alone, and the
 // full-screen gamma ramp is applied in the copy instead of to the whole display.
 #include "platform/gpu.h"
+#include "platform/os.h"
 
 #include "platform/window_sdl.h"
 
@@ -893,6 +894,20 @@ public:
     return GPU_OK;
   }
   const Gpu_Caps &Get_Caps() const override { return caps_; }
+  std::uint64_t Get_Available_Texture_Mem() const override {
+    // Only two vendors' extensions answer; a software or shared-memory driver keeps its textures in main memory.
+    GLint kilobytes[4] = {};
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
+      glGetIntegerv(0x9049, kilobytes); // current available video memory
+      return static_cast<std::uint64_t>(kilobytes[0]) << 10;
+    }
+    if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
+      glGetIntegerv(0x87FC, kilobytes); // free texture memory
+      return static_cast<std::uint64_t>(kilobytes[0]) << 10;
+    }
+    std::uint64_t available = 0, total = 0;
+    return Os_Physical_Memory(available, total) ? available : 0;
+  }
   Gpu_Surface_Desc Get_Back_Buffer_Desc() const override { return {format_, width_, height_}; }
   bool Read_Front_Buffer(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) override {
     return Read(fbo_, width_, height_, true, bgra, width, height);

@@ -279,6 +279,7 @@ public:
     return vertices && stride ? GPU_OK : GPU_E_INVALIDCALL;
   }
   const Gpu_Caps &Get_Caps() const override { return config_->caps; }
+  std::uint64_t Get_Available_Texture_Mem() const override { return 256ull << 20; }
   Gpu_Surface_Desc Get_Back_Buffer_Desc() const override {
     return {params_.back_buffer_format, params_.back_buffer_width, params_.back_buffer_height};
   }

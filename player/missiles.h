@@ -5,6 +5,8 @@
 class Missiles : public Pending_Module {
 public:
   Missiles() : Pending_Module("Missiles") {}
+  int Spawn(int, int, float, float, float, float, float, float, float) { return 1; }
+  int Dequeue_All() { return 1; }
 };
 
 extern Missiles D3DMissiles;

@@ -222,6 +222,11 @@ public:
   int Eject_Credits(Player_Record &p, float frame_time);
   int Heat_Seeker(Player_Record &p, float frame_time);
   int Render_Exhaust(Player_Record &p);
+  int Fire_Single_Laser(Player_Record &p, float frame_time);
+  int Invulnerable(Player_Record &p, float frame_time);
+  int Update_Multipliers(Player_Record &p, float frame_time);
+  int Siphon(Player_Record &p, float frame_time);
+  int Shields(Player_Record &p, float frame_time);
 
   // The model's bounding box as the ship's cube, by mesh number; kept for the box rebuild each frame.
   Vec3 mesh_box_min[PLAYER_COUNT] = {};
@@ -242,6 +247,18 @@ private:
   int Game_Over_Countdown(float frame_time);
   int Frame_Record(Gpu_Device *device, Player_Record &p, float frame_time);
   int Lamp(Player_Record &p);
+  int Render_Exhaust_Jet(Player_Record &p, const Vec3 &exhaust);
+  int Regenerate_Ammo(Player_Record &p, float frame_time);
+  int Take_Wingmans_Place(Player_Record &ship, Player_Record &wingman);
+  void Stop_Alarms(Player_Record &p);
+  void Build_Eject_List(Player_Record &p);
+  void End_Powerups(Player_Record &p);
+  int Game_Over();
+  // After a death in attract play or the overhead view the level starts again from an empty field.
+  int Clear_Play_Field();
+  float siphon_glow_[PLAYER_COUNT] = {};
+  float siphon_phase_[PLAYER_COUNT] = {};
+  float alarm_phase_[PLAYER_COUNT] = {};
 };
 
 // Unit vector of (x, y, z); a zero vector stays zero.

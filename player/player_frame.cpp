@@ -23,6 +23,7 @@
 #include "world/asteroids.h"
 #include "world/autoplay.h"
 #include "world/bricks.h"
+#include "world/level_links.h"
 #include "world/map.h"
 #include "world/portal.h"
 #include "world/warp.h"
@@ -108,6 +109,9 @@ int Player::Game_Over_Countdown(float frame_time) {
   D3DCollision.Reset();
   D3DWarp.distance = 0.0f;
   if (!D3DStars.Enqueue_All_Stars()) return Fail("Player::Frame_Move - D3DStars.Enqueue_All_Stars FAILED");
+  // Attract play takes the ship back; the level modules learn it through their links.
+  D3DLevel_Links.real_game = 0;
+  D3DLevel_Links.player_autoplaying = 1;
   if (!D3DAutoplay.Start_Play()) return Fail("Player::Frame_Move - D3DAutoplay.Start_Play FAILED");
   players[0].respawn_time = 0.0f;
   D3DRender.Clear_Queues();

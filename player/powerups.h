@@ -5,6 +5,9 @@
 class Powerups : public Pending_Module {
 public:
   Powerups() : Pending_Module("Powerups") {}
+  int Count() const { return 0; }
+  int Spawn_Type(int, float, float, float, float, float, float) { return 1; }
+  int Dequeue_All() { return 1; }
   int Award_Powerup(int, int) { return 1; }
   int Powerup_Message(int, const char *, int, int) { return 1; }
 };

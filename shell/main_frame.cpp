@@ -184,7 +184,7 @@ GPU_RESULT Main::Frame_Move() {
     D3DError_Log.Error_Printf("Main::Frame_Move - D3DLoops.Frame_Move() FAILED");
     return GPU_E_FAIL;
   }
-  if (!D3DReset.Check_User_Input()) {
+  if (!D3DReset.Check_User_Input(device, frame_time)) {
     D3DError_Log.Error_Printf("Main::Frame Move - Check_User_Input FAILED");
     return GPU_E_FAIL;
   }

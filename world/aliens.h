@@ -1,10 +1,13 @@
 // The aliens. Its own work comes later; for now it holds its place in the life cycle.
 #pragma once
+#include "platform/maths.h"
 #include "shell/pending_module.h"
 
 class Aliens : public Pending_Module {
 public:
   Aliens() : Pending_Module("Aliens") {}
+  int Nearest_Targetable_Alien(int, Vec3 &) { return 0; }
+  int Dequeue_All_Aliens() { return 1; }
 };
 
 extern Aliens D3DAliens;

@@ -5,6 +5,7 @@
 class Asteroids : public Pending_Module {
 public:
   Asteroids() : Pending_Module("Asteroids") {}
+  int Dequeue_All_Asteroids() { return 1; }
   unsigned char storm = 0;
   int Bump_Players() { return 1; }
 };

@@ -5,6 +5,8 @@
 class Portal : public Pending_Module {
 public:
   Portal() : Pending_Module("Portal") {}
+  int target_level = -1; // where a portal leads, -1 none
+  int Activate_Player_Portal(int) { return 1; }
   unsigned char pending = 0; // a level jump is pending
 };
 

@@ -64,7 +64,7 @@ TEST_F(Reset_Test, NewGameStartsOnTheLevelAfterTwelveAndEmptiesTheField) {
   D3DWarp.Start(2.0, 1.0f);
   D3DGlobals.reset_pending = 1;
   D3DReset.new_game_pending = 1;
-  ASSERT_EQ(D3DReset.Check_User_Input(), 1);
+  ASSERT_EQ(D3DReset.Check_User_Input(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DReset.new_game_pending, 0);
   EXPECT_EQ(D3DGlobals.reset_pending, 0);
   EXPECT_EQ(D3DDifficulty.level, 1);
@@ -81,12 +81,12 @@ TEST_F(Reset_Test, NewGameStartsOnTheLevelAfterTwelveAndEmptiesTheField) {
 TEST_F(Reset_Test, FirstGameIsTheTrainingLevelOnce) {
   Write_Levels(14);
   D3DSettings.record.first_game = 1;
-  ASSERT_EQ(D3DReset.New_Game(), 1);
+  ASSERT_EQ(D3DReset.New_Game(nullptr), 1);
   EXPECT_EQ(D3DSettings.record.first_game, 0);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DMap.map_number, MAP_TRAINING_LEVEL);
   EXPECT_EQ(D3DTrainer.training, 1);
-  ASSERT_EQ(D3DReset.New_Game(), 1);
+  ASSERT_EQ(D3DReset.New_Game(nullptr), 1);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DMap.map_number, 13);
   EXPECT_EQ(D3DTrainer.training, 0);
@@ -96,7 +96,7 @@ TEST_F(Reset_Test, SmallGameFolderStartsOnItsFirstLevel) {
   Write_Levels(3);
   D3DSettings.record.first_game = 0;
   D3DDifficulty.level = 1;
-  ASSERT_EQ(D3DReset.New_Game(), 1);
+  ASSERT_EQ(D3DReset.New_Game(nullptr), 1);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DMap.map_number, 0);
   EXPECT_EQ(D3DDifficulty.level, 1); // a fallback is no wrap: the aliens are no stronger

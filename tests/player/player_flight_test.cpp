@@ -269,7 +269,9 @@ TEST_F(Player_Flight_Test, FuelBurnsWithSpeedAndFiringAndLowFuelSlowsEverything)
   In_Push_Key(DIK_C, true);
   const float before = Ship().fuel;
   Frames(1.0f);
-  EXPECT_NEAR(before - Ship().fuel, 2.5f + 10.0f * 0.125f, 0.03f) << "firing burns 2.5 a second more";
+  // The burn starts with the first shot, which waits for the laser's clock to come round (at most 0.101 s).
+  EXPECT_NEAR(before - Ship().fuel, 2.5f + 10.0f * 0.125f, 0.26f) << "firing burns 2.5 a second more";
+  EXPECT_GT(before - Ship().fuel, 2.5f * (1.0f - 0.101f) + 10.0f * 0.125f - 0.03f);
   In_Push_Key(DIK_C, false);
   Frame();
 
