@@ -3,6 +3,8 @@
 #include "frontend/reset.h"
 
 #include "frontend/trainer.h"
+#include "player/player.h"
+#include "world/autoplay.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
@@ -76,6 +78,31 @@ TEST_F(Reset_Test, NewGameStartsOnTheLevelAfterTwelveAndEmptiesTheField) {
   EXPECT_EQ(D3DMap.map_number, 13);
   EXPECT_EQ(D3DBricks.num_bricks, 1);
   EXPECT_EQ(D3DDifficulty.level, 1);
+}
+
+TEST_F(Reset_Test, NewGameHandsTheShipsToThePlayers) {
+  Write_Levels(14);
+  D3DSettings.record.first_game = 0;
+  for (int two_players : {0, 1}) {
+    SCOPED_TRACE(two_players);
+    // Attract play is flying the ship, with a score of its own.
+    ASSERT_EQ(D3DAutoplay.Start_Play(), 1);
+    D3DPlayer.players[0].score = 12345.0;
+    D3DSettings.record.two_players = static_cast<std::uint8_t>(two_players);
+    const std::uint32_t games = D3DSettings.record.games_started;
+    ASSERT_EQ(D3DReset.New_Game(nullptr), 1);
+    const Player_Record &ship = D3DPlayer.players[0];
+    EXPECT_EQ(ship.autoplaying, 0);
+    EXPECT_EQ(D3DAutoplay.on, 0);
+    EXPECT_FALSE(D3DPlayer.Attract_Play());
+    EXPECT_EQ(ship.active, 1);
+    EXPECT_EQ(ship.lives, 3);
+    EXPECT_EQ(ship.score, 0.0);
+    EXPECT_EQ(D3DPlayer.players[1].active, two_players);
+    EXPECT_EQ(D3DPlayer.lives_left_counter, 1 + two_players);
+    EXPECT_FLOAT_EQ(ship.position.z, -50.0f) << "the ship flies in from its entry point";
+    EXPECT_EQ(D3DSettings.record.games_started, games + 1);
+  }
 }
 
 TEST_F(Reset_Test, FirstGameIsTheTrainingLevelOnce) {
