@@ -120,13 +120,22 @@ Win_Window *Win_Create(const char *title, int client_width, int client_height, b
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window *w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width,
-                                   client_height, flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen is a request to the window manager; with none running (a bare X server) the window keeps
+    // the size it was made with, so make it the desktop's size in the first place.
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(0, &desktop) == 0) {
+      x = desktop.x;
+      y = desktop.y;
+      client_width = desktop.w;
+      client_height = desktop.h;
+    }
+  }
+  SDL_Window *w = SDL_CreateWindow(title, x, y, client_width, client_height, flags);
   // A video driver without OpenGL (the test drivers) still gives a window for the null device.
-  if (!w)
-    w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width, client_height,
-                         flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
+  if (!w) w = SDL_CreateWindow(title, x, y, client_width, client_height, flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
   if (!w) return nullptr;
   Win_Window *out = new Win_Window;
   out->sdl = w;
@@ -163,6 +172,12 @@ void Win_Set_Client_Size(Win_Window *window, int width, int height) {
 }
 
 bool Win_Set_Fullscreen(Win_Window *window, bool fullscreen) {
+  SDL_Rect desktop;
+  if (fullscreen && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window->sdl), &desktop) == 0) {
+    // Covers the screen even where no window manager answers the full-screen request.
+    SDL_SetWindowPosition(window->sdl, desktop.x, desktop.y);
+    SDL_SetWindowSize(window->sdl, desktop.w, desktop.h);
+  }
   return SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
