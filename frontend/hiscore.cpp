@@ -151,6 +151,14 @@ Hiscore_Entry *Hiscore::Get_Current_Table() {
   return image.table[mode];
 }
 
+int Hiscore::Get_Table_Position(int score) {
+  const Hiscore_Entry *table = Get_Current_Table();
+  int place = 0;
+  while (place < HISCORE_PLACES && table[place].score >= score)
+    ++place;
+  return place;
+}
+
 int Hiscore::Sort() {
   Hiscore_Entry *table = Get_Current_Table();
   if (!table) {

@@ -95,6 +95,8 @@ public:
   // The table screen and the name entry come with the front-end screens: until then there is nothing to
   // close and nothing to show.
   int Reset() { return 1; }
+  // The place 0..9 a score would take in the current table (ties go below), 10 when it would not enter.
+  int Get_Table_Position(int score);
   int Display(float) { return 1; }
   Hiscore_Entry *Get_Current_Table();
   int Sort();

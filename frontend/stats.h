@@ -5,6 +5,7 @@
 class Stats : public Pending_Module {
 public:
   Stats() : Pending_Module("Stats") {}
+  float elapsed = 0.0f; // seconds played on this level
   int shots_fired = 0;
   unsigned char died = 0;
   int jump_level = 0; // a level to go to instead of the next, 0 none

@@ -1,0 +1,144 @@
+// The head-up display read back from the overlay queue: score digits with dimmed leading zeros, the
+// clock, the icons' textures, the fuel gauge's segments, and the extra life at each further million.
+#include "frontend/score.h"
+
+#include "frontend/stats.h"
+#include "graphics/render.h"
+#include "player/player.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class Score_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    R3AVuzi.Set_Malloc_Cap(96);
+    D3DSettings.Default(0);
+    D3DSettings.record.show_score = 1;
+    ASSERT_EQ(D3DRender.One_Time_Init(), 1);
+    D3DPlayer = Player();
+    Player_Record &p = D3DPlayer.players[0];
+    p.active = 1;
+    p.autoplaying = 0; // a game, so the display shows
+    p.max_energy = p.energy = 40.0f;
+    p.lives = 3;
+    p.bombs = 5;
+    p.fuel = 100.0f;
+    p.score_multiplier = 1.0f;
+    score = Score();
+    ASSERT_EQ(score.One_Time_Init(), 1);
+  }
+  void TearDown() override {
+    D3DRender.Cleanup();
+    D3DPlayer = Player();
+    D3DStats.level_clock = 1200.0f;
+  }
+  std::vector<Render_Record> Frame(float t = 0.02f) {
+    D3DRender.Clear_Queues();
+    EXPECT_EQ(score.Frame_Move(nullptr, t), 1);
+    const Render_Record *q = D3DRender.queues[QUEUE_TRANSFORMED];
+    return std::vector<Render_Record>(q, q + D3DRender.counts[QUEUE_TRANSFORMED]);
+  }
+  static std::vector<Render_Record> Near_Y(const std::vector<Render_Record> &sprites, float y) {
+    std::vector<Render_Record> out;
+    for (const Render_Record &r : sprites)
+      if (r.y > y - 0.01f && r.y < y + 0.01f) out.push_back(r);
+    return out;
+  }
+  Score score;
+};
+
+TEST_F(Score_Test, ScoreDigitsKeepLeadingZerosDimmed) {
+  D3DPlayer.players[0].score = 1234.0;
+  const std::vector<Render_Record> sprites = Frame();
+  std::vector<Render_Record> digits;
+  for (const Render_Record &r : sprites)
+    if (r.y == 17.5f && r.x >= -3.37f && r.x < -3.36f + 9 * 0.84f) digits.push_back(r);
+  ASSERT_EQ(digits.size(), 9u);
+  const int expected[9] = {0, 0, 0, 0, 0, 1, 2, 3, 4};
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(digits[i].texture_number, 31 + expected[i]) << i;
+    EXPECT_FLOAT_EQ(digits[i].red, i < 5 ? 0.75f : 1.0f) << i;
+  }
+}
+
+TEST_F(Score_Test, ClockShowsMinutesAndSecondsWithLeadingZeros) {
+  D3DStats.level_clock = 65.0f;
+  const std::vector<Render_Record> clock = Near_Y(Frame(), -17.55f);
+  ASSERT_GE(clock.size(), 5u);
+  const int textures[5] = {31, 32, 70, 31, 36}; // 0 1 : 0 5
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(clock[i].texture_number, textures[i]) << i;
+}
+
+TEST_F(Score_Test, IconTexturesFollowTheRecord) {
+  struct Case {
+    int value, texture;
+  };
+  for (const Case &c : {Case{9, 128}, Case{4, 128}, Case{3, 129}, Case{0, 132}, Case{-2, 132}})
+    EXPECT_EQ(Score::Lives_Texture(c.value), c.texture) << c.value;
+  for (const Case &c : {Case{5, 113}, Case{7, 113}, Case{0, 118}})
+    EXPECT_EQ(Score::Bomb_Texture(c.value), c.texture) << c.value;
+  EXPECT_EQ(Score::Shield_Texture(40.0f, 40.0f), 133);
+  EXPECT_EQ(Score::Shield_Texture(0.0f, 40.0f), 141);
+  EXPECT_EQ(Score::Shield_Texture(3.0f, 4.0f), 138) << "a small maximum counts eighths of at least 1";
+}
+
+TEST_F(Score_Test, FuelGaugeFillsWholeAndPartSegmentsFromTheBottom) {
+  struct Case {
+    float fuel;
+    int full, part, grey;
+  };
+  for (const Case &c : {Case{100.0f, 5, 0, 10}, Case{50.0f, 2, 1, 12}, Case{0.0f, 0, 0, 15}}) {
+    SCOPED_TRACE(c.fuel);
+    score.displayed_fuel = c.fuel;
+    D3DPlayer.players[0].fuel = c.fuel;
+    int full = 0, part_filled = 0, grey = 0;
+    for (const Render_Record &r : Frame()) {
+      if (r.texture_number != 144) continue;
+      if (r.red == 0.5f) {
+        grey += r.scale_y == 0.6f * 1.35f;
+      } else if (r.scale_y == 0.6f * 1.35f) {
+        ++full;
+      } else {
+        ++part_filled;
+        EXPECT_NEAR(r.scale_y, 0.5f * 0.6f * 1.35f, 1e-5f) << "half a segment";
+        EXPECT_LT(r.y, 17.5f) << "the filled part sits at the bottom";
+      }
+    }
+    EXPECT_EQ(full, c.full);
+    EXPECT_EQ(part_filled, c.part);
+    EXPECT_EQ(grey, c.grey);
+  }
+}
+
+TEST_F(Score_Test, ExtraLifeComesAboveEachFurtherMillion) {
+  D3DPlayer.players[0].score = 2000000.0;
+  Frame();
+  EXPECT_EQ(score.extra_life_counter, 1);
+  D3DPlayer.players[0].score = 2000001.0;
+  Frame();
+  EXPECT_EQ(score.extra_life_counter, 2);
+  Frame();
+  EXPECT_EQ(score.extra_life_counter, 2) << "one life per million";
+}
+
+TEST_F(Score_Test, NothingShowsInAttractPlayAndRightAlignedNumbers) {
+  D3DPlayer.players[0].autoplaying = 1;
+  EXPECT_TRUE(Frame().empty());
+
+  char buffer[10];
+  Score::Format_Right_Aligned(buffer, 1234);
+  EXPECT_STREQ(buffer, "     1234");
+  Score::Format_Right_Aligned(buffer, 0);
+  EXPECT_STREQ(buffer, "        0");
+  Score::Format_Right_Aligned(buffer, -5);
+  EXPECT_STREQ(buffer, "-5       ");
+}
+
+} // namespace
