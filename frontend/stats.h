@@ -5,6 +5,7 @@
 class Stats : public Pending_Module {
 public:
   Stats() : Pending_Module("Stats") {}
+  int Start() { return 1; }
   float elapsed = 0.0f; // seconds played on this level
   int shots_fired = 0;
   unsigned char died = 0;

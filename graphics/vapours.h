@@ -5,6 +5,7 @@
 class Vapours : public Pending_Module {
 public:
   Vapours() : Pending_Module("Vapours") {}
+  int Spawn(int, float, int, int, float, float, float, float, float, float) { return 1; }
   int Spawn(float, float, float) { return 1; }
 };
 

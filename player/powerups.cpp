@@ -1,3 +1,599 @@
 #include "player/powerups.h"
 
+#include "frontend/score.h"
+#include "frontend/stats.h"
+#include "frontend/trainer.h"
+#include "graphics/bonus.h"
+#include "graphics/camera.h"
+#include "graphics/collision.h"
+#include "graphics/explosions.h"
+#include "graphics/lights.h"
+#include "graphics/mesh.h"
+#include "graphics/render.h"
+#include "graphics/rings.h"
+#include "graphics/sun.h"
+#include "graphics/vapours.h"
+#include "player/bullets.h"
+#include "player/player.h"
+#include "player/secret.h"
+#include "shell/error_log.h"
+#include "shell/globals.h"
+#include "shell/language.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "sound/sfx.h"
+#include "world/aliens.h"
+#include "world/bomber.h"
+#include "world/bricks.h"
+#include "world/turret.h"
+#include "world/warp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 Powerups D3DPowerups;
+
+const char *const POWERUP_NAMES[POWERUP_KINDS] = {
+    "POWERUP_HEAT_SEEKER", "POWERUP_MEDIPAK",          "POWERUP_FUEL",       "POWERUP_SMART_BOMB",
+    "POWERUP_INVULNERABILITY", "POWERUP_EXTRA_TIME",   "POWERUP_POINTS_100", "POWERUP_POINTS_200",
+    "POWERUP_BOMB",        "POWERUP_EXTRA_LIFE",       "POWERUP_SPEED",      "POWERUP_SCORE_MULTIPLIER",
+    "POWERUP_WARP",        "POWERUP_REPLAY",           "POWERUP_ECLIPSE",    "POWERUP_SLOW_BULLETS",
+    "POWERUP_DUAL_LASER",  "POWERUP_EJECT_BOMBS",      "POWERUP_SIPHON",     "POWERUP_STATS",
+    "POWERUP_SHRINK",
+};
+
+namespace {
+
+constexpr float kKind_Scale = 0.02296875f;
+constexpr int kMesh_Offset = 3;
+constexpr float kCollect_Distance = 1.65f; // squared
+constexpr float kLife = 15.0f;
+constexpr float kSparkle_Time = 3.0f;
+constexpr int kTexture_Aura = 86;
+constexpr int kSound_Collect = 54;
+constexpr int kSound_Bonus = 56;
+constexpr int kSound_Secret = 58;
+constexpr int kSound_Burst = 12;
+constexpr float kAward_Far = 100000.0f;
+
+bool Fail(const char *text) {
+  D3DError_Log.Error_Printf("%s", text);
+  return false;
+}
+
+float Random_Signed() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
+
+bool Attract_Proper() { return D3DPlayer.Attract_Play(); }
+
+const char *Text(int id) { return D3DString.Get(id); }
+
+Vec3 Max_Component_Scaled(Vec3 v) {
+  R3AVuzi.Normalise_Max_Component(v.x, v.y, v.z);
+  return v;
+}
+
+float Distance_Squared(const Vec3 &a, const Vec3 &b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
+int Powerups::One_Time_Init() {
+  TRACE_METHOD("Powerups::One_Time_Init");
+  return 1;
+}
+
+int Powerups::Cleanup() {
+  TRACE_METHOD("Powerups::Cleanup");
+  return Dequeue_All();
+}
+
+int Powerups::Dequeue_All() {
+  while (head)
+    if (!Dequeue_Powerup(head)) return 0;
+  fuel_count = 0;
+  return 1;
+}
+
+int Powerups::Enqueue_Powerup(const Powerup_Record &record) {
+  auto *copy = static_cast<Powerup_Record *>(R3AVuzi.Malloc(sizeof(Powerup_Record)));
+  if (!copy) return Fail("Powerups::Enqueue_Powerup():R3AVuzi.Malloc FAILED");
+  *copy = record;
+  copy->next = nullptr;
+  copy->prev = tail;
+  if (tail) tail->next = copy;
+  else head = copy;
+  tail = copy;
+  ++count;
+  return 1;
+}
+
+int Powerups::Dequeue_Powerup(Powerup_Record *record) {
+  if (!record) return Fail("Powerups::Dequeue_Powerup NULL powerup");
+  if (record->prev) record->prev->next = record->next;
+  else head = record->next;
+  if (record->next) record->next->prev = record->prev;
+  else tail = record->prev;
+  R3AVuzi.Free(record, sizeof(Powerup_Record));
+  --count;
+  return 1;
+}
+
+int Powerups::Random_Supply_Type() {
+  if (std::rand() & 2) return POWERUP_MEDIPAK;
+  return (std::rand() & 1) ? POWERUP_FUEL : POWERUP_BOMB;
+}
+
+int Powerups::Set_Kind(Powerup_Record &r, int kind, const char *caller) {
+  r.kind = kind;
+  r.mesh_id = kind + kMesh_Offset;
+  r.mesh = D3DMesh.GetMesh(r.mesh_id);
+  char text[160];
+  if (!D3DMesh.Get_Bounding_Box(r.mesh_id, &r.box_min, &r.box_max)) {
+    std::snprintf(text, sizeof text, "%s - D3DMesh.Get_Bounding_Box FAILED", caller);
+    return Fail(text);
+  }
+  if (!Collision::Maximise_Bounding_Box(&r.box_min, &r.box_max)) {
+    std::snprintf(text, sizeof text, "%s - Maximise Bounding Box FAILED", caller);
+    return Fail(text);
+  }
+  return 1;
+}
+
+int Powerups::Randomise(Powerup_Record &r) {
+  r.spin_axis = {Random_Signed(), Random_Signed(), Random_Signed()};
+  if (r.spin_axis.x == 0.0f && r.spin_axis.y == 0.0f && r.spin_axis.z == 0.0f) r.spin_axis.z = 1.0f;
+  r.old_box_min = r.old_box_max = {-100000.0f, -100000.0f, -100000.0f};
+  r.speed = 2.0f + static_cast<float>(std::rand() % 400) * 0.01f;
+  r.size = 1.0f;
+  r.angle = static_cast<float>(std::rand() % 360);
+  r.spin_rate = 20.0f + static_cast<float>(std::rand() % 30) * 0.1f;
+  r.scale = kKind_Scale;
+  r.hit_points = 4.0f;
+  r.life = kLife;
+  r.age = 0.0f;
+  r.phase = static_cast<float>(std::rand() % 10000) * 0.0001f;
+  if (!D3DMesh.GetMesh(Random_Supply_Type() + kMesh_Offset)) return Fail("Powerups::Randomise - D3DMesh.GetMesh FAILED");
+  return Set_Kind(r, Random_Supply_Type(), "Powerups::Randomise");
+}
+
+int Powerups::Spawn(float x, float y, float z, float vx, float vy, float vz) {
+  Powerup_Record r{};
+  r.position = {x, y, z};
+  r.drift = {vx * 0.5f, vy * 0.5f, vz * 0.5f};
+  r.alive = 1;
+  r.material.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  r.material.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+  r.material.specular = {0.9f, 0.9f, 0.9f, 1.0f};
+  r.material.power = 50.0f;
+  r.world_matrix = Mat_Identity();
+  if (!Randomise(r)) return 0;
+  if (!Enqueue_Powerup(r)) return Fail("Powerups::Spawn - Enqueue Powerup FAILED");
+  return 1;
+}
+
+int Powerups::Spawn_Type(int kind, float x, float y, float z, float vx, float vy, float vz) {
+  if (kind < 0 || kind >= POWERUP_KINDS) return Fail("Powerups::Spawn_Type INVALID type");
+  if (!Spawn(x, y, z, vx, vy, vz)) return Fail("Powerups::Spawn_Type - Powerups.Spawn FAILED");
+  return Set_Kind(*tail, kind, "Powerups::Spawn_Type");
+}
+
+int Powerups::Frame_Move(Gpu_Device *, float frame_time) {
+  TRACE_METHOD("Powerups::Frame_Move");
+  const float step = D3DGlobals.paused ? 0.0f : frame_time;
+  fuel_count = 0;
+  for (Powerup_Record *r = head, *next; r; r = next) {
+    next = r->next;
+    if (r->kind == POWERUP_FUEL) ++fuel_count;
+
+    // Settle into the ships' depth.
+    if (r->position.z > 0.0f) {
+      r->depth_speed = std::max(r->depth_speed - step, std::max(-4.0f, -r->position.z));
+    } else if (r->position.z < 0.0f && !D3DBomber.fly_in) {
+      r->depth_speed = std::min(r->depth_speed + step, std::min(4.0f, -r->position.z));
+    } else if (r->position.z == 0.0f) {
+      r->depth_speed = std::min(r->depth_speed, 0.0f);
+    }
+    const float before = r->position.z;
+    r->position.z += r->depth_speed * step;
+    // The approach slows as the depth closes; the last hundredth is taken at once so it comes to rest.
+    if ((before > 0.0f && r->position.z < 0.01f) || (before < 0.0f && r->position.z > -0.01f)) {
+      r->position.z = 0.0f;
+      r->depth_speed = 0.0f;
+    }
+    if (r->position.z < D3DCamera.eye.z + 5.0f) r->life = 0.0f;
+
+    r->angle += step * r->spin_rate * 4.0f;
+    r->position = Vec3_Add(r->position, Vec3_Scale(r->drift, step * r->speed));
+
+    // The box moves with the pickup.
+    const Vec3 half = Vec3_Scale(Vec3_Subtract(r->box_max, r->box_min), 0.5f * r->scale);
+    r->old_box_min = Vec3_Subtract(r->position, half);
+    r->old_box_max = Vec3_Add(r->position, half);
+    if (!Collision(*r)) return Fail("Powerups::Frame Move - Collision FAILED");
+    if (r->kind != POWERUP_STATS) {
+      const float aura = r->scale * 44.5f;
+      D3DRender.Enqueue_Sprite(0, r->position.x, r->position.y, r->position.z, aura, aura, aura, 0.35f, 0.35f, 0.35f,
+                               kTexture_Aura, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
+    }
+    if (!Lifespan(*r, step)) return Fail("Powerups::Frame Move - Lifespan FAILED");
+
+    if (!r->alive || r->collected) {
+      if (!Dequeue_Powerup(r)) return 0;
+      continue;
+    }
+    if (!D3DCamera.Box_Visible(r->old_box_min, r->old_box_max)) continue;
+    if (!Siphon(*r)) return Fail("Powerup::Frame Move - Siphon FAILED");
+    R3AVuzi.Build_World_Matrix(&r->world_matrix, r->scale, r->scale, r->scale, 1, r->spin_axis.x, r->spin_axis.y,
+                               r->spin_axis.z, r->angle * 0.017453292f, r->position.x, r->position.y, r->position.z);
+    r->mesh = D3DMesh.GetMesh(r->mesh_id);
+    D3DRender.Enqueue_Mesh_Material(r->mesh_id, r->mesh, &r->world_matrix, r->position.x, r->position.y,
+                                    r->position.z, &r->old_box_min, &r->old_box_max, 0, &r->material, 1, 0, 1, nullptr,
+                                    0.0f, 0.0f);
+  }
+  return 1;
+}
+
+int Powerups::Collision(Powerup_Record &r) {
+  for (Player_Record &p : D3DPlayer.players) {
+    if (!p.active || Distance_Squared(p.position, r.position) > kCollect_Distance) continue;
+    if (!Collect_Powerup(p.id, r)) return 0;
+    if (!D3DExplosions.Explode(3, 7, 5, 2.0f * r.size, r.position.x, r.position.y, r.position.z)) return 0;
+    r.collected = 1;
+    return 1;
+  }
+  if (r.age > 0.1f && !Bullet_Hits(r)) return 0;
+  return 1;
+}
+
+int Powerups::Bullet_Hits(Powerup_Record &) { return 1; }
+
+int Powerups::Lifespan(Powerup_Record &r, float step) {
+  r.age += step;
+  r.life -= step;
+  if (r.life > 0.0f && r.life < kSparkle_Time && step > 0.0f) {
+    const Vec3 at = {r.position.x + Random_Signed() * 1.25f, r.position.y + Random_Signed() * 1.25f,
+                     r.position.z + Random_Signed() * 1.25f};
+    D3DVapours.Spawn(1, r.scale * 20.0f, 14, 37, at.x, at.y, at.z, at.x - Random_Signed() * 0.055f,
+                     at.y - Random_Signed() * 0.055f, at.z - Random_Signed() * 0.055f);
+    if (!D3DExplosions.Explode(7, 1, 20, 0.65f, at.x, at.y, at.z)) return 0;
+  }
+  if (r.life > 0.0f || !r.alive) return 1;
+  const Vec3 &at = r.position;
+  if (!D3DExplosions.Geometric_Explosion(2, 14, 1.0f, 47, at.x, at.y, at.z, 1.0f)) return 0;
+  if (!D3DBullets.Spawn(26, 4, 100, 0.85f, 1.0f, at.x, at.y, at.z, r.drift.x, r.drift.y, r.drift.z)) return 0;
+  D3DLights.Flash(at.x, at.y, at.z, 1.0f, 1.0f, 0.6f, 8.0f, 2.0f, 25.0f, 1, 0.05f, 0);
+  r.alive = 0;
+  if (!Attract_Proper() && !D3DSfx.Play(kSound_Burst, at.x, at.y, at.z)) return 0;
+  return 1;
+}
+
+int Powerups::Siphon(Powerup_Record &r) {
+  const Player_Record &p0 = D3DPlayer.players[0], &p1 = D3DPlayer.players[1];
+  if (!(p0.siphon || p1.siphon) || r.position.z < -10.0f) return 1;
+  // A pickup ship 0 has no use for goes to the wingman when it can pull.
+  bool useless_to_0 = false;
+  switch (r.kind) {
+  case POWERUP_MEDIPAK: useless_to_0 = p1.energy < p1.max_energy && p1.active; break;
+  case POWERUP_BOMB: useless_to_0 = p0.bombs > 4; break;
+  case POWERUP_HEAT_SEEKER: useless_to_0 = p0.heat_seeker_armed; break;
+  case POWERUP_INVULNERABILITY: useless_to_0 = p0.invulnerable; break;
+  case POWERUP_SHRINK: useless_to_0 = p0.shrink; break;
+  case POWERUP_SPEED: useless_to_0 = p0.speed_up; break;
+  default: break;
+  }
+  const bool to_1 = p1.active && p1.siphon && (!p0.siphon || useless_to_0);
+  const Player_Record &target = to_1 ? p1 : p0;
+  r.drift = Vec3_Add(r.drift, Vec3_Scale(Max_Component_Scaled(Vec3_Subtract(target.position, r.position)), 0.25f));
+  if (Distance_Squared(target.position, r.position) > 18.0f) r.drift = Vec3_Scale(r.drift, 0.9090909f);
+  return 1;
+}
+
+int Powerups::Award_Powerup(int kind, int player) {
+  if (kind < 0 || kind >= POWERUP_KINDS) return Fail("Powerups::Award_Powerup INVALID type");
+  if (player < 0 || player > 1) return Fail("Powerups::Award_Powerup INVALID recipient");
+  const Player_Record &p = D3DPlayer.players[player];
+  if (!p.active) return 1;
+  if (!Spawn(kAward_Far, kAward_Far, 0.0f, 0.0f, 0.0f, 0.0f)) return Fail("Powerups::Award_Powerup - Powerups.Spawn FAILED");
+  Powerup_Record &r = *tail;
+  if (!Set_Kind(r, kind, "Powerups::Award_Powerup")) return 0;
+  r.collected = 1;
+  if (!Collect_Powerup(player, r)) return Fail("Powerups::Award_Powerup - Collect Powerup FAILED");
+  if (!(kind == POWERUP_STATS && Attract_Proper()) &&
+      !D3DExplosions.Explode(3, 7, 5, 2.0f * r.size, p.position.x, p.position.y, p.position.z))
+    return Fail("Powerups::Award_Powerup Explode FAILED");
+  return 1;
+}
+
+int Powerups::Score(int player, float points) {
+  const Player_Record &p = D3DPlayer.players[player];
+  D3DPlayer.Add_Score(player, points);
+  const int shown = static_cast<int>(points * D3DPlayer.players[0].score_multiplier);
+  if (!Attract_Proper() &&
+      !D3DBonus.Spawn(shown, 16, 249, 0.5f, 0.0f, -1.0f, p.position.x, p.position.y, p.position.z, Random_Signed(),
+                      0.0f, 0.0f))
+    return Fail("Powerups::Collect_Powerup - Bonus.Spawn FAILED");
+  return 1;
+}
+
+int Powerups::Sound(int player, int sound) {
+  if (Attract_Proper()) return 1;
+  const Vec3 &at = D3DPlayer.players[player].position;
+  if (!D3DSfx.Play(sound, at.x, at.y, at.z)) return Fail("Powerups::Collect_Powerup - D3DSfx.Play FAILED");
+  return 1;
+}
+
+int Powerups::Secret_Award(int kind, int player, int message) {
+  if (!Award_Powerup(kind, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
+  if (!D3DSecret.Game_Secret(Text(message), kSound_Secret))
+    return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
+  return 1;
+}
+
+int Powerups::Fuel_Bonus(int player) {
+  // Fuel beyond the tank's overflow turns into the first award the ships still lack.
+  Player_Record &p0 = D3DPlayer.players[0], &p1 = D3DPlayer.players[1];
+  Player_Record &p = D3DPlayer.players[player];
+  p.fuel = 100.0f;
+  p.power = 1.0f;
+  if (!p0.siphon || D3DTrainer.training) return Secret_Award(POWERUP_SIPHON, 0, 218);
+  if (!p0.heat_seeker_armed) return Secret_Award(POWERUP_HEAT_SEEKER, 0, 197);
+  if (!p0.invulnerable) return Secret_Award(POWERUP_INVULNERABILITY, 0, 206);
+  if (!p0.clone) return Secret_Award(POWERUP_REPLAY, 0, 213);
+  if (!p1.active) return Secret_Award(POWERUP_SCORE_MULTIPLIER, 0, 211);
+  if (!p1.siphon) return Secret_Award(POWERUP_SIPHON, 1, 313);
+  if (!p1.heat_seeker_armed) return Secret_Award(POWERUP_HEAT_SEEKER, 1, 314);
+  if (p1.invulnerable) return Secret_Award(POWERUP_SCORE_MULTIPLIER, 0, 211);
+  return Secret_Award(POWERUP_INVULNERABILITY, 1, 315);
+}
+
+int Powerups::Collect_Powerup(int player, Powerup_Record &record) {
+  if (player < 0 || player > 1) return Fail("Powerups::Award_Powerup INVALID recipient");
+  Player_Record &p = D3DPlayer.players[player];
+  if (record.kind == p.last_powerup) {
+    p.powerup_streak += 1;
+  } else {
+    p.last_powerup = record.kind;
+    p.powerup_streak = 0;
+  }
+  if (record.kind != POWERUP_BOMB && record.kind != POWERUP_STATS) D3DStats.level_counters[2] += 1;
+
+  last_message = nullptr;
+  bool collection_sound = true;
+  if (!Apply(player, record, collection_sound)) return 0;
+  if (!collection_sound) return 1;
+  if (!Attract_Proper()) {
+    const Vec3 &at = p.position;
+    if (!D3DSfx.Play(kSound_Collect, at.x, at.y, at.z))
+      return Fail("Powerups::Collect_Powerup - D3DSfx.Play(POWERUP_COLLECTION_SOUND) FAILED");
+    if (last_message && !Powerup_Message(0, last_message, 14, 150))
+      return Fail("Powerups::Collect_Powerup - Powerup Message FAILED");
+  }
+  return 1;
+}
+
+int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) {
+  Player_Record &p = D3DPlayer.players[player];
+  const bool mode_two = D3DSettings.record.game_mode == 2;
+  switch (record.kind) {
+  case POWERUP_HEAT_SEEKER:
+    last_message = Text(197);
+    p.heat_seeker_time = 100.0f;
+    p.heat_seeker_clock = 10.0f;
+    return 1;
+  case POWERUP_MEDIPAK:
+    if (p.powerup_streak == 5) {
+      last_message = Text(195);
+      p.powerup_streak = 0;
+      if (!D3DSecret.Game_Secret()) return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
+      if (!D3DSecret.Score_Bonus(player, p.position.x, p.position.y, p.position.z, 5000))
+        return Fail("Powerups::Collect_Powerup - D3DSecret.Score Bonus FAILED");
+      for (int i = 0; i < 5; ++i) {
+        if (!Award_Powerup(POWERUP_FUEL, player) || !Award_Powerup(POWERUP_BOMB, player))
+          return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
+      }
+      if (!Award_Powerup(POWERUP_SHRINK, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
+    }
+    if (p.energy >= p.max_energy) {
+      if (!Score(player, 1000.0f) || !Sound(player, kSound_Bonus)) return 0;
+    } else {
+      p.energy = mode_two ? std::min(p.energy + p.max_energy * 0.5f, p.max_energy) : p.max_energy;
+      if (!Sound(player, 39)) return 0;
+    }
+    return 1;
+  case POWERUP_FUEL:
+    p.fuel += mode_two ? 20.0f : 30.0f;
+    if (p.fuel <= 300.0f) {
+      p.power = 1.0f;
+      return Sound(player, 23);
+    }
+    return Fuel_Bonus(player);
+  case POWERUP_SMART_BOMB: {
+    last_message = Text(205);
+    if (!Sound(player, 71)) return 0;
+    D3DAliens.Kill_Visible_Aliens(player, 0);
+    if (!D3DTurret.Explode_All_Turrets()) return Fail("Powerups::Collect_Powerup - D3DTurret.Explode_All_Turrets FAILED");
+    if (!Score(player, 5000.0f)) return 0;
+    const Vec3 &at = record.position;
+    if (!D3DRings.Spawn(4, 0.1f, 12, 319, at.x, at.y, at.z, record.drift.x, record.drift.y, record.drift.z))
+      return Fail("Powerups::Collect_Powerup - Rings.Spawn FAILED");
+    D3DLights.Flash(p.position.x, p.position.y, p.position.z, 1.0f, 1.0f, 1.0f, 8.0f, 1.0f, 40.0f, 1, 0.1f, 0);
+    return 1;
+  }
+  case POWERUP_INVULNERABILITY:
+    last_message = Text(206);
+    if (!p.invulnerable && !Sound(player, 64)) return 0;
+    p.invulnerable = 1;
+    p.invulnerable_time = 180.0f;
+    p.shield_time = 5.0f;
+    p.shield = p.shield_max = 92.0f;
+    if (Attract_Proper()) return 1;
+    collection_sound = false;
+    if (!D3DSfx.Play(33, p.position.x, p.position.y, p.position.z))
+      return Fail("Powerups::Collect_Powerup - D3DSfx.Play(INVULNERABILITY_SOUND) FAILED");
+    return Powerup_Message(0, last_message, 14, 150);
+  case POWERUP_EXTRA_TIME:
+    D3DStats.level_clock += 20.0f;
+    last_message = Text(306);
+    if (!Sound(player, 82)) return 0;
+    if (!D3DScore.Time_Flies(20, record.position.x, record.position.y, record.position.z))
+      return Fail("Powerups::Collect_Powerup - D3DScore.Time_Flies FAILED");
+    if (!D3DSecret.Game_Secret(Text(306), kSound_Secret))
+      return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
+    return 1;
+  case POWERUP_POINTS_100:
+  case POWERUP_POINTS_200: {
+    const bool two = record.kind == POWERUP_POINTS_200;
+    std::snprintf(message_, sizeof message_, two ? "2000 %s" : "1000 %s", Text(196));
+    last_message = message_;
+    p.energy = std::min(p.energy, p.max_energy);
+    return Score(player, (two ? 2000.0f : 1000.0f) + (two ? 500.0f : 250.0f) * static_cast<float>(p.powerup_streak));
+  }
+  case POWERUP_BOMB:
+    D3DStats.level_counters[1] += 1;
+    if (!D3DTrainer.training && p.powerup_streak == 5) {
+      last_message = Text(195);
+      p.powerup_streak = 0;
+      if (!D3DSecret.Game_Secret()) return Fail("Powerup::Collect - D3DSecret.Game_Secret FAILED");
+      if (!D3DSecret.Score_Bonus(player, p.position.x, p.position.y, p.position.z, 5000))
+        return Fail("Powerups::Collect_Powerup - D3DSecret.Score Bonus FAILED");
+      if (!Award_Powerup(POWERUP_HEAT_SEEKER, player) || !Award_Powerup(POWERUP_SPEED, player))
+        return Fail("Powerup::Collect - Award_Powerup FAILED");
+    }
+    if (p.bombs < 5) {
+      last_message = Text(210);
+      p.bombs += 1;
+      return Score(player, 250.0f);
+    }
+    last_message = Text(194);
+    return Score(player, 1000.0f) && Sound(player, 10);
+  case POWERUP_EXTRA_LIFE: {
+    Player_Record &p0 = D3DPlayer.players[0];
+    if (p0.lives >= 4) {
+      last_message = Text(207);
+      if (!Score(0, 10000.0f) || !Sound(0, kSound_Bonus)) return 0;
+    } else {
+      p0.lives += 1;
+      last_message = "EXTRA LIFE";
+      if (!Sound(0, 24)) return 0;
+    }
+    p0.bombs = 5;
+    p0.energy = p0.max_energy;
+    return 1;
+  }
+  case POWERUP_SPEED:
+    if (p.speed_up) {
+      for (Player_Record &q : D3DPlayer.players)
+        q.speed_up_time = 30.0f;
+      last_message = Text(209);
+      return Score(player, 5000.0f) && Sound(player, kSound_Bonus);
+    }
+    for (Player_Record &q : D3DPlayer.players) {
+      q.speed_up = 1;
+      q.speed_up_time = 90.0f;
+    }
+    last_message = Text(208);
+    return 1;
+  case POWERUP_SCORE_MULTIPLIER:
+    if (!D3DSecret.Game_Secret(Text(211), 60)) return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
+    if (p.score_multiplier >= 5.0f) {
+      p.score_multiplier = 5.0f;
+      if (!Score(player, 20000.0f)) return 0;
+    } else {
+      p.score_multiplier += 1.0f;
+      last_message = Text(211);
+    }
+    p.multiplier_time = 60.0f;
+    return 1;
+  case POWERUP_WARP:
+    last_message = Text(212);
+    if (!D3DWarp.running) {
+      if (!D3DWarp.Start(2.5, 1.135f)) return Fail("Powerups::Collect Powerup - Warp Start FAILED");
+      if (!Attract_Proper() && !D3DBricks.antiwarp &&
+          !D3DSfx.Play(80, p.position.x, p.position.y, p.position.z))
+        return Fail("Powerups::Collect_Powerup - D3DSfx.Play(WARP_SOUND) FAILED");
+    }
+    if (!Score(player, 5000.0f)) return 0;
+    collection_sound = false;
+    return Attract_Proper() || Powerup_Message(0, last_message, 14, 150);
+  case POWERUP_REPLAY: {
+    Player_Record &p0 = D3DPlayer.players[0];
+    Player_Record &w = D3DPlayer.players[1];
+    if (p0.clone) {
+      last_message = Text(214);
+      return Score(player, 5000.0f) && Sound(player, kSound_Bonus);
+    }
+    last_message = Text(213);
+    p0.clone = 1;
+    if (!D3DPlayer.Reset(1)) return 0;
+    D3DPlayer.Reset_Weapon(w);
+    w.roll_lock = p0.roll_lock;
+    w.roll_lock_clock = p0.roll_lock_clock;
+    w.auto_fire = p0.auto_fire;
+    w.speed_up = p0.speed_up;
+    w.position = p0.position;
+    w.local_position = p0.local_position;
+    w.flipped = p0.flipped;
+    w.flipping = p0.flipping;
+    w.roll = p0.roll;
+    w.pitch = p0.pitch;
+    w.shrink = p0.shrink;
+    w.shrink_time = p0.shrink_time;
+    w.shrink_clock = p0.shrink_clock;
+    w.scale = p0.scale;
+    w.bombs = 0;
+    return 1;
+  }
+  case POWERUP_ECLIPSE:
+    last_message = Text(215);
+    if (!D3DSun.Start_Eclipse(62.0f)) return Fail("Powerups::Collect_Powerup - D3DSun.Start_Eclipse FAILED");
+    p.score_multiplier = std::max(p.score_multiplier, 2.0f);
+    p.multiplier_time = 60.0f;
+    return 1;
+  case POWERUP_SLOW_BULLETS:
+    last_message = Text(216);
+    if (p.powerup_streak == 0) {
+      p.slow_bullets_time = 30.0f;
+      p.slow_bullets = 1;
+      return 1;
+    }
+    p.slow_bullets_time = -1.0f;
+    last_message = "SECRET BONUS";
+    if (!D3DSecret.Game_Secret()) return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
+    if (!Award_Powerup(POWERUP_BOMB, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
+    return 1;
+  case POWERUP_DUAL_LASER: return 1;
+  case POWERUP_EJECT_BOMBS: last_message = Text(p.bombs > 0 ? 203 : 204); return 1;
+  case POWERUP_SIPHON:
+    if (p.siphon) {
+      last_message = Text(217);
+      return Score(player, 2500.0f) && Sound(player, kSound_Bonus);
+    }
+    p.siphon = 1;
+    last_message = Text(218);
+    return 1;
+  case POWERUP_STATS:
+    if (!D3DStats.Start()) return Fail("Powerup::Collect - D3DStats.Start FAILED");
+    return 1;
+  case POWERUP_SHRINK:
+    last_message = Text(p.shrink ? 220 : 219);
+    p.shrink_time += 180.0f;
+    p.shrink = 1;
+    if (!Attract_Proper() && !D3DSfx.Play(66, p.position.x, p.position.y, p.position.z))
+      return Fail("Powerups::Collect_Powerup D3DSfx.Play() FAILED");
+    return 1;
+  default: return Fail("Powerups::Award_Powerup INVALID type");
+  }
+}
+
+int Powerups::Powerup_Message(int player, const char *text, int colour_map, int colour_index) {
+  if (!text) return 1;
+  (void)player;
+  (void)colour_map;
+  (void)colour_index;
+  return 1;
+}

@@ -6,6 +6,7 @@
 class Aliens : public Pending_Module {
 public:
   Aliens() : Pending_Module("Aliens") {}
+  int Kill_Visible_Aliens(int, int) { return 1; }
   unsigned char above_scroll = 0, below_scroll = 0; // aliens waiting beyond the view
   int Nearest_Targetable_Alien(int, Vec3 &) { return 0; }
   int Dequeue_All_Aliens() { return 1; }

@@ -5,6 +5,7 @@
 class Turret : public Pending_Module {
 public:
   Turret() : Pending_Module("Turret") {}
+  int Explode_All_Turrets() { return 1; }
 };
 
 extern Turret D3DTurret;

@@ -3,7 +3,11 @@
 #include "frontend/score.h"
 
 #include "frontend/stats.h"
+#include "graphics/mesh.h"
 #include "graphics/render.h"
+#include "player/powerups.h"
+#include "support/game_data.h"
+#include "support/scratch_folder.h"
 #include "player/player.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
@@ -50,6 +54,7 @@ protected:
       if (r.y > y - 0.01f && r.y < y + 0.01f) out.push_back(r);
     return out;
   }
+  Scratch_Folder folder_;
   Score score;
 };
 
@@ -118,6 +123,12 @@ TEST_F(Score_Test, FuelGaugeFillsWholeAndPartSegmentsFromTheBottom) {
 }
 
 TEST_F(Score_Test, ExtraLifeComesAboveEachFurtherMillion) {
+  // The extra life is a pickup awarded on the spot: its model's box is needed.
+  ASSERT_TRUE(Link_Game_Data());
+  ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
+  const int kExtra_Life_Mesh = 9 + 3;
+  ASSERT_EQ(D3DMesh.models[kExtra_Life_Mesh]->Create(nullptr, MESH_FILE_NAMES[kExtra_Life_Mesh]), GPU_OK);
+  ASSERT_EQ(D3DMesh.Compute_Bounding_Box(kExtra_Life_Mesh), 1);
   D3DPlayer.players[0].score = 2000000.0;
   Frame();
   EXPECT_EQ(score.extra_life_counter, 1);
@@ -126,6 +137,9 @@ TEST_F(Score_Test, ExtraLifeComesAboveEachFurtherMillion) {
   EXPECT_EQ(score.extra_life_counter, 2);
   Frame();
   EXPECT_EQ(score.extra_life_counter, 2) << "one life per million";
+  EXPECT_EQ(D3DPlayer.players[0].lives, 4);
+  D3DPowerups.Dequeue_All();
+  D3DMesh.Cleanup();
 }
 
 TEST_F(Score_Test, NothingShowsInAttractPlayAndRightAlignedNumbers) {
