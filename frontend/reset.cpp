@@ -146,11 +146,12 @@ int Reset::New_Game(Gpu_Device *) {
   TRACE_METHOD("Reset::New_Game");
   // The picture fades to black first; the game is set up behind the closed shutters, which then open
   // by themselves.
-  if (!D3DShutters.running) {
+  if (!D3DShutters.Engaged()) {
     new_game_pending = 1;
     D3DShutters.Start(0.0f, 1.0f, 0.0f, 1.0f);
+    return 1;
   }
-  if (D3DShutters.running && D3DShutters.state == 1) return 1; // still closing
+  if (!D3DShutters.Closed()) return 1;
 
   Settings_Record &s = D3DSettings.record;
   Level_Links &links = D3DLevel_Links;

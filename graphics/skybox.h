@@ -1,10 +1,21 @@
-// The skybox. Its own work comes later; for now it holds its place in the life cycle.
+// The skyboxes: a list module whose list nothing fills. It keeps its place in the start-up and clean-up
+// orders and empties its list on clean-up.
 #pragma once
-#include "shell/pending_module.h"
 
-class Skybox : public Pending_Module {
+struct Skybox_Record {
+  Skybox_Record *next = nullptr;
+  Skybox_Record *prev = nullptr;
+};
+
+class Skybox {
 public:
-  Skybox() : Pending_Module("Skybox") {}
+  Skybox_Record *head = nullptr;
+  Skybox_Record *tail = nullptr;
+
+  int One_Time_Init();
+  int Cleanup();
+  // Unlinks one record and frees it (records come from the tracked allocator).
+  int Dequeue_Skybox(Skybox_Record *skybox);
 };
 
 extern Skybox D3DSkybox;

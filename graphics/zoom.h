@@ -1,6 +1,7 @@
 // The zoom: places the camera every frame over the scroll line, following the player's ship across the
-// field and in depth, and builds the overhead view. Its own zoom effect (the states that hold the view)
-// comes later: `state` and `timer` are kept for it and nothing blocks yet.
+// field and in depth, and builds the overhead view. A new game and the end of a game Reset it and Start it
+// from (0, 0, -25). `state` and `timer` are only ever set by Reset: no path takes the zoom into a state
+// that holds the view, so it never shields the ships (Blocking).
 #pragma once
 #include "platform/gpu.h"
 #include "platform/maths.h"
@@ -31,7 +32,7 @@ public:
   // Asks for the camera at (x, y) across and along the field at `depth`, easing on from there.
   int Start(float x, float y, float depth);
   int Reset();
-  // While the zoom holds the view the ships take no damage; no state holds it yet.
+  // While the zoom holds the view the ships take no damage; nothing in the game enters that state.
   bool Blocking() const { return false; }
 
   // One frame's camera: where the eye and the point looked at lie, from the camera's current look-at x

@@ -3,6 +3,7 @@
 #include "frontend/reset.h"
 
 #include "frontend/trainer.h"
+#include "graphics/shutters.h"
 #include "player/player.h"
 #include "world/autoplay.h"
 #include "shell/globals.h"
@@ -41,6 +42,15 @@ void Write_Levels(int count) {
 
 class Reset_Test : public ::testing::Test {
 protected:
+  // Frames of the new-game sequence: the shutters close, the game is set up behind them, they open.
+  static int Run_New_Game() {
+    D3DReset.new_game_pending = 1;
+    for (int frame = 0; frame < 400 && D3DReset.new_game_pending; ++frame) {
+      if (!D3DReset.Check_User_Input(nullptr, 0.01f)) return 0;
+      D3DShutters.Frame_Move(nullptr, 0.01f);
+    }
+    return D3DReset.new_game_pending ? 0 : 1;
+  }
   void SetUp() override {
     D3DSettings.Default(1);
     R3AVuzi.Set_Malloc_Cap(96);
@@ -65,9 +75,7 @@ TEST_F(Reset_Test, NewGameStartsOnTheLevelAfterTwelveAndEmptiesTheField) {
   D3DDifficulty.level = 4;
   D3DWarp.Start(2.0, 1.0f);
   D3DGlobals.reset_pending = 1;
-  D3DReset.new_game_pending = 1;
-  ASSERT_EQ(D3DReset.Check_User_Input(nullptr, 0.01f), 1);
-  EXPECT_EQ(D3DReset.new_game_pending, 0);
+  ASSERT_EQ(Run_New_Game(), 1);
   EXPECT_EQ(D3DGlobals.reset_pending, 0);
   EXPECT_EQ(D3DDifficulty.level, 1);
   EXPECT_EQ(D3DWarp.running, 0);
@@ -90,7 +98,7 @@ TEST_F(Reset_Test, NewGameHandsTheShipsToThePlayers) {
     D3DPlayer.players[0].score = 12345.0;
     D3DSettings.record.two_players = static_cast<std::uint8_t>(two_players);
     const std::uint32_t games = D3DSettings.record.games_started;
-    ASSERT_EQ(D3DReset.New_Game(nullptr), 1);
+    ASSERT_EQ(Run_New_Game(), 1);
     const Player_Record &ship = D3DPlayer.players[0];
     EXPECT_EQ(ship.autoplaying, 0);
     EXPECT_EQ(D3DAutoplay.on, 0);
@@ -105,15 +113,35 @@ TEST_F(Reset_Test, NewGameHandsTheShipsToThePlayers) {
   }
 }
 
+TEST_F(Reset_Test, TheShipIsHandedOverOnlyBehindClosedShutters) {
+  Write_Levels(14);
+  ASSERT_EQ(D3DAutoplay.Start_Play(), 1);
+  D3DReset.new_game_pending = 1;
+  int frames_closing = 0;
+  while (!D3DShutters.Closed() && frames_closing < 200) {
+    ASSERT_EQ(D3DReset.Check_User_Input(nullptr, 0.01f), 1);
+    EXPECT_EQ(D3DPlayer.players[0].autoplaying, 1) << "attract play flies on while the picture fades";
+    D3DShutters.Frame_Move(nullptr, 0.01f);
+    ++frames_closing;
+  }
+  EXPECT_NEAR(frames_closing, 100, 2) << "a second to black at the new game's speed";
+  ASSERT_EQ(D3DReset.Check_User_Input(nullptr, 0.01f), 1);
+  EXPECT_EQ(D3DReset.new_game_pending, 0);
+  EXPECT_EQ(D3DPlayer.players[0].autoplaying, 0);
+  for (int frame = 0; frame < 200 && D3DShutters.Engaged(); ++frame)
+    D3DShutters.Frame_Move(nullptr, 0.01f);
+  EXPECT_FALSE(D3DShutters.Engaged()) << "the shutters open by themselves";
+}
+
 TEST_F(Reset_Test, FirstGameIsTheTrainingLevelOnce) {
   Write_Levels(14);
   D3DSettings.record.first_game = 1;
-  ASSERT_EQ(D3DReset.New_Game(nullptr), 1);
+  ASSERT_EQ(Run_New_Game(), 1);
   EXPECT_EQ(D3DSettings.record.first_game, 0);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DMap.map_number, MAP_TRAINING_LEVEL);
   EXPECT_EQ(D3DTrainer.training, 1);
-  ASSERT_EQ(D3DReset.New_Game(nullptr), 1);
+  ASSERT_EQ(Run_New_Game(), 1);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DMap.map_number, 13);
   EXPECT_EQ(D3DTrainer.training, 0);
@@ -123,7 +151,7 @@ TEST_F(Reset_Test, SmallGameFolderStartsOnItsFirstLevel) {
   Write_Levels(3);
   D3DSettings.record.first_game = 0;
   D3DDifficulty.level = 1;
-  ASSERT_EQ(D3DReset.New_Game(nullptr), 1);
+  ASSERT_EQ(Run_New_Game(), 1);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DMap.map_number, 0);
   EXPECT_EQ(D3DDifficulty.level, 1); // a fallback is no wrap: the aliens are no stronger
