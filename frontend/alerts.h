@@ -5,6 +5,7 @@
 class Alerts : public Pending_Module {
 public:
   Alerts() : Pending_Module("Alerts") {}
+  int Reset() { return 0; }
 };
 
 extern Alerts D3DAlerts;
