@@ -257,4 +257,15 @@ TEST_F(Loops_Test, A_New_Music_Volume_Applies_At_Once_To_The_Piece_Playing) {
   EXPECT_FLOAT_EQ(audio->Sounding(83)->volume, 90 / 300.0f);
 }
 
+TEST_F(Loops_Test, A_Fade_To_The_Volume_Already_Reached_Stops_The_Fade_Under_Way) {
+  Start();
+  ASSERT_EQ(loops.Fade_To(0, 2.0f, LOOP_SET_NONE), 1);
+  Frames(4 * kFrames_Per_Tick);
+  ASSERT_FLOAT_EQ(loops.current_volume, 204.0f);
+  ASSERT_EQ(loops.Fade_To(204, 1.0f, LOOP_SET_NONE), 1);
+  Frames(20 * kFrames_Per_Tick);
+  EXPECT_FLOAT_EQ(loops.current_volume, 204.0f);
+  EXPECT_EQ(Only_Sounding(), 83);
+}
+
 } // namespace
