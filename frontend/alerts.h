@@ -7,6 +7,7 @@ public:
   Alerts() : Pending_Module("Alerts") {}
   int level[2] = {}; // alert level of each player, 0..3
   int Clear() { return 1; }
+  int Reset() { return 0; }
 };
 
 extern Alerts D3DAlerts;

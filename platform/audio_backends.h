@@ -7,6 +7,9 @@ Audio_System *Audio_Create_Silent_System();
 
 // Play length of an Ogg Vorbis file from its headers and last page; 0 when it cannot be told.
 std::uint32_t Audio_Ogg_Length_Ms(const void *data, std::size_t length);
+// Play length of an MP3 file from its frame headers (after any ID3v2 tag); 0 when the data does not
+// open with two well-formed frames in a row, as a decoder would refuse it.
+std::uint32_t Audio_Mp3_Length_Ms(const void *data, std::size_t length);
 
 // What both backends keep of a sound, and the two calls they answer alike from it.
 struct Backend_Sound : Audio_Sound {

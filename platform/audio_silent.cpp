@@ -16,9 +16,6 @@ struct Silent_Sound final : Backend_Sound {
   bool stream = false;
 };
 
-// A stream that is not Ogg is taken to be an MP3 of this many bits per second, for its length.
-constexpr std::uint64_t kStream_Bits_Per_Second = 128000;
-
 struct Channel_State {
   std::uint32_t play = 0;
   Silent_Sound *sound = nullptr;
@@ -67,9 +64,11 @@ public:
     if (!Os_Read_File(game_path, bytes)) return AUDIO_ERR_FILE_NOT_FOUND;
     bool stream = (mode & AUDIO_CREATE_STREAM) != 0;
     std::uint32_t length = Audio_Ogg_Length_Ms(bytes.data(), bytes.size());
-    if (length == 0 && stream)
-      length = static_cast<std::uint32_t>(
-          std::min<std::uint64_t>(bytes.size() * 8000ull / kStream_Bits_Per_Second, 0xFFFFFFFFull));
+    // A stream that is neither Ogg nor MP3 is refused, as the mixer's decoders would refuse it.
+    if (length == 0 && stream) {
+      length = Audio_Mp3_Length_Ms(bytes.data(), bytes.size());
+      if (length == 0) return AUDIO_ERR_FORMAT;
+    }
     return Add(mode, stream, length, sound);
   }
 

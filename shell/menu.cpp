@@ -13,6 +13,8 @@
 #include "shell/language.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "sound/loops.h"
+#include "sound/music.h"
 #include "sound/sfx.h"
 
 #include <algorithm>
@@ -391,10 +393,10 @@ int Menu::Command(int id, bool &pass_on) {
     s.music_on = !s.music_on;
     if (s.music_on) {
       if (!Message(134, "MENU_SETTINGS_MUSIC - D3DControls.Display_Generic_Message FAILED")) return 0;
-      if (s.custom_music) Not_Built("Music resume");
+      if (s.custom_music) D3DMusic.Pause(false);
     } else {
-      Not_Built("Loops stop");
-      if (s.custom_music) Not_Built("Music pause");
+      D3DLoops.Stop_All();
+      if (s.custom_music) D3DMusic.Pause(true);
       if (!Message(135, "MENU_SETTINGS_MUSIC - D3DControls.Display_Generic_Message FAILED")) return 0;
     }
     Update_Menu_Items();
@@ -488,28 +490,42 @@ int Menu::Command(int id, bool &pass_on) {
       r.music_on = 1;
       r.custom_music = 1;
       Update_Menu_Items();
-      Not_Built("Music::Shuffle_And_Play");
+      // A new folder means a new playlist; the ambience gives way to it.
+      D3DLoops.Stop_All();
+      D3DMusic.Cleanup();
+      // A folder whose music will not play is no reason to end the game.
+      if (!D3DMusic.Shuffle_And_Play()) {
+        D3DError_Log.Error_Printf("MENU_FILE_SELECT_MP3 - D3DMusic.Shuffle_And_Play FAILED");
+        r.music_on = 0;
+        Message_Text("MUSIC LOADING ERROR", "MENU_FILE_SELECT_MP3 - Display_Generic_Message FAILED");
+      }
     });
     return 1;
   case IDM_SHUFFLE_MUSIC:
     if (!sound || !s.custom_music || !g.gate_shuffle) return 1;
     g.gate_shuffle = 0;
-    Not_Built("Music::Stop and Display_Current_Track");
+    if (!D3DMusic.Stop()) {
+      D3DError_Log.Error_Printf("MENU_SETTINGS_SHUFFLE - D3DMusic.Stop FAILED");
+      return 0;
+    }
+    if (!D3DMusic.Display_Current_Track(false)) {
+      D3DError_Log.Error_Printf("MENU_SETTINGS_SHUFFLE - Display_Current_Track FAILED");
+      return 0;
+    }
     return 1;
   case IDM_CURRENT_TRACK:
     if (!sound || !s.custom_music || !g.gate_current_track) return 1;
     g.gate_current_track = 0;
-    Not_Built("Music::Display_Current_Track");
-    return 1;
+    return D3DMusic.Display_Current_Track(false);
   case IDM_CUSTOM_MUSIC:
     if (!sound || !g.gate_custom_music) return 1;
     g.gate_custom_music = 0;
     s.custom_music = !s.custom_music;
     if (s.custom_music) {
-      Not_Built("Loops stop");
+      D3DLoops.Stop_All();
       s.music_on = 1;
     } else {
-      Not_Built("Music stop");
+      D3DMusic.Stop();
     }
     Update_Menu_Items();
     return 1;

@@ -70,7 +70,8 @@ TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
   // Phases are measured in audio written, not in time: a busy machine may run the device's thread
   // late, but what it writes still follows the calls in order.
   auto wait_for_audio = [&](long from, long bytes) {
-    for (int i = 0; i < 800 && written() < from + bytes; ++i) Os_Sleep_Ms(25);
+    for (int i = 0; i < 800 && written() < from + bytes; ++i)
+      Os_Sleep_Ms(25);
   };
   auto run_phase = [&](const char *what, bool loud) {
     Phase p{what, loud};

@@ -8,3 +8,14 @@ set_tests_properties(sound_disk_output PROPERTIES
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=disk;SDL_DISKAUDIOFILE=${CMAKE_BINARY_DIR}/tests/sound_disk_output.raw;ZORUN_DISK_AUDIO_CHECK=1;ZORUN_UNATTENDED=1"
   SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS e2e TIMEOUT 120)
+
+# The music tests make their own MP3 files.
+pkg_check_modules(ZORUN_TEST_LAME REQUIRED IMPORTED_TARGET lame)
+target_link_libraries(test_sound PRIVATE PkgConfig::ZORUN_TEST_LAME)
+
+# End to end on the disk driver: the ambience and the player's own MP3 music are heard.
+add_test(NAME music_disk_output COMMAND test_sound --gtest_filter=Music_Disk_Output.*)
+set_tests_properties(music_disk_output PROPERTIES
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+  ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=disk;SDL_DISKAUDIOFILE=${CMAKE_BINARY_DIR}/tests/music_disk_output.raw;ZORUN_DISK_AUDIO_CHECK=1;ZORUN_UNATTENDED=1"
+  SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS e2e TIMEOUT 120)
