@@ -29,6 +29,7 @@
 #include "shell/keys.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "sound/loops.h"
 #include "sound/sfx.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
@@ -216,6 +217,7 @@ int Reset::New_Game(Gpu_Device *) {
 
   s.games_started += 1;
   if (!D3DSfx.Play(kSound_Game_Start, false, -2.0f, -2.0f)) return Fail("Reset::New Game - D3DSfx.Play() FAILED");
+  D3DLoops.Fade_To(0, 1.0f, D3DLoops.Choose_Loop_Set());
   player.Reset_View_Points();
   D3DRewind.Reset();
 
