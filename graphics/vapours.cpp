@@ -37,7 +37,7 @@ float Jitter() { return (1.0f - static_cast<float>(std::rand() % 200) * 0.01f) *
 
 int Vapours::One_Time_Init() {
   TRACE_METHOD("Vapours::One_Time_Init");
-  return 1;
+  return Dequeue_All_Vapours();
 }
 
 int Vapours::Cleanup() {
