@@ -95,8 +95,8 @@ int Clouds::Frame_Move(Gpu_Device *, float) {
         const float d = std::clamp(c->position.y - scroll, kFull_Within, kFade_Length);
         brightness = std::clamp((kFade_Length - (d - kFull_Within)) / kFade_Length, 0.0f, 1.0f);
       }
-      if (!Colour_Map::Adjust_Brightness(c->base_colour.x, c->base_colour.y, c->base_colour.z, brightness,
-                                         &c->colour.x, &c->colour.y, &c->colour.z))
+      if (!Colour_Map::Adjust_Brightness(c->base_colour.x, c->base_colour.y, c->base_colour.z, brightness, &c->colour.x,
+                                         &c->colour.y, &c->colour.z))
         return Fail("Clouds::Frame_Move - Adjust_Brightness FAILED");
     }
     float y = c->position.y;
@@ -110,15 +110,16 @@ int Clouds::Frame_Move(Gpu_Device *, float) {
       show = true;
       y += scroll;
     } else if (overhead) {
-      show = (c->position.y - c->scale.y - scroll < kBand_Ahead && c->position.y + c->scale.y + kBand_Behind >= scroll) ||
-             segment_seen();
+      show =
+          (c->position.y - c->scale.y - scroll < kBand_Ahead && c->position.y + c->scale.y + kBand_Behind >= scroll) ||
+          segment_seen();
     } else {
       show = segment_seen();
     }
     if (!show) continue;
     D3DRender.Enqueue_Sprite(0, c->position.x, y, c->position.z, c->scale.x, c->scale.y, kDepth_Scale, c->colour.x,
-                             c->colour.y, c->colour.z, c->texture, 1, c->axis.x, c->axis.y, c->axis.z, c->angle, 1, 0, 0,
-                             0);
+                             c->colour.y, c->colour.z, c->texture, 1, c->axis.x, c->axis.y, c->axis.z, c->angle, 1, 0,
+                             0, 0);
     drawn += 1;
   }
   return 1;

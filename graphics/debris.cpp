@@ -115,8 +115,7 @@ int Debris::Frame_Move(Gpu_Device *, float frame_time) {
     Fetch_Wanted();
     period = 0.0;
   }
-  if (list.count < wanted && !Generate_Random_Dust())
-    return Fail("Debris::Frame Move - Generate_Random_Dust() FAILED");
+  if (list.count < wanted && !Generate_Random_Dust()) return Fail("Debris::Frame Move - Generate_Random_Dust() FAILED");
 
   const bool forwards = Scrolling_Forwards();
   const std::uint8_t billboard = D3DCamera.overhead ? 1 : 0;

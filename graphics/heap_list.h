@@ -53,6 +53,7 @@ public:
   }
 
   void Clear() {
-    while (head) Remove(head);
+    while (head)
+      Remove(head);
   }
 };

@@ -35,9 +35,7 @@ int Fail(const char *text) {
   return 0;
 }
 
-float Mark_Scale(float extent) {
-  return std::min(0.65f * extent + Effect_Random() * 0.15f * extent, SCORCH_MAX_SCALE);
-}
+float Mark_Scale(float extent) { return std::min(0.65f * extent + Effect_Random() * 0.15f * extent, SCORCH_MAX_SCALE); }
 
 } // namespace
 
@@ -47,7 +45,8 @@ int Scorches::One_Time_Init() {
     reservoir = static_cast<Scorch *>(R3AVuzi.Malloc(static_cast<int>(kReservoir_Bytes)));
     if (!reservoir) return Fail("Scorches::One_Time_Init - R3AVuzi.Malloc FAILED");
   }
-  for (int i = 0; i < SCORCHES_MAX; ++i) reservoir[i] = Scorch{};
+  for (int i = 0; i < SCORCHES_MAX; ++i)
+    reservoir[i] = Scorch{};
   head = tail = nullptr;
   num_scorches = cursor = 0;
   return 1;
@@ -134,7 +133,8 @@ int Scorches::Dequeue_Scorch(Scorch *scorch) {
 }
 
 int Scorches::Dequeue_All_Scorches() {
-  while (head) Dequeue_Scorch(head);
+  while (head)
+    Dequeue_Scorch(head);
   return 1;
 }
 
@@ -167,9 +167,9 @@ int Scorches::Frame_Move(Gpu_Device *, float frame_time) {
     s->visible = D3DCamera.Point_Visible_V(s->position) ? 1 : 0;
     if (!s->visible) continue;
     if (s->smoking && !paused && !Smoke(*s)) return Fail("Scorch::Frame Move Rings.Spawn_Ex FAILED");
-    D3DRender.Enqueue_Sprite(2, s->position.x, s->position.y, s->position.z, s->scale.x, s->scale.y, 1.0f,
-                             s->colour.x, s->colour.y, s->colour.z, s->texture, 0, s->axis.x, s->axis.y, s->axis.z,
-                             s->angle, 1, 0, 0, 0);
+    D3DRender.Enqueue_Sprite(2, s->position.x, s->position.y, s->position.z, s->scale.x, s->scale.y, 1.0f, s->colour.x,
+                             s->colour.y, s->colour.z, s->texture, 0, s->axis.x, s->axis.y, s->axis.z, s->angle, 1, 0,
+                             0, 0);
   }
   return 1;
 }

@@ -32,7 +32,9 @@ int Fail(const char *text) {
   return 0;
 }
 
-float Size_Draw(int range) { return (static_cast<float>(std::rand() % std::max(range, 1)) * 0.01f + 1.5f) * kSize_Unit; }
+float Size_Draw(int range) {
+  return (static_cast<float>(std::rand() % std::max(range, 1)) * 0.01f + 1.5f) * kSize_Unit;
+}
 
 // The point kinds after the first 18 values of a draw of 0..100, which pick the space images.
 int Point_Kind(int r) {
@@ -155,8 +157,7 @@ int Stars::Frame_Move(Gpu_Device *, float frame_time) {
   int zone_stars = 0; // stays 0 when the level has no zones
   if (!D3DZones.Num_Stars(zone_stars)) zone_stars = 0;
   wanted = std::clamp(zone_stars, 0, STARS_MAX);
-  if (list.count < wanted && !Generate_Random_Star())
-    return Fail("Stars::Frame Move - Generate_Random_Star FAILED");
+  if (list.count < wanted && !Generate_Random_Star()) return Fail("Stars::Frame Move - Generate_Random_Star FAILED");
 
   for (Star *s = list.head; s;) {
     Star *next = s->next;

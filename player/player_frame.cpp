@@ -293,8 +293,7 @@ int Player::Personal_Space(Player_Record &p, float frame_time) {
     a.personal_space_time = b.personal_space_time = 1.5f;
     if (!D3DSfx.Play(kSound_Bump, b.position.x, b.position.y, b.position.z))
       return Fail("Player::Personal_Space - D3DSfx.Play FAILED");
-    if (!Bump_Puff(a) || !Bump_Puff(b))
-      return Fail("Player::Personal_Space - Vapours FAILED");
+    if (!Bump_Puff(a) || !Bump_Puff(b)) return Fail("Player::Personal_Space - Vapours FAILED");
   }
   if (a.personal_space_time > 0.0f) {
     a.personal_space_time -= frame_time;

@@ -64,7 +64,8 @@ protected:
 
 int Kind_1_Stars() {
   int n = 0;
-  for (const Star *s = D3DStars.list.head; s; s = s->next) n += s->kind == 1;
+  for (const Star *s = D3DStars.list.head; s; s = s->next)
+    n += s->kind == 1;
   return n;
 }
 
@@ -106,7 +107,8 @@ TEST_F(Scenery_Test, TheZonesStarCountFillsTheFieldOneStarAFrameAndTheSurplusFad
   }
   // Each star is one additive sprite, a flashing one two.
   int expected = 0;
-  for (const Star *s = D3DStars.list.head; s; s = s->next) expected += s->flash ? 2 : 1;
+  for (const Star *s = D3DStars.list.head; s; s = s->next)
+    expected += s->flash ? 2 : 1;
   EXPECT_EQ(Queued(QUEUE_BLEND_ONE), expected);
   const Render_Record &r = Record(QUEUE_BLEND_ONE, 0);
   EXPECT_EQ(r.texture_number, D3DStars.list.head->texture);
@@ -118,7 +120,8 @@ TEST_F(Scenery_Test, TheZonesStarCountFillsTheFieldOneStarAFrameAndTheSurplusFad
   // The zone now wants two: the head fades at 2 a second and goes; the others stay lit meanwhile.
   D3DZones.head->zone.stars = 2;
   Star *first = D3DStars.list.head;
-  for (Star *s = first; s; s = s->next) s->colour.x = 0.5f;
+  for (Star *s = first; s; s = s->next)
+    s->colour.x = 0.5f;
   for (int frame = 0; frame < 12 && D3DStars.list.head == first; ++frame)
     ASSERT_EQ(D3DStars.Frame_Move(device_.get(), 0.05f), 1);
   EXPECT_NE(D3DStars.list.head, first);
@@ -173,7 +176,8 @@ TEST_F(Scenery_Test, StarsTwinkleBetweenTheirGreyAndALowerShadeAndHoldStillWhile
 
   D3DGlobals.paused = 1;
   const Star before = s;
-  for (int frame = 0; frame < 50; ++frame) ASSERT_EQ(D3DStars.Frame_Move(device_.get(), 0.02f), 1);
+  for (int frame = 0; frame < 50; ++frame)
+    ASSERT_EQ(D3DStars.Frame_Move(device_.get(), 0.02f), 1);
   EXPECT_EQ(s.colour.x, before.colour.x);
   EXPECT_EQ(s.size, before.size);
 }
@@ -203,7 +207,8 @@ TEST_F(Scenery_Test, DustLeavingTheViewReturnsAheadWhileWantedAndGoesOnceTheZone
   D3DWarp.speed = 10.0f;
   ASSERT_EQ(D3DZones.Spawn(Counts_Zone(0.0f, 0, 3)), 1);
   ASSERT_EQ(D3DDebris.One_Time_Init(), 1);
-  for (int frame = 0; frame < 5; ++frame) ASSERT_EQ(D3DDebris.Frame_Move(device_.get(), 0.02f), 1);
+  for (int frame = 0; frame < 5; ++frame)
+    ASSERT_EQ(D3DDebris.Frame_Move(device_.get(), 0.02f), 1);
   ASSERT_EQ(D3DDebris.Num_Dust(), 3);
   // In view (dust waiting above the top edge counts too): one grey alpha sprite each.
   D3DRender.Clear_Queues();
@@ -217,7 +222,8 @@ TEST_F(Scenery_Test, DustLeavingTheViewReturnsAheadWhileWantedAndGoesOnceTheZone
   Place_View(5000.0f);
   ASSERT_EQ(D3DDebris.Frame_Move(device_.get(), 0.02f), 1);
   EXPECT_EQ(D3DDebris.Num_Dust(), 3);
-  for (const Dust *d = D3DDebris.list.head; d; d = d->next) EXPECT_GT(d->position.y, 5000.0f);
+  for (const Dust *d = D3DDebris.list.head; d; d = d->next)
+    EXPECT_GT(d->position.y, 5000.0f);
 
   // A zone that wants one: the specks that leave the view now go for good.
   D3DZones.head->zone.dust = 1;
@@ -235,8 +241,10 @@ TEST_F(Scenery_Test, OverheadCloudsFadeWithDistanceExceptThoseRidingTheScroll) {
     float brightness;
     float drawn_y; // y - scroll as queued
   } cases[] = {
-      {0.0f, &flat, 1.0f, 0.0f},        {50.0f, &flat, 1.0f, 50.0f},
-      {350.0f, &flat, 0.5f, 350.0f},    {600.0f, &flat, 50.0f / 600.0f, 600.0f},
+      {0.0f, &flat, 1.0f, 0.0f},
+      {50.0f, &flat, 1.0f, 50.0f},
+      {350.0f, &flat, 0.5f, 350.0f},
+      {600.0f, &flat, 50.0f / 600.0f, 600.0f},
       {600.0f, &riding, 1.0f, 600.0f + 500.0f}, // its y counts from the scroll line
   };
   for (const auto &c : cases) {

@@ -69,9 +69,7 @@ protected:
 };
 
 TEST_F(Trails_Test, AMarkTakesItsSizeFromTheWreckCappedAndLiesDarkAndTurnedWhereItFell) {
-  const struct {
-    float width, height;
-  } cases[] = {{10.0f, 10.0f}, {1.0f, 2.0f}, {0.5f, 40.0f}};
+  const struct { float width, height; } cases[] = {{10.0f, 10.0f}, {1.0f, 2.0f}, {0.5f, 40.0f}};
   for (const auto &c : cases) {
     ASSERT_EQ(D3DScorches.Dequeue_All_Scorches(), 1);
     ASSERT_EQ(Mark(4.0f, 6.0f, c.width, c.height), 1);
@@ -107,11 +105,13 @@ TEST_F(Trails_Test, AMarkTakesItsSizeFromTheWreckCappedAndLiesDarkAndTurnedWhere
 }
 
 TEST_F(Trails_Test, ThePoolHoldsAtMost1500MarksDropsTheRestQuietlyAndReusesClearedSlots) {
-  for (int i = 0; i < SCORCHES_MAX + 20; ++i) ASSERT_EQ(Mark(0.0f, static_cast<float>(i), 1.0f, 1.0f), 1);
+  for (int i = 0; i < SCORCHES_MAX + 20; ++i)
+    ASSERT_EQ(Mark(0.0f, static_cast<float>(i), 1.0f, 1.0f), 1);
   EXPECT_EQ(D3DScorches.num_scorches, SCORCHES_MAX);
   EXPECT_FALSE(D3DError_Log.first_error_seen);
   int listed = 0;
-  for (const Scorch *s = D3DScorches.head; s; s = s->next) listed += s->in_use == 1;
+  for (const Scorch *s = D3DScorches.head; s; s = s->next)
+    listed += s->in_use == 1;
   EXPECT_EQ(listed, D3DScorches.num_scorches);
 
   ASSERT_EQ(D3DScorches.Dequeue_All_Scorches(), 1);
@@ -132,7 +132,8 @@ TEST_F(Trails_Test, AMarkSmokesInDarkeningPhasesThenStopsAndHoldsStillWhilePause
   EXPECT_EQ(s.smoke_index, 180);
 
   D3DGlobals.paused = 1;
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(D3DScorches.Frame_Move(device_.get(), 0.05f), 1);
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(D3DScorches.Frame_Move(device_.get(), 0.05f), 1);
   EXPECT_EQ(s.age, 0.0f);
   EXPECT_EQ(s.drift, -7.0f);
   D3DGlobals.paused = 0;
@@ -207,7 +208,8 @@ TEST_F(Trails_Test, PuffsAreRefusedWhilePausedOrInExcessAndLeaveTheViewForGoodOu
   EXPECT_EQ(D3DVapours.Spawn(0, 1.0f, 99, 0, 0, 0, 0, 0, 0, 0), 0);
   EXPECT_TRUE(Logged("Vapour::Spawn - Map_RGB FAILED"));
 
-  for (int i = 0; i < VAPOURS_MAX + 10; ++i) ASSERT_EQ(Puff(0, 1.0f), 1);
+  for (int i = 0; i < VAPOURS_MAX + 10; ++i)
+    ASSERT_EQ(Puff(0, 1.0f), 1);
   EXPECT_EQ(D3DVapours.Num_Vapours(), VAPOURS_MAX);
   ASSERT_EQ(D3DVapours.Dequeue_All_Vapours(), 1);
 
