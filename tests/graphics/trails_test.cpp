@@ -29,7 +29,7 @@ protected:
     D3DCamera.overhead = 0;
     D3DCamera.Set_View({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, true);
     D3DCamera.Update_Frustum();
-    saved_colour_ = D3DColour_Map.table[3][200][0];
+    std::memcpy(saved_colour_, D3DColour_Map.table[3][200], sizeof saved_colour_);
     D3DColour_Map.table[3][200][0] = 0.25f;
     D3DColour_Map.table[3][200][1] = 0.5f;
     ASSERT_EQ(D3DScorches.One_Time_Init(), 1);
@@ -40,8 +40,7 @@ protected:
     D3DScorches.Dequeue_All_Scorches();
     EXPECT_EQ(R3AVuzi.malloc_total, malloc_start_) << "every puff was given back";
     D3DScorches.Cleanup();
-    D3DColour_Map.table[3][200][0] = saved_colour_;
-    D3DColour_Map.table[3][200][1] = 0.0f;
+    std::memcpy(D3DColour_Map.table[3][200], saved_colour_, sizeof saved_colour_);
     D3DRender.Cleanup();
     D3DGlobals.paused = 0;
     D3DPlayer.players[0].autoplaying = 0;
@@ -64,7 +63,7 @@ protected:
     }
     return t;
   }
-  float saved_colour_ = 0.0f;
+  float saved_colour_[3] = {};
   std::uint64_t malloc_start_ = 0;
 };
 
