@@ -13,14 +13,23 @@
 #include "frontend/title.h"
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
+#include "graphics/clouds.h"
+#include "graphics/debris.h"
+#include "graphics/explosions.h"
 #include "graphics/lights.h"
 #include "graphics/render.h"
+#include "graphics/rings.h"
 #include "graphics/shutters.h"
+#include "graphics/stars.h"
 #include "graphics/sun.h"
+#include "graphics/vapours.h"
 #include "graphics/zoom.h"
 #include "platform/os.h"
+#include "player/bullets.h"
 #include "player/freeze.h"
+#include "player/missiles.h"
 #include "player/player.h"
+#include "player/powerups.h"
 #include "player/quickshot.h"
 #include "player/rewind.h"
 #include "shell/error_log.h"
@@ -31,6 +40,8 @@
 #include "shell/settings.h"
 #include "sound/loops.h"
 #include "sound/sfx.h"
+#include "world/aliens.h"
+#include "world/asteroids.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
 #include "world/bricks.h"
@@ -80,7 +91,8 @@ int Reset::Check_User_Input(Gpu_Device *device, float) {
     D3DGlobals.gate_enter = 0;
     if (!Clear_Intro()) return Fail("Reset::Check_User_Input - Clear_Intro FAILED");
     if (!D3DIndex.Activate(0.0f)) return Fail("Reset::Check_User_Input - Index.Activate FAILED");
-    if (!D3DSfx.Play(kSound_Menu_Open, false, -2.0f, -2.0f)) return Fail("Reset::Check_User_Input - D3DSfx.Play FAILED");
+    if (!D3DSfx.Play(kSound_Menu_Open, false, -2.0f, -2.0f))
+      return Fail("Reset::Check_User_Input - D3DSfx.Play FAILED");
   }
 
   if (D3DGlobals.developer_keys) return Developer_Keys(device);
@@ -99,7 +111,8 @@ int Reset::Developer_Keys(Gpu_Device *device) {
   developer_key_held_ = 1;
 
   if (Key(DIK_SYSRQ)) {
-    if (!R3AVuzi.Screenshot(device, "screenshot.bmp")) return Fail("Reset::Check_User_Input - R3AVuzi.Screenshot FAILED");
+    if (!R3AVuzi.Screenshot(device, "screenshot.bmp"))
+      return Fail("Reset::Check_User_Input - R3AVuzi.Screenshot FAILED");
     if (!D3DControls.Display_Generic_Message("SCREENSHOT SUCCESSFUL", 3.0f))
       return Fail("Reset::Check_User_Input - D3DControls.Display_Generic_Message FAILED");
   }
@@ -115,7 +128,7 @@ int Reset::Developer_Keys(Gpu_Device *device) {
     Os_Physical_Memory(available, total);
     D3DError_Log.Defer_Printf("Phys Mem Available: %.6lf Mb", static_cast<double>(available) / (1024.0 * 1024.0));
     D3DError_Log.Defer_Printf("Texture Mem Available: %d Mb",
-                                 device ? static_cast<int>(device->Get_Available_Texture_Mem() >> 20) : 0);
+                              device ? static_cast<int>(device->Get_Available_Texture_Mem() >> 20) : 0);
   }
 
   if (D3DPlayer.Attract_Play() || D3DStats.showing || D3DStats.pending || !(plus || minus)) return 1;
@@ -183,12 +196,20 @@ int Reset::New_Game(Gpu_Device *) {
   D3DZoom.Start(0.0f, 0.0f, -25.0f);
   D3DStats.Reset();
   links.stats_showing = links.stats_pending = 0;
+  D3DAliens.Dequeue_All_Aliens();
   D3DBricks.Dequeue_All_Bricks();
   D3DFinale.running = 0;
   D3DFinale.timer = 60.0f;
+  D3DBullets.Dequeue_All_Bullets();
+  D3DPowerups.Dequeue_All();
+  D3DVapours.Dequeue_All_Vapours();
+  D3DClouds.Dequeue_All_Clouds();
+  D3DMissiles.Dequeue_All();
   D3DDifficulty.Reset();
   D3DIndex.Reset();
   D3DWarp.Reset();
+  D3DExplosions.Dequeue_All();
+  D3DAsteroids.Dequeue_All_Asteroids();
   D3DAlerts.Clear();
   D3DQuickshot.Reset();
   D3DHiscore.Reset();
@@ -234,14 +255,34 @@ int Reset::New_Game(Gpu_Device *) {
 }
 
 int Reset::Refresh() {
+  if (D3DPlayer.Attract_Play()) {
+    D3DAsteroids.Dequeue_All_Asteroids();
+    D3DBullets.Dequeue_All_Bullets();
+  }
+  D3DStars.Dequeue_All_Stars();
+  if (!D3DStars.Enqueue_All_Stars()) return Fail("Reset::Refresh - D3DStars.Enqueue_All_Stars FAILED");
+  D3DDebris.Dequeue_All_Dust();
+  if (!D3DDebris.Enqueue_All_Debris()) return Fail("Reset::Refresh - D3DDebris.Enqueue_All_Debris FAILED");
+  D3DVapours.Dequeue_All_Vapours();
+  D3DExplosions.Dequeue_All();
+  D3DRings.Dequeue_All_Rings();
   D3DRender.Clear_Queues();
   D3DGlobals.reset_pending = 0;
   return 1;
 }
 
 int Reset::Clear_Level() {
+  D3DBullets.Dequeue_All_Bullets();
+  D3DAliens.Dequeue_All_Aliens();
+  D3DExplosions.Dequeue_All();
+  D3DPowerups.Dequeue_All();
+  D3DMissiles.Dequeue_All();
+  D3DAsteroids.Dequeue_All_Asteroids();
   D3DBricks.Dequeue_All_Bricks();
   D3DWarp.Reset();
+  D3DDebris.Dequeue_All_Dust();
+  if (!D3DDebris.Enqueue_All_Debris()) return Fail("Reset::Clear_Level - D3DDebris.Enqueue_All_Debris FAILED");
+  D3DSun.Disco_Stop();
   D3DSfx.Stop_Looping(kSound_Meltdown_Siren);
   D3DRender.Clear_Queues();
   return 1;

@@ -1,9 +1,9 @@
 #include "frontend/score.h"
 
+#include "frontend/finale.h"
 #include "frontend/hiscore.h"
 #include "frontend/stats.h"
 #include "frontend/trainer.h"
-#include "frontend/finale.h"
 #include "graphics/camera.h"
 #include "graphics/render.h"
 #include "player/player.h"
@@ -27,10 +27,10 @@ Score D3DScore;
 namespace {
 
 constexpr int kPass_Overlay = 1;
-constexpr int kTexture_Digit_0 = 31;   // digits 31..40, letters 41..66
+constexpr int kTexture_Digit_0 = 31; // digits 31..40, letters 41..66
 constexpr int kTexture_Letter_A = 41;
 constexpr int kTexture_Colon = 70;
-constexpr int kTexture_Times = 64;     // the letter X
+constexpr int kTexture_Times = 64; // the letter X
 constexpr int kTexture_Blip = 99;
 constexpr int kTexture_Fuel_Segment = 144;
 constexpr int kTexture_Count = 154;
@@ -149,8 +149,8 @@ int Score::Clock() {
   std::snprintf(text, sizeof text, "%s:%s", minutes_text, seconds_text);
   for (int i = 0; text[i]; ++i) {
     const int texture = text[i] == ':' ? kTexture_Colon : text[i] - 17;
-    Sprite(kClock_X + static_cast<float>(i) * kClock_Step, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f,
-           1.0f, texture);
+    Sprite(kClock_X + static_cast<float>(i) * kClock_Step, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f,
+           texture);
   }
   if (D3DTrainer.training) return Render_Trainer(-19.065f, -16.05f, 0.0f, kTrainer_Scale, D3DString.Get(311));
   return 1;
@@ -256,8 +256,7 @@ int Score::Render_Indicators(float frame_time) {
   for (int player = 0; player < 2; ++player) {
     const Player_Record &p = D3DPlayer.players[player];
     siphon_level[player] = Towards(siphon_level[player], p.active && p.siphon ? 0.325f : 0.0f, frame_time);
-    missile_level[player] =
-        Towards(missile_level[player], p.active && p.heat_seeker_armed ? 0.325f : 0.0f, frame_time);
+    missile_level[player] = Towards(missile_level[player], p.active && p.heat_seeker_armed ? 0.325f : 0.0f, frame_time);
     const Hud_Slot *slots = layout[player];
     if (siphon_level[player] > 0.0f)
       Sprite(slots[HUD_SIPHON].x, slots[HUD_SIPHON].y, 0.0f, siphon_level[player], siphon_level[player], 1.0f, 1.0f,
@@ -308,7 +307,8 @@ int Score::Render_Trainer(float x, float y, float z, float scale, const char *te
   for (int i = 0; text[i]; ++i) {
     const int c = std::toupper(static_cast<unsigned char>(text[i]));
     if (c < 'A' || c > 'Z') continue;
-    Sprite(x + static_cast<float>(i) * scale * 1.05f, y, z, scale, scale, 1.0f, 0.0f, 0.0f, c - 'A' + kTexture_Letter_A);
+    Sprite(x + static_cast<float>(i) * scale * 1.05f, y, z, scale, scale, 1.0f, 0.0f, 0.0f,
+           c - 'A' + kTexture_Letter_A);
   }
   return 1;
 }

@@ -1,3 +1,126 @@
 #include "graphics/clouds.h"
 
+#include "graphics/camera.h"
+#include "graphics/colour_map.h"
+#include "graphics/render.h"
+#include "shell/error_log.h"
+#include "world/warp.h"
+
+#include <algorithm>
+#include <cstdlib>
+
 Clouds D3DClouds;
+
+namespace {
+
+// In the overhead view a cloud is at full strength within 50 units up the scroll and gone by 650.
+constexpr float kFull_Within = 50.0f;
+constexpr float kFade_Length = 600.0f;
+// The overhead band in which a cloud is drawn without asking the camera.
+constexpr float kBand_Ahead = 600.0f;
+constexpr float kBand_Behind = 100.0f;
+constexpr float kDepth_Scale = 0.1f;
+
+int Fail(const char *text) {
+  D3DError_Log.Error_Printf("%s", text);
+  return 0;
+}
+
+bool Rides_Scroll(const Cloud &c) { return c.axis.x == 1.0f; }
+
+} // namespace
+
+int Clouds::One_Time_Init() {
+  TRACE_METHOD("Clouds::One_Time_Init");
+  return 1;
+}
+
+int Clouds::Cleanup() {
+  TRACE_METHOD("Clouds::Cleanup");
+  return Dequeue_All_Clouds();
+}
+
+int Clouds::Spawn(int kind, const Vec3 *position, const Vec3 *scale, const Vec3 *axis, float red, float green,
+                  float blue, float angle, float carried_1, float carried_2, float further_1, float further_2,
+                  float further_3) {
+  if (!position || !scale || !axis) return Fail("Cloud::Spawn - NULL vector");
+  if (kind < 0 || kind >= CLOUD_KINDS) {
+    D3DError_Log.Error_Printf("Cloud::Spawn - INVALID kind %d expected 0 .. %d", kind, CLOUD_KINDS - 1);
+    return 0;
+  }
+  Cloud c{};
+  c.position = *position;
+  c.axis = *axis;
+  c.scale = {scale->x, scale->y, kDepth_Scale};
+  c.scale_copy = c.scale;
+  c.base_colour = c.colour = last_base_colour = {red, green, blue};
+  c.random_angle = static_cast<float>(std::rand() % 360);
+  c.carried_1 = carried_1;
+  c.angle = c.angle_copy = angle;
+  c.carried_2 = carried_2;
+  c.kind = kind;
+  c.texture = CLOUD_FIRST_TEXTURE + kind;
+  c.further[0] = further_1;
+  c.further[1] = further_2;
+  c.further[2] = further_3;
+  if (!Enqueue_Cloud(c)) return Fail("Cloud::Spawn - Enqueue_Cloud FAILED");
+  return 1;
+}
+
+int Clouds::Enqueue_Cloud(const Cloud &cloud) {
+  if (!list.Append(cloud)) return Fail("Clouds::Enqueue_Cloud():R3AVuzi.Malloc FAILED");
+  return 1;
+}
+
+int Clouds::Dequeue_Cloud(Cloud *cloud) {
+  if (!cloud) return Fail("Clouds::Dequeue_Cloud NULL cloud");
+  list.Remove(cloud);
+  return 1;
+}
+
+int Clouds::Dequeue_All_Clouds() {
+  list.Clear();
+  return 1;
+}
+
+int Clouds::Frame_Move(Gpu_Device *, float) {
+  TRACE_METHOD("Clouds::Frame_Move");
+  drawn = 0;
+  const float scroll = D3DWarp.distance;
+  const bool overhead = D3DCamera.overhead != 0;
+  for (Cloud *c = list.head; c; c = c->next) {
+    if (overhead) {
+      float brightness = 1.0f;
+      if (!Rides_Scroll(*c)) {
+        const float d = std::clamp(c->position.y - scroll, kFull_Within, kFade_Length);
+        brightness = std::clamp((kFade_Length - (d - kFull_Within)) / kFade_Length, 0.0f, 1.0f);
+      }
+      if (!Colour_Map::Adjust_Brightness(c->base_colour.x, c->base_colour.y, c->base_colour.z, brightness, &c->colour.x,
+                                         &c->colour.y, &c->colour.z))
+        return Fail("Clouds::Frame_Move - Adjust_Brightness FAILED");
+    }
+    float y = c->position.y;
+    bool show;
+    const auto segment_seen = [&] {
+      return D3DCamera.Segment_Visible(c->position.x - c->scale.x, c->position.y - c->scale.y,
+                                       c->position.z - c->scale.z, c->position.x + c->scale.x,
+                                       c->position.y + c->scale.y, c->position.z + c->scale.z);
+    };
+    if (overhead && Rides_Scroll(*c)) {
+      show = true;
+      y += scroll;
+    } else if (overhead) {
+      show =
+          (c->position.y - c->scale.y - scroll < kBand_Ahead && c->position.y + c->scale.y + kBand_Behind >= scroll) ||
+          segment_seen();
+    } else {
+      show = segment_seen();
+    }
+    if (!show) continue;
+    D3DRender.Enqueue_Sprite(0, c->position.x, y, c->position.z, c->scale.x, c->scale.y, kDepth_Scale, c->colour.x,
+                             c->colour.y, c->colour.z, c->texture, 1, c->axis.x, c->axis.y, c->axis.z, c->angle, 1, 0,
+                             0, 0);
+    drawn += 1;
+  }
+  return 1;
+}

@@ -1,10 +1,57 @@
-// The clouds. Its own work comes later; for now it holds its place in the life cycle.
+// The clouds a level places: large tinted sprites lying in the play-field's plane, turned about their
+// own axis. In the overhead view they fade with their distance up the scroll, and a cloud whose axis
+// has an x of exactly 1.0 rides along with the scroll line.
 #pragma once
-#include "shell/pending_module.h"
+#include "graphics/heap_list.h"
+#include "platform/maths.h"
 
-class Clouds : public Pending_Module {
+#include <cstdint>
+
+class Gpu_Device;
+
+struct Cloud {
+  Vec3 position;
+  Vec3 axis; // the sprite's rotation axis; x exactly 1.0 also marks a scroll-riding cloud
+  Vec3 scale;
+  Vec3 scale_copy;
+  Vec3 base_colour;
+  Vec3 colour; // as drawn
+  float random_angle;
+  float carried_1;
+  float angle; // degrees about the axis
+  float carried_2;
+  float angle_copy;
+  float zero;
+  std::int32_t kind; // 0..2
+  std::int32_t texture;
+  float further[3];
+  Cloud *next, *prev;
+};
+
+constexpr int CLOUD_KINDS = 3;
+constexpr int CLOUD_FIRST_TEXTURE = 24; // "Textures\cloud_0.bmp"
+
+class Clouds {
 public:
-  Clouds() : Pending_Module("Clouds") {}
+  Heap_List<Cloud> list;
+  Vec3 last_base_colour{0.0f, 0.0f, 0.0f};
+  int drawn = 0; // clouds drawn in the last frame
+
+  int One_Time_Init();
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int Cleanup();
+  int InitDeviceObjects(Gpu_Device *) { return 1; }
+  int RestoreDeviceObjects(Gpu_Device *) { return 1; }
+  int InvalidateDeviceObjects() { return 1; }
+  int DeleteDeviceObjects() { return 1; }
+
+  // The values after the angle are kept with the cloud for the level's sake; nothing reads them.
+  int Spawn(int kind, const Vec3 *position, const Vec3 *scale, const Vec3 *axis, float red, float green, float blue,
+            float angle, float carried_1, float carried_2, float further_1, float further_2, float further_3);
+  int Enqueue_Cloud(const Cloud &cloud);
+  int Dequeue_Cloud(Cloud *cloud);
+  int Dequeue_All_Clouds();
+  int Num_Clouds() const { return list.count; }
 };
 
 extern Clouds D3DClouds;

@@ -7,6 +7,9 @@ public:
   Rings() : Pending_Module("Rings") {}
   int Spawn(int, float, int, int, float, float, float, float, float, float) { return 1; }
   int Dequeue_All_Rings() { return 1; }
+  int Spawn_Ex(int, float, int, int, float, float, float, float, float, float, float, float, float, float, float) {
+    return 1;
+  }
 };
 
 extern Rings D3DRings;

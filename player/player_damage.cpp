@@ -121,7 +121,8 @@ int Player::Update_Multipliers(Player_Record &p, float frame_time) {
   if (D3DFreeze.frozen || p.score_multiplier <= 1.0f) return 1;
   p.multiplier_time -= frame_time;
   if (p.multiplier_time > 0.0f) return 1;
-  if (!D3DSfx.Play(kSound_Timer_Out, false, -2.0f, -2.0f)) return Fail("Player::Update_Multipliers - D3DSfx.Play FAILED");
+  if (!D3DSfx.Play(kSound_Timer_Out, false, -2.0f, -2.0f))
+    return Fail("Player::Update_Multipliers - D3DSfx.Play FAILED");
   p.score_multiplier = std::max(p.score_multiplier - 1.0f, 1.0f);
   p.multiplier_time = p.score_multiplier > 1.0f ? kMultiplier_Period : -1.0f;
   return 1;

@@ -274,6 +274,16 @@ int Player::Sights(Player_Record &p, float frame_time) {
   return 1;
 }
 
+namespace {
+
+// A grey puff where the ships touched.
+int Bump_Puff(const Player_Record &p) {
+  return D3DVapours.Spawn(0, 1.0f, 14, 37, p.position.x, p.position.y, p.position.z, p.position.x, p.position.y,
+                          p.position.z);
+}
+
+} // namespace
+
 int Player::Personal_Space(Player_Record &p, float frame_time) {
   // Once per frame, from the wingman's turn, when both ships fly.
   if (&p != &players[1] || !players[0].active || !players[1].active) return 1;
@@ -287,9 +297,7 @@ int Player::Personal_Space(Player_Record &p, float frame_time) {
     a.personal_space_time = b.personal_space_time = 1.5f;
     if (!D3DSfx.Play(kSound_Bump, b.position.x, b.position.y, b.position.z))
       return Fail("Player::Personal_Space - D3DSfx.Play FAILED");
-    if (!D3DVapours.Spawn(a.position.x, a.position.y, a.position.z) ||
-        !D3DVapours.Spawn(b.position.x, b.position.y, b.position.z))
-      return Fail("Player::Personal_Space - Vapours FAILED");
+    if (!Bump_Puff(a) || !Bump_Puff(b)) return Fail("Player::Personal_Space - Vapours FAILED");
   }
   if (a.personal_space_time > 0.0f) {
     a.personal_space_time -= frame_time;

@@ -37,12 +37,13 @@
 Powerups D3DPowerups;
 
 const char *const POWERUP_NAMES[POWERUP_KINDS] = {
-    "POWERUP_HEAT_SEEKER", "POWERUP_MEDIPAK",          "POWERUP_FUEL",       "POWERUP_SMART_BOMB",
-    "POWERUP_INVULNERABILITY", "POWERUP_EXTRA_TIME",   "POWERUP_POINTS_100", "POWERUP_POINTS_200",
-    "POWERUP_BOMB",        "POWERUP_EXTRA_LIFE",       "POWERUP_SPEED",      "POWERUP_SCORE_MULTIPLIER",
-    "POWERUP_WARP",        "POWERUP_REPLAY",           "POWERUP_ECLIPSE",    "POWERUP_SLOW_BULLETS",
-    "POWERUP_DUAL_LASER",  "POWERUP_EJECT_BOMBS",      "POWERUP_SIPHON",     "POWERUP_STATS",
-    "POWERUP_SHRINK",
+    "POWERUP_HEAT_SEEKER",  "POWERUP_MEDIPAK",         "POWERUP_FUEL",
+    "POWERUP_SMART_BOMB",   "POWERUP_INVULNERABILITY", "POWERUP_EXTRA_TIME",
+    "POWERUP_POINTS_100",   "POWERUP_POINTS_200",      "POWERUP_BOMB",
+    "POWERUP_EXTRA_LIFE",   "POWERUP_SPEED",           "POWERUP_SCORE_MULTIPLIER",
+    "POWERUP_WARP",         "POWERUP_REPLAY",          "POWERUP_ECLIPSE",
+    "POWERUP_SLOW_BULLETS", "POWERUP_DUAL_LASER",      "POWERUP_EJECT_BOMBS",
+    "POWERUP_SIPHON",       "POWERUP_STATS",           "POWERUP_SHRINK",
 };
 
 namespace {
@@ -105,8 +106,10 @@ int Powerups::Enqueue_Powerup(const Powerup_Record &record) {
   *copy = record;
   copy->next = nullptr;
   copy->prev = tail;
-  if (tail) tail->next = copy;
-  else head = copy;
+  if (tail)
+    tail->next = copy;
+  else
+    head = copy;
   tail = copy;
   ++count;
   return 1;
@@ -114,10 +117,14 @@ int Powerups::Enqueue_Powerup(const Powerup_Record &record) {
 
 int Powerups::Dequeue_Powerup(Powerup_Record *record) {
   if (!record) return Fail("Powerups::Dequeue_Powerup NULL powerup");
-  if (record->prev) record->prev->next = record->next;
-  else head = record->next;
-  if (record->next) record->next->prev = record->prev;
-  else tail = record->prev;
+  if (record->prev)
+    record->prev->next = record->next;
+  else
+    head = record->next;
+  if (record->next)
+    record->next->prev = record->prev;
+  else
+    tail = record->prev;
   R3AVuzi.Free(record, sizeof(Powerup_Record));
   --count;
   return 1;
@@ -157,7 +164,8 @@ int Powerups::Randomise(Powerup_Record &r) {
   r.life = kLife;
   r.age = 0.0f;
   r.phase = static_cast<float>(std::rand() % 10000) * 0.0001f;
-  if (!D3DMesh.GetMesh(Random_Supply_Type() + kMesh_Offset)) return Fail("Powerups::Randomise - D3DMesh.GetMesh FAILED");
+  if (!D3DMesh.GetMesh(Random_Supply_Type() + kMesh_Offset))
+    return Fail("Powerups::Randomise - D3DMesh.GetMesh FAILED");
   return Set_Kind(r, Random_Supply_Type(), "Powerups::Randomise");
 }
 
@@ -231,9 +239,8 @@ int Powerups::Frame_Move(Gpu_Device *, float frame_time) {
     R3AVuzi.Build_World_Matrix(&r->world_matrix, r->scale, r->scale, r->scale, 1, r->spin_axis.x, r->spin_axis.y,
                                r->spin_axis.z, r->angle * 0.017453292f, r->position.x, r->position.y, r->position.z);
     r->mesh = D3DMesh.GetMesh(r->mesh_id);
-    D3DRender.Enqueue_Mesh_Material(r->mesh_id, r->mesh, &r->world_matrix, r->position.x, r->position.y,
-                                    r->position.z, &r->old_box_min, &r->old_box_max, 0, &r->material, 1, 0, 1, nullptr,
-                                    0.0f, 0.0f);
+    D3DRender.Enqueue_Mesh_Material(r->mesh_id, r->mesh, &r->world_matrix, r->position.x, r->position.y, r->position.z,
+                                    &r->old_box_min, &r->old_box_max, 0, &r->material, 1, 0, 1, nullptr, 0.0f, 0.0f);
   }
   return 1;
 }
@@ -298,7 +305,8 @@ int Powerups::Award_Powerup(int kind, int player) {
   if (player < 0 || player > 1) return Fail("Powerups::Award_Powerup INVALID recipient");
   const Player_Record &p = D3DPlayer.players[player];
   if (!p.active) return 1;
-  if (!Spawn(kAward_Far, kAward_Far, 0.0f, 0.0f, 0.0f, 0.0f)) return Fail("Powerups::Award_Powerup - Powerups.Spawn FAILED");
+  if (!Spawn(kAward_Far, kAward_Far, 0.0f, 0.0f, 0.0f, 0.0f))
+    return Fail("Powerups::Award_Powerup - Powerups.Spawn FAILED");
   Powerup_Record &r = *tail;
   if (!Set_Kind(r, kind, "Powerups::Award_Powerup")) return 0;
   r.collected = 1;
@@ -313,9 +321,8 @@ int Powerups::Score(int player, float points) {
   const Player_Record &p = D3DPlayer.players[player];
   D3DPlayer.Add_Score(player, points);
   const int shown = static_cast<int>(points * D3DPlayer.players[0].score_multiplier);
-  if (!Attract_Proper() &&
-      !D3DBonus.Spawn(shown, 16, 249, 0.5f, 0.0f, -1.0f, p.position.x, p.position.y, p.position.z, Random_Signed(),
-                      0.0f, 0.0f))
+  if (!Attract_Proper() && !D3DBonus.Spawn(shown, 16, 249, 0.5f, 0.0f, -1.0f, p.position.x, p.position.y, p.position.z,
+                                           Random_Signed(), 0.0f, 0.0f))
     return Fail("Powerups::Collect_Powerup - Bonus.Spawn FAILED");
   return 1;
 }
@@ -416,7 +423,8 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     last_message = Text(205);
     if (!Sound(player, 71)) return 0;
     D3DAliens.Kill_Visible_Aliens(player, 0);
-    if (!D3DTurret.Explode_All_Turrets()) return Fail("Powerups::Collect_Powerup - D3DTurret.Explode_All_Turrets FAILED");
+    if (!D3DTurret.Explode_All_Turrets())
+      return Fail("Powerups::Collect_Powerup - D3DTurret.Explode_All_Turrets FAILED");
     if (!Score(player, 5000.0f)) return 0;
     const Vec3 &at = record.position;
     if (!D3DRings.Spawn(4, 0.1f, 12, 319, at.x, at.y, at.z, record.drift.x, record.drift.y, record.drift.z))
@@ -513,8 +521,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     last_message = Text(212);
     if (!D3DWarp.running) {
       if (!D3DWarp.Start(2.5, 1.135f)) return Fail("Powerups::Collect Powerup - Warp Start FAILED");
-      if (!Attract_Proper() && !D3DBricks.antiwarp &&
-          !D3DSfx.Play(80, p.position.x, p.position.y, p.position.z))
+      if (!Attract_Proper() && !D3DBricks.antiwarp && !D3DSfx.Play(80, p.position.x, p.position.y, p.position.z))
         return Fail("Powerups::Collect_Powerup - D3DSfx.Play(WARP_SOUND) FAILED");
     }
     if (!Score(player, 5000.0f)) return 0;

@@ -42,7 +42,8 @@ int Secret::Score_Bonus(int player, float x, float y, float z, int points) {
 }
 
 int Secret::Reactor_Time_Bonus(int points, const char *text) {
-  if (!Game_Secret(text, kSound_Reactor_Bonus)) return Fail("Secret::Reactor_Time_Bonus - D3DSecret.Game_Secret FAILED");
+  if (!Game_Secret(text, kSound_Reactor_Bonus))
+    return Fail("Secret::Reactor_Time_Bonus - D3DSecret.Game_Secret FAILED");
   for (const Player_Record &p : D3DPlayer.players) {
     if (p.active && !Score_Bonus(p.id, p.position.x, p.position.y, p.position.z, points))
       return Fail("Secret::Reactor_Time_Bonus - D3DSecret.Score_Bonus FAILED");

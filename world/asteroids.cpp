@@ -76,7 +76,9 @@ Gpu_Colour Channel_Colour(int channel, float value) {
 
 int Asteroids::One_Time_Init() {
   TRACE_METHOD("Asteroids::One_Time_Init");
-  D3DLevel_Links.asteroid_spawn_from_map = [](const Level_Map_Object &o) { return D3DAsteroids.Spawn_From_Map_Object(o); };
+  D3DLevel_Links.asteroid_spawn_from_map = [](const Level_Map_Object &o) {
+    return D3DAsteroids.Spawn_From_Map_Object(o);
+  };
   return 1;
 }
 
@@ -91,8 +93,10 @@ int Asteroids::Enqueue_Asteroid(const Asteroid_Record &record) {
   *a = record;
   a->next = nullptr;
   a->previous = tail;
-  if (tail) tail->next = a;
-  else head = a;
+  if (tail)
+    tail->next = a;
+  else
+    head = a;
   tail = a;
   return 1;
 }
@@ -100,10 +104,14 @@ int Asteroids::Enqueue_Asteroid(const Asteroid_Record &record) {
 int Asteroids::Dequeue_Asteroid(Asteroid_Record *a) {
   if (!a) return Fail("Asteroids::Dequeue_Asteroid NULL asteroid");
   if (a->light_slot != -1) D3DLights.Release_Light(a->light_slot);
-  if (a->previous) a->previous->next = a->next;
-  else head = a->next;
-  if (a->next) a->next->previous = a->previous;
-  else tail = a->previous;
+  if (a->previous)
+    a->previous->next = a->next;
+  else
+    head = a->next;
+  if (a->next)
+    a->next->previous = a->previous;
+  else
+    tail = a->previous;
   R3AVuzi.Free(a, sizeof(Asteroid_Record));
   return 1;
 }
@@ -186,8 +194,7 @@ int Asteroids::Spawn(int model, float x, float y, float z, float vx, float vy, f
 int Asteroids::Spawn_From_Map(int model, const Vec3 &position, const Vec3 &scale, float value, float energy,
                               float speed_factor) {
   if (model < 0 || model >= ASTEROID_MODELS) {
-    D3DError_Log.Error_Printf("Asteroids::Spawn_From_Map - INVALID type %d [range 0..%d]", model,
-                              ASTEROID_MODELS - 1);
+    D3DError_Log.Error_Printf("Asteroids::Spawn_From_Map - INVALID type %d [range 0..%d]", model, ASTEROID_MODELS - 1);
     return 0;
   }
   (void)value;
@@ -391,8 +398,10 @@ int Asteroids::Lights(Asteroid_Record &a, int) {
 int Asteroids::Destroyed(Asteroid_Record &a) {
   const Vec3 &at = a.position;
   int sound = kSound_Upgrade;
-  if (a.model <= ASTEROID_ROCK_B) sound = kSound_Rock_Burst;
-  else if (a.model == ASTEROID_SHRINKING_ROCK && a.ram_strength != 0.0f) sound = kSound_Hull_Hit;
+  if (a.model <= ASTEROID_ROCK_B)
+    sound = kSound_Rock_Burst;
+  else if (a.model == ASTEROID_SHRINKING_ROCK && a.ram_strength != 0.0f)
+    sound = kSound_Hull_Hit;
   if (!D3DSfx.Play(sound, at.x, at.y, at.z)) return 0;
   D3DLights.Flash(at.x, at.y, at.z, 1.0f, 0.7f, 0.3f, 6.0f, 1.5f, 30.0f, 1, 0.05f, 0);
   if (Is_Sphere(a.model) && !Drop(a)) return 0;
@@ -410,9 +419,12 @@ int Asteroids::Drop(Asteroid_Record &a) {
   if (a.model == ASTEROID_GOLD_SPHERE) budget = std::max(budget, 0.5f);
   while (budget > 0.0f) {
     int kind;
-    if (a.model == ASTEROID_GOLD_SPHERE) kind = std::rand() % 10 ? POWERUP_POINTS_100 : POWERUP_POINTS_200;
-    else if (a.model == ASTEROID_MEDIPAK_SPHERE) kind = POWERUP_MEDIPAK;
-    else kind = std::rand() % POWERUP_KINDS;
+    if (a.model == ASTEROID_GOLD_SPHERE)
+      kind = std::rand() % 10 ? POWERUP_POINTS_100 : POWERUP_POINTS_200;
+    else if (a.model == ASTEROID_MEDIPAK_SPHERE)
+      kind = POWERUP_MEDIPAK;
+    else
+      kind = std::rand() % POWERUP_KINDS;
     if (!D3DPowerups.Spawn_Type(kind, a.position.x, a.position.y, a.position.z, R() * 3.0f, R() * 3.0f, 0.0f))
       return Fail("Asteroids::Drop_Gold - Powerups.Spawn_type FAILED");
     budget -= 0.1f;
@@ -452,14 +464,21 @@ int Asteroids::Bounce(Asteroid_Record &a) {
   return 1;
 }
 
-int Asteroids::Confirm_Player_Collision(Asteroid_Record &a, const Player_Record &p, float frame_time,
-                                        std::uint8_t &hit, Vec3 &contact) {
+int Asteroids::Confirm_Player_Collision(Asteroid_Record &a, const Player_Record &p, float frame_time, std::uint8_t &hit,
+                                        Vec3 &contact) {
   hit = 0;
   const Vec3 *world = p.hard_points.world;
-  const Vec3 tries[] = {world[HP_NOSE],        world[HP_LEFT_WING],     world[HP_RIGHT_WING],
-                        world[HP_TAIL],        p.position,              world[HP_EXHAUST_B],
-                        world[HP_EXHAUST_A],   world[HP_LEFT_MUZZLE],   world[HP_RIGHT_MUZZLE],
-                        Vec3_Add(p.position, {0.5f, 0.0f, 0.0f}), Vec3_Add(p.position, {-0.5f, 0.0f, 0.0f})};
+  const Vec3 tries[] = {world[HP_NOSE],
+                        world[HP_LEFT_WING],
+                        world[HP_RIGHT_WING],
+                        world[HP_TAIL],
+                        p.position,
+                        world[HP_EXHAUST_B],
+                        world[HP_EXHAUST_A],
+                        world[HP_LEFT_MUZZLE],
+                        world[HP_RIGHT_MUZZLE],
+                        Vec3_Add(p.position, {0.5f, 0.0f, 0.0f}),
+                        Vec3_Add(p.position, {-0.5f, 0.0f, 0.0f})};
   const float reach = 2.0f * std::clamp(p.thrust, 1.0f, 20.0f) * frame_time;
   for (const Vec3 &point : tries) {
     if (!Box_Bound_Probe(a.world_box_min, a.world_box_max, point, p.motion)) continue;

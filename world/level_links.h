@@ -1,6 +1,6 @@
 // What the level modules (map, zones, scroll, bricks, fly-in, reset) read from and ask of modules
 // that have not been built yet: the player records, the collision table, the restart point, the
-// statistics screen, the aliens, clouds and asteroids, and a few game-mode bytes.
+// statistics screen, the aliens and asteroids, and a few game-mode bytes.
 //
 // Each field names its owner. When that module lands, the level code reads the owner's own field
 // or calls it directly and the field here goes; until then the values are those of a game without
@@ -49,11 +49,10 @@ public:
   int (*collision_reset)() = nullptr;
   int (*collision_spawn_brick)(int id, const Gpu_Matrix &world, int mesh, const Vec3 &centre, const Vec3 &box_min,
                                const Vec3 &box_max, unsigned kind) = nullptr;
-  // Clouds and asteroids placed by a level. Null: logged once and skipped.
-  int (*cloud_spawn)(const Level_Map_Object &object) = nullptr;
+  // Asteroids placed by a level. Null: logged once and skipped.
   int (*asteroid_spawn_from_map)(const Level_Map_Object &object) = nullptr;
-  // Empties what the previous level left in the aliens, scorches, clouds, stars, dust, turrets and
-  // asteroids modules, and ends the sun's eclipse. Null: those modules hold nothing yet.
+  // Empties what the previous level left in the aliens, turrets and asteroids modules, and ends the
+  // sun's eclipse. Null: those modules hold nothing yet.
   int (*empty_play_field)() = nullptr;
 
   // Attract play proper: no real game and player one flown by the program.

@@ -2,7 +2,11 @@
 
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
+#include "graphics/clouds.h"
+#include "graphics/debris.h"
 #include "graphics/render.h"
+#include "graphics/scorches.h"
+#include "graphics/stars.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
@@ -30,6 +34,16 @@ void Skip_Once(bool &said, const char *what, int index) {
   if (said) return;
   said = true;
   D3DError_Log.Log_Printf("Map::Load - %s object %d skipped: the module is not built yet", what, index);
+}
+
+// The level's colour for a cloud is its second material's diffuse; the value at +492 is its angle in
+// whole degrees.
+int Spawn_Cloud(const Level_Map_Object &o) {
+  const Vec3 position{o.position.x, o.position.y, o.position.z}, scale{o.scale.x, o.scale.y, o.scale.z};
+  const Vec3 axis{o.rotation_axis.x, o.rotation_axis.y, o.rotation_axis.z};
+  const float *colour = o.material_2.diffuse;
+  return D3DClouds.Spawn(o.type - 158, &position, &scale, &axis, colour[0], colour[1], colour[2],
+                         static_cast<float>(o.cloud_value), o.spin_frequency, o.spin_amplitude, 0.0f, 1.0f, 1.0f);
 }
 
 } // namespace
@@ -146,6 +160,10 @@ int Map::Load() {
   highest_y = -1.0f;
   lowest_y = 0.0f;
 
+  D3DScorches.Dequeue_All_Scorches();
+  D3DClouds.Dequeue_All_Clouds();
+  D3DStars.Dequeue_All_Stars();
+  D3DDebris.Dequeue_All_Dust();
   if (links.empty_play_field && !links.empty_play_field()) {
     D3DError_Log.Error_Printf("Map::Load - empty play-field FAILED");
     return 0;
@@ -155,7 +173,7 @@ int Map::Load() {
   if (!links.restart_point_valid) D3DBricks.stats_targets = D3DBricks.stats_crates = 0;
   std::memset(deck_flags, 0, sizeof deck_flags);
 
-  static bool asteroids_said = false, clouds_said = false;
+  static bool asteroids_said = false;
   for (int i = 0; i < objects; ++i) {
     Level_Map_Object object;
     Level_Read_Map_Object(file.bytes + at + static_cast<std::size_t>(i) * LEVEL_MAP_OBJECT_SIZE, object);
@@ -175,13 +193,9 @@ int Map::Load() {
         Skip_Once(asteroids_said, "asteroid", i);
       }
     } else if (Is_Cloud(object.type)) {
-      if (links.cloud_spawn) {
-        if (!links.cloud_spawn(object)) {
-          D3DError_Log.Error_Printf("Map::Load - Clouds.Spawn FAILED");
-          spawned = false;
-        }
-      } else {
-        Skip_Once(clouds_said, "cloud", i);
+      if (!Spawn_Cloud(object)) {
+        D3DError_Log.Error_Printf("Map::Load - Clouds.Spawn FAILED");
+        spawned = false;
       }
     } else {
       if (Is_Spawner(object.type)) {

@@ -3,7 +3,6 @@
 #include "shell/main.h"
 
 #include "frontend/hiscore.h"
-#include "graphics/stars.h"
 #include "shell/error_log.h"
 #include "shell/frame_timer.h"
 #include "shell/globals.h"
@@ -13,6 +12,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
+#include "world/meteor.h"
 #include "support/game_data.h"
 #include "support/scratch_folder.h"
 
@@ -110,15 +110,15 @@ TEST_F(Main_Test, StartFramesAndCloseRunTheOrdersOnce) {
 }
 
 TEST_F(Main_Test, FailingStartUpLogsTheModuleAndStillCleansUp) {
-  D3DStars.fail_mask = 1u << 0;
+  D3DMeteor.fail_mask = 1u << 0;
   EXPECT_TRUE(Gpu_Failed(app_.Create()));
   app_.Close();
-  EXPECT_STREQ(D3DError_Log.first_error, "Main::One_Time_Init(): D3DStars.One_Time_Init FAILED");
+  EXPECT_STREQ(D3DError_Log.first_error, "Main::OneTimeSceneInit(): D3DMeteor.One_Time_Init FAILED");
   EXPECT_EQ(app_.exit_code, 1);
   auto lines = Scratch_Folder::Log_Lines();
-  EXPECT_TRUE(Matching(lines, "Enter Clouds::One_Time_Init").empty());
+  EXPECT_TRUE(Matching(lines, "Enter Shields::One_Time_Init").empty());
   EXPECT_FALSE(Matching(lines, "Final Cleanup: D3DSettings.Save()").empty());
-  D3DStars.fail_mask = 0;
+  D3DMeteor.fail_mask = 0;
 }
 
 TEST_F(Main_Test, FailingFrameEndsTheRunWithItsText) {

@@ -1,6 +1,7 @@
 // A scratch game folder for the level modules: levels written from records (or linked from the
 // generated game data), default settings, and the level modules emptied before and after each test.
 #pragma once
+#include "graphics/clouds.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
@@ -83,6 +84,7 @@ inline void Write_Level_Patched(int level, const Level_Contents &contents,
 inline void Empty_Level_Modules() {
   D3DBricks.Destroy_Reservoir();
   D3DZones.Dequeue_All_Zones();
+  D3DClouds.Dequeue_All_Clouds();
   D3DWaypoints.Dequeue_All_Waypoints();
   D3DWarp.Reset();
   D3DWarp.distance = 0.0f;

@@ -53,10 +53,29 @@ TEST_F(Map_Test, EveryGeneratedLevelLoadsWithItsObjectsZonesAndWaypoints) {
 TEST_F(Map_Test, SmallLevelFillsEveryModuleAndTheLevelBounds) {
   Level_Contents c = Small_Level(0);
   c.objects.push_back(Make_Object(0, 105, -30.0f)); // an asteroid: skipped until its module lands
-  c.objects.push_back(Make_Object(0, 159, 60.0f));  // a cloud: likewise
+  Level_Map_Object cloud = Make_Object(0, 160, 60.0f);
+  cloud.scale = {40.0f, 30.0f, 1.0f};
+  cloud.rotation_axis = {0.0f, 0.0f, 1.0f};
+  cloud.material_2.diffuse[0] = 0.25f;
+  cloud.material_2.diffuse[1] = 0.5f;
+  cloud.material_2.diffuse[2] = 0.75f;
+  cloud.material_1.diffuse[0] = 0.9f; // not the cloud's colour
+  cloud.cloud_value = 30;
+  c.objects.push_back(cloud);
   Write_Level(0, c);
   D3DMap.map_number = 0;
   ASSERT_EQ(D3DMap.Load(), 1);
+  ASSERT_EQ(D3DClouds.Num_Clouds(), 1);
+  const Cloud &made = *D3DClouds.list.head;
+  EXPECT_EQ(made.kind, 2);
+  EXPECT_EQ(made.texture, 26);
+  EXPECT_FLOAT_EQ(made.position.y, 60.0f);
+  EXPECT_FLOAT_EQ(made.scale.x, 40.0f);
+  EXPECT_FLOAT_EQ(made.scale.y, 30.0f);
+  EXPECT_FLOAT_EQ(made.axis.z, 1.0f);
+  EXPECT_FLOAT_EQ(made.angle, 30.0f);
+  EXPECT_FLOAT_EQ(made.base_colour.x, 0.25f);
+  EXPECT_FLOAT_EQ(made.base_colour.z, 0.75f);
   EXPECT_EQ(D3DBricks.num_bricks, 3);
   EXPECT_EQ(D3DBricks.capacity, 5); // one slot per map object, whatever its type
   EXPECT_EQ(D3DZones.num_zones, 2);
@@ -68,10 +87,11 @@ TEST_F(Map_Test, SmallLevelFillsEveryModuleAndTheLevelBounds) {
   EXPECT_EQ(D3DBomber.fly_in, 1);
   EXPECT_FLOAT_EQ(D3DWarp.distance, 270.0f);
   EXPECT_FALSE(Scratch_Folder::Error_Seen()) << D3DError_Log.first_error;
-  // Loading again counts the level's crates afresh.
+  // Loading again counts the level's crates afresh and leaves one cloud, not two.
   D3DBricks.stats_crates = 40;
   ASSERT_EQ(D3DMap.Load(), 1);
   EXPECT_EQ(D3DBricks.stats_crates, 2); // types 3 and 4 are crates
+  EXPECT_EQ(D3DClouds.Num_Clouds(), 1);
 }
 
 struct Damage_Case {

@@ -1,0 +1,59 @@
+// The heap lists of the scenery and trail modules: one tracked allocation per object, appended at the
+// tail and freed when it dies. The links live in the record (`next`, `prev`); these records are never
+// read from or written to a file.
+#pragma once
+#include "shell/sage.h"
+
+#include <new>
+#include <type_traits>
+
+template <class T> class Heap_List {
+  static_assert(std::is_trivially_copyable_v<T>, "list records are copied and freed as plain bytes");
+
+public:
+  T *head = nullptr;
+  T *tail = nullptr;
+  int count = 0;
+
+  Heap_List() = default;
+  Heap_List(const Heap_List &) = delete;
+  Heap_List &operator=(const Heap_List &) = delete;
+
+  // A copy of the record at the tail; null when the tracked allocator refuses. These lists give way
+  // before the allocator's cap, quietly, so that the memory watchdog is what reports a game that
+  // has run out of memory.
+  T *Append(const T &record) {
+    if (R3AVuzi.malloc_total + sizeof(T) > R3AVuzi.malloc_cap) return nullptr;
+    void *memory = R3AVuzi.Malloc(static_cast<int>(sizeof(T)));
+    if (!memory) return nullptr;
+    T *node = new (memory) T(record);
+    node->next = nullptr;
+    node->prev = tail;
+    if (tail)
+      tail->next = node;
+    else
+      head = node;
+    tail = node;
+    count += 1;
+    return node;
+  }
+
+  // The node must be on this list.
+  void Remove(T *node) {
+    if (node->prev)
+      node->prev->next = node->next;
+    else
+      head = node->next;
+    if (node->next)
+      node->next->prev = node->prev;
+    else
+      tail = node->prev;
+    R3AVuzi.Free(node, sizeof(T));
+    count -= 1;
+  }
+
+  void Clear() {
+    while (head)
+      Remove(head);
+  }
+};
