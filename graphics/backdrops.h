@@ -2,9 +2,18 @@
 #pragma once
 #include "shell/pending_module.h"
 
+#include <cstdint>
+
 class Backdrops : public Pending_Module {
 public:
   Backdrops() : Pending_Module("Backdrops") {}
 };
 
 extern Backdrops D3DBackdrops;
+
+// The shape table: until its points land, shaped bursts find no points to lie on.
+struct Geometric_Shape {
+  std::int32_t floats;
+  const float *points;
+};
+inline constexpr Geometric_Shape Geometric_Shapes[9] = {};
