@@ -17,8 +17,9 @@ constexpr float kSteady_Seconds = 7.5f;
 constexpr int kDisc_Texture = 146;
 constexpr float kDisc_Grey = 0.3f;
 
-// The black pieces that cut the spent part away: a gauge showing more than `above` x the maximum uses
-// this piece, laid once at `first_angle` and once turned to the value's share of the circle plus `turn`.
+// The black pieces that cut the spent part away: more than `above` x the maximum spent takes this piece,
+// laid once at `first_angle` and once turned to the spent share of the circle plus `turn`; together the
+// two cover just that share.
 struct Cutter {
   float above;
   int texture;
@@ -139,7 +140,10 @@ int Energy_Bars::Render(const Energy_Bar_Record &b) {
   const Vec3 &p = b.position;
   D3DRender.Enqueue_Sprite(0, p.x, p.y, p.z, b.size, b.size, b.size, kDisc_Grey, kDisc_Grey, kDisc_Grey, kDisc_Texture,
                            1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 0, 0);
-  const float v = b.shown_value, m = b.maximum;
+  // The pieces cover the share they are given, so they are given the share spent: what stays grey is
+  // the energy left, a pie that shrinks as the owner is worn down.
+  const float m = b.maximum;
+  const float v = b.shown_value < 0.0f ? m : b.shown_value > m ? 0.0f : m - b.shown_value;
   for (const Cutter &c : kCutters) {
     if (v <= m * c.above) continue;
     for (float angle : {c.first_angle, v / m * 360.0f + c.turn})

@@ -5,6 +5,7 @@
 #include "effects_support.h"
 #include "graphics/asset_names.h"
 #include "graphics/d3d_util.h"
+#include "graphics/energy_bars.h"
 #include "graphics/texture.h"
 #include "support/game_data.h"
 
@@ -35,7 +36,8 @@ protected:
     D3DCamera = Camera{};
     R3AVuzi.frames_per_second = 60.0;
     Gpu_Device *d = gl_.get();
-    for (int t : {11, 19, 29, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 101, 103, 104, 107, 110})
+    for (int t : {146, 147, 148, 149, 150, 151, 11, 19, 29,  78,  79,  80,  81, 82,
+                  83,  84,  85,  86,  87,  88,  89, 90, 101, 103, 104, 107, 110})
       ASSERT_EQ(Create_Texture(d, TEXTURE_FILE_NAMES[t], &D3DTexture.textures[t]), GPU_OK) << t;
     d->Set_Render_State(GPU_RS_ZENABLE, 1);
     d->Set_Render_State(GPU_RS_CULLMODE, GPU_CULL_CCW);
@@ -50,6 +52,7 @@ protected:
   void TearDown() override {
     D3DExplosions.Cleanup();
     D3DRings.Cleanup();
+    D3DEnergy_Bars.Dequeue_All_Energy_Bars();
     D3DRender.DeleteDeviceObjects();
     D3DRender.Cleanup();
     D3DTexture.Free_All_Textures();
@@ -164,6 +167,32 @@ TEST_F(Effects_Image, EveryKindShowsAMomentAfterItsBurstAndIsGoneWhenItHasDied) 
     EXPECT_EQ(Lit_Pixels(after, darkened), 0);
   }
   Keep_Sheet(shots);
+  EXPECT_EQ(D3DError_Log.first_error_seen, 0) << Log_Text();
+}
+
+TEST_F(Effects_Image, GaugesShowTheEnergyLeftAsAShrinkingPie) {
+  const float shares[] = {0.9f, 0.7f, 0.45f, 0.3f, 0.2f, 0.1f, 0.05f, 0.02f};
+  std::vector<std::vector<std::uint8_t>> shots;
+  std::vector<int> lit;
+  for (float share : shares) {
+    SCOPED_TRACE(share);
+    D3DEnergy_Bars.Dequeue_All_Energy_Bars();
+    ASSERT_EQ(D3DEnergy_Bars.Spawn(0, 1, 0, 0, 0, share * 100.0f, 100.0f, 8.0f), 1);
+    for (int f = 0; f < 3; ++f) {
+      D3DRender.Clear_Queues();
+      ASSERT_EQ(D3DEnergy_Bars.Frame_Move(gl_.get(), 1.0f), 1);
+    }
+    std::vector<std::uint8_t> pixels;
+    Draw(pixels);
+    bool darkened = false;
+    lit.push_back(Lit_Pixels(pixels, darkened));
+    shots.push_back(std::move(pixels));
+  }
+  Keep_Sheet(shots);
+  // The grey part is the energy left: it shrinks with the share, in proportion.
+  for (std::size_t i = 1; i < lit.size(); ++i)
+    EXPECT_LT(lit[i], lit[i - 1]) << shares[i];
+  EXPECT_NEAR(static_cast<float>(lit[3]) / static_cast<float>(lit[0]), 0.3f / 0.9f, 0.08f);
   EXPECT_EQ(D3DError_Log.first_error_seen, 0) << Log_Text();
 }
 

@@ -74,10 +74,11 @@ TEST_F(Gauges_Test, AGaugeGrowsInStaysWhileTheEnergyChangesAndFadesAfterSevenAnd
   EXPECT_FLOAT_EQ(bar.shown_value, 0.0f);
 }
 
-// The black pieces that cut the spent part from the disc, by the share of the maximum shown.
-TEST_F(Gauges_Test, ThePieIsCutByThePieceThatFitsTheShareShown) {
+// The black pieces cut the spent part from the disc, chosen by the share spent; what stays grey is the
+// energy left.
+TEST_F(Gauges_Test, ThePieIsCutByThePieceThatFitsTheShareSpent) {
   struct Case {
-    float share;
+    float spent;
     int texture; // -1: the disc alone
     float first, second;
   };
@@ -87,12 +88,12 @@ TEST_F(Gauges_Test, ThePieIsCutByThePieceThatFitsTheShareShown) {
       {0.05f, 151, 270.0f, 276.75f}, {1.0f / 32.0f, -1, 0.0f, 0.0f}, {0.0f, -1, 0.0f, 0.0f},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.share);
+    SCOPED_TRACE(c.spent);
     D3DEnergy_Bars.Dequeue_All_Energy_Bars();
     // Steady at a positive value so the gauge is up; the share shown is then forced.
     ASSERT_EQ(D3DEnergy_Bars.Spawn(0, 3, 0, 0, 0, 1.0f, 200.0f, 1.0f), 1);
     ASSERT_EQ(Bars(0.5f), 1);
-    D3DEnergy_Bars.head->value = D3DEnergy_Bars.head->shown_value = c.share * 200.0f;
+    D3DEnergy_Bars.head->value = D3DEnergy_Bars.head->shown_value = (1.0f - c.spent) * 200.0f;
     ASSERT_EQ(Bars(0.0f), 1);
     ASSERT_EQ(Queued(QUEUE_BLEND_ONE), 1);
     if (c.texture < 0) {
