@@ -287,7 +287,8 @@ int Rings::Frame_Move(Gpu_Device *, float frame_time) {
     r->brightness -= dt * r->fade;
     if (r->brightness > 1.0f) r->brightness = 1.0f;
     if (r->spin_on) r->angle = std::fmod(r->angle + dt * r->rate, 360.0f);
-    if (kKinds[r->kind].jet_wash && !Jet_Wash(*r, dt)) {
+    const bool jet_wash = r->kind >= 0 && r->kind < RING_KIND_COUNT && kKinds[r->kind].jet_wash;
+    if (jet_wash && !Jet_Wash(*r, dt)) {
       D3DError_Log.Error_Printf("Rings::Frame Move - Jet Wash FAILED");
       return 0;
     }
