@@ -76,7 +76,7 @@ void Debris::Random_Dust(Dust &d) const {
   d.direction = {0.0f, -1.0f, 0.0f};
   d.size = static_cast<float>(std::rand() % 71) * 0.01f + 0.3f;
   d.speed = static_cast<float>(std::rand() % kMax_Speed) * 0.01f;
-  d.rate = Effect_Random() * 100.0f;
+  d.rate = Effect_Spread() * 100.0f;
   d.brightness = static_cast<float>(std::rand() % 100) * 0.001f + 0.1f;
   d.texture = DEBRIS_TEXTURE;
 }

@@ -1,10 +1,9 @@
-// The effect modules' random offset: the difference of two 15-bit draws, so values near 0 are the most
-// likely. The C library's draws here reach far beyond 15 bits, hence the mask.
+// The effect modules' random draws. The game's generator gives 15-bit values, and every effect's
+// spreads are written against that range: a wider rand() would scale them out of all proportion.
 #pragma once
 #include <cstdlib>
 
-// In -1..1.
-inline float Effect_Random() {
-  const int a = std::rand() & 0x7FFF, b = std::rand() & 0x7FFF;
-  return static_cast<float>(a - b) / 32767.0f;
-}
+inline int Effect_Rand() { return std::rand() & 0x7FFF; }
+
+// A spread in -1..1, peaked at 0 (the difference of two draws).
+inline float Effect_Spread() { return static_cast<float>(Effect_Rand() - Effect_Rand()) / 32767.0f; }

@@ -1,13 +1,115 @@
-// The explosions. Its own work comes later; for now it holds its place in the life cycle.
+// The explosions: every burst of sparks, glowing debris, smoke puff and blast is a set of particles,
+// camera-facing sprites that fly, shrink, trail, swirl, fall and die. One reservoir of records serves
+// the whole game; a table of kinds fixes each particle's motion, shrink rate, tail and extras.
 #pragma once
-#include "shell/pending_module.h"
+#include "platform/maths.h"
 
-class Explosions : public Pending_Module {
+#include <cstdint>
+
+class Gpu_Device;
+
+constexpr int EXPLOSION_RESERVOIR_SIZE = 10000;
+constexpr int EXPLOSION_KIND_COUNT = 38;
+constexpr int EXPLOSION_TAIL_POINTS = 20;
+// Live particles above which new ones are refused: kind 0 may fill the pool, the others a third of it.
+constexpr int EXPLOSION_LIMIT_KIND_0 = 9999;
+constexpr int EXPLOSION_LIMIT_OTHERS = 3333;
+// Slots tried before a particle is dropped.
+constexpr int EXPLOSION_CIRCUIT_BREAKER = 150;
+constexpr double EXPLOSION_MIN_FRAME_RATE = 35.0;
+constexpr int EXPLOSION_SHAPE_COUNT = 9;
+
+struct Explosion_Record {
+  std::int32_t group;
+  std::int32_t kind;
+  std::int32_t texture;
+  std::int32_t one;
+  float swarm_strength;
+  std::uint8_t swarm;
+  std::uint8_t in_use;
+  std::uint8_t gravity_on;
+  float gravity;
+  Vec3 position;
+  Vec3 velocity;
+  float colour[3];
+  float size;
+  float start_size;
+  float speed; // multiplies the velocity; a brick the particle runs into sets it to 0
+  float age;   // seconds since the start delay ended
+  float second_age;
+  Vec3 axis;
+  float angle; // degrees
+  float rate;  // degrees per second
+  std::uint8_t spin_on;
+  Vec3 tail[EXPLOSION_TAIL_POINTS];
+  float tail_timer, tail_interval;
+  std::int32_t tail_length;
+  std::int32_t tail_count;
+  float tail_divisor;
+  std::uint8_t rainbow_tail;
+  std::int32_t also_one;
+  float start_delay;
+  std::int32_t colour_map, colour_index, rainbow_step;
+  float shrink_rate;
+  std::uint8_t swirl_on;
+  float swirl_angle, swirl_rate;
+  std::uint8_t view_cull;
+  float ring_angle; // degrees
+  float ring_rate;  // degrees per second
+  std::uint8_t fancy_tails;
+  std::int32_t fancy_kind;
+  float fancy_timer;
+  std::uint8_t burn_on;
+  float burn_time, burn_size;
+  std::int32_t burn_colour_map, burn_kind;
+  std::uint8_t damage;      // the particle stops at the bricks it runs into
+  std::int32_t render_pass; // 0 additive, 1 screen overlay
+  std::uint8_t blend_byte;
+  Explosion_Record *next, *prev;
+};
+
+class Explosions {
 public:
-  Explosions() : Pending_Module("Explosions") {}
-  int Geometric_Explosion(int, int, float, int, float, float, float, float) { return 1; }
-  int Explode(int, int, int, float, float, float, float) { return 1; }
-  int Dequeue_All() { return 1; }
+  Explosion_Record *reservoir = nullptr;
+  std::int32_t cursor = 0;
+  Explosion_Record *head = nullptr, *tail = nullptr;
+  std::int32_t num_explosions = 0;
+  // The pull on the finale's falling sparks (kind 37); the finale sets it.
+  float finale_gravity = 0.0f;
+
+  int One_Time_Init();
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int Cleanup();
+  int InitDeviceObjects(Gpu_Device *) { return 1; }
+  int RestoreDeviceObjects(Gpu_Device *) { return 1; }
+  int InvalidateDeviceObjects() { return 1; }
+  int DeleteDeviceObjects() { return 1; }
+
+  int Spawn(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float vx, float vy,
+            float vz);
+  int Explode(int kind, int count, int colour_map, float size, float x, float y, float z);
+  int Geometric_Explosion(int shape, int kind, float size, int colour_map, float x, float y, float z, float scale);
+  // The shaped burst on any point list (x, y, z triples; `floats` is three times the point count).
+  int Points_Explosion(const float *points, int floats, int kind, float size, int colour_map, float x, float y, float z,
+                       float scale);
+  int Dequeue_All();
+
+  int Enqueue_Explosion(const Explosion_Record &explosion);
+  int Dequeue_Explosion(Explosion_Record *explosion);
+  int Incendiary(Explosion_Record &explosion, float frame_time);
+  int Fancy_Tails(Explosion_Record &explosion, float frame_time);
+  int Gravity(Explosion_Record &explosion, float frame_time);
+  int Update_Tail_Position(Explosion_Record &explosion, float frame_time);
+  int Enqueue_To_Renderer(const Explosion_Record &explosion);
+
+private:
+  void Swarm(Explosion_Record &explosion, float frame_time);
+  bool Out_Of_View(const Explosion_Record &explosion) const;
+  // The first swarming particles of the list, gathered once a frame: the pull of each swarming
+  // particle comes from them.
+  static constexpr int kSwarm_Leaders = 9;
+  Explosion_Record *swarm_leaders_[kSwarm_Leaders] = {};
+  int num_swarm_leaders_ = 0;
 };
 
 extern Explosions D3DExplosions;

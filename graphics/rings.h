@@ -1,15 +1,76 @@
-// The rings. Its own work comes later; for now it holds its place in the life cycle.
+// The rings: flat or camera-facing sprites that grow, drift, spin and fade. Shock waves of explosions,
+// smoke puffs, halos and jet wash all come from one reservoir of records and a table of kinds.
 #pragma once
-#include "shell/pending_module.h"
+#include "platform/maths.h"
 
-class Rings : public Pending_Module {
+#include <cstdint>
+
+class Gpu_Device;
+
+constexpr int RINGS_RESERVOIR_SIZE = 5000;
+constexpr int RING_KIND_COUNT = 41;
+// New rings stop here, so that busy moments never exhaust the reservoir.
+constexpr int RINGS_SPAWN_LIMIT = 1667;
+// Below this measured frame rate no new ring is made.
+constexpr double RINGS_MIN_FRAME_RATE = 35.0;
+
+struct Ring_Record {
+  std::int32_t kind;
+  std::int32_t one;
+  std::uint8_t in_use;
+  Vec3 position;
+  Vec3 drift;
+  float colour[3];
+  float base_colour[3];
+  float brightness;
+  float angle; // degrees
+  float rate;  // degrees per second
+  Vec3 axis;
+  std::int32_t spin_on;
+  float size;
+  float speed;
+  std::int32_t colour_map, colour_index;
+  float growth; // size per second
+  float fade;   // brightness per second
+  std::int32_t blend_byte;
+  std::int32_t render_pass;
+  std::int32_t texture;
+  std::int32_t billboard;
+  Ring_Record *next, *prev;
+};
+
+class Rings {
 public:
-  Rings() : Pending_Module("Rings") {}
-  int Spawn(int, float, int, int, float, float, float, float, float, float) { return 1; }
-  int Dequeue_All_Rings() { return 1; }
-  int Spawn_Ex(int, float, int, int, float, float, float, float, float, float, float, float, float, float, float) {
-    return 1;
-  }
+  Ring_Record *head = nullptr, *tail = nullptr;
+  std::int32_t kind_count[RING_KIND_COUNT] = {};
+  Ring_Record *reservoir = nullptr;
+  std::int32_t cursor = 0;
+  std::int32_t num_rings = 0;
+
+  int One_Time_Init();
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int Cleanup();
+  int InitDeviceObjects(Gpu_Device *) { return 1; }
+  int RestoreDeviceObjects(Gpu_Device *) { return 1; }
+  int InvalidateDeviceObjects() { return 1; }
+  int DeleteDeviceObjects() { return 1; }
+
+  int Spawn(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float dx, float dy,
+            float dz);
+  int Spawn_Ex(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float dx, float dy,
+               float dz, float spin_rate, float start_angle, float axis_x, float axis_y, float axis_z);
+  // The same with a colour of the caller's own (red, green, blue) in place of a ramp entry.
+  int Spawn_Ex(int kind, float size, const float *colour, float x, float y, float z, float dx, float dy, float dz,
+               float spin_rate, float start_angle, float axis_x, float axis_y, float axis_z);
+  int Enqueue_Ring(const Ring_Record &ring, Ring_Record **added = nullptr);
+  int Dequeue_Ring(Ring_Record *ring);
+  int Dequeue_All_Rings();
+  int Jet_Wash(Ring_Record &ring, float frame_time);
+
+private:
+  // Spawn's work; `added` is the ring it made, or null when the spawn was refused.
+  int Spawn_Record(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float dx,
+                   float dy, float dz, Ring_Record **added);
 };
 
 extern Rings D3DRings;

@@ -35,7 +35,7 @@ int Fail(const char *text) {
   return 0;
 }
 
-float Mark_Scale(float extent) { return std::min(0.65f * extent + Effect_Random() * 0.15f * extent, SCORCH_MAX_SCALE); }
+float Mark_Scale(float extent) { return std::min(0.65f * extent + Effect_Spread() * 0.15f * extent, SCORCH_MAX_SCALE); }
 
 } // namespace
 
@@ -139,12 +139,12 @@ int Scorches::Dequeue_All_Scorches() {
 }
 
 int Scorches::Smoke(const Scorch &s) {
-  const float size = 0.5f + Effect_Random() * 0.25f;
-  const float x = s.position.x + Effect_Random() * 0.35f, y = s.position.y + Effect_Random() * 0.35f;
-  const float dx = Effect_Random(), dy = Effect_Random() * 0.5f;
+  const float size = 0.5f + Effect_Spread() * 0.25f;
+  const float x = s.position.x + Effect_Spread() * 0.35f, y = s.position.y + Effect_Spread() * 0.35f;
+  const float dx = Effect_Spread(), dy = Effect_Spread() * 0.5f;
   const float start_angle = static_cast<float>(std::rand() % 360);
   return D3DRings.Spawn_Ex(s.smoke_kind, size, kSmoke_Map, s.smoke_index, x, y, s.position.z, dx, dy, s.drift,
-                           kSmoke_Spin, start_angle, 0.0f, 0.0f, Effect_Random());
+                           kSmoke_Spin, start_angle, 0.0f, 0.0f, Effect_Spread());
 }
 
 int Scorches::Frame_Move(Gpu_Device *, float frame_time) {

@@ -99,9 +99,9 @@ int Stars::Random_Star(Star *star) {
   if (!star) return Fail("Stars::Random_Star NULL star");
   Star &s = *star;
   if (D3DCamera.overhead) {
-    s.position = {Effect_Random() * STARS_SPREAD_X, 0.0f, Effect_Random() * STARS_SPREAD_X};
+    s.position = {Effect_Spread() * STARS_SPREAD_X, 0.0f, Effect_Spread() * STARS_SPREAD_X};
   } else {
-    s.position = {Effect_Random() * STARS_SPREAD_X, D3DWarp.distance + Effect_Random() * STARS_SPREAD_Y, STARS_DEPTH};
+    s.position = {Effect_Spread() * STARS_SPREAD_X, D3DWarp.distance + Effect_Spread() * STARS_SPREAD_Y, STARS_DEPTH};
   }
   s.unused_vector = {0.0f, 0.0f, 0.0f};
   const float grey = static_cast<float>(std::rand() % 71) * 0.01f + 0.05f;
@@ -180,7 +180,7 @@ int Stars::Frame_Move(Gpu_Device *, float frame_time) {
     }
     if (!D3DCamera.overhead && D3DCamera.Behind_Plane(s->position.x, s->position.y, s->position.z)) {
       if (!Random_Star(s)) return Fail("Stars::Frame Move - Random Star FAILED");
-      s->position.y = D3DWarp.distance + kRegrow_Ahead + Effect_Random() * kRegrow_Spread;
+      s->position.y = D3DWarp.distance + kRegrow_Ahead + Effect_Spread() * kRegrow_Spread;
       s = next;
       continue;
     }

@@ -9,6 +9,7 @@
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
+#include "graphics/effect_random.h"
 #include "graphics/explosions.h"
 #include "graphics/freakout.h"
 #include "graphics/lights.h"
@@ -71,7 +72,6 @@ bool Fail(const char *text) {
   return false;
 }
 
-float Random_Signed() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
 
 bool Stats_Showing_Or_Pending() { return D3DStats.showing || D3DStats.pending; }
 
@@ -216,7 +216,7 @@ int Player::Smoke(Player_Record &p, float frame_time) {
       m.diffuse.g = m.diffuse.b = 1.0f - s;
       const Vec3 &tail = p.hard_points.world[HP_TAIL];
       if (!D3DRings.Spawn(kSmoke_Ring, p.scale * 0.4f, 14, std::rand() % 360, tail.x, tail.y, tail.z,
-                          Random_Signed() * 0.5f, Random_Signed() * 0.5f, -1.0f - std::rand() % 100 * 0.01f))
+                          Effect_Spread() * 0.5f, Effect_Spread() * 0.5f, -1.0f - std::rand() % 100 * 0.01f))
         return Fail("Player_Smoke - Rings Spawn FAILED");
     } else {
       m.emissive.g = s;

@@ -3,6 +3,7 @@
 #include "frontend/finale.h"
 #include "frontend/stats.h"
 #include "graphics/colour_map.h"
+#include "graphics/effect_random.h"
 #include "graphics/render.h"
 #include "player/bullets.h"
 #include "player/freeze.h"
@@ -42,7 +43,6 @@ bool Fail(const char *text) {
   return false;
 }
 
-float Random_Signed() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
 
 Vec3 Max_Component_Scaled(Vec3 v) {
   R3AVuzi.Normalise_Max_Component(v.x, v.y, v.z);
@@ -170,8 +170,8 @@ int Player::Render_Exhaust_Jet(Player_Record &p, const Vec3 &exhaust) {
     point = Vec3_Add(point, Vec3_Scale(back, size * 0.5f));
     D3DRender.Enqueue_Sprite(0, point.x, point.y, point.z, size, size, size, red, green, blue, kTexture_Jet, 1, 0.0f,
                              0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
-    D3DRender.Enqueue_Sprite(0, point.x + Random_Signed() * 0.1f, point.y + Random_Signed() * 0.1f,
-                             point.z + Random_Signed() * 0.1f, size * 1.6f, size * 1.6f, size * 1.6f, red, 0.0f, 0.0f,
+    D3DRender.Enqueue_Sprite(0, point.x + Effect_Spread() * 0.1f, point.y + Effect_Spread() * 0.1f,
+                             point.z + Effect_Spread() * 0.1f, size * 1.6f, size * 1.6f, size * 1.6f, red, 0.0f, 0.0f,
                              kTexture_Jet_Glow, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
   }
   return 1;

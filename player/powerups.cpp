@@ -1,3 +1,4 @@
+#include "graphics/effect_random.h"
 #include "player/powerups.h"
 
 #include "frontend/score.h"
@@ -65,7 +66,6 @@ bool Fail(const char *text) {
   return false;
 }
 
-float Random_Signed() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
 
 bool Attract_Proper() { return D3DPlayer.Attract_Play(); }
 
@@ -152,7 +152,7 @@ int Powerups::Set_Kind(Powerup_Record &r, int kind, const char *caller) {
 }
 
 int Powerups::Randomise(Powerup_Record &r) {
-  r.spin_axis = {Random_Signed(), Random_Signed(), Random_Signed()};
+  r.spin_axis = {Effect_Spread(), Effect_Spread(), Effect_Spread()};
   if (r.spin_axis.x == 0.0f && r.spin_axis.y == 0.0f && r.spin_axis.z == 0.0f) r.spin_axis.z = 1.0f;
   r.old_box_min = r.old_box_max = {-100000.0f, -100000.0f, -100000.0f};
   r.speed = 2.0f + static_cast<float>(std::rand() % 400) * 0.01f;
@@ -263,10 +263,10 @@ int Powerups::Lifespan(Powerup_Record &r, float step) {
   r.age += step;
   r.life -= step;
   if (r.life > 0.0f && r.life < kSparkle_Time && step > 0.0f) {
-    const Vec3 at = {r.position.x + Random_Signed() * 1.25f, r.position.y + Random_Signed() * 1.25f,
-                     r.position.z + Random_Signed() * 1.25f};
-    D3DVapours.Spawn(1, r.scale * 20.0f, 14, 37, at.x, at.y, at.z, at.x - Random_Signed() * 0.055f,
-                     at.y - Random_Signed() * 0.055f, at.z - Random_Signed() * 0.055f);
+    const Vec3 at = {r.position.x + Effect_Spread() * 1.25f, r.position.y + Effect_Spread() * 1.25f,
+                     r.position.z + Effect_Spread() * 1.25f};
+    D3DVapours.Spawn(1, r.scale * 20.0f, 14, 37, at.x, at.y, at.z, at.x - Effect_Spread() * 0.055f,
+                     at.y - Effect_Spread() * 0.055f, at.z - Effect_Spread() * 0.055f);
     if (!D3DExplosions.Explode(7, 1, 20, 0.65f, at.x, at.y, at.z)) return 0;
   }
   if (r.life > 0.0f || !r.alive) return 1;
@@ -321,8 +321,8 @@ int Powerups::Score(int player, float points) {
   const Player_Record &p = D3DPlayer.players[player];
   D3DPlayer.Add_Score(player, points);
   const int shown = static_cast<int>(points * D3DPlayer.players[0].score_multiplier);
-  if (!Attract_Proper() && !D3DBonus.Spawn(shown, 16, 249, 0.5f, 0.0f, -1.0f, p.position.x, p.position.y, p.position.z,
-                                           Random_Signed(), 0.0f, 0.0f))
+  if (!Attract_Proper() && !D3DBonus.Spawn(shown, 16, 249, 0.5f, 0.0f, 0, p.position.x, p.position.y, p.position.z,
+                                           Effect_Spread(), 0.0f, 0.0f))
     return Fail("Powerups::Collect_Powerup - Bonus.Spawn FAILED");
   return 1;
 }

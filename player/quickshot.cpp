@@ -2,6 +2,7 @@
 
 #include "frontend/alerts.h"
 #include "graphics/bonus.h"
+#include "graphics/effect_random.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
@@ -48,10 +49,11 @@ int Quickshot::Increment_Counter(int player, float x, float y, float z) {
   window[player] = 0.0;
   const int points = count[player] * kPoints_Per_Link;
   D3DPlayer.Add_Score(player, static_cast<float>(points));
-  const float drift = static_cast<float>(std::rand() - std::rand()) / 32767.0f;
-  const float fall = D3DAlerts.level[0] == 3 ? -2.0f - static_cast<float>(std::rand() % 20) * 0.1f : -1.0f;
+  // The pop-up rises with a random sideways drift, faster when the player's alert level is at its top.
+  const float drift = Effect_Spread();
+  const float rise = D3DAlerts.level[0] == 3 ? 2.0f + static_cast<float>(std::rand() % 20) * 0.1f : 1.0f;
   const int shown = static_cast<int>(static_cast<float>(points) * D3DPlayer.players[0].score_multiplier);
-  if (!D3DBonus.Spawn(shown, 6, 126 - (std::rand() & 63), 0.5f, 0.0f, fall, x, y, z, drift, 0.0f, 0.0f)) {
+  if (!D3DBonus.Spawn(shown, 6, 126 - (std::rand() & 63), 0.5f, 0.0f, 0, x, y, z, drift, -rise, 0.0f)) {
     D3DError_Log.Error_Printf("QuickShot::Increment Counter - D3DBonus.Spawn FAILED");
     return 0;
   }

@@ -1,3 +1,4 @@
+#include "graphics/effect_random.h"
 #include "player/secret.h"
 
 #include "graphics/bonus.h"
@@ -18,7 +19,6 @@ bool Fail(const char *text) {
   return false;
 }
 
-float Random_Signed() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
 } // namespace
 
 int Secret::Game_Secret() {
@@ -36,7 +36,7 @@ int Secret::Game_Secret(const char *, int sound) {
 
 int Secret::Score_Bonus(int player, float x, float y, float z, int points) {
   D3DPlayer.Add_Score(player, static_cast<float>(points));
-  if (!D3DBonus.Spawn(points, 16, 249, 0.5f, 0.0f, -1.0f, x, y, z, Random_Signed(), 0.0f, 0.0f))
+  if (!D3DBonus.Spawn(points, 16, 249, 0.5f, 0.0f, 0, x, y, z, Effect_Spread(), 0.0f, 0.0f))
     return Fail("Secret::Score_Bonus - Bonus.Spawn FAILED");
   return 1;
 }

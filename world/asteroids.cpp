@@ -1,3 +1,4 @@
+#include "graphics/effect_random.h"
 #include "world/asteroids.h"
 
 #include "frontend/stats.h"
@@ -48,7 +49,6 @@ bool Fail(const char *text) {
   return false;
 }
 
-float R() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
 
 float Spin_Rate() { return (static_cast<float>(std::rand() % 500) * 0.1f - 25.0f) * 4.0f; }
 
@@ -169,7 +169,7 @@ int Asteroids::Spawn(int model, float x, float y, float z, float vx, float vy, f
   a.model = model;
   a.position = {x, y, z};
   a.velocity = {vx, vy, vz};
-  a.spin_axis = {R(), R(), R()};
+  a.spin_axis = {Effect_Spread(), Effect_Spread(), Effect_Spread()};
   a.spin_rate = Spin_Rate();
   a.size = a.point_size = size;
   a.scale = {size, size, size};
@@ -217,7 +217,7 @@ int Asteroids::Spawn_From_Map(int model, const Vec3 &position, const Vec3 &scale
     a.ram_strength = 0.05f;
   }
   a.velocity = {0.0f, static_cast<float>(std::rand() % 200) * 0.001f - 1.0f, 0.0f};
-  a.spin_axis = {R(), R(), R()};
+  a.spin_axis = {Effect_Spread(), Effect_Spread(), Effect_Spread()};
   a.spin_rate = Spin_Rate();
   a.map_placed = 1;
   a.colour_ramp = 14;
@@ -241,15 +241,15 @@ int Asteroids::Spawn_From_Map_Object(const Level_Map_Object &o) {
 int Asteroids::Generate_Random_Asteroid() {
   Asteroid_Record a{};
   const float render_distance = D3DSettings.record.render_distance;
-  a.position.x = R() * 50.0f;
-  a.position.y = (R() + 2.0f) * render_distance + D3DWarp.distance;
-  float z = R() * (D3DCamera.overhead ? 40.0f : 10.0f);
+  a.position.x = Effect_Spread() * 50.0f;
+  a.position.y = (Effect_Spread() + 2.0f) * render_distance + D3DWarp.distance;
+  float z = Effect_Spread() * (D3DCamera.overhead ? 40.0f : 10.0f);
   if ((z > -3.0f && z < 7.0f) || std::rand() % 5 == 0) z = 0.0f;
   a.position.z = z;
   a.speed_factor = 2.0f;
   a.lifespan = 120.0f;
   a.light_slot = -1;
-  a.spin_axis = {R(), R(), R()};
+  a.spin_axis = {Effect_Spread(), Effect_Spread(), Effect_Spread()};
   a.spin_rate = Spin_Rate();
   a.model = power_spheres >= 2 ? std::rand() % 3 : std::rand() % 6;
   if (a.model == ASTEROID_SHRINKING_ROCK) a.model = ASTEROID_ROCK_A;
@@ -425,7 +425,7 @@ int Asteroids::Drop(Asteroid_Record &a) {
       kind = POWERUP_MEDIPAK;
     else
       kind = std::rand() % POWERUP_KINDS;
-    if (!D3DPowerups.Spawn_Type(kind, a.position.x, a.position.y, a.position.z, R() * 3.0f, R() * 3.0f, 0.0f))
+    if (!D3DPowerups.Spawn_Type(kind, a.position.x, a.position.y, a.position.z, Effect_Spread() * 3.0f, Effect_Spread() * 3.0f, 0.0f))
       return Fail("Asteroids::Drop_Gold - Powerups.Spawn_type FAILED");
     budget -= 0.1f;
   }
@@ -435,10 +435,10 @@ int Asteroids::Drop(Asteroid_Record &a) {
 int Asteroids::Shatter(Asteroid_Record &a) {
   if (a.model > ASTEROID_SHRINKING_ROCK || a.size <= 0.3f) return 1;
   for (int i = 0; i < 5; ++i) {
-    const float piece = R() * 0.125f + a.size * 0.075f;
+    const float piece = Effect_Spread() * 0.125f + a.size * 0.075f;
     if (piece < 0.1f) continue;
-    if (!Spawn(a.model, a.position.x + R() * a.size * 2.5f, a.position.y + R() * a.size * 2.5f,
-               a.position.z + R() * a.size * 2.5f, R() * 10.0f, R() * 10.0f, R() * 10.0f, piece))
+    if (!Spawn(a.model, a.position.x + Effect_Spread() * a.size * 2.5f, a.position.y + Effect_Spread() * a.size * 2.5f,
+               a.position.z + Effect_Spread() * a.size * 2.5f, Effect_Spread() * 10.0f, Effect_Spread() * 10.0f, Effect_Spread() * 10.0f, piece))
       return Fail("Asteroids::Frame_Move - Spawn FAILED");
     tail->touching = 1;
   }
@@ -447,8 +447,8 @@ int Asteroids::Shatter(Asteroid_Record &a) {
 
 int Asteroids::Smoke(Asteroid_Record &a) {
   for (int i = 0; i < 5; ++i) {
-    const Vec3 at = {a.position.x + R() * 1.25f, a.position.y + R() * 1.25f, a.position.z};
-    if (!D3DVapours.Spawn(1, a.size, 14, 37, at.x, at.y, at.z, at.x - R() * 0.055f, at.y - R() * 0.055f, at.z))
+    const Vec3 at = {a.position.x + Effect_Spread() * 1.25f, a.position.y + Effect_Spread() * 1.25f, a.position.z};
+    if (!D3DVapours.Spawn(1, a.size, 14, 37, at.x, at.y, at.z, at.x - Effect_Spread() * 0.055f, at.y - Effect_Spread() * 0.055f, at.z))
       return Fail("Asteroids::Smoke - Vapour Spawn FAILED");
   }
   return 1;
@@ -519,8 +519,8 @@ int Asteroids::Collision(Asteroid_Record &a, float frame_time) {
     } else {
       D3DPlayer.Add_Score(p.id, a.value);
       const int shown = static_cast<int>(a.value * p.score_multiplier);
-      D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0.0f, -1.0f, a.position.x, a.position.y, a.position.z,
-                     R(), 0.0f, 0.0f);
+      D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0.0f, 0, a.position.x, a.position.y, a.position.z,
+                     Effect_Spread(), 0.0f, 0.0f);
     }
     return 1;
   }
