@@ -1,6 +1,5 @@
 #include "world/aliens.h"
 
-#include "graphics/camera.h"
 #include "graphics/collision.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
@@ -104,7 +103,7 @@ int Aliens::Dequeue_All_Aliens() {
 int Aliens::Kill_Visible_Aliens(int player, std::uint8_t force) {
   for (Alien_Record *a = head; a; a = a->next) {
     // Already dying: it pays once, when its own death comes.
-    if (a->energy <= 0.0f || !D3DCamera.Box_Visible(a->world_min, a->world_max)) continue;
+    if (a->energy <= 0.0f || !D3DLevel_Links.Box_Visible(a->world_min, a->world_max)) continue;
     if (a->boss && !force) {
       a->energy *= 0.5f;
       continue;

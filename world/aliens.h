@@ -58,8 +58,8 @@ struct Alien_Record {
   int fire_class;
   int bullet_kind;
   int sprite_texture;
-  int turret_id; // -1 none, 0 asks for one
-  int accessory; // 0 none, 4 force field, 5 zone boss
+  int turret_id;      // -1 none, 0 asks for one
+  int accessory;      // 0 none, 4 force field, 5 zone boss
   int force_field_id; // 0 asks for a force field next frame; -1 none
   int constant_10, constant_4;
   int colour_ramp, colour_index, tail_ramp;
@@ -209,9 +209,9 @@ public:
   // Spawning. Spawn declines (returns 1, makes nothing) while paused or when the aliens it made
   // already fill their room; `made` receives the new record or null, and callers edit only that.
   int Spawn(const Alien_Spawn_Info &info, Alien_Record **made = nullptr);
-  int Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, float energy, float score_value,
-                     int group_seed, float speed, int behaviour, int drop_value, int drop_count, int path_number,
-                     int laps, int point_limit, float retreat_after, std::uint8_t boss, float attack_range,
+  int Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, float energy, float score_value, int group_seed,
+                     float speed, int behaviour, int drop_value, int drop_count, int path_number, int laps,
+                     int point_limit, float retreat_after, std::uint8_t boss, float attack_range,
                      const float material[17], int tail_effect, const float effect_colour[4], int accessory,
                      std::uint8_t seeks_player, std::uint8_t invulnerable, Alien_Record **made = nullptr);
   // A spawner brick's settings handed to Spawn_From_Map (y made relative to the scroll on the way).
@@ -259,8 +259,7 @@ public:
   int Update_Direction_Vectors(Alien_Record &alien);
   int Tighten_Tail(Alien_Record &alien);
   int Enqueue_To_Renderer(Alien_Record *alien, float frame_time);
-  int Enqueue_Droid_To_Renderer(Alien_Record &alien, const Vec3 &position, float scale, int segment,
-                                float frame_time);
+  int Enqueue_Droid_To_Renderer(Alien_Record &alien, const Vec3 &position, float scale, int segment, float frame_time);
 
   // Steps that belong to firing, avoidance, death and drops, bosses and effects.
   int Dodge_Asteroids(Alien_Record &alien);

@@ -89,8 +89,8 @@ int Aliens::Enqueue_To_Renderer(Alien_Record *alien, float frame_time) {
     }
     const Vec3 &at = a.tail_ring[Aliens_Ring_Slot(a.tail_cursor, i)];
     if (i < a.tail_count && size >= 0.1f)
-      D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, size, size, size, cr, cg, cb, a.sprite_texture, 1, 0.0f, 0.0f,
-                               1.0f, 0.0f, 0, 1, 1, 0);
+      D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, size, size, size, cr, cg, cb, a.sprite_texture, 1, 0.0f, 0.0f, 1.0f,
+                               0.0f, 0, 1, 1, 0);
     segment_scale /= segment_shrink;
     if (i < a.segments && segment_scale >= 0.001f && !Enqueue_Droid_To_Renderer(a, at, segment_scale, i, frame_time)) {
       D3DError_Log.Error_Printf("Aliens::Enqueue_To_Renderer - Enqueue_Droid_To_Renderer FAILED");

@@ -4,10 +4,10 @@
 //
 // Level data decides paths and points; a path or point that is not there sends the alien into
 // retreat with one logged warning instead of ending the game.
+#include "frontend/trainer.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
 #include "graphics/explosions.h"
-#include "frontend/trainer.h"
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/error_log.h"
@@ -205,8 +205,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
   if (!Turret(a)) return 0;
   Limit_Speed(a);
 
-  if ((a.tail_effect > 0 || a.avoids_bricks || a.seeks_player) && a.behaviour != ALIEN_PARKED &&
-      !Fancy_Tails(a, dt))
+  if ((a.tail_effect > 0 || a.avoids_bricks || a.seeks_player) && a.behaviour != ALIEN_PARKED && !Fancy_Tails(a, dt))
     return 0;
   if (a.invulnerable && !Invulnerable(a, dt)) return 0;
   Calculate_Tail_Position(a, dt);
@@ -260,7 +259,8 @@ int Aliens::Boss_Drums() {
 
 int Aliens::Change_Behaviour(Alien_Record &a, int behaviour, int fire_class) {
   if (a.behaviour == ALIEN_ATTACK && behaviour != ALIEN_ATTACK)
-    for (int i = 0; i < 3; ++i) a.colour[i] = a.base_colour[i];
+    for (int i = 0; i < 3; ++i)
+      a.colour[i] = a.base_colour[i];
   a.tail_effect = a.home_tail_effect;
   a.fire_class = fire_class;
   a.behaviour = behaviour;

@@ -48,7 +48,8 @@ void Start_Record(Alien_Record &a, const Vec3 &position, int model) {
   a.sprite_texture = kHead_Sprite_Texture;
   a.position = position;
   a.screen_position = position;
-  for (Vec3 &p : a.trail) p = position;
+  for (Vec3 &p : a.trail)
+    p = position;
   a.tail_ring[0] = a.tail_ring[1] = position;
   a.model = Clamp(model, 0, ALIENS_MODELS - 1);
   const Spin &s = kSpin[a.model];
@@ -174,11 +175,10 @@ int Aliens::Spawn(const Alien_Spawn_Info &info, Alien_Record **made) {
 }
 
 int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, float energy, float score_value,
-                           int group_seed, float speed, int behaviour, int drop_value, int drop_count,
-                           int path_number, int laps, int point_limit, float retreat_after, std::uint8_t boss,
-                           float attack_range, const float material[17], int tail_effect,
-                           const float effect_colour[4], int accessory, std::uint8_t seeks_player,
-                           std::uint8_t invulnerable, Alien_Record **made) {
+                           int group_seed, float speed, int behaviour, int drop_value, int drop_count, int path_number,
+                           int laps, int point_limit, float retreat_after, std::uint8_t boss, float attack_range,
+                           const float material[17], int tail_effect, const float effect_colour[4], int accessory,
+                           std::uint8_t seeks_player, std::uint8_t invulnerable, Alien_Record **made) {
   if (made) *made = nullptr;
   const int model = type - ALIENS_FIRST_MESH;
   Alien_Record a;
@@ -204,8 +204,8 @@ int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, fl
     drop_kind = 0;
   }
   if (accessory < 0 || accessory > kMax_Accessory) {
-    D3DError_Log.Error_Printf("Aliens::Spawn_From_Map - WARNING ** accessory %d out of range 0 .. %d - none",
-                              accessory, kMax_Accessory);
+    D3DError_Log.Error_Printf("Aliens::Spawn_From_Map - WARNING ** accessory %d out of range 0 .. %d - none", accessory,
+                              kMax_Accessory);
     accessory = 0;
   }
 

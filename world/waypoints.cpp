@@ -271,9 +271,8 @@ int Waypoints::Nearest_Array_Point(const Vec3 &position, int path_number) const 
   return best;
 }
 
-int Waypoints::Find_Path_Waytack_Point(const Vec3 &position, const Vec3 &box_min, const Vec3 &box_max,
-                                       int &path_number, int &point, Vec3 &point_position,
-                                       std::uint8_t &found) const {
+int Waypoints::Find_Path_Waytack_Point(const Vec3 &position, const Vec3 &box_min, const Vec3 &box_max, int &path_number,
+                                       int &point, Vec3 &point_position, std::uint8_t &found) const {
   found = 0;
   int k = Nearest_Array_Point(position, LEVEL_WAYTACK_PATH);
   if (k < 0) return 1;
