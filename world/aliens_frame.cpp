@@ -4,6 +4,7 @@
 //
 // Level data decides paths and points; a path or point that is not there sends the alien into
 // retreat with one logged warning instead of ending the game.
+#include "frontend/finale.h"
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
@@ -18,6 +19,7 @@
 #include "world/aliens_internal.h"
 #include "world/bomber.h"
 #include "world/level_links.h"
+#include "world/portal.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
 
@@ -64,11 +66,13 @@ bool Aliens::Solid_Brick_Live() const {
 
 int Aliens::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Aliens::Frame_Move");
+  // During the finale the aliens hold still and are not drawn.
+  if (D3DFinale.running) return 1;
   if (!Release_Spawner_Bricks()) {
     D3DError_Log.Error_Printf("Bricks::Frame_Move - Spawn_Alien");
     return 0;
   }
-  const float dt = D3DGlobals.paused || D3DFreeze.frozen ? 0.0f : frame_time;
+  const float dt = D3DGlobals.paused || D3DFreeze.frozen || D3DPortal.pending ? 0.0f : frame_time;
   above_scroll = below_scroll = 0;
   D3DPlayer.players[0].red_target_lock = 0;
   nearest_boss_ = -1.0f;
@@ -214,7 +218,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
   if (!Lights(a)) return 0;
   if (!a.no_energy_bar && !Energy_Bar(a)) return 0;
   // Contact in a frame that does not move would hurt both sides again and again for nothing.
-  if (a.solid && dt > 0.0f && !Collision(a, dt)) return 0;
+  if (a.solid && dt > 0.0f && !D3DPortal.pending && !Collision(a, dt)) return 0;
 
   if (a.boss) {
     const float d2 = Distance_Squared(a.position, D3DCamera.eye);

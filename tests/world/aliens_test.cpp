@@ -3,6 +3,7 @@
 // level data that cannot be flown, the manoeuvre table, contact tests and drawing.
 #include "level_fixture.h"
 
+#include "graphics/collision.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "player/freeze.h"
@@ -704,6 +705,55 @@ TEST_F(Aliens_Test, SmartBombPaysEachVisibleAlienOnceAndHalvesBosses) {
   EXPECT_FLOAT_EQ(boss->energy, 0.0f);
   // The second bomb pays for the boss only: the first alien was already dying.
   EXPECT_DOUBLE_EQ(D3DPlayer.players[0].score - score, 2.0 * paid);
+}
+
+} // namespace
+
+namespace {
+
+// Detours: the search walks the detour path away from the brick in the way, and gives up rather
+// than pace between two bricks for ever.
+TEST_F(Aliens_Test, DetourSearchStepsPastABlockingBrickAndEndsBetweenTwo) {
+  Level_Waypoint low = Make_Waypoint(LEVEL_WAYTACK_PATH, 0, -1.0f), high = Make_Waypoint(LEVEL_WAYTACK_PATH, 1, 1.0f);
+  low.position.x = high.position.x = 5.0f;
+  ASSERT_EQ(D3DWaypoints.Spawn(low), 1);
+  ASSERT_EQ(D3DWaypoints.Spawn(high), 1);
+  D3DWaypoints.count[LEVEL_WAYTACK_PATH] = 2;
+  ASSERT_EQ(D3DWaypoints.Build_Paths(), 1);
+  const Gpu_Matrix identity = Mat_Identity();
+  // Across the way to the low point; its centre lies above the alien, so the walk goes forward.
+  const Vec3 a_min{2.0f, -0.6f, -1.0f}, a_max{3.0f, -0.4f, 1.0f}, a_centre{2.5f, 0.5f, 0.0f};
+  // Across the way to the high point, centred below: the walk would go back again.
+  const Vec3 b_min{2.0f, 0.4f, -1.0f}, b_max{3.0f, 0.6f, 1.0f}, b_centre{2.5f, -0.5f, 0.0f};
+  const Vec3 at{0.0f, 0.0f, 0.0f};
+  int path = -1, point = -1;
+  Vec3 found_at{0.0f, 0.0f, 0.0f};
+  std::uint8_t found = 9;
+
+  ASSERT_EQ(D3DCollision.Reset(), 1);
+  ASSERT_EQ(D3DCollision.Spawn_Brick(1, &identity, nullptr, &a_centre, &a_min, &a_max, 1), 1);
+  ASSERT_EQ(D3DWaypoints.Find_Path_Waytack_Point(at, at, at, path, point, found_at, found), 1);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(path, LEVEL_WAYTACK_PATH);
+  EXPECT_EQ(point, 1);
+  EXPECT_FLOAT_EQ(found_at.y, 1.0f);
+
+  ASSERT_EQ(D3DCollision.Spawn_Brick(2, &identity, nullptr, &b_centre, &b_min, &b_max, 1), 1);
+  ASSERT_EQ(D3DWaypoints.Find_Path_Waytack_Point(at, at, at, path, point, found_at, found), 1);
+  EXPECT_EQ(found, 0);
+
+  // An attacker hunting the ship from too far circles when no detour is found.
+  Spawner s;
+  s.behaviour = ALIEN_ATTACK;
+  s.seeks = 1;
+  s.range = 1.0f;
+  Alien_Record *hunter = Spawn_Map(s);
+  Place_Ship(Vec3{0.0f, 100.0f, 0.0f});
+  ASSERT_EQ(D3DAliens.Attack(*hunter, 0.5f), 1);
+  EXPECT_EQ(hunter->behaviour, ALIEN_ATTACK);
+  EXPECT_FLOAT_EQ(hunter->circle_angle, 11.25f);
+  EXPECT_EQ(hunter->path_number, LEVEL_WAYTACK_PATH);
+  D3DCollision.Reset();
 }
 
 } // namespace
