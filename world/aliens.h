@@ -286,6 +286,8 @@ private:
   int Walk(float frame_time, float raw_frame_time);
   int Frame_Alien(Alien_Record &alien, float frame_time);
   int Boss_Drums();
+  // An alien with a force-field accessory asks for its field and carries it along.
+  int Carry_Force_Field(Alien_Record &alien);
   int Fill_Path_Point(Alien_Record &alien, int path);
   int Wake(Alien_Record &alien, int player, bool attack);
   int Leave_Map_Count(Alien_Record &alien);

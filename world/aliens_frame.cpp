@@ -18,6 +18,7 @@
 #include "world/aliens.h"
 #include "world/aliens_internal.h"
 #include "world/bomber.h"
+#include "world/force_field.h"
 #include "world/level_links.h"
 #include "world/portal.h"
 #include "world/warp.h"
@@ -207,6 +208,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
   a.position.z += a.direction.z * a.speed * dt;
   a.screen_position = Vec3{a.position.x, a.position.y - scroll, a.position.z};
   if (!Turret(a)) return 0;
+  if (!Carry_Force_Field(a)) return 0;
   Limit_Speed(a);
 
   if ((a.tail_effect > 0 || a.avoids_bricks || a.seeks_player) && a.behaviour != ALIEN_PARKED && !Fancy_Tails(a, dt))
@@ -237,6 +239,19 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
     No_Last_Survivor(a);
     Start_Shrink(a);
   }
+  return 1;
+}
+
+int Aliens::Carry_Force_Field(Alien_Record &a) {
+  if (a.force_field_id == 0) {
+    int id = 0;
+    if (!D3DForce_Field.Spawn(a.id, 0, a.position, id)) {
+      D3DError_Log.Error_Printf("Bricks::Frame_Move - Force Field.Spawn FAILED");
+      return 0;
+    }
+    a.force_field_id = id;
+  }
+  if (a.force_field_id >= 0 && !D3DForce_Field.Move(a.force_field_id, a.position)) a.force_field_id = -1;
   return 1;
 }
 

@@ -3,6 +3,8 @@
 // in the frame so the order is already the real one.
 #include "world/aliens.h"
 
+#include "world/force_field.h"
+
 int Aliens::Dodge_Asteroids(Alien_Record &) { return 1; }
 int Aliens::Check_For_Fire(Alien_Record &, float) { return 1; }
 int Aliens::Swell(Alien_Record &, float) { return 1; }
@@ -21,4 +23,10 @@ int Aliens::Energy_Bar(Alien_Record &) { return 1; }
 int Aliens::Turret(Alien_Record &) { return 1; }
 int Aliens::Red_Target(Alien_Record &, float) { return 1; }
 int Aliens::Animate(Alien_Record &) { return 1; }
-int Aliens::Remove_Accessories(Alien_Record &) { return 1; }
+
+// The force field goes with its alien; energy bars and turrets join when their modules land.
+int Aliens::Remove_Accessories(Alien_Record &alien) {
+  if (alien.force_field_id > 0) D3DForce_Field.Remove(alien.force_field_id);
+  alien.force_field_id = -1;
+  return 1;
+}
