@@ -1,6 +1,6 @@
 // What the level modules (map, zones, scroll, bricks, fly-in, reset) read from and ask of modules
 // that have not been built yet: the player records, the collision table, the restart point, the
-// statistics screen, the aliens and asteroids, and a few game-mode bytes.
+// statistics screen, the asteroids, and a few game-mode bytes.
 //
 // Each field names its owner. When that module lands, the level code reads the owner's own field
 // or calls it directly and the field here goes; until then the values are those of a game without
@@ -37,8 +37,6 @@ public:
   std::uint8_t frozen = 0;
   std::uint8_t portal_pending = 0;
   std::uint8_t asteroid_storm = 0;
-  // Aliens: the count of spawner decks the level holds.
-  int alien_spawner_decks = 0;
 
   // Tests stand in for the mesh library's boxes and the camera's view with these; null: the real modules.
   int (*mesh_bounding_box)(int mesh, Vec3 &box_min, Vec3 &box_max) = nullptr;
@@ -51,8 +49,8 @@ public:
                                const Vec3 &box_max, unsigned kind) = nullptr;
   // Asteroids placed by a level. Null: logged once and skipped.
   int (*asteroid_spawn_from_map)(const Level_Map_Object &object) = nullptr;
-  // Empties what the previous level left in the aliens, turrets and asteroids modules, and ends the
-  // sun's eclipse. Null: those modules hold nothing yet.
+  // Empties what the previous level left in the turrets and asteroids modules, and ends the sun's
+  // eclipse. Null: those modules hold nothing yet.
   int (*empty_play_field)() = nullptr;
 
   // Attract play proper: no real game and player one flown by the program.

@@ -10,6 +10,7 @@
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "world/aliens.h"
 #include "world/bomber.h"
 #include "world/bricks.h"
 #include "world/level_file.h"
@@ -164,11 +165,15 @@ int Map::Load() {
   D3DClouds.Dequeue_All_Clouds();
   D3DStars.Dequeue_All_Stars();
   D3DDebris.Dequeue_All_Dust();
+  if (!D3DAliens.Dequeue_All_Aliens()) {
+    D3DError_Log.Error_Printf("Map::Load - D3DAliens.Dequeue_All_Aliens FAILED");
+    return 0;
+  }
   if (links.empty_play_field && !links.empty_play_field()) {
     D3DError_Log.Error_Printf("Map::Load - empty play-field FAILED");
     return 0;
   }
-  links.alien_spawner_decks = 0;
+  D3DAliens.spawner_decks = 0;
   // The level's statistics start again, unless the player restarts inside the level.
   if (!links.restart_point_valid) D3DBricks.stats_targets = D3DBricks.stats_crates = 0;
   std::memset(deck_flags, 0, sizeof deck_flags);
@@ -206,7 +211,7 @@ int Map::Load() {
           object.deck_id = 0;
         } else if (!deck_flags[object.deck_id]) {
           deck_flags[object.deck_id] = 1;
-          links.alien_spawner_decks += 1;
+          D3DAliens.spawner_decks += 1;
         }
       }
       if (!D3DBricks.Spawn(object)) {

@@ -1,5 +1,6 @@
 #include "world/waypoints.h"
 
+#include "graphics/collision.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
@@ -233,4 +234,80 @@ int Waypoints::Next_Waypoint(int &order, int &path_number, Vec3 &position) {
     return 1;
   }
   return 0;
+}
+
+namespace {
+float Distance_Squared(const Vec3 &a, const Vec3 &b) {
+  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+  return x * x + y * y + z * z;
+}
+// The detour search gives up on points farther than 30 units.
+constexpr float kWaytack_Reach_Squared = 900.0f;
+} // namespace
+
+int Waypoints::Nearest_Path_Point(const Vec3 &position, Vec3 &point_position, int &order, int &path_number) const {
+  const Waypoint *best = nullptr;
+  float best_d2 = 0.0f;
+  for (const Waypoint *w = head; w; w = w->next) {
+    if (path_number != -1 && w->path != path_number) continue;
+    const float d2 = Distance_Squared(w->position, position);
+    if (!best || d2 < best_d2) best = w, best_d2 = d2;
+  }
+  if (!best) return 0;
+  point_position = best->position;
+  order = best->order;
+  path_number = best->path;
+  return 1;
+}
+
+int Waypoints::Nearest_Array_Point(const Vec3 &position, int path_number) const {
+  if (path_number < 0 || path_number >= LEVEL_MAX_PATHS || count[path_number] < 1 || !path[path_number]) return -1;
+  int best = -1;
+  float best_d2 = 0.0f;
+  for (int i = 0; i < count[path_number]; ++i) {
+    const float d2 = Distance_Squared(path[path_number][i].position, position);
+    if (best < 0 || d2 < best_d2) best = i, best_d2 = d2;
+  }
+  return best;
+}
+
+int Waypoints::Find_Path_Waytack_Point(const Vec3 &position, const Vec3 &box_min, const Vec3 &box_max, int &path_number,
+                                       int &point, Vec3 &point_position, std::uint8_t &found) const {
+  found = 0;
+  int k = Nearest_Array_Point(position, LEVEL_WAYTACK_PATH);
+  if (k < 0) return 1;
+  const int points = count[LEVEL_WAYTACK_PATH];
+  // Two bricks on either side could send the walk back and forth for ever: each point is tried once.
+  for (int step = 0; step < points; ++step) {
+    const Vec3 &target = path[LEVEL_WAYTACK_PATH][k].position;
+    const float reach = Distance_Squared(target, position);
+    if (reach > kWaytack_Reach_Squared) return 1;
+    const Vec3 direction{target.x - position.x, target.y - position.y, target.z - position.z};
+    std::uint8_t hit = 0;
+    float distance = 0.0f;
+    std::uint32_t id = 0;
+    if (!D3DCollision.Brick_Collision_Box(&position, &direction, &box_min, &box_max, &hit, &distance, &id)) {
+      D3DError_Log.Error_Printf("Waypoints::Find_Path_Waytack_Point - D3DCollisions.Brick Collision FAILED");
+      return 0;
+    }
+    // A brick beyond the point does not block the way to it.
+    if (!hit || distance > reach) {
+      found = 1;
+      path_number = LEVEL_WAYTACK_PATH;
+      point = k;
+      point_position = target;
+      return 1;
+    }
+    float brick_y = position.y;
+    for (int i = 0; i < D3DCollision.count; ++i)
+      if (D3DCollision.bricks[i].id == id) brick_y = D3DCollision.bricks[i].centre.y;
+    if (brick_y < position.y) {
+      if (k == 0) return 1;
+      k -= 1;
+    } else {
+      if (k == points - 1) return 1;
+      k += 1;
+    }
+  }
+  return 1;
 }

@@ -43,6 +43,15 @@ public:
   int Grab_Path_Point(int &point, int &path_number, Vec3 &position);
   // The node with that path and order, following a switch that is on (attract play).
   int Next_Waypoint(int &order, int &path_number, Vec3 &position);
+  // The nearest node of the given path (any path for -1); order, path and position are written.
+  // Returns whether there was one.
+  int Nearest_Path_Point(const Vec3 &position, Vec3 &point_position, int &order, int &path_number) const;
+  // The array index of the point of a built path nearest to the position; -1 when the path has none.
+  int Nearest_Array_Point(const Vec3 &position, int path_number) const;
+  // A point of the detour path reachable from the position without meeting a brick (probed with the
+  // box's corners), walking the path towards the open side. Returns 0 only when a probe fails.
+  int Find_Path_Waytack_Point(const Vec3 &position, const Vec3 &box_min, const Vec3 &box_max, int &path_number,
+                              int &point, Vec3 &point_position, std::uint8_t &found) const;
 };
 
 extern Waypoints D3DWaypoints;

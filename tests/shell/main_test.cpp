@@ -17,7 +17,7 @@
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
-#include "world/aliens.h"
+#include "world/gates.h"
 #include "world/zones.h"
 
 namespace {
@@ -123,10 +123,10 @@ TEST_F(Main_Test, FailingStartUpLogsTheModuleAndStillCleansUp) {
 
 TEST_F(Main_Test, FailingFrameEndsTheRunWithItsText) {
   ASSERT_EQ(app_.Create(), GPU_OK);
-  D3DAliens.fail_mask = 1u << 1;
+  D3DGates.fail_mask = 1u << 1;
   EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
-  EXPECT_STREQ(D3DError_Log.first_error, "Main::Frame_Move(): D3DAliens.Frame_Move FAILED");
-  D3DAliens.fail_mask = 0;
+  EXPECT_STREQ(D3DError_Log.first_error, "Main::Frame_Move(): D3DGates.Frame_Move FAILED");
+  D3DGates.fail_mask = 0;
   app_.Close();
 }
 
@@ -160,6 +160,7 @@ TEST_F(Main_Test, QuitRequestAndLogOverflowEndTheNextFrame) {
 TEST_F(Main_Test, WatchdogEndsTheFrameWhenTheCapIsPassed) {
   ASSERT_EQ(app_.Create(), GPU_OK);
   ASSERT_EQ(Frame_After(0.02), GPU_OK); // the first level is loaded before the cap is passed
+  ASSERT_EQ(Frame_After(0.02), GPU_OK); // and the aliens parked on it are made
   R3AVuzi.malloc_total = R3AVuzi.malloc_cap + 1;
   EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
   R3AVuzi.malloc_total = 0;

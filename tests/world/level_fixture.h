@@ -6,6 +6,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/scratch_folder.h"
+#include "world/aliens.h"
 #include "world/bomber.h"
 #include "world/bricks.h"
 #include "world/difficulty.h"
@@ -82,6 +83,8 @@ inline void Write_Level_Patched(int level, const Level_Contents &contents,
 }
 
 inline void Empty_Level_Modules() {
+  D3DAliens.Dequeue_All_Aliens();
+  D3DAliens = Aliens{};
   D3DBricks.Destroy_Reservoir();
   D3DZones.Dequeue_All_Zones();
   D3DClouds.Dequeue_All_Clouds();

@@ -194,7 +194,7 @@ TEST_F(Map_Test, SpawnerDecksAreCountedOnceAndBadDeckIdsBecomeZero) {
   Write_Level(0, c);
   D3DMap.map_number = 0;
   ASSERT_EQ(D3DMap.Load(), 1);
-  EXPECT_EQ(D3DLevel_Links.alien_spawner_decks, 2);
+  EXPECT_EQ(D3DAliens.spawner_decks, 2);
   EXPECT_TRUE(Logged("object->deck_id 500 out of expected range 0 .. 499"));
   EXPECT_TRUE(Logged("object->deck_id -1 out of expected range 0 .. 499"));
   int zero_decks = 0;

@@ -1,0 +1,26 @@
+// Small helpers the alien files share.
+#pragma once
+#include "world/aliens.h"
+#include "world/bricks.h"
+
+// Contact and hit radii grow with an alien's scale. The factors are set for an alien model about
+// four units across at scale 0.04; ours are that size at scale 1, so they work on scale x 0.04.
+constexpr float ALIENS_HIT_SCALE = 0.04f;
+inline float Aliens_Hit_Scale(const Alien_Record &a) { return a.scale * ALIENS_HIT_SCALE; }
+
+// Segment i of a drawn alien sits at the tail-ring slot i steps back from the cursor.
+inline int Aliens_Ring_Slot(int cursor, int i) { return ((cursor - i) % 2 + 2) % 2; }
+
+inline int Aliens_Mesh_Number(int model) {
+  const int mesh = model + ALIENS_FIRST_MESH;
+  return mesh > ALIENS_FIRST_MESH + ALIENS_MODELS - 1 ? ALIENS_FIRST_MESH + ALIENS_MODELS - 1 : mesh;
+}
+
+// R: 1 + 5 x the radar dishes alive this frame.
+inline float Aliens_Radar_Factor() { return D3DBricks.radar; }
+
+// The alert level rises with each kill a player makes (its module comes later).
+inline void Raise_Alert(int) {}
+
+// The level statistics count every alien made outside a restart (their module comes later).
+inline void Count_Level_Alien() {}
