@@ -8,3 +8,10 @@ public:
 };
 
 extern Backdrops D3DBackdrops;
+
+// The nine point clouds of shaped bursts: the float count (x, y, z triples) and the floats.
+struct Geometric_Shape {
+  int float_count;
+  const float *points;
+};
+inline constexpr Geometric_Shape Geometric_Shapes[9] = {};

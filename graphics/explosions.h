@@ -5,6 +5,7 @@
 class Explosions : public Pending_Module {
 public:
   Explosions() : Pending_Module("Explosions") {}
+  int Explode(int, int, int, float, float, float, float) { return 1; }
 };
 
 extern Explosions D3DExplosions;

@@ -6,6 +6,7 @@ class Vapours : public Pending_Module {
 public:
   Vapours() : Pending_Module("Vapours") {}
   int Spawn(float, float, float) { return 1; }
+  int Spawn(int, float, int, int, float, float, float, float, float, float) { return 1; }
 };
 
 extern Vapours D3DVapours;

@@ -5,6 +5,7 @@
 class Force_Field : public Pending_Module {
 public:
   Force_Field() : Pending_Module("Force_Field") {}
+  int Attract_Bullet(struct Bullet_Record *) { return 1; }
 };
 
 extern Force_Field D3DForce_Field;
