@@ -146,7 +146,8 @@ int Bullets::Cleanup() {
 int Bullets::Enqueue_Bullet(const Bullet_Record &record, Bullet_Record **stored) {
   if (stored) *stored = nullptr;
   if (!reservoir) return Fail("Bullets::Enqueue_Bullet - NO Reservoir");
-  if (count >= BULLET_RESERVOIR_SIZE) return 1;
+  // Full, or waiting for the clear that a failed search asked for: the bullet is dropped.
+  if (count >= BULLET_RESERVOIR_SIZE || clear_requested_) return 1;
   if (cursor < 0 || cursor >= BULLET_RESERVOIR_SIZE) {
     D3DError_Log.Error_Printf("Bullets::Enqueue_Bullet INVALID Reservoir Position %d", cursor);
     return 0;
@@ -226,6 +227,11 @@ int Bullets::Dequeue_All_Bullets() {
   head = tail = nullptr;
   count = 0;
   return 1;
+}
+
+int Bullets::Play_Sound(int id, float x, float y, float z) {
+  if (sound_played) sound_played(id);
+  return D3DSfx.Play(id, x, y, z);
 }
 
 int Bullets::Alien_Bullet_Kind(int alien_type) {
@@ -511,6 +517,6 @@ int Bullets::Spawn_On_Points(const float *points, int float_count, int kind, int
     if (!Spawn(kind, owner, colour_index, size, 1.0f, x, y, z, v[0] * scale, v[1] * scale, v[2] * scale))
       return Fail("Bullets.Geometric Bullet - Bullets.Spawn FAILED");
   }
-  if (!D3DSfx.Play(kSmart_Bomb_Sound, x, y, z)) return Fail("Bullets.Geometric Bullet - D3DSfx.Play FAILED");
+  if (!Play_Sound(kSmart_Bomb_Sound, x, y, z)) return Fail("Bullets.Geometric Bullet - D3DSfx.Play FAILED");
   return 1;
 }

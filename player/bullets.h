@@ -168,6 +168,8 @@ public:
   // through these each frame (null: none). Each writes at most `capacity` targets and returns the count.
   int (*alien_targets)(Bullet_Alien_Target *out, int capacity) = nullptr;
   int (*asteroid_targets)(Bullet_Asteroid_Target *out, int capacity) = nullptr;
+  // Told of every sound the bullets play, for tests and gameplay recordings (null: nobody listens).
+  void (*sound_played)(int id) = nullptr;
 
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
@@ -214,6 +216,7 @@ public:
   static bool Hostile(int owner) { return owner >= BULLET_FIRST_HOSTILE_OWNER; }
 
 private:
+  int Play_Sound(int id, float x, float y, float z);
   int Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit);
   int Collide_Players(Bullet_Record &b, float frame_time, bool &hit);
   int Collide_Asteroids(Bullet_Record &b, float frame_time, bool &hit);

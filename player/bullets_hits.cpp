@@ -95,8 +95,8 @@ int Bullets::Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit) {
       if (!D3DExplosions.Explode(17, 3, b.explosion_ramp, 0.85f, p.x, p.y, p.z))
         return Fail("Bullets::Collision - Explode");
       Hit_Flash(p, b.explosion_ramp);
-      if (!D3DSfx.Play(kHull_Hit2_Sound, p.x, p.y, p.z))
-        return Fail("Bullets::Collisions - D3DSfx.Play(HULL_HIT2_SOUND) FAILED");
+      if (!Play_Sound(kHull_Hit2_Sound, p.x, p.y, p.z))
+        return Fail("Bullets::Collisions - Play_Sound(HULL_HIT2_SOUND) FAILED");
     }
     b.spent = 1;
     hit = true;
@@ -131,8 +131,8 @@ int Bullets::Collide_Players(Bullet_Record &b, float frame_time, bool &hit) {
       ship.velocity = Vec3_Add(ship.velocity, Vec3_Scale(b.direction, 0.02f));
     }
     Hit_Flash(at, b.explosion_ramp);
-    if (!D3DSfx.Play(b.kind == BULLET_HEALER ? kPlayer_Heal_Sound : kPlayer_Hit_Sound, at.x, at.y, at.z))
-      return Fail("Bullets::Bullet Collision - D3DSfx.Play(PLAYER_HIT_SOUND) FAILED");
+    if (!Play_Sound(b.kind == BULLET_HEALER ? kPlayer_Heal_Sound : kPlayer_Hit_Sound, at.x, at.y, at.z))
+      return Fail("Bullets::Bullet Collision - Play_Sound(PLAYER_HIT_SOUND) FAILED");
     b.spent = 1;
     hit = true;
     return 1;
@@ -151,8 +151,8 @@ int Bullets::Collide_Asteroids(Bullet_Record &b, float frame_time, bool &hit) {
                                    &distance, b.speed, frame_time, 1))
       continue;
     const Vec3 p = b.position;
-    if (!D3DPlayer.Attract_Play() && !D3DSfx.Play(kAsteroid_Hit_Sound, p.x, p.y, p.z))
-      return Fail("Asteroids::Collision - D3DSfx.Play(ASTEROID_HIT_SOUND) FAILED");
+    if (!D3DPlayer.Attract_Play() && !Play_Sound(kAsteroid_Hit_Sound, p.x, p.y, p.z))
+      return Fail("Asteroids::Collision - Play_Sound(ASTEROID_HIT_SOUND) FAILED");
     *a.energy -= static_cast<float>(b.strength);
     if (Laser_Shot(b)) ++D3DStats.laser_hits;
     if (*a.energy > 0.0f) {

@@ -9,10 +9,10 @@ struct Row : Bullet_Kind {
   constexpr Row &No_Sprite() { return sprite_texture = 0, *this; }
   constexpr Row &Mesh(int id, float scale) { return mesh_id = id, mesh_scale = scale, *this; }
   constexpr Row &Mesh_By_Size(int id, float factor) { return Mesh(id, factor), mesh_scale_by_size = 1, *this; }
-  constexpr Row &Flight(float speed, int strength, float life) {
-    return speed = speed, strength = strength, lifespan = life, *this;
+  constexpr Row &Flight(float units_per_second, int damage, float life) {
+    return speed = units_per_second, strength = damage, lifespan = life, *this;
   }
-  constexpr Row &Ramp(int ramp, int index = -1) { return ramp = ramp, ramp_index = index, *this; }
+  constexpr Row &Ramp(int number, int index = -1) { return ramp = number, ramp_index = index, *this; }
   constexpr Row &Trail(int length, float divisor) { return trail_length = length, trail_divisor = divisor, *this; }
   constexpr Row &Blast(int explosion, int smoke = 0) { return explosion_ramp = explosion, smoke_ramp = smoke, *this; }
   constexpr Row &Gravity_On(float factor = -1.0f) { return gravity = Bullet_Kind::ON, gravity_factor = factor, *this; }
@@ -31,8 +31,8 @@ struct Row : Bullet_Kind {
     return glow_texture = texture, glow_ramp = ramp, glow_index = index, glow_scale = scale, *this;
   }
   constexpr Row &Light() { return light = 1, *this; }
-  constexpr Row &Burst(float fuse, int count, int spread, int kind, int pattern, float size_factor, float size_add) {
-    incendiary = 1, fuse = fuse, burst_count = count, burst_spread = spread, burst_kind = kind;
+  constexpr Row &Burst(float seconds, int count, int spread, int kind, int pattern, float size_factor, float size_add) {
+    incendiary = 1, fuse = seconds, burst_count = count, burst_spread = spread, burst_kind = kind;
     return burst_pattern = pattern, burst_size_factor = size_factor, burst_size_add = size_add, *this;
   }
   constexpr Row &Colour_Step(float step, bool cycles = false) {
