@@ -134,6 +134,7 @@ int Bullets::Cleanup() {
   if (reservoir) R3AVuzi.Free(reservoir, kReservoir_Bytes);
   if (attractors_) R3AVuzi.Free(attractors_, kAttractor_Bytes);
   if (groups_) R3AVuzi.Free(groups_, kGroup_Bytes);
+  Free_Index();
   reservoir = nullptr;
   attractors_ = nullptr;
   groups_ = nullptr;
@@ -186,6 +187,7 @@ int Bullets::Enqueue_Bullet(const Bullet_Record &record, Bullet_Record **stored)
     head = &slot;
   tail = &slot;
   ++count;
+  Note_Late_Spawn(slot);
   if (stored) *stored = &slot;
   return 1;
 }

@@ -210,12 +210,28 @@ public:
   int Render_Mesh(Bullet_Record &b, const Vec3 &position, float mesh_scale, float frame_time);
   Vec3 Heading_To_Target(float x, float y, float z);
 
+  // Bricks, mines, shields, force fields and texts test the live list after this module's frame. So that
+  // each need look only at the bullets that may reach it, the frame ends by indexing every bullet's path
+  // (its position to the point 2 x frame time x speed along its direction, the look-ahead those tests use)
+  // over the play-field. Bullets spawned after that are looked at by every query.
+  int Index_Live_Bullets(float frame_time);
+  // The live bullets whose path may meet the box, in list order; writes at most `capacity` and returns how
+  // many it wrote. A bullet moved by another module after the index is found where the index saw it.
+  int Gather_Bullets_Near_Box(const Vec3 &box_min, const Vec3 &box_max, Bullet_Record **out, int capacity);
+  // The structures' test of a bullet against a box: the ray along its direction meets the box, and the
+  // look-ahead point lies inside it or beyond it.
+  static bool Path_Meets_Box(const Bullet_Record &b, const Vec3 &box_min, const Vec3 &box_max, float frame_time);
+
   // The side a bullet fights for.
   static bool Players_Side(int owner) { return owner >= 0 && owner < BULLET_FIRST_ALIEN_OWNER; }
   static bool Ship_Owned(int owner) { return owner == 0 || owner == 1; }
   static bool Hostile(int owner) { return owner >= BULLET_FIRST_HOSTILE_OWNER; }
 
 private:
+  struct Path_Index;
+  Path_Index *index_ = nullptr;
+  void Note_Late_Spawn(const Bullet_Record &b);
+  void Free_Index();
   int Play_Sound(int id, float x, float y, float z);
   int Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit);
   int Collide_Players(Bullet_Record &b, float frame_time, bool &hit);

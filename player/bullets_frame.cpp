@@ -150,6 +150,7 @@ int Bullets::Frame_Move(Gpu_Device *, float frame_time) {
     b = next;
   }
   walking_ = false;
+  if (ok && !Index_Live_Bullets(dt)) return Fail("Bullets::Frame_Move - Index_Live_Bullets FAILED");
   return ok;
 }
 
@@ -185,17 +186,24 @@ int Bullets::Attract(Bullet_Record &b, float frame_time) {
   if (g == end || g->owner != b.owner) return 1;
   const bool ship_side = !Hostile(b.owner);
   const float pull = frame_time * 0.5f;
+  const float px = b.position.x, py = b.position.y, pz = b.position.z;
+  // The hot loop of a crowded frame: plain arithmetic, the pulls summed and applied once.
+  float ax = 0.0f, ay = 0.0f, az = 0.0f;
   for (int i = g->first; i < g->first + g->length; ++i) {
     const Bullet_Record *other = attractors_[i];
     if (other == &b || !other->in_use || !other->attracts || other->owner != b.owner) continue;
-    const Vec3 d = Vec3_Subtract(other->position, b.position);
-    const float w = other->attraction_weight / (Vec3_Length(d) + 0.001f);
-    if (!ship_side) {
-      b.direction = Vec3_Add(b.direction, Vec3_Scale(d, w * pull));
-    } else if (d.y > -2.0f && d.y < 2.0f) {
-      // The player's bullets close up sideways only, and only with neighbours abreast.
-      b.direction.x += w * d.x * pull;
-    }
+    const float dx = other->position.x - px, dy = other->position.y - py, dz = other->position.z - pz;
+    // The player's bullets close up sideways only, and only with neighbours abreast.
+    if (ship_side && !(dy > -2.0f && dy < 2.0f)) continue;
+    const float w = other->attraction_weight / (std::sqrt(dx * dx + dy * dy + dz * dz) + 0.001f);
+    ax += w * dx;
+    ay += w * dy;
+    az += w * dz;
+  }
+  b.direction.x += ax * pull;
+  if (!ship_side) {
+    b.direction.y += ay * pull;
+    b.direction.z += az * pull;
   }
   return 1;
 }
@@ -411,7 +419,9 @@ int Bullets::Lifespan(Bullet_Record &b, float frame_time) {
       return Fail("Bullets::Lifespan - Explode FAILED");
   }
   if (!b.active) return 1;
-  if (b.kind == BULLET_BOMB && Ship_Owned(b.owner) && D3DPlayer.Input_Slot0(b.owner)) b.lifespan = 0.0f;
+  // Fire held in a held frame (the pause menu) must not set the bombs off.
+  if (b.kind == BULLET_BOMB && Ship_Owned(b.owner) && frame_time > 0.0f && D3DPlayer.Input_Slot0(b.owner))
+    b.lifespan = 0.0f;
   b.age += frame_time;
   if (b.age <= b.lifespan) return 1;
   b.age = b.lifespan + 1.0f;

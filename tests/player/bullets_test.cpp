@@ -4,6 +4,7 @@
 #include "frontend/finale.h"
 #include "frontend/stats.h"
 #include "graphics/camera.h"
+#include "graphics/collision.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "player/bullets.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -734,6 +736,56 @@ TEST_F(Bullets_Test, Asteroids_Take_Hits_Once_Old_Enough) {
   }
   EXPECT_TRUE(Heard(9));
   EXPECT_DOUBLE_EQ(ship.score, 1200.0);
+}
+
+// The structures ask for the bullets near each of their boxes instead of walking the whole list: the
+// answer must be exactly the bullets whose path meets the box, in list order, also for bullets spawned or
+// removed since the index was built.
+TEST_F(Bullets_Test, The_Path_Index_Finds_What_A_Walk_Of_The_List_Finds) {
+  std::mt19937 random(99);
+  std::uniform_real_distribution<float> across(-31.0f, 31.0f), along(0.0f, 300.0f), depth(-4.0f, 4.0f),
+      heading(-0.45f, 0.45f), size(0.5f, 4.0f);
+  const int kinds[] = {0, 2, 5, 13, 20, 34, 62, 65};
+  auto scatter = [&](int n) {
+    for (int i = 0; i < n; ++i)
+      Spawn(kinds[i % 8], i % 3 ? 500 : 0, {across(random), along(random), depth(random)},
+            {heading(random), heading(random), heading(random) * 0.2f});
+  };
+  scatter(4000);
+  ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kFrame), 1);
+
+  std::vector<Gpu_Matrix> worlds(300);
+  ASSERT_EQ(D3DCollision.Reset(), 1);
+  for (int i = 0; i < 300; ++i) {
+    const Vec3 centre{across(random), along(random), depth(random)};
+    const Vec3 half{size(random), size(random), size(random)};
+    const Vec3 lo = Vec3_Subtract(centre, half), hi = Vec3_Add(centre, half);
+    worlds[i] = Mat_Translation(centre.x, centre.y, centre.z);
+    ASSERT_EQ(D3DCollision.Spawn_Brick(200000 + i, &worlds[i], g_cube, &centre, &lo, &hi, 0), 1);
+  }
+  std::vector<Bullet_Record *> near(BULLET_RESERVOIR_SIZE);
+  auto compare = [&](const char *when) {
+    SCOPED_TRACE(when);
+    int hits = 0;
+    for (int i = 0; i < D3DCollision.count; ++i) {
+      const Collision_Brick &brick = D3DCollision.bricks[i];
+      std::vector<const Bullet_Record *> walked, indexed;
+      for (const Bullet_Record *b = D3DBullets.head; b; b = b->next)
+        if (Bullets::Path_Meets_Box(*b, brick.min, brick.max, kFrame)) walked.push_back(b);
+      const int n = D3DBullets.Gather_Bullets_Near_Box(brick.min, brick.max, near.data(), BULLET_RESERVOIR_SIZE);
+      for (int k = 0; k < n; ++k)
+        if (Bullets::Path_Meets_Box(*near[k], brick.min, brick.max, kFrame)) indexed.push_back(near[k]);
+      ASSERT_EQ(indexed, walked) << "brick " << i;
+      hits += static_cast<int>(walked.size());
+    }
+    EXPECT_GT(hits, 20) << "the scene tests nothing";
+  };
+  compare("after the frame");
+  // Other modules spawn and end bullets between the bullets' frame and the structures' tests.
+  for (int i = 0; i < 500; ++i)
+    ASSERT_EQ(D3DBullets.Dequeue_Bullet(&D3DBullets.reservoir[(i * 7919) % BULLET_RESERVOIR_SIZE]), 1);
+  scatter(800);
+  compare("after spawns and removals");
 }
 
 } // namespace
