@@ -25,7 +25,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
-#include <set>
 #include <vector>
 
 namespace {
@@ -183,18 +182,24 @@ protected:
   }
   // The live list agrees with itself: links both ways, the count, every slot linked once and marked.
   static void Check_List() {
-    std::set<const Bullet_Record *> seen;
+    std::vector<char> seen(BULLET_RESERVOIR_SIZE, 0);
     const Bullet_Record *previous = nullptr;
-    for (const Bullet_Record *b = D3DBullets.head; b; b = b->next) {
-      ASSERT_TRUE(seen.insert(b).second) << "a slot is linked twice";
+    int n = 0;
+    for (const Bullet_Record *b = D3DBullets.head; b; b = b->next, ++n) {
+      const auto slot = b - D3DBullets.reservoir;
+      ASSERT_GE(slot, 0);
+      ASSERT_LT(slot, BULLET_RESERVOIR_SIZE);
+      ASSERT_FALSE(seen[slot]) << "a slot is linked twice";
+      seen[slot] = 1;
       ASSERT_EQ(b->previous, previous);
       ASSERT_TRUE(b->in_use);
-      ASSERT_GE(b - D3DBullets.reservoir, 0);
-      ASSERT_LT(b - D3DBullets.reservoir, BULLET_RESERVOIR_SIZE);
+      if (previous) {
+        ASSERT_LT(previous->ordinal, b->ordinal);
+      }
       previous = b;
     }
     ASSERT_EQ(D3DBullets.tail, previous);
-    ASSERT_EQ(static_cast<int>(seen.size()), D3DBullets.count);
+    ASSERT_EQ(n, D3DBullets.count);
   }
   static int Count_Kind(int kind) {
     int n = 0;
@@ -579,6 +584,10 @@ TEST_F(Bullets_Test, Pressing_Fire_Detonates_The_Players_Bombs) {
   EXPECT_EQ(D3DBullets.player_bomb_count, 1);
   EXPECT_FALSE(Heard(32));
   D3DInput.Keyboard_State[D3DSettings.record.key_binding[0] & 0xFF] = 0x80;
+  D3DGlobals.paused = 1; // fire in the pause menu leaves them be
+  ASSERT_EQ(Frames(3), 1);
+  EXPECT_EQ(Count_Kind(65), 2);
+  D3DGlobals.paused = 0;
   ASSERT_EQ(Frames(1), 1);
   D3DInput.Keyboard_State[D3DSettings.record.key_binding[0] & 0xFF] = 0;
   EXPECT_TRUE(Heard(32));
@@ -736,6 +745,39 @@ TEST_F(Bullets_Test, Asteroids_Take_Hits_Once_Old_Enough) {
   }
   EXPECT_TRUE(Heard(9));
   EXPECT_DOUBLE_EQ(ship.score, 1200.0);
+}
+
+// A crowded stretch of play, seeded: incendiaries, homing swarms, bombs, cluster bursts and a hostile stream
+// that fills the reservoir, with a ship and aliens to hit. The list stays sound every frame and the reservoir
+// fills without overflowing or tripping its breaker.
+TEST_F(Bullets_Test, A_Crowded_Stretch_Keeps_The_List_Sound) {
+  Player_Record &ship = Ship(0, {0, 40, 0});
+  ship.energy = ship.max_energy = 1.0e6f;
+  g_aliens.assign(3, Fake_Alien{{0, 60, 0}, 1.0e6f, 777, 0.5f, 0.0f, {}, -1, -1, 4, 0, 0});
+  g_aliens[1].position = {-10, 30, 0};
+  g_aliens[2].position = {12, 50, 0};
+  const int burst_kinds[] = {6, 12, 18, 26, 30, 32, 46, 66, 23, 5, 65};
+  int peak = 0;
+  for (int frame = 0; frame < 250; ++frame) {
+    for (int i = 0; i < 3; ++i)
+      Spawn(burst_kinds[(frame * 3 + i) % 11], i == 0 ? 0 : 500 + i, {float(i * 7 - 7), 20.0f + float(frame % 40), 0},
+            {0.1f * float(i - 1), 0.3f, 0.0f});
+    // The stream: hostile rounds aimed up the ship's column until the reservoir is full.
+    for (int i = 0; i < 120; ++i)
+      Spawn(i % 4 ? 22 : 34, 600, {0.0f, 10.0f + float(i % 5), 0.0f}, i % 4 == 1 ? Vec3{0.0f, 0.45f, 0.0f}
+                                                                                 : Vec3{0.3f, 0.0f, 0.1f});
+    if (frame == 120) D3DInput.Keyboard_State[D3DSettings.record.key_binding[0] & 0xFF] = 0x80;
+    if (frame == 121) D3DInput.Keyboard_State[D3DSettings.record.key_binding[0] & 0xFF] = 0;
+    ASSERT_EQ(Frames(1), 1) << "frame " << frame;
+    ASSERT_LE(D3DBullets.count, BULLET_RESERVOIR_SIZE);
+    peak = std::max(peak, D3DBullets.count);
+  }
+  EXPECT_EQ(peak, BULLET_RESERVOIR_SIZE);
+  EXPECT_EQ(D3DBullets.circuit_breaker_clears, 0);
+  EXPECT_LT(ship.energy, 1.0e6f);
+  EXPECT_TRUE(Heard(51));
+  EXPECT_LT(g_aliens[0].energy, 1.0e6f);
+  EXPECT_TRUE(Heard(32)); // bursts and the bombs set off at frame 120
 }
 
 // The structures ask for the bullets near each of their boxes instead of walking the whole list: the
