@@ -1,10 +1,10 @@
 // A busy frame of the bullets: thousands of live bullets moving, ageing and queueing their sprites, then a
 // full table of 999 structures each asking which bullets reach it, by the path index and by walking the
 // whole list as a structure would without it. One core, the release build.
+#include "player/bullets.h"
 #include "graphics/collision.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
-#include "player/bullets.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 

@@ -3,6 +3,7 @@
 #include "frontend/finale.h"
 #include "frontend/stats.h"
 #include "graphics/backdrops.h"
+#include "graphics/camera.h"
 #include "graphics/colour_map.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
@@ -17,7 +18,6 @@
 #include "world/asteroids.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
-#include "graphics/camera.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -48,14 +48,11 @@ Gpu_Colour Colour(float r, float g, float b) { return Gpu_Colour{r, g, b, 1.0f};
 // The kinds whose mesh takes its emissive colour from a ramp say which kind failed in their own words.
 const char *Material_Failure(int kind) {
   switch (kind) {
-  case 6:
-    return "Bullets::Spawn INCENDIARY_LASER_BOMB - Colour Map FAILED";
+  case 6: return "Bullets::Spawn INCENDIARY_LASER_BOMB - Colour Map FAILED";
   case 7:
   case 47:
-  case 68:
-    return "Bullets::Spawn INCENDIARY PACKET LASER - Colour Map FAILED";
-  default:
-    return "Bullets::Spawn ALIEN_LASER_0 - Colour Map FAILED";
+  case 68: return "Bullets::Spawn INCENDIARY PACKET LASER - Colour Map FAILED";
+  default: return "Bullets::Spawn ALIEN_LASER_0 - Colour Map FAILED";
   }
 }
 
@@ -71,16 +68,14 @@ int Build_Material(Bullet_Record &b, Bullet_Kind::Material look) {
   const bool ship = Bullets::Ship_Owned(b.owner);
   const Gpu_Colour white = Colour(1.0f, 1.0f, 1.0f);
   switch (look) {
-  case Bullet_Kind::NO_MATERIAL:
-    return 1;
+  case Bullet_Kind::NO_MATERIAL: return 1;
   case Bullet_Kind::LASER:
     m.specular = white;
     m.power = 20.0f;
     return Ramp_Colour(b.kind, 14, 115, m.emissive);
   case Bullet_Kind::HOMING:
   case Bullet_Kind::HOMING_CHILD:
-    m.diffuse = ship ? Colour(0.0f, 1.0f, 0.0f)
-                     : (look == Bullet_Kind::HOMING ? white : Colour(1.0f, 1.0f, 0.0f));
+    m.diffuse = ship ? Colour(0.0f, 1.0f, 0.0f) : (look == Bullet_Kind::HOMING ? white : Colour(1.0f, 1.0f, 0.0f));
     m.specular = white;
     m.power = 20.0f;
     return 1;
@@ -238,25 +233,18 @@ int Bullets::Play_Sound(int id, float x, float y, float z) {
 
 int Bullets::Alien_Bullet_Kind(int alien_type) {
   switch (alien_type) {
-  case 4:
-    return 35;
-  case 10:
-    return 37;
-  case 11:
-    return 36;
-  case 15:
-    return 40;
-  case 17:
-    return 38;
-  case 25:
-    return 39;
-  default:
-    return 34;
+  case 4: return 35;
+  case 10: return 37;
+  case 11: return 36;
+  case 15: return 40;
+  case 17: return 38;
+  case 25: return 39;
+  default: return 34;
   }
 }
 
-int Bullets::Spawn(int kind, int owner, int colour_index, float size, float strength_factor, float x, float y,
-                   float z, float dx, float dy, float dz, Bullet_Record **spawned) {
+int Bullets::Spawn(int kind, int owner, int colour_index, float size, float strength_factor, float x, float y, float z,
+                   float dx, float dy, float dz, Bullet_Record **spawned) {
   if (spawned) *spawned = nullptr;
   if (D3DGlobals.paused) return 1;
   if (kind == BULLET_TWIN_LASER) {
@@ -456,21 +444,11 @@ int Bullets::Apply_Kind(Bullet_Record &b, int owner, int colour_index, float siz
       b.glow_index = 309;
     }
     break;
-  case BULLET_BOUNCER:
-    b.bounce = 1;
-    break;
-  case 24:
-    b.explosion_ramp = b.smoke_ramp = owner == 1 ? 32 : 37;
-    break;
-  case 32:
-    b.strength = b.burst_count;
-    break;
-  case BULLET_HEALER:
-    b.brick_hit_sound = 19;
-    break;
-  case BULLET_SPARKLER:
-    b.colour_index = std::rand() % 360;
-    break;
+  case BULLET_BOUNCER: b.bounce = 1; break;
+  case 24: b.explosion_ramp = b.smoke_ramp = owner == 1 ? 32 : 37; break;
+  case 32: b.strength = b.burst_count; break;
+  case BULLET_HEALER: b.brick_hit_sound = 19; break;
+  case BULLET_SPARKLER: b.colour_index = std::rand() % 360; break;
   case BULLET_BOMB:
     b.speed = ship ? 75.0f : 25.0f;
     b.colour_ramp = b.explosion_ramp = ship ? 47 : 27;
@@ -482,8 +460,7 @@ int Bullets::Apply_Kind(Bullet_Record &b, int owner, int colour_index, float siz
     b.mesh_tilt_angle = std::atan2(-b.direction.x, b.direction.y) * 57.29578f;
     break;
   }
-  default:
-    break;
+  default: break;
   }
   if (b.kind == BULLET_SHIELD) b.glow_index = colour_index;
   return Build_Material(b, k.material);

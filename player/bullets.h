@@ -186,8 +186,8 @@ public:
   int Geometric_Bullet(int shape, int kind, int owner, int colour_index, float size, float x, float y, float z,
                        float scale);
   // The spawning half of Geometric_Bullet, over any list of x, y, z triples.
-  int Spawn_On_Points(const float *points, int float_count, int kind, int owner, int colour_index, float size,
-                      float x, float y, float z, float scale);
+  int Spawn_On_Points(const float *points, int float_count, int kind, int owner, int colour_index, float size, float x,
+                      float y, float z, float scale);
   int Enqueue_Bullet(const Bullet_Record &record, Bullet_Record **stored = nullptr);
   int Dequeue_Bullet(Bullet_Record *record);
   int Dequeue_All_Bullets();

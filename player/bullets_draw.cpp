@@ -35,7 +35,8 @@ int Bullets::Enqueue_To_Renderer(Bullet_Record &b, float frame_time) {
     if (!Colour_Map::Map_RGB(b.glow_ramp, b.glow_index, &r, &g, &bl))
       return Fail("Bullets::Enqueue_To_Renderer - Map_RGB FAILED");
     D3DRender.Enqueue_Sprite(kPass_Blend_One, p.x, p.y, p.z, b.glow_scale, b.glow_scale, b.glow_scale, r, g, bl,
-                             b.glow_texture, 1, axis.x, axis.y, axis.z, b.glow_angle, b.glow_rotates, b.billboard, 1, 0);
+                             b.glow_texture, 1, axis.x, axis.y, axis.z, b.glow_angle, b.glow_rotates, b.billboard, 1,
+                             0);
   }
   if (b.trail_length > 0) {
     int index = b.base_index;

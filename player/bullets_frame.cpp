@@ -62,10 +62,11 @@ int Bullets::Frame_Move(Gpu_Device *, float frame_time) {
   const bool held = D3DGlobals.paused || D3DPortal.pending;
   const float dt = held ? 0.0f : frame_time;
   hostile_count = hostile_homing_count = player_bomb_count = shrapnel_count = 0;
-  alien_count_ = alien_targets ? std::clamp(alien_targets(aliens_, BULLET_MAX_ALIEN_TARGETS), 0, BULLET_MAX_ALIEN_TARGETS) : 0;
-  asteroid_count_ = asteroid_targets
-                        ? std::clamp(asteroid_targets(asteroids_, BULLET_MAX_ASTEROID_TARGETS), 0, BULLET_MAX_ASTEROID_TARGETS)
-                        : 0;
+  alien_count_ =
+      alien_targets ? std::clamp(alien_targets(aliens_, BULLET_MAX_ALIEN_TARGETS), 0, BULLET_MAX_ALIEN_TARGETS) : 0;
+  asteroid_count_ = asteroid_targets ? std::clamp(asteroid_targets(asteroids_, BULLET_MAX_ASTEROID_TARGETS), 0,
+                                                  BULLET_MAX_ASTEROID_TARGETS)
+                                     : 0;
   Gather_Attractors();
 
   walking_ = true;
@@ -257,9 +258,9 @@ int Bullets::Fancy_Tails(Bullet_Record &b, float frame_time) {
   // Rings that turn with the bullet's tail angle.
   auto turning_ring = [&](int type, float size, int ramp, int index, float jitter, float drift) {
     b.tail_ring_spin = static_cast<float>(std::rand() % 100);
-    const int ok = D3DRings.Spawn_Ex(type, size, ramp, index, p.x + R() * jitter, p.y + R() * jitter,
-                                     p.z + R() * jitter, R() * drift, R() * drift, R() * drift, b.tail_ring_spin,
-                                     b.tail_ring_angle, 0.0f, 0.0f, 1.0f);
+    const int ok =
+        D3DRings.Spawn_Ex(type, size, ramp, index, p.x + R() * jitter, p.y + R() * jitter, p.z + R() * jitter,
+                          R() * drift, R() * drift, R() * drift, b.tail_ring_spin, b.tail_ring_angle, 0.0f, 0.0f, 1.0f);
     b.tail_ring_angle += R() * b.tail_ring_spin;
     return ok;
   };
@@ -320,8 +321,7 @@ int Bullets::Fancy_Tails(Bullet_Record &b, float frame_time) {
     ok = D3DVapours.Spawn(2, 0.8f, 14, 37, p.x, p.y, p.z, b.direction.x, b.direction.y, b.direction.z);
     b.tail_clock = 0.2f;
     break;
-  default:
-    break;
+  default: break;
   }
   if (!ok) return Fail("Bullets::Fancy_Tails - effect FAILED");
   return 1;
@@ -380,8 +380,8 @@ int Bullets::Incendiary_Burst(Bullet_Record &parent) {
       d = Vec3{R() * 0.1f, R() * 0.1f, R() * 0.1f};
     }
     Bullet_Record *child = nullptr;
-    if (!Spawn(p.burst_kind, p.owner, static_cast<int>(c), p.burst_size, 1.0f, p.position.x, p.position.y,
-               p.position.z, d.x, d.y, d.z, &child))
+    if (!Spawn(p.burst_kind, p.owner, static_cast<int>(c), p.burst_size, 1.0f, p.position.x, p.position.y, p.position.z,
+               d.x, d.y, d.z, &child))
       return Fail("Bullets::Incendiary_Burst - Spawn FAILED");
     if (child) {
       child->shrinks = p.shrinks;
@@ -396,7 +396,8 @@ int Bullets::Incendiary_Burst(Bullet_Record &parent) {
 int Bullets::Depth_Charge(Bullet_Record &b) {
   if (b.kind != BULLET_DEPTH_CHARGE || b.shrinks) return 1;
   const Vec3 &p = b.position;
-  if (!D3DExplosions.Explode(1, 4, 30, b.size * 0.5f, p.x, p.y, p.z)) return Fail("Bullets::Depth Charge - Explode FAILED");
+  if (!D3DExplosions.Explode(1, 4, 30, b.size * 0.5f, p.x, p.y, p.z))
+    return Fail("Bullets::Depth Charge - Explode FAILED");
   if (std::rand() % 4 == 0 && !D3DExplosions.Explode(4, 1, 30, b.size * 1.1f, p.x, p.y, p.z))
     return Fail("Bullets::Depth Charge - Explode FAILED");
   return 1;
@@ -414,8 +415,8 @@ int Bullets::Lifespan(Bullet_Record &b, float frame_time) {
       b.size = b.mesh_scale = 0.0f;
       b.active = 0;
     }
-    if (b.smokes && !D3DExplosions.Explode(b.smoke_type, 1, b.smoke_ramp, b.smoke_type == 4 ? b.size : 0.8f, p.x, p.y,
-                                           p.z))
+    if (b.smokes &&
+        !D3DExplosions.Explode(b.smoke_type, 1, b.smoke_ramp, b.smoke_type == 4 ? b.size : 0.8f, p.x, p.y, p.z))
       return Fail("Bullets::Lifespan - Explode FAILED");
   }
   if (!b.active) return 1;
@@ -442,9 +443,7 @@ int Bullets::End_Of_Life(Bullet_Record &b) {
   const Vec3 p = b.position;
   const int owner = b.owner;
   switch (b.kind) {
-  case BULLET_LASER:
-    b.active = 0;
-    return 1;
+  case BULLET_LASER: b.active = 0; return 1;
   case BULLET_HOMING:
     if (!Spawn(BULLET_HOMING_BURST, owner, 200, 0.85f, 1.0f, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
       return Fail("Bullets::Lifespan - Bullets.Spawn FAILED");

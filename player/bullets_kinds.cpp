@@ -1,6 +1,8 @@
 // The 69 bullet kinds as data: each row is what a kind sets on top of the defaults of every spawn.
 #include "player/bullets.h"
 
+// The rows read as cards, one kind to a line or two, so the formatter leaves this file's layout alone.
+// clang-format off
 namespace {
 
 // A row starts from the defaults and each call sets one property, so a row reads like the kind's card.
@@ -87,16 +89,18 @@ const Bullet_Kind Bullet_Kinds[BULLET_KINDS] = {
     /* 7 */ Row().Mesh(kAlien_Mesh_0, 0.0075f).Flight(60, 1, 5.0f).Ramp(37).Blast(37, 37).Fall(0.0f)
         .Look(K::INCENDIARY),
     /* 8 */ Row().Mesh(kAlien_Mesh_0, 0.005f).Flight(25, 2, 10.0f).Ramp(30).Blast(28, 20).Look(K::DEPTH_CHARGE),
-    /* 9 */ Row().Sprite(kBullet_Tail, 0.25f).Flight(30, 20, 5.0f).Ramp(13).Alpha().Glow(kBullet_3, 13, kGlow_Of_Index, 1.0f),
+    /* 9 */ Row().Sprite(kBullet_Tail, 0.25f).Flight(30, 20, 5.0f).Ramp(13).Alpha()
+        .Glow(kBullet_3, 13, kGlow_Of_Index, 1.0f),
     /* 10 */ Row().Flight(55, 6, 2.0f).Ramp(30).Trail(2, 1.5f).Blast(0, 12).Max(0.5f).Scroll().Fall(2.0f)
         .Burst(120.0f, 0, 0, 42, kRandom, 1.25f, 0.0f),
-    /* 11 */ Row().Sprite(kBullet_1).Flight(55, 3, 2.0f).Ramp(48).Trail(1, 1.05f).Blast(48).Max(0.5f).Scroll().Fall(5.0f)
-        .Spin(550),
+    /* 11 */ Row().Sprite(kBullet_1).Flight(55, 3, 2.0f).Ramp(48).Trail(1, 1.05f).Blast(48).Max(0.5f).Scroll()
+        .Fall(5.0f).Spin(550),
     /* 12 */ Row().Flight(20, 15, 2.0f).Ramp(0).Blast(0, 5).Smoke_4().Burst(0.0f, 16, 0, 5, kRing, 1.0f, 0.0f),
     /* 13 */ Row().Flight(100, 5, 2.0f).Ramp(5).Blast(5, 5).Shrinks(1.0f).Smoke_4(),
-    /* 14 */ Row().Flight(40, 200, 2.0f).Ramp(39).Blast(39).No_Billboard().Glow(kBullet_0, 39, kGlow_Of_Index, kGlow_Of_Size),
-    /* 15 */ Row().Sprite(kBullet_7).Flight(55, 6, 2.0f).Ramp(9).Trail(1, 1.5f).Blast(21, 21).Max(0.5f).Scroll().Fall(5.0f)
-        .Spin(250),
+    /* 14 */ Row().Flight(40, 200, 2.0f).Ramp(39).Blast(39).No_Billboard()
+        .Glow(kBullet_0, 39, kGlow_Of_Index, kGlow_Of_Size),
+    /* 15 */ Row().Sprite(kBullet_7).Flight(55, 6, 2.0f).Ramp(9).Trail(1, 1.5f).Blast(21, 21).Max(0.5f)
+        .Scroll().Fall(5.0f).Spin(250),
     /* 16 */ Row().Sprite(kBullet_2).Flight(40, 10, 2.0f).Ramp(5).Trail(1, 1.5f).Blast(31).Max(0.5f),
     /* 17 */ Row().Flight(45, 6, 2.0f).Ramp(5).Trail(2, 1.5f).Blast(27, 27).Max(0.5f).Scroll().Fall(5.0f)
         .Colour_Step(0, true).Burst(3000.0f, 1, 0, 42, kRing, 0.5f, 0.0f),
@@ -104,7 +108,8 @@ const Bullet_Kind Bullet_Kinds[BULLET_KINDS] = {
         .Burst(3000.0f, 10, 0, 7, kRing, 1.0f, 0.5f),
     /* 19 */ Row().Flight(55, 20, 2.0f).Ramp(29).Trail(1, 1.95f).Blast(29, 29).Attract()
         .Burst(3000.0f, 10, 0, 7, kRing, 1.0f, 0.5f),
-    /* 20 */ Row().Sprite(kBullet_Tail, 0.3f).Flight(30, 20, 3.5f).Ramp(14, 180).Blast(47).Alpha().Glow(kBullet_3, 47, 0, 1.0f),
+    /* 20 */ Row().Sprite(kBullet_Tail, 0.3f).Flight(30, 20, 3.5f).Ramp(14, 180).Blast(47).Alpha()
+        .Glow(kBullet_3, 47, 0, 1.0f),
     /* 21 */ Row().Flight(40, 4, 2.0f).Ramp(18).Blast(18).Gravity_On(),
     /* 22 */ Row().Sprite(kBullet_7).Flight(60, 8, 8.0f).Ramp(14, 158).Blast(18),
     /* 23 */ Row().Mesh_By_Size(kAlien_Mesh_0, 0.01f).Flight(35, 6, 10.0f).Ramp(37).Trail(2, 1.5f).Blast(37, 47)
@@ -112,11 +117,13 @@ const Bullet_Kind Bullet_Kinds[BULLET_KINDS] = {
     /* 24 */ Row().Flight(50, 12, 2.0f).Ramp(30).Trail(1, 2.0f).Blast(37, 37).Max(0.5f).Scroll().Gravity_Off().Light()
         .Burst(120.0f, 0, 0, 43, kRandom, 1.0f, 0.0f),
     /* 25 */ Row().Sprite(kBullet_Tail).Flight(60, 4, 2.0f).Ramp(6).Trail(1, 1.95f).Blast(6, 6).Scroll().Fall(5.0f),
-    /* 26 */ Row().Flight(20, 1, 2.0f).Ramp(30).Blast(30, 5).Shrinks().Smoke_4().Burst(0.0f, 5, 0, 27, kRing, 1.0f, 0.0f),
+    /* 26 */ Row().Flight(20, 1, 2.0f).Ramp(30).Blast(30, 5).Shrinks().Smoke_4()
+        .Burst(0.0f, 5, 0, 27, kRing, 1.0f, 0.0f),
     /* 27 */ Row().Flight(100, 1, 2.0f).Ramp(9).Blast(9, 9).Smoke_4(),
     /* 28 */ Debris(75, 4, 31, 31, 20),
     /* 29 */ Debris(75, 5, 14, 14, 41).Shrinks(0.5f).Smoke_4(),
-    /* 30 */ Row().Flight(10, 10, 2.0f).Ramp(20).Blast(20, 20).Shrinks().Smoke_4().Burst(0.0f, 20, 0, 31, kRing, 1.0f, 0.0f),
+    /* 30 */ Row().Flight(10, 10, 2.0f).Ramp(20).Blast(20, 20).Shrinks().Smoke_4()
+        .Burst(0.0f, 20, 0, 31, kRing, 1.0f, 0.0f),
     /* 31 */ Debris(75, 5, 20, 20, 20).Shrinks(0.5f).Smoke_4(),
     /* 32 */ Row().Flight(10, 0, 2.0f).Ramp(37).Blast(37, 37).Fall(0.1f).Shrinks().Smoke_4()
         .Burst(0.0f, 3, 5, 33, kRing, 1.0f, 0.0f),
@@ -131,10 +138,13 @@ const Bullet_Kind Bullet_Kinds[BULLET_KINDS] = {
     /* 41 */ Debris(40, 1, 24, 24, 24).Smoke_4(),
     /* 42 */ Row().Flight(50, 6, 2.0f).Ramp(30).Blast(0).Max(0.5f).Shrinks(1.0f),
     /* 43 */ Row().Flight(50, 6, 2.0f).Ramp(30).Blast(30).Max(0.5f),
-    /* 44 */ Row().Mesh(kAlien_Mesh_0, 0.01f).Flight(10, 10, 15.0f).Ramp(47).Trail(1, 1.5f).Blast(47).Gravity_Off().Fall(0.0f),
-    /* 45 */ Row().Mesh(kAlien_Mesh_0, 0.01f).Flight(75, 1000, 15.0f).Ramp(47).Trail(1, 1.3f).Blast(47, 47).Colour_Step(360),
+    /* 44 */ Row().Mesh(kAlien_Mesh_0, 0.01f).Flight(10, 10, 15.0f).Ramp(47).Trail(1, 1.5f).Blast(47)
+        .Gravity_Off().Fall(0.0f),
+    /* 45 */ Row().Mesh(kAlien_Mesh_0, 0.01f).Flight(75, 1000, 15.0f).Ramp(47).Trail(1, 1.3f).Blast(47, 47)
+        .Colour_Step(360),
     /* 46 */ Row().Flight(10, 3, 2.0f).Ramp(0).Blast(0, 0).Fall(0.000001f).Burst(0.0f, 12, 0, 67, kRing, 1.0f, 0.0f),
-    /* 47 */ Row().Mesh(kAlien_Mesh_0, 0.0075f).Flight(50, 3, 5.0f).Ramp(37).Blast(37, 37).Fall(0.0f).Look(K::INCENDIARY),
+    /* 47 */ Row().Mesh(kAlien_Mesh_0, 0.0075f).Flight(50, 3, 5.0f).Ramp(37).Blast(37, 37).Fall(0.0f)
+        .Look(K::INCENDIARY),
     /* 48 */ Row().Flight(25, 15, 5.0f).Ramp(37).Trail(2, 1.5f).Blast(37, 37).Shrinks().No_Smoke().Colour_Step(180),
     /* 49 */ Fountain(25, 15, 8.0f, 51, 2),
     /* 50 */ Fountain(25, 1, 8.0f, 27, 2),
@@ -160,3 +170,4 @@ const Bullet_Kind Bullet_Kinds[BULLET_KINDS] = {
     /* 68 */ Row().No_Sprite().Mesh(kCapsule_Mesh_0, 0.0225f).Flight(175, 1, 0.5f).Ramp(37).Blast(37, 37).Fall(0.0f)
         .Look(K::FLARE),
 };
+// clang-format on

@@ -269,8 +269,7 @@ TEST_F(Bullets_Test, Each_Kind_Spawns_With_Its_Card) {
     EXPECT_EQ(b->draw_sprite != 0, c.sprite);
     EXPECT_EQ(b->gravity != 0, c.gravity);
     EXPECT_EQ(b->rides_scroll != 0, c.scroll);
-    EXPECT_EQ(b->sprite_texture, 19 + (c.kind == 1 || c.kind == 9 || c.kind == 20 ? 90 : 0) +
-                                     (c.kind == 22 ? 85 : 0));
+    EXPECT_EQ(b->sprite_texture, 19 + (c.kind == 1 || c.kind == 9 || c.kind == 20 ? 90 : 0) + (c.kind == 22 ? 85 : 0));
   }
   // No bullet makes a sound of its own at spawn: the shooter plays the shot.
   EXPECT_TRUE(g_sounds.empty());
@@ -676,14 +675,14 @@ TEST_F(Bullets_Test, Ships_Are_Hit_By_Hostile_Bullets_Only) {
     int sound;
   };
   const Case cases[] = {
-      {500, 34, 10.0f, 0, 9.0f, 51},    // an alien's shot
-      {200001, 2, 10.0f, 0, 5.0f, 51},  // a turret's
-      {500, 14, 8.0f, 0, 6.0f, 51},     // the seeker bites a quarter off
-      {500, 51, 10.0f, 0, 10.0f, 50},   // a healer at full energy leaves it full
-      {500, 51, 4.0f, 0, 5.0f, 50},     // and mends a damaged ship
-      {3, 2, 10.0f, 0, 10.0f, -1},      // the player's side
-      {0, 0, 10.0f, 0, 10.0f, -1},      // the ship's own laser
-      {500, 34, 10.0f, 1, 10.0f, -1},   // an invulnerable ship
+      {500, 34, 10.0f, 0, 9.0f, 51},   // an alien's shot
+      {200001, 2, 10.0f, 0, 5.0f, 51}, // a turret's
+      {500, 14, 8.0f, 0, 6.0f, 51},    // the seeker bites a quarter off
+      {500, 51, 10.0f, 0, 10.0f, 50},  // a healer at full energy leaves it full
+      {500, 51, 4.0f, 0, 5.0f, 50},    // and mends a damaged ship
+      {3, 2, 10.0f, 0, 10.0f, -1},     // the player's side
+      {0, 0, 10.0f, 0, 10.0f, -1},     // the ship's own laser
+      {500, 34, 10.0f, 1, 10.0f, -1},  // an invulnerable ship
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "owner " << c.owner << " kind " << c.kind);
@@ -764,8 +763,8 @@ TEST_F(Bullets_Test, A_Crowded_Stretch_Keeps_The_List_Sound) {
             {0.1f * float(i - 1), 0.3f, 0.0f});
     // The stream: hostile rounds aimed up the ship's column until the reservoir is full.
     for (int i = 0; i < 120; ++i)
-      Spawn(i % 4 ? 22 : 34, 600, {0.0f, 10.0f + float(i % 5), 0.0f}, i % 4 == 1 ? Vec3{0.0f, 0.45f, 0.0f}
-                                                                                 : Vec3{0.3f, 0.0f, 0.1f});
+      Spawn(i % 4 ? 22 : 34, 600, {0.0f, 10.0f + float(i % 5), 0.0f},
+            i % 4 == 1 ? Vec3{0.0f, 0.45f, 0.0f} : Vec3{0.3f, 0.0f, 0.1f});
     if (frame == 120) D3DInput.Keyboard_State[D3DSettings.record.key_binding[0] & 0xFF] = 0x80;
     if (frame == 121) D3DInput.Keyboard_State[D3DSettings.record.key_binding[0] & 0xFF] = 0;
     ASSERT_EQ(Frames(1), 1) << "frame " << frame;
