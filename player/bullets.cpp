@@ -111,7 +111,7 @@ int Bullets::One_Time_Init() {
   reservoir = static_cast<Bullet_Record *>(R3AVuzi.Malloc(kReservoir_Bytes));
   attractors_ = static_cast<Bullet_Record **>(R3AVuzi.Malloc(kAttractor_Bytes));
   groups_ = static_cast<Attractor_Group *>(R3AVuzi.Malloc(kGroup_Bytes));
-  if (!reservoir || !attractors_ || !groups_) {
+  if (!reservoir || !attractors_ || !groups_ || !Allocate_Index()) {
     Cleanup();
     return Fail("Bullets::One_Time_Init - R3AVuzi.Malloc FAILED");
   }

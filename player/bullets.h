@@ -231,6 +231,7 @@ private:
   struct Path_Index;
   Path_Index *index_ = nullptr;
   void Note_Late_Spawn(const Bullet_Record &b);
+  int Allocate_Index();
   void Free_Index();
   int Play_Sound(int id, float x, float y, float z);
   int Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit);

@@ -61,14 +61,7 @@ struct Bullets::Path_Index {
 
 int Bullets::Index_Live_Bullets(float frame_time) {
   if (!reservoir) return 1;
-  if (!index_) {
-    index_ = static_cast<Path_Index *>(R3AVuzi.Malloc(static_cast<int>(sizeof(Path_Index))));
-    if (!index_) {
-      D3DError_Log.Error_Printf("Bullets::Index_Live_Bullets - R3AVuzi.Malloc FAILED");
-      return 0;
-    }
-    std::memset(static_cast<void *>(index_), 0, sizeof(Path_Index));
-  }
+  if (!index_) return 1;
   Path_Index &x = *index_;
   x.valid = false;
   x.frame_time = frame_time;
@@ -205,6 +198,14 @@ void Bullets::Note_Late_Spawn(const Bullet_Record &b) {
     return;
   }
   x.late[x.late_count++] = static_cast<std::int32_t>(&b - reservoir);
+}
+
+int Bullets::Allocate_Index() {
+  if (index_) return 1;
+  index_ = static_cast<Path_Index *>(R3AVuzi.Malloc(static_cast<int>(sizeof(Path_Index))));
+  if (!index_) return 0;
+  std::memset(static_cast<void *>(index_), 0, sizeof(Path_Index));
+  return 1;
 }
 
 void Bullets::Free_Index() {

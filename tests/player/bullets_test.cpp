@@ -746,6 +746,29 @@ TEST_F(Bullets_Test, Asteroids_Take_Hits_Once_Old_Enough) {
   EXPECT_DOUBLE_EQ(ship.score, 1200.0);
 }
 
+TEST_F(Bullets_Test, Sprites_Glows_Trails_And_Meshes_Go_To_Their_Passes) {
+  struct Case {
+    int kind;
+    int blend_one, alpha, meshes;
+  };
+  const Case cases[] = {
+      {2, 1 + 20, 0, 0}, // twenty trail sprites, each a tenth smaller, none below 0.1
+      {4, 1 + 1, 0, 0},  // one trail sprite
+      {1, 1, 1, 0},      // the flame in the alpha pass, its glow added
+      {0, 0, 0, 1},      // the laser is a capsule mesh only
+      {5, 0, 1, 1},      // homing: mesh and sprite
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+    D3DBullets.Dequeue_All_Bullets();
+    Spawn(c.kind, 500, {0, 0, 0}, {0, 0.3f, 0});
+    ASSERT_EQ(Frames(1), 1);
+    EXPECT_EQ(D3DRender.counts[QUEUE_BLEND_ONE], c.blend_one);
+    EXPECT_EQ(D3DRender.counts[QUEUE_ALPHA], c.alpha);
+    EXPECT_EQ(D3DRender.counts[QUEUE_OPAQUE_MESH] + D3DRender.counts[QUEUE_TRANSPARENT_MESH], c.meshes);
+  }
+}
+
 // A crowded stretch of play, seeded: incendiaries, homing swarms, bombs, cluster bursts and a hostile stream
 // that fills the reservoir, with a ship and aliens to hit. The list stays sound every frame and the reservoir
 // fills without overflowing or tripping its breaker.
