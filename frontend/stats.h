@@ -16,6 +16,7 @@ public:
   unsigned char showing = 0, pending = 0;
   // Seconds left on the level clock.
   float level_clock = 1200.0f;
+  int laser_hits = 0;
 };
 
 extern Stats D3DStats;

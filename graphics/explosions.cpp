@@ -422,9 +422,9 @@ int Explosions::Explode(int kind, int count, int colour_map, float size, float x
 
 int Explosions::Geometric_Explosion(int shape, int kind, float size, int colour_map, float x, float y, float z,
                                     float scale) {
-  if (shape < 0 || shape >= EXPLOSION_SHAPE_COUNT) {
+  if (shape < 0 || shape >= kNum_Geometric_Shapes) {
     D3DError_Log.Error_Printf("Explosion::Geometric_Explosion - INVALID shape %d expected [0..%d]", shape,
-                              EXPLOSION_SHAPE_COUNT);
+                              kNum_Geometric_Shapes);
     return 0;
   }
   const Geometric_Shape &s = Geometric_Shapes[shape];

@@ -17,7 +17,6 @@ constexpr int EXPLOSION_LIMIT_OTHERS = 3333;
 // Slots tried before a particle is dropped.
 constexpr int EXPLOSION_CIRCUIT_BREAKER = 150;
 constexpr double EXPLOSION_MIN_FRAME_RATE = 35.0;
-constexpr int EXPLOSION_SHAPE_COUNT = 9;
 
 struct Explosion_Record {
   std::int32_t group;

@@ -9,6 +9,7 @@ public:
   int Spawn(int, int, const Vec3 &, int &) { return 1; }
   int Move(int, const Vec3 &) { return 1; }
   int Remove(int) { return 1; }
+  int Attract_Bullet(struct Bullet_Record *) { return 1; }
 };
 
 extern Force_Field D3DForce_Field;

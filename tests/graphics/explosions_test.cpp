@@ -2,6 +2,7 @@
 // refusals that keep busy moments cheap, life and fading over frames, tails, fancy tails and
 // incendiaries, the shaped bursts and the paused frame.
 #include "effects_support.h"
+#include "graphics/geometric_shapes.h"
 
 #include <array>
 #include <map>
@@ -249,7 +250,7 @@ TEST_F(Explosions_Test, ShapedBurstsFlyOutAlongThePointsAndSkipTheCentre) {
     EXPECT_FLOAT_EQ(burst[i]->size, 2.0f);
     EXPECT_FLOAT_EQ(burst[i]->position.x, 10.0f);
   }
-  for (int shape = 0; shape < EXPLOSION_SHAPE_COUNT; ++shape)
+  for (int shape = 0; shape < kNum_Geometric_Shapes; ++shape)
     EXPECT_EQ(D3DExplosions.Geometric_Explosion(shape, 4, 1.0f, 1, 0, 0, 0, 1.0f), 1) << shape;
 }
 

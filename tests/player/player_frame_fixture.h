@@ -8,6 +8,7 @@
 #include "graphics/render.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "player/bullets.h"
 #include "player/player.h"
 #include "shell/globals.h"
 #include "shell/input.h"
@@ -51,6 +52,7 @@ protected:
     ASSERT_EQ(D3DInput.Setup_Mouse(), 1);
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
+    ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
     for (int n : {PLAYER_MESH_0, PLAYER_MESH_1, PLAYER_SHADOW_MESH}) {
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
@@ -64,6 +66,7 @@ protected:
     for (int id : pads)
       In_Detach_Virtual_Joystick(id);
     D3DInput.Shutdown_Direct_Input();
+    D3DBullets.Cleanup();
     D3DMesh.Cleanup();
     D3DRender.Cleanup();
     Win_Event e;
@@ -95,7 +98,7 @@ protected:
       ASSERT_EQ(D3DInput.Read_Joystick(), 1);
     }
     D3DRender.Clear_Queues();
-    ASSERT_EQ(player.Frame_Move(nullptr, t), 1);
+    ASSERT_EQ(player.Frame_Move(nullptr, t), 1) << D3DError_Log.first_error;
     // The scroll follows the speed the ship sets, as the warp module will.
     D3DWarp.distance += t * 3.0f * player.scroll_speed;
   }

@@ -5,6 +5,7 @@
 #include "graphics/camera.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
+#include "player/bullets.h"
 #include "player/player.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
@@ -24,6 +25,7 @@ protected:
     D3DSettings.Default(0);
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
+    ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
     for (int n = 3; n < 3 + POWERUP_KINDS; ++n) {
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
@@ -40,6 +42,7 @@ protected:
   }
   void TearDown() override {
     D3DPowerups.Dequeue_All();
+    D3DBullets.Cleanup();
     D3DMesh.Cleanup();
     D3DRender.Cleanup();
     D3DPlayer = Player();

@@ -1,0 +1,78 @@
+// A bullet's sprite, glow, trail and mesh in the frame's render queues.
+#include "player/bullets.h"
+
+#include "graphics/colour_map.h"
+#include "graphics/render.h"
+#include "shell/error_log.h"
+#include "shell/globals.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+
+namespace {
+
+int Fail(const char *text) {
+  D3DError_Log.Error_Printf("%s", text);
+  return 0;
+}
+
+constexpr int kPass_Blend_One = 0, kPass_Alpha = 2;
+constexpr float kSmallest_Trail_Sprite = 0.1f;
+
+} // namespace
+
+int Bullets::Enqueue_To_Renderer(Bullet_Record &b, float frame_time) {
+  float r = 0.0f, g = 0.0f, bl = 0.0f;
+  if (!Colour_Map::Map_RGB(b.colour_ramp, b.colour_index, &r, &g, &bl))
+    return Fail("Bullets::Enqueue_To_Renderer - Map_RGB FAILED");
+  b.red = r, b.green = g, b.blue = bl;
+  const Vec3 &p = b.position;
+  const Vec3 &axis = b.sprite_axis;
+  D3DRender.Enqueue_Sprite(b.additive ? kPass_Blend_One : kPass_Alpha, p.x, p.y, p.z, b.size, b.size, b.size, r, g, bl,
+                           b.sprite_texture, 1, axis.x, axis.y, axis.z, b.sprite_angle, b.rotate_sprite, b.billboard, 1,
+                           0);
+  if (b.glow) {
+    if (b.glow_rotates) b.glow_angle += frame_time * b.glow_spin;
+    if (!Colour_Map::Map_RGB(b.glow_ramp, b.glow_index, &r, &g, &bl))
+      return Fail("Bullets::Enqueue_To_Renderer - Map_RGB FAILED");
+    D3DRender.Enqueue_Sprite(kPass_Blend_One, p.x, p.y, p.z, b.glow_scale, b.glow_scale, b.glow_scale, r, g, bl,
+                             b.glow_texture, 1, axis.x, axis.y, axis.z, b.glow_angle, b.glow_rotates, b.billboard, 1,
+                             0);
+  }
+  if (b.trail_length > 0) {
+    int index = b.base_index;
+    if (!Colour_Map::Map_RGB(b.base_ramp, index, &r, &g, &bl))
+      return Fail("Bullets::Enqueue_To_Renderer - Map_RGB FAILED");
+    float s = b.trail_start_scale;
+    Vec3 point = p;
+    const int length = b.trail_length < BULLET_TRAIL_LIMIT ? b.trail_length : BULLET_TRAIL_LIMIT;
+    for (int i = 0; i < length; ++i) {
+      s /= b.trail_divisor;
+      if (s < kSmallest_Trail_Sprite) break;
+      if (b.trail_colour_cycles) {
+        index += static_cast<int>(b.trail_colour_step);
+        if (index >= 360) index = 0;
+        if (!Colour_Map::Map_RGB(b.base_ramp, index, &r, &g, &bl))
+          return Fail("Bullets::Enqueue_To_Renderer - Map_RGB FAILED");
+      }
+      point = Vec3_Subtract(point, Vec3_Scale(b.trail_directions[i], s * 0.5f));
+      D3DRender.Enqueue_Sprite(kPass_Blend_One, point.x, point.y, point.z, s, s, s, r, g, bl, b.trail_texture, 1, 0.0f,
+                               0.0f, 1.0f, 0.0f, 0, 1, 1, 0);
+    }
+  }
+  return 1;
+}
+
+int Bullets::Render_Mesh(Bullet_Record &b, const Vec3 &position, float mesh_scale, float frame_time) {
+  const Sage_Vector scale{mesh_scale, mesh_scale, mesh_scale};
+  const Sage_Vector at{position.x, position.y, position.z};
+  const Gpu_Matrix spin = Mat_Rotation_Axis(b.mesh_spin_axis, b.mesh_spin_angle);
+  const Gpu_Matrix tilt = Mat_Rotation_Axis(b.mesh_tilt_axis, b.mesh_tilt_angle * 0.017453292f);
+  R3AVuzi.Build_World_Matrix_Combined(&b.mesh_world_matrix, scale, 1, spin, tilt, at);
+  if (b.mesh_spin_rate != 0.0f) b.mesh_spin_angle += frame_time * b.mesh_spin_rate;
+  const std::uint8_t shadow = b.shadow && D3DSettings.record.shadows ? 1 : 0;
+  D3DRender.Enqueue_Mesh_Material(b.mesh_id, b.mesh, &b.mesh_world_matrix, position.x, position.y, position.z,
+                                  &b.world_box_min, &b.world_box_max, 0, &b.mesh_material, shadow, 1, 1,
+                                  b.has_edge_list ? b.shadow_edge_list : nullptr, D3DGlobals.near_plane,
+                                  D3DGlobals.far_plane);
+  return 1;
+}
