@@ -5,6 +5,7 @@
 class Bonus : public Pending_Module {
 public:
   Bonus() : Pending_Module("Bonus") {}
+  int Spawn(int, int, int, float, float, float, float, float, float, float, float, float) { return 1; }
 };
 
 extern Bonus D3DBonus;

@@ -5,6 +5,9 @@
 class Explosions : public Pending_Module {
 public:
   Explosions() : Pending_Module("Explosions") {}
+  int Explode(int, int, int, float, float, float, float) { return 1; }
+  int Spawn(int, float, int, int, float, float, float, float, float, float) { return 1; }
+  int Geometric_Explosion(int, int, float, int, float, float, float, float) { return 1; }
 };
 
 extern Explosions D3DExplosions;

@@ -5,6 +5,7 @@
 class Scorches : public Pending_Module {
 public:
   Scorches() : Pending_Module("Scorches") {}
+  int Spawn(int, float, float, int, int, const void *, const void *, const void *) { return 1; }
 };
 
 extern Scorches D3DScorches;

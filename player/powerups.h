@@ -6,6 +6,8 @@ class Powerups : public Pending_Module {
 public:
   Powerups() : Pending_Module("Powerups") {}
   int Award_Powerup(int, int) { return 1; }
+  int Spawn_Type(int, float, float, float, float, float, float) { return 1; }
+  int Random_Supply_Type() { return 0; }
   int Powerup_Message(int, const char *, int, int) { return 1; }
 };
 

@@ -5,6 +5,8 @@
 class Rewind : public Pending_Module {
 public:
   Rewind() : Pending_Module("Rewind") {}
+  int Log_Crate(int) { return 1; }
+  int Reset() { return 1; }
 };
 
 extern Rewind D3DRewind;

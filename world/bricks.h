@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/gpu.h"
 #include "platform/maths.h"
+#include "world/bricks_traffic.h"
 #include "world/level_format.h"
 
 #include <cstdint>
@@ -129,6 +130,8 @@ struct Brick_Record {
   // Per-frame state.
   std::uint8_t on_screen, plummet, shrinking;
   float red_target_glow;
+  float sway_angle; // radians; the swaying brick rocks by its sine
+  std::uint8_t energy_bar_shown;
   // Links of the active list and a brick whose shrink starts when this one goes.
   Brick_Record *attached;
   Brick_Record *next;
@@ -165,6 +168,19 @@ public:
   // Level statistics the spawn raises (the statistics screen reads them).
   int stats_targets = 0;
   int stats_crates = 0;
+  // ... and those the play raises: laser hits, destroyed targets, crates taken and the value of the last
+  // statistics crate, one-bullet multi-kills with the fire clocks of the bullets that took each power cube,
+  // and the value of the first reactor destroyed.
+  int stats_hits = 0;
+  int stats_destroyed_targets = 0;
+  int stats_crates_collected = 0;
+  int stats_crate_value = 0;
+  int stats_multi_kills = 0;
+  int stats_cube_clocks[BRICKS_POWER_CUBES] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  int stats_first_reactor_value = -1;
+  int alert_count = 0;
+  // What moves about the play-field this frame (gathered by the level links before the walk).
+  Brick_Traffic traffic;
 
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
@@ -184,6 +200,10 @@ public:
   int Remove_Accessories(Brick_Record *brick);
   // The brick's world matrix from its scale, rotation and position, and its world box from the mesh box.
   static void World_Transform(Brick_Record &brick);
+  // Whether a ray from the origin along the direction (any length) meets the box; the entry distance in
+  // units of the direction goes to `t` (0 when the origin lies inside).
+  static bool Ray_Meets_Box(const Vec3 &origin, const Vec3 &direction, const Vec3 &box_min, const Vec3 &box_max,
+                            float *t = nullptr);
 
   // The motion code's movement and the spin of one brick over a frame.
   int Move(Brick_Record &brick, float frame_time);
@@ -192,8 +212,46 @@ public:
   // flickering or following the brick's brightness, and glowing in the brick's own materials.
   int Lights(Brick_Record &brick, float frame_time);
 
+  // Behaviours of one brick in the frame walk (bricks_behaviours.cpp).
+  int Start_Shrink(Brick_Record &brick);
+  int Plummet(Brick_Record &brick, float frame_time);
+  int Shrink(Brick_Record &brick);
+  int Gravity(Brick_Record &brick, float frame_time);
+  int Check_And_Sway(Brick_Record &brick, float frame_time, float real_frame_time);
+  int Collect_Powerup(Brick_Record &brick);
+  int Teleport(Brick_Record &brick);
+  int Spawn_Alien(Brick_Record &brick);
+  int Energy_Bar(Brick_Record &brick);
+  int Colour_Flash(Brick_Record &brick, float frame_time);
+  int Flame_Thrower(Brick_Record &brick, float frame_time);
+  int Launcher(Brick_Record &brick, float frame_time);
+  int Geyser(Brick_Record &brick, float frame_time);
+  int Firewheel(Brick_Record &brick, float frame_time);
+  int Meltdown(Brick_Record &brick, float frame_time);
+
+  // Hits and destruction (bricks_hits.cpp). Collision returns 0 only on a failed call; a brick that the
+  // hits destroy explodes and its tests end for the frame.
+  int Collision(Brick_Record &brick, float frame_time);
+  int Explode(Brick_Record &brick, int cause);
+  int Deflect(Brick_Record &brick, Brick_Bullet &bullet);
+  int Explosion_Hits_Brick(Brick_Record &brick, float factor);
+
 private:
   void Start_Motion(Brick_Record &brick);
+  // Hit tests of Collision, in their order; each sets `destroyed` when the brick exploded.
+  int Asteroid_Hits(Brick_Record &brick, bool &destroyed);
+  int Bullet_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
+  int Bullet_Hit(Brick_Record &brick, Brick_Bullet &bullet, bool &destroyed);
+  int Ship_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
+  int Powerup_Hits(Brick_Record &brick);
+  int Alien_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
+  int Mine_Hits(Brick_Record &brick, bool &destroyed);
+  int Missile_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
+  int Explode_Effects(Brick_Record &brick, int cause, bool &ends);
+  // A shield of this type is still up: it lives and has not been blown.
+  bool Shield_Stands(int type) const;
+  // Whether an active player ship lies within the brick's trigger reach (squared distance below `reach`).
+  static bool Ship_Within(const Brick_Record &brick, float reach);
   int Render(Brick_Record &brick);
 };
 

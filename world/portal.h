@@ -6,6 +6,7 @@ class Portal : public Pending_Module {
 public:
   Portal() : Pending_Module("Portal") {}
   unsigned char pending = 0; // a level jump is pending
+  int Request_Jump(int, int) { return 1; }
 };
 
 extern Portal D3DPortal;
