@@ -179,6 +179,9 @@ public:
   int stats_cube_clocks[BRICKS_POWER_CUBES] = {-1, -1, -1, -1, -1, -1, -1, -1};
   int stats_first_reactor_value = -1;
   int alert_count = 0;
+  // The reactor countdown: the last whole second shown, and whether its text is on screen.
+  int countdown_second = 0;
+  std::uint8_t countdown_text_live = 0;
   // What moves about the play-field this frame (gathered by the level links before the walk).
   Brick_Traffic traffic;
 
@@ -235,6 +238,9 @@ public:
   int Explode(Brick_Record &brick, int cause);
   int Deflect(Brick_Record &brick, Brick_Bullet &bullet);
   int Explosion_Hits_Brick(Brick_Record &brick, float factor);
+  // The reactor's state each frame: the countdown of the level clock's last minute.
+  int Reactor_Meltdown(Brick_Record &brick);
+  int Countdown(float seconds);
 
 private:
   void Start_Motion(Brick_Record &brick);
@@ -248,6 +254,7 @@ private:
   int Mine_Hits(Brick_Record &brick, bool &destroyed);
   int Missile_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Explode_Effects(Brick_Record &brick, int cause, bool &ends);
+  int Countdown_Text(const char *text);
   // A shield of this type is still up: it lives and has not been blown.
   bool Shield_Stands(int type) const;
   // Whether an active player ship lies within the brick's trigger reach (squared distance below `reach`).

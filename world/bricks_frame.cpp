@@ -285,6 +285,10 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
       if (b->full_energy > cap) b->full_energy = cap;
       if (b->energy > b->full_energy) b->energy = b->full_energy;
     }
+    if (!Reactor_Meltdown(*b)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Reactor Meltdown FAILED");
+      return 0;
+    }
     if (Is_Globe(b->type)) b->position = Vec3{b->spawn_position.x, scroll + b->spawn_position.y, b->spawn_position.z};
     if (!links.Attract_Play() && !Meltdown(*b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame_Move - Meltdown FAILED");

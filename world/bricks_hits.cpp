@@ -5,6 +5,7 @@
 #include "world/bricks.h"
 
 #include "graphics/bonus.h"
+#include "graphics/camera.h"
 #include "graphics/collision.h"
 #include "graphics/explosions.h"
 #include "graphics/lights.h"
@@ -20,8 +21,10 @@
 #include "shell/settings.h"
 #include "sound/sfx.h"
 #include "world/level_links.h"
+#include "world/zones.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -708,4 +711,83 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
       if (!spark(40, 0.25f, 0.15f, 2.5f, 0.0f)) return 0;
     return 1;
   }
+}
+
+int Bricks::Countdown_Text(const char *text) {
+  countdown_text_live = text && text[0] ? 1 : 0;
+  const Level_Links &links = D3DLevel_Links;
+  return links.countdown_text ? links.countdown_text(text) : 1;
+}
+
+int Bricks::Reactor_Meltdown(Brick_Record &b) {
+  if (D3DZones.boss_time > 0.0f) return 1;
+  if (b.type == kReactor && (D3DLevel_Links.level_clock_left <= 60.0f || countdown_text_live)) {
+    if (!Countdown(D3DLevel_Links.level_clock_left)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Countdown FAILED");
+      return 0;
+    }
+  } else if (num_reactors == 0 && countdown_text_live) {
+    // The reactors are gone in time: the count fades away.
+    if (!Countdown_Text("")) return 0;
+  }
+  return 1;
+}
+
+int Bricks::Countdown(float seconds) {
+  const Level_Links &links = D3DLevel_Links;
+  const int second = static_cast<int>(std::floor(seconds));
+  if (!countdown_text_live) countdown_second = second + 2;
+  auto stop_effects = [&]() {
+    meltdown_effects = 0;
+    if (!D3DSfx.Stop_Looping(57)) {
+      D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Stop_Looping FAILED");
+      return false;
+    }
+    if (!D3DSun.Disco_Stop()) {
+      D3DError_Log.Error_Printf("Bricks::Countdown - Sun.Disco_Stop FAILED");
+      return false;
+    }
+    return true;
+  };
+  if (countdown_second > 60 || D3DPlayer.players[0].lives <= 0 || links.training) {
+    if (!stop_effects()) return 0;
+    return countdown_text_live ? Countdown_Text(nullptr) : 1;
+  }
+  if (links.finale || second < 0 || links.frozen || links.Attract_Play()) {
+    return countdown_text_live ? Countdown_Text(nullptr) : 1;
+  }
+  if (!D3DCamera.overhead && !meltdown_effects) {
+    meltdown_effects = 1;
+    if (!D3DSfx.Play(57, true, -2.0f, -2.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Play FAILED");
+      return 0;
+    }
+    D3DSun.Start_Disco(52);
+  }
+  if (second == countdown_second) return 1;
+  if (countdown_second <= 60 && !D3DSfx.Play(75, -2, -2)) {
+    D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Play() FAILED");
+    return 0;
+  }
+  countdown_second = second;
+  char text[16];
+  std::snprintf(text, sizeof text, second < 10 ? "0%d" : "%d", second);
+  if (!Countdown_Text(text)) {
+    D3DError_Log.Error_Printf(countdown_text_live ? "Brick::Countdown - D3DText.Update_Text FAILED"
+                                                  : "Bricks::Countdown - Text.Spawn FAILED");
+    return 0;
+  }
+  if (links.real_game && !D3DCamera.overhead && num_reactors > 0) {
+    for (Brick_Record *o = head; o; o = o->next)
+      if (o->type == kReactor) o->flash_rate = 3.0f;
+    Player_Record &one = D3DPlayer.players[0];
+    if (one.active && second <= 0) {
+      if (!Countdown_Text(nullptr)) return 0;
+      for (Player_Record &p : D3DPlayer.players) {
+        p.energy = 0.0f;
+        p.lives = 0;
+      }
+    }
+  }
+  return 1;
 }

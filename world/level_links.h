@@ -67,6 +67,11 @@ public:
   // Aliens: a boss lives. Finale and training modes.
   std::uint8_t boss_alive = 0;
   std::uint8_t finale = 0, training = 0;
+  // Statistics: the seconds the level clock shows.
+  float level_clock_left = 1200.0f;
+  // The reactor countdown's 3-D text: shown or updated with the text, removed with null, faded out with
+  // an empty text. Null: the count runs without a text on screen.
+  int (*countdown_text)(const char *text) = nullptr;
 
   // Attract play proper: no real game and player one flown by the program.
   bool Attract_Play() const { return !real_game; }
