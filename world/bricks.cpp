@@ -1,5 +1,6 @@
 #include "world/bricks.h"
 
+#include "graphics/energy_bars.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "shell/error_log.h"
@@ -141,8 +142,10 @@ int Bricks::Enqueue_Brick(const Brick_Record &brick) {
 }
 
 int Bricks::Remove_Accessories(Brick_Record *brick) {
-  // Turrets and energy bars are separate modules; until they land a brick carries none.
+  // The turret module takes its turret back when it lands; the brick asks for a new one on screen.
   brick->has_energy_bar = 0;
+  if (brick->energy_bar_shown) D3DEnergy_Bars.Remove_Energy_Bar(brick->unique_id);
+  brick->energy_bar_shown = 0;
   if (brick->turret_id > 0) brick->turret_id = 0;
   return 1;
 }
@@ -162,6 +165,8 @@ int Bricks::Dequeue_Brick(Brick_Record *brick) {
   if (brick->type == kPower_Cube && num_power_cubes > 0) num_power_cubes -= 1;
   brick->turret_id = brick->reactor_id = brick->force_field_id = -1;
   brick->has_energy_bar = 0;
+  if (brick->energy_bar_shown) D3DEnergy_Bars.Remove_Energy_Bar(brick->unique_id);
+  brick->energy_bar_shown = 0;
   if (brick->light_slot != -1) D3DLights.Release_Light(brick->light_slot);
   brick->light_slot = -1;
   brick->in_use = 0;

@@ -363,7 +363,8 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
       antiwarp_count += 1;
       if (b->sway_flag) b->rotation_angle += b->spin_frequency * dt;
     }
-    if (!links.finale && (b->collidable || b->turret_id > 0)) {
+    // Nothing moves while the game holds still, and a ship resting against a wall must not wear away.
+    if (!links.finale && dt > 0.0f && (b->collidable || b->turret_id > 0)) {
       if (!Collision(*b, dt)) {
         D3DError_Log.Error_Printf("Bricks::Frame Move - Collision FAILED");
         return 0;

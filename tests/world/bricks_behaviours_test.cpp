@@ -221,3 +221,48 @@ TEST_F(Bricks_Behaviour_Test, MeltdownFadeHoldsOffWhileReactorsRemain) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Bricks_Behaviour_Test, SpawnersReleaseTheirAlienOnceTheyComeNearEnough) {
+  static int released = 0;
+  static float released_y = 0.0f;
+  released = 0;
+  D3DLevel_Links.alien_spawn_from_map = [](const Brick_Record &, float y) {
+    released += 1;
+    released_y = y;
+    return 1;
+  };
+  Place(60, Vec3{50.0f, 0.0f, 0.0f}, 100.0f); // the level goes on
+  Brick_Record &spawner = Place(31, Vec3{0.0f, 40.0f, 10.0f}, 100.0f);
+  spawner.spawner_trigger = 5.0f;
+  D3DWarp.distance = 25.0f;
+  Frames(2);
+  EXPECT_EQ(released, 0); // its box starts at z 9.5
+  spawner.position.z = spawner.spawn_position.z = 5.2f;
+  Frames(2);
+  EXPECT_EQ(released, 1);
+  EXPECT_FLOAT_EQ(released_y, 15.0f);
+  EXPECT_EQ(D3DBricks.num_bricks, 1);
+}
+
+TEST_F(Bricks_Behaviour_Test, ATeleportCrateSendsThePlayersOnlyToALevelThatExists) {
+  Place(60, Vec3{50.0f, 0.0f, 0.0f}, 100.0f);
+  for (int level : {7, 250}) {
+    SCOPED_TRACE(level);
+    Brick_Record &b = Place(60, Vec3{0.0f, 0.0f, 0.0f}, 100.0f);
+    b.collidable = 0;
+    b.value = level;
+    b.trigger_value = 100.0f;
+    Player_Record &p = Ship(0, Vec3{0.0f, 5.0f, 0.0f}, 10.0f);
+    p.max_energy = 90.0f;
+    Frames(1);
+    EXPECT_EQ(b.value, 0); // used up either way
+    EXPECT_FLOAT_EQ(p.energy, level == 7 ? 90.0f : 10.0f);
+    b.in_use = 0;
+    p.active = 0;
+    Frames(1);
+  }
+}
+
+} // namespace
