@@ -8,6 +8,7 @@
 #include "world/level_format.h"
 
 #include <cstdint>
+#include <vector>
 
 class Gpu_Device;
 
@@ -238,6 +239,11 @@ public:
   int Explode(Brick_Record &brick, int cause);
   int Deflect(Brick_Record &brick, Brick_Bullet &bullet);
   int Explosion_Hits_Brick(Brick_Record &brick, float factor);
+  // Sorts this frame's bullets by the lowest y their step reaches, so that each brick looks only at
+  // the bullets near it; Frame_Move does it once the traffic is gathered. Without it every brick
+  // looks at every bullet.
+  void Index_Traffic(float frame_time);
+  void Drop_Traffic_Index() { bullet_index_.clear(); }
   // The reactor's state each frame: the countdown of the level clock's last minute.
   int Reactor_Meltdown(Brick_Record &brick);
   int Countdown(float seconds);
@@ -255,6 +261,14 @@ private:
   int Missile_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Explode_Effects(Brick_Record &brick, int cause, bool &ends);
   int Countdown_Text(const char *text);
+  // The bullet index: bullet numbers in order of their step's lowest y, those y values, and the
+  // largest y extent of a step.
+  std::vector<int> bullet_index_;
+  std::vector<float> bullet_low_y_, bullet_low_by_number_;
+  float bullet_reach_y_ = 0.0f;
+  const Brick_Bullet *indexed_bullets_ = nullptr;
+  int indexed_count_ = 0;
+  std::vector<int> candidates_;
   // A shield of this type is still up: it lives and has not been blown.
   bool Shield_Stands(int type) const;
   // Whether an active player ship lies within the brick's trigger reach (squared distance below `reach`).

@@ -273,6 +273,7 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
   const float dt = D3DGlobals.paused || links.frozen ? 0.0f : frame_time;
 
   if (links.brick_traffic_gather && !links.brick_traffic_gather(traffic)) return 0;
+  Index_Traffic(dt);
   // The meltdown spreads from the last reactor once per frame.
   if (num_reactors == 0 && !links.Attract_Play()) meltdown_radius += 12.5f * dt;
 
@@ -413,6 +414,7 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
       return 0;
     }
   }
+  Drop_Traffic_Index();
   if (links.brick_traffic_return && !links.brick_traffic_return(traffic)) return 0;
   if (antiwarp_count == 0) antiwarp = 0;
   radar = 5.0f * static_cast<float>(radar_dishes) + 1.0f;

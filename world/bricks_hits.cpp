@@ -23,6 +23,7 @@
 #include "world/level_links.h"
 #include "world/zones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -118,17 +119,57 @@ int Bricks::Asteroid_Hits(Brick_Record &b, bool &destroyed) {
   return 1;
 }
 
+void Bricks::Index_Traffic(float dt) {
+  const int count = traffic.bullet_count;
+  indexed_bullets_ = traffic.bullets;
+  indexed_count_ = count;
+  bullet_index_.resize(static_cast<std::size_t>(count));
+  bullet_low_y_.resize(static_cast<std::size_t>(count));
+  std::vector<float> &low = bullet_low_by_number_;
+  low.resize(static_cast<std::size_t>(count));
+  bullet_reach_y_ = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    const Brick_Bullet &s = traffic.bullets[i];
+    const float step_y = 2.0f * dt * s.speed * s.direction.y;
+    low[static_cast<std::size_t>(i)] = s.position.y + (step_y < 0.0f ? step_y : 0.0f);
+    bullet_reach_y_ = std::fmax(bullet_reach_y_, std::fabs(step_y));
+    bullet_index_[static_cast<std::size_t>(i)] = i;
+  }
+  std::sort(bullet_index_.begin(), bullet_index_.end(),
+            [&low](int a, int c) { return low[static_cast<std::size_t>(a)] < low[static_cast<std::size_t>(c)]; });
+  for (int i = 0; i < count; ++i)
+    bullet_low_y_[static_cast<std::size_t>(i)] = low[static_cast<std::size_t>(bullet_index_[static_cast<std::size_t>(i)])];
+}
+
 int Bricks::Bullet_Hits(Brick_Record &b, float dt, bool &destroyed) {
   // Bullets spawned by these hits (a bomb's shrapnel) are not tested against the brick they came from.
   const int count = traffic.bullet_count;
-  for (int i = 0; i < count; ++i) {
-    Brick_Bullet &s = traffic.bullets[i];
+  const bool indexed = !bullet_index_.empty() && indexed_bullets_ == traffic.bullets && indexed_count_ == count;
+  int listed = count;
+  if (indexed) {
+    // Only the bullets whose step can reach the brick's y span, taken in list order: a bullet that
+    // strikes is touched and no later brick tests it, so positions that hits change do not matter.
+    const auto from = std::lower_bound(bullet_low_y_.begin(), bullet_low_y_.end(), b.world_min.y - bullet_reach_y_);
+    const auto to = std::upper_bound(from, bullet_low_y_.end(), b.world_max.y);
+    candidates_.clear();
+    for (auto it = from; it != to; ++it)
+      candidates_.push_back(bullet_index_[static_cast<std::size_t>(it - bullet_low_y_.begin())]);
+    std::sort(candidates_.begin(), candidates_.end());
+    listed = static_cast<int>(candidates_.size());
+  }
+  for (int n = 0; n < listed; ++n) {
+    Brick_Bullet &s = traffic.bullets[indexed ? candidates_[static_cast<std::size_t>(n)] : n];
     if (!s.active || s.brick_touched || s.owner == b.unique_id) continue;
     // Beams pass through the bricks that carry their emitters.
     if (s.kind == kBeam_Kind && b.force_field_id >= 0) continue;
+    // A strike needs the step ahead to reach the box: most bullets fail the cheap box test of that step.
     const float reach = 2.0f * dt * s.speed;
-    if (!Ray_Meets_Box(s.position, s.direction, b.world_min, b.world_max)) continue;
     const Vec3 ahead = Add(s.position, Scale(s.direction, reach));
+    if (std::fmax(s.position.x, ahead.x) < b.world_min.x || std::fmin(s.position.x, ahead.x) > b.world_max.x ||
+        std::fmax(s.position.y, ahead.y) < b.world_min.y || std::fmin(s.position.y, ahead.y) > b.world_max.y ||
+        std::fmax(s.position.z, ahead.z) < b.world_min.z || std::fmin(s.position.z, ahead.z) > b.world_max.z)
+      continue;
+    if (!Ray_Meets_Box(s.position, s.direction, b.world_min, b.world_max)) continue;
     if (!Inside(ahead, b.world_min, b.world_max) && Ray_Meets_Box(ahead, s.direction, b.world_min, b.world_max))
       continue;
     if (b.precise_collision && !Mesh_Hit(b, s.position, s.direction, reach)) continue;
