@@ -205,7 +205,15 @@ int Bricks::Dequeue_All_Bricks() {
   inner_shield_hit = outer_shield_hit = 0;
   speed_factor = 1.0f;
   meltdown_value = -1;
+  meltdown_radius = 0.0f;
   unique_id_counter = BRICKS_FIRST_UNIQUE_ID;
+  // A restart keeps the level's tally; a fresh level starts its own.
+  if (!D3DLevel_Links.restart_point_valid) {
+    stats_hits = stats_destroyed_targets = stats_crates_collected = stats_multi_kills = 0;
+    for (int &clock : stats_cube_clocks)
+      clock = -1;
+    stats_first_reactor_value = -1;
+  }
   return 1;
 }
 

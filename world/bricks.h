@@ -247,6 +247,8 @@ public:
   // The reactor's state each frame: the countdown of the level clock's last minute.
   int Reactor_Meltdown(Brick_Record &brick);
   int Countdown(float seconds);
+  // Shows, updates (text), removes (null) or fades out ("") the countdown's text.
+  int Countdown_Text(const char *text);
 
 private:
   void Start_Motion(Brick_Record &brick);
@@ -260,7 +262,6 @@ private:
   int Mine_Hits(Brick_Record &brick, bool &destroyed);
   int Missile_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Explode_Effects(Brick_Record &brick, int cause, bool &ends);
-  int Countdown_Text(const char *text);
   // The bullet index: bullet numbers in order of their step's lowest y, those y values, and the
   // largest y extent of a step.
   std::vector<int> bullet_index_;

@@ -8,6 +8,7 @@
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
+#include "graphics/sun.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
@@ -82,8 +83,11 @@ int Bricks::Check_For_New_Zone() {
   Level_Links &links = D3DLevel_Links;
   if (num_bricks > 0 || links.Stats_Showing_Or_Pending()) return 1;
   meltdown_effects = 0;
-  // The meltdown siren ends with the level.
+  // The meltdown's siren, count and disco end with the level.
+  if (countdown_text_live) Countdown_Text(nullptr);
   D3DSfx.Stop_Looping(kMeltdown_Siren);
+  D3DSun.Disco_Stop();
+  D3DSun.Reset(true);
   if (links.Attract_Play()) {
     if (!D3DMap.Select_Random_Map()) {
       D3DError_Log.Error_Printf("Bricks::Check_For_New_Zone - D3DMap.Select_Random_Map FAILED");

@@ -7,6 +7,7 @@
 #include "graphics/mesh.h"
 #include "player/player.h"
 #include "shell/globals.h"
+#include "world/autoplay.h"
 
 #include <vector>
 
@@ -15,6 +16,7 @@ protected:
   void SetUp() override {
     Level_Test::SetUp();
     D3DPlayer = Player{};
+    D3DAutoplay.on = 0; // a real game: points count
     D3DLevel_Links.real_game = 1;
     D3DLevel_Links.player_autoplaying = 0;
     D3DLevel_Links.ship_position = Vec3{0.0f, -1000.0f, 0.0f};
