@@ -132,6 +132,7 @@ struct Brick_Record {
   std::uint8_t on_screen, plummet, shrinking;
   float red_target_glow;
   float sway_angle; // radians; the swaying brick rocks by its sine
+  Gpu_Matrix aura_matrix; // the halo of a collectable crate
   std::uint8_t energy_bar_shown;
   // Links of the active list and a brick whose shrink starts when this one goes.
   Brick_Record *attached;
@@ -232,6 +233,7 @@ public:
   int Geyser(Brick_Record &brick, float frame_time);
   int Firewheel(Brick_Record &brick, float frame_time);
   int Meltdown(Brick_Record &brick, float frame_time);
+  int Red_Target(Brick_Record &brick, float frame_time);
 
   // Hits and destruction (bricks_hits.cpp). Collision returns 0 only on a failed call; a brick that the
   // hits destroy explodes and its tests end for the frame.

@@ -439,6 +439,22 @@ int Bricks::Firewheel(Brick_Record &b, float dt) {
   return 1;
 }
 
+// Player one's sight on the brick: the ray from the ship's nose along its heading up or down the scroll.
+int Bricks::Red_Target(Brick_Record &b, float dt) {
+  if (b.full_energy >= 1000.0f) return 1;
+  Player_Record &one = D3DPlayer.players[0];
+  const Vec3 heading{0.0f, one.flipped ? -1.0f : 1.0f, 0.0f};
+  const bool aimed = one.active && Ray_Meets_Box(one.hard_points.world[HP_NOSE], heading, b.world_min, b.world_max);
+  const bool shield = b.type == 194 || b.type == 195;
+  if (aimed) {
+    if (!shield) b.red_target_glow = std::fmin(b.red_target_glow + dt, 1.0f);
+    if (!(b.type >= 3 && b.type <= 23)) one.red_target_lock = 1;
+  } else if (!shield) {
+    b.red_target_glow = std::fmax(b.red_target_glow - dt, 0.0f);
+  }
+  return 1;
+}
+
 int Bricks::Meltdown(Brick_Record &b, float dt) {
   if (num_reactors > 0 || D3DLevel_Links.Attract_Play() || !b.melt) return 1;
   if (meltdown_effects) {

@@ -34,6 +34,7 @@ constexpr int kShield_Outer = 194, kShield_Inner = 195;
 constexpr int kPower_Cube = 185;
 constexpr int kBomb_Launcher = 124, kGeyser = 125, kFirewheel = 126, kGeyser_2 = 127;
 constexpr float kSway_Degrees = 10.0f;
+constexpr int kAura_Mesh = 86;
 
 bool Is_Spawner(int type) { return type >= 29 && type <= 43; }
 
@@ -255,6 +256,15 @@ int Bricks::Render(Brick_Record &b) {
   D3DRender.Enqueue_Mesh_Material(b.type, D3DMesh.GetMesh(b.type), &b.world_matrix, b.position.x, b.position.y,
                                   b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, shadow, 1, 1, nullptr,
                                   D3DGlobals.near_plane, D3DGlobals.far_plane);
+  if (b.collectable) {
+    // The crate's halo.
+    const float s = 39.0f * b.scale.x;
+    R3AVuzi.Build_World_Matrix(&b.aura_matrix, s, s, s, 1, b.rotation_axis.x, b.rotation_axis.y, b.rotation_axis.z,
+                               b.rotation_angle * kDegrees, b.position.x, b.position.y, b.position.z);
+    D3DRender.Enqueue_Mesh_Material(kAura_Mesh, D3DMesh.GetMesh(kAura_Mesh), &b.aura_matrix, b.position.x,
+                                    b.position.y, b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, 0, 1,
+                                    1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
+  }
   return 1;
 }
 
@@ -406,6 +416,10 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
     }
     if (b->type == kFirewheel && !Firewheel(*b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Firewheel FAILED");
+      return 0;
+    }
+    if (!Red_Target(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Red Target FAILED");
       return 0;
     }
     if (links.collision_spawn_brick && !links.collision_spawn_brick(b->unique_id, b->world_matrix, b->type, b->position,
