@@ -57,8 +57,8 @@ struct Busy_Field {
                                        Vec3{p.x + 0.3f, p.y + 0.3f, p.z + 0.3f}, 0.0f});
     }
     for (int i = 0; i < 100; ++i)
-      particles.push_back(Brick_Particle{Vec3{across(random), along(random), -3.0f}, Vec3{0.0f, 0.0f, 1.0f}, 1.0f,
-                                         2.0f, 1.0f, 1});
+      particles.push_back(
+          Brick_Particle{Vec3{across(random), along(random), -3.0f}, Vec3{0.0f, 0.0f, 1.0f}, 1.0f, 2.0f, 1.0f, 1});
     D3DBricks.traffic.bullets = bullets.data();
     D3DBricks.traffic.bullet_count = static_cast<int>(bullets.size());
     D3DBricks.traffic.powerups = powerups.data();

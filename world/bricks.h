@@ -131,7 +131,7 @@ struct Brick_Record {
   // Per-frame state.
   std::uint8_t on_screen, plummet, shrinking;
   float red_target_glow;
-  float sway_angle; // radians; the swaying brick rocks by its sine
+  float sway_angle;       // radians; the swaying brick rocks by its sine
   Gpu_Matrix aura_matrix; // the halo of a collectable crate
   std::uint8_t energy_bar_shown;
   // Links of the active list and a brick whose shrink starts when this one goes.

@@ -46,8 +46,8 @@ float Distance_Squared(const Vec3 &a, const Vec3 &b) {
 }
 
 bool Overlap(const Vec3 &a_min, const Vec3 &a_max, const Vec3 &b_min, const Vec3 &b_max) {
-  return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y &&
-         a_min.z <= b_max.z && a_max.z >= b_min.z;
+  return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y && a_min.z <= b_max.z &&
+         a_max.z >= b_min.z;
 }
 
 // One emitter's fire table row.
@@ -204,8 +204,8 @@ int Bricks::Collect_Powerup(Brick_Record &b) {
     if (b.points > 0.0f) {
       D3DPlayer.Add_Score(id, b.points);
       const int shown = static_cast<int>(b.points * p.score_multiplier);
-      if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.5f, 2.5f, 0.2f, b.position.x, b.position.y,
-                          b.position.z, Spread(), Spread(), 0.0f)) {
+      if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.5f, 2.5f, 0.2f, b.position.x, b.position.y, b.position.z,
+                          Spread(), Spread(), 0.0f)) {
         D3DError_Log.Error_Printf("Bricks::Collect_Powerup - Bonus.Spawn FAILED");
         return 0;
       }
@@ -316,14 +316,14 @@ int Bricks::Flame_Thrower(Brick_Record &b, float dt) {
     int sound;
   };
   // Parameter 6 is a spent thrower; 7 and above only hiss.
-  static constexpr Shot kShots[] = {{10, 0.0f, 29}, {1, -1.0f, 2},  {0, -1.0f, 67}, {5, -0.1f, 35},
+  static constexpr Shot kShots[] = {{10, 0.0f, 29}, {1, -1.0f, 2},   {0, -1.0f, 67}, {5, -0.1f, 35},
                                     {7, -0.5f, 77}, {-1, -5.0f, 29}, {-1, 0.0f, -1}, {-1, 0.0f, 29}};
   const int parameter = b.fire_parameter < 0 ? 6 : b.fire_parameter > 7 ? 7 : b.fire_parameter;
   const Shot &shot = kShots[parameter];
   bool fire = shot.kind >= 0;
   if (parameter == 3 && D3DBullets.num_hostile_bullets > 84) fire = false;
-  if (fire && !D3DBullets.Spawn(shot.kind, b.unique_id, 0, 1.0f, 1.0f, nozzle.x, nozzle.y, nozzle.z, dir.x, dir.y,
-                                dir.z)) {
+  if (fire &&
+      !D3DBullets.Spawn(shot.kind, b.unique_id, 0, 1.0f, 1.0f, nozzle.x, nozzle.y, nozzle.z, dir.x, dir.y, dir.z)) {
     D3DError_Log.Error_Printf("Bricks::Flame_Thrower - D3DBullets.Spawn FAILED");
     return 0;
   }
@@ -413,8 +413,8 @@ int Bricks::Firewheel(Brick_Record &b, float dt) {
   if (parameter != 5) {
     const int puff = parameter == 2 ? 0 : parameter == 3 ? 39 : parameter == 4 ? 2 : 18;
     for (int i = 0; i < 4; ++i)
-      if (!D3DExplosions.Spawn(32, 5.5f * b.puff_value, 1, puff, spoke[i].x, spoke[i].y, spoke[i].z, out[i].x,
-                               out[i].y, out[i].z)) {
+      if (!D3DExplosions.Spawn(32, 5.5f * b.puff_value, 1, puff, spoke[i].x, spoke[i].y, spoke[i].z, out[i].x, out[i].y,
+                               out[i].z)) {
         D3DError_Log.Error_Printf("Bricks::Firewheel - Spawn FAILED");
         return 0;
       }

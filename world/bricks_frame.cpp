@@ -66,8 +66,8 @@ void Bricks::World_Transform(Brick_Record &b) {
   const float angle = b.swaying ? b.rotation_angle + std::sin(b.sway_angle) * kSway_Degrees : b.rotation_angle;
   const int rotate = b.spin || b.deflector || angle != 0.0f;
   R3AVuzi.Build_World_Matrix(&b.world_matrix, b.scale.x, b.scale.y, b.scale.z, rotate, b.rotation_axis.x,
-                             b.rotation_axis.y, b.rotation_axis.z, angle * kDegrees, b.position.x,
-                             b.position.y, b.position.z);
+                             b.rotation_axis.y, b.rotation_axis.z, angle * kDegrees, b.position.x, b.position.y,
+                             b.position.z);
   Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   for (int i = 0; i < 8; ++i) {
     const Vec3 corner{(i & 1) ? b.mesh_max.x : b.mesh_min.x, (i & 2) ? b.mesh_max.y : b.mesh_min.y,
@@ -261,9 +261,9 @@ int Bricks::Render(Brick_Record &b) {
     const float s = 39.0f * b.scale.x;
     R3AVuzi.Build_World_Matrix(&b.aura_matrix, s, s, s, 1, b.rotation_axis.x, b.rotation_axis.y, b.rotation_axis.z,
                                b.rotation_angle * kDegrees, b.position.x, b.position.y, b.position.z);
-    D3DRender.Enqueue_Mesh_Material(kAura_Mesh, D3DMesh.GetMesh(kAura_Mesh), &b.aura_matrix, b.position.x,
-                                    b.position.y, b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, 0, 1,
-                                    1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
+    D3DRender.Enqueue_Mesh_Material(kAura_Mesh, D3DMesh.GetMesh(kAura_Mesh), &b.aura_matrix, b.position.x, b.position.y,
+                                    b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, 0, 1, 1, nullptr,
+                                    D3DGlobals.near_plane, D3DGlobals.far_plane);
   }
   return 1;
 }

@@ -50,8 +50,8 @@ bool Inside(const Vec3 &p, const Vec3 &lo, const Vec3 &hi) {
 }
 
 bool Overlap(const Vec3 &a_min, const Vec3 &a_max, const Vec3 &b_min, const Vec3 &b_max) {
-  return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y &&
-         a_min.z <= b_max.z && a_max.z >= b_min.z;
+  return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y && a_min.z <= b_max.z &&
+         a_max.z >= b_min.z;
 }
 
 // The brick's mesh struck along a ray no farther than `reach` from the origin.
@@ -138,7 +138,8 @@ void Bricks::Index_Traffic(float dt) {
   std::sort(bullet_index_.begin(), bullet_index_.end(),
             [&low](int a, int c) { return low[static_cast<std::size_t>(a)] < low[static_cast<std::size_t>(c)]; });
   for (int i = 0; i < count; ++i)
-    bullet_low_y_[static_cast<std::size_t>(i)] = low[static_cast<std::size_t>(bullet_index_[static_cast<std::size_t>(i)])];
+    bullet_low_y_[static_cast<std::size_t>(i)] =
+        low[static_cast<std::size_t>(bullet_index_[static_cast<std::size_t>(i)])];
 }
 
 int Bricks::Bullet_Hits(Brick_Record &b, float dt, bool &destroyed) {
@@ -260,14 +261,14 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
       s.position = Vec3{s.position.x, b.world_min.y - 0.1f, s.position.z};
     else
       s.position = Add(entry, Scale(s.direction, -0.01f));
-    if (face == FACE_MIN_Z && !D3DRings.Spawn(2, 0.1f, s.explosion_ramp, 0, s.position.x, s.position.y,
-                                              s.position.z, 0.0f, 0.0f, 0.0f)) {
+    if (face == FACE_MIN_Z &&
+        !D3DRings.Spawn(2, 0.1f, s.explosion_ramp, 0, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f)) {
       D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
       return 0;
     }
     if (s.owner < 4 && (face == FACE_MAX_Y || face == FACE_MIN_Y) &&
-        !D3DRings.Spawn_Ex(2, 0.01f, 31, std::rand() % 360, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f,
-                           0.0f, 0.0f, face == FACE_MIN_Y ? -90.0f : 90.0f, 1.0f, 0.0f, 0.0f)) {
+        !D3DRings.Spawn_Ex(2, 0.01f, 31, std::rand() % 360, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f,
+                           0.0f, face == FACE_MIN_Y ? -90.0f : 90.0f, 1.0f, 0.0f, 0.0f)) {
       D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
       return 0;
     }
@@ -405,8 +406,13 @@ int Bricks::Powerup_Hits(Brick_Record &b) {
     Brick_Powerup &u = traffic.powerups[i];
     if (!Overlap(u.box_min, u.box_max, b.world_min, b.world_max)) continue;
     const Vec3 centre = Scale(Add(u.box_min, u.box_max), 0.5f);
-    const Vec3 points[7] = {u.position, u.box_min, u.box_max, centre, Scale(Add(u.box_min, centre), 0.5f),
-                            Scale(Add(centre, u.box_max), 0.5f), Vec3{u.box_min.x, u.box_max.y, centre.z}};
+    const Vec3 points[7] = {u.position,
+                            u.box_min,
+                            u.box_max,
+                            centre,
+                            Scale(Add(u.box_min, centre), 0.5f),
+                            Scale(Add(centre, u.box_max), 0.5f),
+                            Vec3{u.box_min.x, u.box_max.y, centre.z}};
     for (const Vec3 &point : points) {
       bool hit;
       if (b.precise_collision)
@@ -555,8 +561,8 @@ int Bricks::Explode(Brick_Record &b, int cause) {
   if (cause == 0 || cause == 1) {
     D3DPlayer.Add_Score(cause, b.points);
     const int shown = static_cast<int>(b.points * D3DPlayer.players[cause].score_multiplier);
-    if (!D3DBonus.Spawn(shown, 14, 120, 0.5f, 2.5f, 0.2f, b.position.x, b.position.y, b.position.z, Spread(),
-                        Spread(), 0.0f)) {
+    if (!D3DBonus.Spawn(shown, 14, 120, 0.5f, 2.5f, 0.2f, b.position.x, b.position.y, b.position.z, Spread(), Spread(),
+                        0.0f)) {
       D3DError_Log.Error_Printf("Bricks::Explode - Bonus.Spawn FAILED");
       return 0;
     }
@@ -730,8 +736,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
       }
     }
     if (D3DSettings.record.game_mode != 0 && D3DBullets.num_hostile_bullets <= 84 &&
-        !D3DBullets.Geometric_Bullet(2, 5, b.unique_id, 120, 1.0f, b.position.x, b.position.y, b.position.z,
-                                     0.0625f)) {
+        !D3DBullets.Geometric_Bullet(2, 5, b.unique_id, 120, 1.0f, b.position.x, b.position.y, b.position.z, 0.0625f)) {
       D3DError_Log.Error_Printf("Bricks::Explode D3DBullets.Geometric_Bullet FAILED");
       return 0;
     }

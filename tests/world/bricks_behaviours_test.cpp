@@ -45,8 +45,11 @@ TEST_F(Bricks_Behaviour_Test, BehavioursMoveBricksAsWorkedByHand) {
          Ship(0, Vec3{0.0f, 5.0f, -5.0f}, 40.0f);
        },
        5, 0.1f, [](const Brick_Record &b) { return b.sway_angle; }, 1.0f},
-      {"player one's sight lights the brick", [](Brick_Record &) { Ship(0, Vec3{0.0f, -10.0f, 0.0f}, 40.0f); }, 3,
-       0.1f, [](const Brick_Record &b) { return b.red_target_glow + D3DPlayer.players[0].red_target_lock; }, 1.3f},
+      {"player one's sight lights the brick",
+       [](Brick_Record &) {
+         Ship(0, Vec3{0.0f, -10.0f, 0.0f}, 40.0f);
+       },
+       3, 0.1f, [](const Brick_Record &b) { return b.red_target_glow + D3DPlayer.players[0].red_target_lock; }, 1.3f},
       {"the sight glow fades off target",
        [](Brick_Record &b) {
          b.red_target_glow = 0.5f;

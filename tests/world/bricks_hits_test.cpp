@@ -17,7 +17,7 @@ TEST_F(Bricks_Hits_Test, BulletsWearTheBrickDownToExactlyZeroAndItsPointsGoToThe
   Use_Bullets();
   Frames(1);
   EXPECT_FLOAT_EQ(b.energy, 15.0f);
-  EXPECT_EQ(bullets_[0].active, 0); // a plain shot ends at the brick
+  EXPECT_EQ(bullets_[0].active, 0);   // a plain shot ends at the brick
   EXPECT_EQ(D3DBricks.stats_hits, 0); // only the laser counts as a hit
   bullets_[0] = Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.0f, 1, 0);
   Frames(1);
@@ -161,11 +161,11 @@ TEST_F(Bricks_Hits_Test, HitTestsRunInOrderAndEndWithTheBrick) {
     b.invulnerable = kill ? 0 : 1; // everything still strikes an invulnerable brick
     Brick_Asteroid asteroid{Vec3{-0.5f, -0.5f, -0.5f}, Vec3{0.5f, 0.5f, 0.5f}, 100.0f, 1.0f};
     Brick_Powerup powerup{at, Vec3{0.0f, 0.0f, 1.0f}, Vec3{-0.2f, -0.2f, -0.2f}, Vec3{0.2f, 0.2f, 0.2f}, 1.0f};
-    Brick_Alien alien{at, Vec3{0.0f, 0.0f, 1.0f}, Vec3{-0.2f, -0.2f, -0.2f}, Vec3{0.2f, 0.2f, 0.2f}, 1.0f, 10.0f,
-                      100.0f, 3, 1};
+    Brick_Alien alien{
+        at, Vec3{0.0f, 0.0f, 1.0f}, Vec3{-0.2f, -0.2f, -0.2f}, Vec3{0.2f, 0.2f, 0.2f}, 1.0f, 10.0f, 100.0f, 3, 1};
     Brick_Mine mine{at, 0};
-    Brick_Missile missile{4, at, Vec3{0.0f, 0.0f, 1.0f}, at, Vec3{-0.2f, -0.2f, -0.2f}, Vec3{0.2f, 0.2f, 0.2f},
-                          1.0f, 100.0f, 5.0f};
+    Brick_Missile missile{
+        4, at, Vec3{0.0f, 0.0f, 1.0f}, at, Vec3{-0.2f, -0.2f, -0.2f}, Vec3{0.2f, 0.2f, 0.2f}, 1.0f, 100.0f, 5.0f};
     Brick_Particle particle{at, Vec3{0.0f, 0.0f, 1.0f}, 1.0f, 2.0f, 1.0f, 1};
     bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 100.0f, 4)};
     Brick_Traffic &t = D3DBricks.traffic;
