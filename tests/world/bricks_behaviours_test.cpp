@@ -45,6 +45,13 @@ TEST_F(Bricks_Behaviour_Test, BehavioursMoveBricksAsWorkedByHand) {
          Ship(0, Vec3{0.0f, 5.0f, -5.0f}, 40.0f);
        },
        5, 0.1f, [](const Brick_Record &b) { return b.sway_angle; }, 1.0f},
+      {"colour flash pulses between the second material's colours",
+       [](Brick_Record &b) {
+         b.flash_rate = 3.0f;
+         b.material_2.ambient = Gpu_Colour{0.0f, 0.0f, 0.0f, 1.0f};
+         b.material_2.diffuse = Gpu_Colour{1.0f, 1.0f, 1.0f, 1.0f};
+       },
+       5, 0.1f, [](const Brick_Record &b) { return b.material_1.diffuse.r; }, std::sin(1.5f)},
       {"player one's sight lights the brick",
        [](Brick_Record &) {
          Ship(0, Vec3{0.0f, -10.0f, 0.0f}, 40.0f);
@@ -191,11 +198,13 @@ TEST_F(Bricks_Behaviour_Test, CratesAreTakenOnceScoredAndFreedOrSentPlummeting) 
   o.melt = 1;
   ASSERT_EQ(D3DBricks.Spawn(o), 1);
   Brick_Record &melting = *D3DBricks.tail;
-  Ship(1, Vec3{20.0f, 0.0f, 0.0f}, 40.0f);
   Frames(1);
-  EXPECT_DOUBLE_EQ(D3DPlayer.players[0].score, 600.0); // once for each crate though two ships touched the first
-  EXPECT_EQ(D3DBricks.stats_crates_collected, 2);
+  EXPECT_DOUBLE_EQ(D3DPlayer.players[0].score, 300.0); // once, though both ships touched it
+  EXPECT_EQ(D3DBricks.stats_crates_collected, 1);
   EXPECT_EQ(crate.in_use, 0);
+  Ship(0, Vec3{20.0f, 0.0f, 0.0f}, 40.0f);
+  Frames(1);
+  EXPECT_DOUBLE_EQ(D3DPlayer.players[0].score, 600.0);
   EXPECT_EQ(melting.in_use, 1);
   EXPECT_EQ(melting.plummet, 1);
   EXPECT_EQ(melting.collectable, 0);

@@ -254,6 +254,7 @@ TEST_F(Bricks_Hits_Test, EveryTargetDestroyedGivesTheSpecialBonusOnce) {
 TEST_F(Bricks_Hits_Test, ALitBrickIsFreedAtOnceAndAPlainOneShrinksAway) {
   Brick_Record &plain = Place(60, Vec3{0.0f, 0.0f, 0.0f}, 5.0f);
   Brick_Record &lit = Place(60, Vec3{10.0f, 0.0f, 0.0f}, 5.0f);
+  Brick_Record &other = Place(60, Vec3{20.0f, 0.0f, 0.0f}, 5.0f);
   lit.has_light = 1;
   bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.0f, 4), Shot(Vec3{10.0f, -2.5f, 0.0f}, kUp, 10.0f, 4)};
   Use_Bullets();
@@ -262,8 +263,7 @@ TEST_F(Bricks_Hits_Test, ALitBrickIsFreedAtOnceAndAPlainOneShrinksAway) {
   EXPECT_FLOAT_EQ(lit.energy, 0.0f);
   EXPECT_EQ(plain.in_use, 1);
   EXPECT_EQ(plain.shrinking, 1);
-  // Only the brick that went stops colliding.
-  Brick_Record &other = Place(60, Vec3{20.0f, 0.0f, 0.0f}, 5.0f);
+  // Only the bricks that went stop colliding.
   EXPECT_EQ(other.collidable, 1);
 }
 
