@@ -5,7 +5,9 @@
 #include "graphics/mesh.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
+#include "world/force_field.h"
 #include "world/level_links.h"
+#include "world/reactor.h"
 
 #include <cmath>
 #include <cstring>
@@ -163,6 +165,8 @@ int Bricks::Dequeue_Brick(Brick_Record *brick) {
     brick->attached->collidable = 0;
   }
   if (brick->type == kPower_Cube && num_power_cubes > 0) num_power_cubes -= 1;
+  if (brick->force_field_id > 0) D3DForce_Field.Remove_By_Id(brick->force_field_id);
+  if (brick->reactor_id > 0) D3DReactor.Remove_By_Owner(brick->unique_id);
   brick->turret_id = brick->reactor_id = brick->force_field_id = -1;
   brick->has_energy_bar = 0;
   if (brick->energy_bar_shown) D3DEnergy_Bars.Remove_Energy_Bar(brick->unique_id);

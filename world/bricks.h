@@ -234,6 +234,8 @@ public:
   int Firewheel(Brick_Record &brick, float frame_time);
   int Meltdown(Brick_Record &brick, float frame_time);
   int Red_Target(Brick_Record &brick, float frame_time);
+  // The force field and reactor a brick carries: asked for once, then moved with the brick.
+  int Accessories(Brick_Record &brick);
 
   // Hits and destruction (bricks_hits.cpp). Collision returns 0 only on a failed call; a brick that the
   // hits destroy explodes and its tests end for the frame.

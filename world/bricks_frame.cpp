@@ -394,6 +394,7 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
       D3DError_Log.Error_Printf("Bricks::Frame_Move - Collect_Powerup FAILED");
       return 0;
     }
+    if (!Accessories(*b)) return 0;
     if (!Energy_Bar(*b)) {
       D3DError_Log.Error_Printf("Bricks::Frame_Move - Energy_Bar FAILED");
       return 0;

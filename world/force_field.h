@@ -5,6 +5,9 @@
 class Force_Field : public Pending_Module {
 public:
   Force_Field() : Pending_Module("Force_Field") {}
+  int Spawn(int, int, float, float, float, int *) { return 1; }
+  int Move(int, float, float, float) { return 1; }
+  int Remove_By_Id(int) { return 1; }
 };
 
 extern Force_Field D3DForce_Field;
