@@ -1,6 +1,7 @@
 // The structures of the play-field: one brick per map object of the level, kept in a reservoir
 // sized when the level loads, each with a unique id, built from its map object and set up by its
-// type. Bricks.cpp holds the records, the reservoir and the spawn; bricks_frame.cpp the per-frame walk.
+// type. Bricks.cpp holds the records, the reservoir and the spawn; bricks_frame.cpp the per-frame walk;
+// bricks_behaviours.cpp what a brick's type makes it do; bricks_hits.cpp its hits and destruction.
 #pragma once
 #include "platform/gpu.h"
 #include "platform/maths.h"
