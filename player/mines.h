@@ -5,6 +5,7 @@
 class Mines : public Pending_Module {
 public:
   Mines() : Pending_Module("Mines") {}
+  int Spawn(int, int, float, float, float, float, float, float, float) { return 1; }
 };
 
 extern Mines D3DMines;

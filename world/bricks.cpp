@@ -1,10 +1,13 @@
 #include "world/bricks.h"
 
+#include "graphics/energy_bars.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
+#include "world/force_field.h"
 #include "world/level_links.h"
+#include "world/reactor.h"
 
 #include <cmath>
 #include <cstring>
@@ -141,8 +144,10 @@ int Bricks::Enqueue_Brick(const Brick_Record &brick) {
 }
 
 int Bricks::Remove_Accessories(Brick_Record *brick) {
-  // Turrets and energy bars are separate modules; until they land a brick carries none.
+  // The turret module takes its turret back when it lands; the brick asks for a new one on screen.
   brick->has_energy_bar = 0;
+  if (brick->energy_bar_shown) D3DEnergy_Bars.Remove_Energy_Bar(brick->unique_id);
+  brick->energy_bar_shown = 0;
   if (brick->turret_id > 0) brick->turret_id = 0;
   return 1;
 }
@@ -160,8 +165,12 @@ int Bricks::Dequeue_Brick(Brick_Record *brick) {
     brick->attached->collidable = 0;
   }
   if (brick->type == kPower_Cube && num_power_cubes > 0) num_power_cubes -= 1;
+  if (brick->force_field_id > 0) D3DForce_Field.Remove_By_Id(brick->force_field_id);
+  if (brick->reactor_id > 0) D3DReactor.Remove_By_Owner(brick->unique_id);
   brick->turret_id = brick->reactor_id = brick->force_field_id = -1;
   brick->has_energy_bar = 0;
+  if (brick->energy_bar_shown) D3DEnergy_Bars.Remove_Energy_Bar(brick->unique_id);
+  brick->energy_bar_shown = 0;
   if (brick->light_slot != -1) D3DLights.Release_Light(brick->light_slot);
   brick->light_slot = -1;
   brick->in_use = 0;
@@ -200,7 +209,15 @@ int Bricks::Dequeue_All_Bricks() {
   inner_shield_hit = outer_shield_hit = 0;
   speed_factor = 1.0f;
   meltdown_value = -1;
+  meltdown_radius = 0.0f;
   unique_id_counter = BRICKS_FIRST_UNIQUE_ID;
+  // A restart keeps the level's tally; a fresh level starts its own.
+  if (!D3DLevel_Links.restart_point_valid) {
+    stats_hits = stats_destroyed_targets = stats_crates_collected = stats_multi_kills = 0;
+    for (int &clock : stats_cube_clocks)
+      clock = -1;
+    stats_first_reactor_value = -1;
+  }
   return 1;
 }
 

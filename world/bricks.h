@@ -1,12 +1,15 @@
 // The structures of the play-field: one brick per map object of the level, kept in a reservoir
 // sized when the level loads, each with a unique id, built from its map object and set up by its
-// type. Bricks.cpp holds the records, the reservoir and the spawn; bricks_frame.cpp the per-frame walk.
+// type. Bricks.cpp holds the records, the reservoir and the spawn; bricks_frame.cpp the per-frame walk;
+// bricks_behaviours.cpp what a brick's type makes it do; bricks_hits.cpp its hits and destruction.
 #pragma once
 #include "platform/gpu.h"
 #include "platform/maths.h"
+#include "world/bricks_traffic.h"
 #include "world/level_format.h"
 
 #include <cstdint>
+#include <vector>
 
 class Gpu_Device;
 
@@ -129,6 +132,9 @@ struct Brick_Record {
   // Per-frame state.
   std::uint8_t on_screen, plummet, shrinking;
   float red_target_glow;
+  float sway_angle;       // radians; the swaying brick rocks by its sine
+  Gpu_Matrix aura_matrix; // the halo of a collectable crate
+  std::uint8_t energy_bar_shown;
   // Links of the active list and a brick whose shrink starts when this one goes.
   Brick_Record *attached;
   Brick_Record *next;
@@ -165,6 +171,22 @@ public:
   // Level statistics the spawn raises (the statistics screen reads them).
   int stats_targets = 0;
   int stats_crates = 0;
+  // ... and those the play raises: laser hits, destroyed targets, crates taken and the value of the last
+  // statistics crate, one-bullet multi-kills with the fire clocks of the bullets that took each power cube,
+  // and the value of the first reactor destroyed.
+  int stats_hits = 0;
+  int stats_destroyed_targets = 0;
+  int stats_crates_collected = 0;
+  int stats_crate_value = 0;
+  int stats_multi_kills = 0;
+  int stats_cube_clocks[BRICKS_POWER_CUBES] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  int stats_first_reactor_value = -1;
+  int alert_count = 0;
+  // The reactor countdown: the last whole second shown, and whether its text is on screen.
+  int countdown_second = 0;
+  std::uint8_t countdown_text_live = 0;
+  // What moves about the play-field this frame (gathered by the level links before the walk).
+  Brick_Traffic traffic;
 
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
@@ -185,6 +207,10 @@ public:
   int Remove_Accessories(Brick_Record *brick);
   // The brick's world matrix from its scale, rotation and position, and its world box from the mesh box.
   static void World_Transform(Brick_Record &brick);
+  // Whether a ray from the origin along the direction (any length) meets the box; the entry distance in
+  // units of the direction goes to `t` (0 when the origin lies inside).
+  static bool Ray_Meets_Box(const Vec3 &origin, const Vec3 &direction, const Vec3 &box_min, const Vec3 &box_max,
+                            float *t = nullptr);
 
   // The motion code's movement and the spin of one brick over a frame.
   int Move(Brick_Record &brick, float frame_time);
@@ -193,8 +219,67 @@ public:
   // flickering or following the brick's brightness, and glowing in the brick's own materials.
   int Lights(Brick_Record &brick, float frame_time);
 
+  // Behaviours of one brick in the frame walk (bricks_behaviours.cpp).
+  int Start_Shrink(Brick_Record &brick);
+  int Plummet(Brick_Record &brick, float frame_time);
+  int Shrink(Brick_Record &brick);
+  int Gravity(Brick_Record &brick, float frame_time);
+  int Check_And_Sway(Brick_Record &brick, float frame_time, float real_frame_time);
+  int Collect_Powerup(Brick_Record &brick);
+  int Teleport(Brick_Record &brick);
+  int Spawn_Alien(Brick_Record &brick);
+  int Energy_Bar(Brick_Record &brick);
+  int Colour_Flash(Brick_Record &brick, float frame_time);
+  int Flame_Thrower(Brick_Record &brick, float frame_time);
+  int Launcher(Brick_Record &brick, float frame_time);
+  int Geyser(Brick_Record &brick, float frame_time);
+  int Firewheel(Brick_Record &brick, float frame_time);
+  int Meltdown(Brick_Record &brick, float frame_time);
+  int Red_Target(Brick_Record &brick, float frame_time);
+  // The force field and reactor a brick carries: asked for once, then moved with the brick.
+  int Accessories(Brick_Record &brick);
+
+  // Hits and destruction (bricks_hits.cpp). Collision returns 0 only on a failed call; a brick that the
+  // hits destroy explodes and its tests end for the frame.
+  int Collision(Brick_Record &brick, float frame_time);
+  int Explode(Brick_Record &brick, int cause);
+  int Deflect(Brick_Record &brick, Brick_Bullet &bullet);
+  int Explosion_Hits_Brick(Brick_Record &brick, float factor);
+  // Sorts this frame's bullets by the lowest y their step reaches, so that each brick looks only at
+  // the bullets near it; Frame_Move does it once the traffic is gathered. Without it every brick
+  // looks at every bullet.
+  void Index_Traffic(float frame_time);
+  void Drop_Traffic_Index() { bullet_index_.clear(); }
+  // The reactor's state each frame: the countdown of the level clock's last minute.
+  int Reactor_Meltdown(Brick_Record &brick);
+  int Countdown(float seconds);
+  // Shows, updates (text), removes (null) or fades out ("") the countdown's text.
+  int Countdown_Text(const char *text);
+
 private:
   void Start_Motion(Brick_Record &brick);
+  // Hit tests of Collision, in their order; each sets `destroyed` when the brick exploded.
+  int Asteroid_Hits(Brick_Record &brick, bool &destroyed);
+  int Bullet_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
+  int Bullet_Hit(Brick_Record &brick, Brick_Bullet &bullet, bool &destroyed);
+  int Ship_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
+  int Powerup_Hits(Brick_Record &brick);
+  int Alien_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
+  int Mine_Hits(Brick_Record &brick, bool &destroyed);
+  int Missile_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
+  int Explode_Effects(Brick_Record &brick, int cause, bool &ends);
+  // The bullet index: bullet numbers in order of their step's lowest y, those y values, and the
+  // largest y extent of a step.
+  std::vector<int> bullet_index_;
+  std::vector<float> bullet_low_y_, bullet_low_by_number_;
+  float bullet_reach_y_ = 0.0f;
+  const Brick_Bullet *indexed_bullets_ = nullptr;
+  int indexed_count_ = 0;
+  std::vector<int> candidates_;
+  // A shield of this type is still up: it lives and has not been blown.
+  bool Shield_Stands(int type) const;
+  // Whether an active player ship lies within the brick's trigger reach (squared distance below `reach`).
+  static bool Ship_Within(const Brick_Record &brick, float reach);
   int Render(Brick_Record &brick);
 };
 

@@ -1,13 +1,14 @@
 // The per-frame walk of the bricks: the level change once the play-field is empty, then for every
-// brick its world matrix and box, the check against the camera's view, the collision table entry
-// and its drawing. The remaining behaviours (motion, lights, release of aliens, collisions,
-// accessories) join the walk in the same order as their modules land.
+// brick in a fixed order its motion, spin, world matrix and box, light, the behaviours its type
+// selects, the check against the camera's view, its collisions, the collision table entry and its
+// drawing. Turrets, force fields, launchers and reactors join the walk as their modules land.
 #include "world/bricks.h"
 
 #include "graphics/camera.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
+#include "graphics/sun.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
@@ -29,6 +30,13 @@ constexpr int kFirst_Globe = 45, kLast_Globe = 50;
 constexpr int kRadar_Dish = 164;
 constexpr int kGravitron = 134;
 constexpr int kMeltdown_Siren = 57;
+constexpr int kShield_Outer = 194, kShield_Inner = 195;
+constexpr int kPower_Cube = 185;
+constexpr int kBomb_Launcher = 124, kGeyser = 125, kFirewheel = 126, kGeyser_2 = 127;
+constexpr float kSway_Degrees = 10.0f;
+constexpr int kAura_Mesh = 86;
+
+bool Is_Spawner(int type) { return type >= 29 && type <= 43; }
 
 bool Is_Globe(int type) { return type >= kFirst_Globe && type <= kLast_Globe; }
 
@@ -54,10 +62,12 @@ bool Door_Held(const Brick_Record &b, float scroll, const std::uint8_t *groups) 
 } // namespace
 
 void Bricks::World_Transform(Brick_Record &b) {
-  const int rotate = b.spin || b.deflector || b.rotation_angle != 0.0f;
+  // A swaying brick rocks about its axis by the sine of its sway angle.
+  const float angle = b.swaying ? b.rotation_angle + std::sin(b.sway_angle) * kSway_Degrees : b.rotation_angle;
+  const int rotate = b.spin || b.deflector || angle != 0.0f;
   R3AVuzi.Build_World_Matrix(&b.world_matrix, b.scale.x, b.scale.y, b.scale.z, rotate, b.rotation_axis.x,
-                             b.rotation_axis.y, b.rotation_axis.z, b.rotation_angle * kDegrees, b.position.x,
-                             b.position.y, b.position.z);
+                             b.rotation_axis.y, b.rotation_axis.z, angle * kDegrees, b.position.x, b.position.y,
+                             b.position.z);
   Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   for (int i = 0; i < 8; ++i) {
     const Vec3 corner{(i & 1) ? b.mesh_max.x : b.mesh_min.x, (i & 2) ? b.mesh_max.y : b.mesh_min.y,
@@ -74,8 +84,11 @@ int Bricks::Check_For_New_Zone() {
   Level_Links &links = D3DLevel_Links;
   if (num_bricks > 0 || links.Stats_Showing_Or_Pending()) return 1;
   meltdown_effects = 0;
-  // The meltdown siren ends with the level.
+  // The meltdown's siren, count and disco end with the level.
+  if (countdown_text_live) Countdown_Text(nullptr);
   D3DSfx.Stop_Looping(kMeltdown_Siren);
+  D3DSun.Disco_Stop();
+  D3DSun.Reset(true);
   if (links.Attract_Play()) {
     if (!D3DMap.Select_Random_Map()) {
       D3DError_Log.Error_Printf("Bricks::Check_For_New_Zone - D3DMap.Select_Random_Map FAILED");
@@ -243,6 +256,15 @@ int Bricks::Render(Brick_Record &b) {
   D3DRender.Enqueue_Mesh_Material(b.type, D3DMesh.GetMesh(b.type), &b.world_matrix, b.position.x, b.position.y,
                                   b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, shadow, 1, 1, nullptr,
                                   D3DGlobals.near_plane, D3DGlobals.far_plane);
+  if (b.collectable) {
+    // The crate's halo.
+    const float s = 39.0f * b.scale.x;
+    R3AVuzi.Build_World_Matrix(&b.aura_matrix, s, s, s, 1, b.rotation_axis.x, b.rotation_axis.y, b.rotation_axis.z,
+                               b.rotation_angle * kDegrees, b.position.x, b.position.y, b.position.z);
+    D3DRender.Enqueue_Mesh_Material(kAura_Mesh, D3DMesh.GetMesh(kAura_Mesh), &b.aura_matrix, b.position.x, b.position.y,
+                                    b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, 0, 1, 1, nullptr,
+                                    D3DGlobals.near_plane, D3DGlobals.far_plane);
+  }
   return 1;
 }
 
@@ -264,10 +286,29 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
   // The paused frame walks the bricks too, with the real frame time: the machinery holds still.
   const float dt = D3DGlobals.paused || links.frozen ? 0.0f : frame_time;
 
+  if (links.brick_traffic_gather && !links.brick_traffic_gather(traffic)) return 0;
+  Index_Traffic(dt);
+  // The meltdown spreads from the last reactor once per frame.
+  if (num_reactors == 0 && !links.Attract_Play()) meltdown_radius += 12.5f * dt;
+
   Brick_Record *next = nullptr;
   for (Brick_Record *b = head; b; b = next) {
     next = b->next;
+    if (b->type == kShield_Outer || b->type == kShield_Inner) {
+      // The shields weaken as the power cubes go.
+      const float cap = static_cast<float>((num_power_cubes + 2) * (num_power_cubes + 2));
+      if (b->full_energy > cap) b->full_energy = cap;
+      if (b->energy > b->full_energy) b->energy = b->full_energy;
+    }
+    if (!Reactor_Meltdown(*b)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Reactor Meltdown FAILED");
+      return 0;
+    }
     if (Is_Globe(b->type)) b->position = Vec3{b->spawn_position.x, scroll + b->spawn_position.y, b->spawn_position.z};
+    if (!links.Attract_Play() && !Meltdown(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame_Move - Meltdown FAILED");
+      return 0;
+    }
     if (b->motion_code >= 32 && b->motion_code <= 34 && group_table[b->group_index]) b->moving = 1;
     if (!Move(*b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Move FAILED");
@@ -282,7 +323,33 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Lights FAILED");
       return 0;
     }
+    if (Is_Spawner(b->type) && b->in_use && !Spawn_Alien(*b)) {
+      D3DError_Log.Error_Printf("Bricks::Frame_Move - Spawn_Alien");
+      return 0;
+    }
+    if (b->plummet && !Plummet(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame_Move - Plummet FAILED");
+      return 0;
+    }
+    if (b->shrinking && !Shrink(*b)) {
+      D3DError_Log.Error_Printf("Bricks::Frame_Move - Shrink FAILED");
+      return 0;
+    }
     if (b->type == kRadar_Dish) radar_dishes += 1;
+    if (b->type == kPower_Cube && cube_explode && b->in_use) {
+      // One cube goes for each linked reactor that survives its destruction.
+      cube_explode = 0;
+      b->energy = 0.0f;
+      b->points = 0.0f;
+      if (links.Box_Visible(b->world_min, b->world_max)) {
+        if (!Explode(*b, -1)) {
+          D3DError_Log.Error_Printf("Bricks::Frame_Move - Explode FAILED");
+          return 0;
+        }
+      } else {
+        b->in_use = 0;
+      }
+    }
     if (b->position.y > scroll)
       above = 1;
     else
@@ -302,10 +369,59 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
     }
     b->on_screen = 1;
     if (b->type == kGravitron) gravitron = 1;
-    Start_Motion(*b);
+    if (!Check_And_Sway(*b, dt, frame_time)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Check_And_Sway FAILED");
+      return 0;
+    }
     if (b->antiwarp && !D3DBomber.fly_in && scroll + 20.0f >= b->position.y) {
       antiwarp = 1;
       antiwarp_count += 1;
+      if (b->sway_flag) b->rotation_angle += b->spin_frequency * dt;
+    }
+    // Nothing moves while the game holds still, and a ship resting against a wall must not wear away.
+    if (!links.finale && dt > 0.0f && (b->collidable || b->turret_id > 0)) {
+      if (!Collision(*b, dt)) {
+        D3DError_Log.Error_Printf("Bricks::Frame Move - Collision FAILED");
+        return 0;
+      }
+      if (!b->in_use) continue; // destroyed: it goes from the list next frame
+    }
+    if (b->gravity && !Gravity(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame_Move - Gravity FAILED");
+      return 0;
+    }
+    if (b->collectable && !Collect_Powerup(*b)) {
+      D3DError_Log.Error_Printf("Bricks::Frame_Move - Collect_Powerup FAILED");
+      return 0;
+    }
+    if (!Accessories(*b)) return 0;
+    if (!Energy_Bar(*b)) {
+      D3DError_Log.Error_Printf("Bricks::Frame_Move - Energy_Bar FAILED");
+      return 0;
+    }
+    if (!Colour_Flash(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Colour Flash FAILED");
+      return 0;
+    }
+    if (!Flame_Thrower(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Flame Thrower FAILED");
+      return 0;
+    }
+    if (b->type == kBomb_Launcher && !Launcher(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Launcher FAILED");
+      return 0;
+    }
+    if ((b->type == kGeyser || b->type == kGeyser_2) && !Geyser(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Geyser FAILED");
+      return 0;
+    }
+    if (b->type == kFirewheel && !Firewheel(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Firewheel FAILED");
+      return 0;
+    }
+    if (!Red_Target(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Red Target FAILED");
+      return 0;
     }
     if (links.collision_spawn_brick && !links.collision_spawn_brick(b->unique_id, b->world_matrix, b->type, b->position,
                                                                     b->world_min, b->world_max, b->collision_byte)) {
@@ -317,6 +433,8 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
       return 0;
     }
   }
+  Drop_Traffic_Index();
+  if (links.brick_traffic_return && !links.brick_traffic_return(traffic)) return 0;
   if (antiwarp_count == 0) antiwarp = 0;
   radar = 5.0f * static_cast<float>(radar_dishes) + 1.0f;
   float factor = static_cast<float>(num_power_cubes) * 0.125f;

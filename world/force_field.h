@@ -10,6 +10,9 @@ public:
   int Move(int, const Vec3 &) { return 1; }
   int Remove(int) { return 1; }
   int Attract_Bullet(struct Bullet_Record *) { return 1; }
+  int Spawn(int, int, float, float, float, int *) { return 1; }
+  int Move(int, float, float, float) { return 1; }
+  int Remove_By_Id(int) { return 1; }
 };
 
 extern Force_Field D3DForce_Field;

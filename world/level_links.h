@@ -12,6 +12,9 @@
 
 #include <cstdint>
 
+struct Brick_Record;
+struct Brick_Traffic;
+
 class Level_Links {
 public:
   // Player module (player records and game-over byte).
@@ -52,6 +55,20 @@ public:
   // Empties what the previous level left in the turrets and asteroids modules, and ends the sun's
   // eclipse. Null: those modules hold nothing yet.
   int (*empty_play_field)() = nullptr;
+  // The moving things the bricks collide with, gathered before the brick walk and handed back after it,
+  // and the release of an alien from a spawner brick (y taken from the scroll line). Null: nothing
+  // moves yet and spawners release nothing.
+  int (*brick_traffic_gather)(Brick_Traffic &traffic) = nullptr;
+  int (*brick_traffic_return)(Brick_Traffic &traffic) = nullptr;
+  int (*alien_spawn_from_map)(const Brick_Record &spawner, float y_from_scroll) = nullptr;
+  // Aliens: a boss lives. Finale and training modes.
+  std::uint8_t boss_alive = 0;
+  std::uint8_t finale = 0, training = 0;
+  // Statistics: the seconds the level clock shows.
+  float level_clock_left = 1200.0f;
+  // The reactor countdown's 3-D text: shown or updated with the text, removed with null, faded out with
+  // an empty text. Null: the count runs without a text on screen.
+  int (*countdown_text)(const char *text) = nullptr;
 
   // Attract play proper: no real game and player one flown by the program.
   bool Attract_Play() const { return !real_game; }

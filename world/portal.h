@@ -8,6 +8,7 @@ public:
   int target_level = -1; // where a portal leads, -1 none
   int Activate_Player_Portal(int) { return 1; }
   unsigned char pending = 0; // a level jump is pending
+  int Request_Jump(int, int) { return 1; }
 };
 
 extern Portal D3DPortal;

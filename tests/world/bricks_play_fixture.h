@@ -1,0 +1,118 @@
+// Bricks in play: a small level of hand-placed bricks on an always-visible field, with both player
+// ships and the moving things of the play-field under the test's hand.
+#pragma once
+#include "level_fixture.h"
+
+#include "graphics/camera.h"
+#include "graphics/energy_bars.h"
+#include "graphics/mesh.h"
+#include "graphics/vapours.h"
+#include "player/player.h"
+#include "shell/globals.h"
+#include "world/autoplay.h"
+#include "graphics/energy_bars.h"
+#include "graphics/mesh.h"
+#include "graphics/vapours.h"
+#include "player/bullets.h"
+#include "player/powerups.h"
+#include "support/game_data.h"
+
+#include <vector>
+
+class Bricks_Play_Test : public Level_Test {
+protected:
+  void SetUp() override {
+    Level_Test::SetUp();
+    D3DPlayer = Player{};
+    D3DAutoplay.on = 0; // a real game: points count
+    D3DLevel_Links.real_game = 1;
+    D3DLevel_Links.player_autoplaying = 0;
+    D3DLevel_Links.ship_position = Vec3{0.0f, -1000.0f, 0.0f};
+    D3DLevel_Links.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
+      lo = Vec3{-1.0f, -2.0f, -0.5f};
+      hi = Vec3{1.0f, 2.0f, 0.5f};
+      return 1;
+    };
+    D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+    // Crates and struck power cubes drop real pickups, and shots are real bullets.
+    ASSERT_TRUE(Link_Game_Data());
+    ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
+    for (int n = 3; n < 3 + POWERUP_KINDS; ++n) {
+      ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
+      ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
+    }
+    ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
+    // Bricks here are tested against their boxes, not their meshes.
+    for (std::uint8_t &f : D3DMesh.flags)
+      f = 1;
+    for (Player_Record &p : D3DPlayer.players)
+      p.score_multiplier = 1.0f;
+    ASSERT_EQ(D3DBricks.Create_Reservoir(16), 1);
+  }
+  void TearDown() override {
+    for (std::uint8_t &f : D3DMesh.flags)
+      f = 0;
+    D3DPowerups.Dequeue_All();
+    D3DVapours.Dequeue_All_Vapours();
+    D3DEnergy_Bars.Dequeue_All_Energy_Bars();
+    D3DBullets.Cleanup();
+    D3DMesh.Cleanup();
+    D3DPlayer = Player{};
+    D3DGlobals.paused = 0;
+    D3DCamera.overhead = 0;
+    D3DZones.boss_time = 0.0f;
+    Level_Test::TearDown();
+  }
+
+  // A brick of the type at (x, y, z) with the given energy (0: from its scale).
+  static Brick_Record &Place(int type, Vec3 at, float energy, float points = 0.0f) {
+    Level_Map_Object o = Make_Object(0, type, 0.0f);
+    o.position = Level_Vec3{at.x, at.y, at.z};
+    o.energy = energy;
+    o.full_energy = energy;
+    o.points = points;
+    o.collidable = 1;
+    o.ship_solid = 1;
+    EXPECT_EQ(D3DBricks.Spawn(o), 1);
+    // Turning bricks (reactors, deflectors) are tested against their meshes; these tests have none.
+    D3DBricks.tail->precise_collision = 0;
+    return *D3DBricks.tail;
+  }
+  // An active ship whose every point is at `at`.
+  static Player_Record &Ship(int id, Vec3 at, float energy) {
+    Player_Record &p = D3DPlayer.players[id];
+    p.active = 1;
+    p.energy = energy;
+    p.position = at;
+    p.box_min = Vec3{at.x - 0.5f, at.y - 0.5f, at.z - 0.5f};
+    p.box_max = Vec3{at.x + 0.5f, at.y + 0.5f, at.z + 0.5f};
+    for (Vec3 &h : p.hard_points.world)
+      h = at;
+    return p;
+  }
+  static Brick_Bullet Shot(Vec3 at, Vec3 direction, float strength, int owner = 0, int kind = 1) {
+    Brick_Bullet s{};
+    s.kind = kind;
+    s.owner = owner;
+    s.position = at;
+    s.direction = direction;
+    s.speed = 50.0f; // one unit of look-ahead at the tests' frame time
+    s.strength = strength;
+    s.flown = 10.0f;
+    s.active = 1;
+    return s;
+  }
+  void Use_Bullets() {
+    D3DBricks.traffic.bullets = bullets_.data();
+    D3DBricks.traffic.bullet_count = static_cast<int>(bullets_.size());
+  }
+  // A new frame: the bullets may strike again.
+  void Frames(int n, float dt = 0.01f) {
+    for (int i = 0; i < n; ++i) {
+      for (Brick_Bullet &s : bullets_)
+        s.brick_touched = 0;
+      ASSERT_EQ(D3DBricks.Frame_Move(nullptr, dt), 1) << D3DError_Log.first_error;
+    }
+  }
+  std::vector<Brick_Bullet> bullets_;
+};

@@ -1,0 +1,839 @@
+// Bricks struck by what moves: asteroids, bullets, the player ships, powerups, aliens, mines, missiles
+// and blasts, tested in that order against each on-screen brick; deflectors that turn shots; and the
+// destruction of a brick with its score, its type's effects, the reactor meltdown and the power-cube
+// chain.
+#include "world/bricks.h"
+
+#include "graphics/bonus.h"
+#include "graphics/camera.h"
+#include "graphics/collision.h"
+#include "graphics/explosions.h"
+#include "graphics/lights.h"
+#include "graphics/mesh.h"
+#include "graphics/rings.h"
+#include "graphics/scorches.h"
+#include "graphics/sun.h"
+#include "player/bullets.h"
+#include "player/player.h"
+#include "player/powerups.h"
+#include "player/rewind.h"
+#include "shell/error_log.h"
+#include "shell/settings.h"
+#include "sound/sfx.h"
+#include "world/level_links.h"
+#include "world/zones.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+constexpr int kReactor = 54, kShield_Mount = 196, kShield_Outer = 194, kShield_Inner = 195;
+constexpr int kPower_Cube = 185, kSwitch = 165, kBomb = 56, kFirewheel = 126;
+constexpr int kBomb_Kind = 65, kShrapnel_Kind = 20, kLaser_Kind = 0, kBeam_Kind = 22;
+constexpr int kStats_Powerup = 19;
+constexpr int kSecret_Sound = 58, kPlayer_Hit_Sound = 51;
+constexpr float kMulti_Kill_Points = 50000.0f;
+constexpr float kSpecial_Bonus = 25000.0f;
+constexpr int kAlready_Given = -9999999;
+
+Vec3 Add(const Vec3 &a, const Vec3 &b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 Scale(const Vec3 &a, float s) { return Vec3{a.x * s, a.y * s, a.z * s}; }
+float Spread() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
+Vec3 Spread3(float s) { return Vec3{Spread() * s, Spread() * s, Spread() * s}; }
+
+bool Inside(const Vec3 &p, const Vec3 &lo, const Vec3 &hi) {
+  return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+}
+
+bool Overlap(const Vec3 &a_min, const Vec3 &a_max, const Vec3 &b_min, const Vec3 &b_max) {
+  return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y && a_min.z <= b_max.z &&
+         a_max.z >= b_min.z;
+}
+
+// The brick's mesh struck along a ray no farther than `reach` from the origin.
+bool Mesh_Hit(const Brick_Record &b, const Vec3 &origin, const Vec3 &direction, float reach, Vec3 *hit = nullptr) {
+  float along = 0.0f;
+  Vec3 point{0.0f, 0.0f, 0.0f};
+  if (!Collision::Ray_Intersect(D3DMesh.GetMesh(b.type), &b.world_matrix, &origin, &direction, &along, &point))
+    return false;
+  if (Collision::Distance_Squared_V(&origin, &point) > static_cast<double>(reach) * reach) return false;
+  if (hit) *hit = point;
+  return true;
+}
+
+// Hit sounds and the like are for a game someone plays, not for the program playing itself.
+bool Audible() { return !D3DLevel_Links.Attract_Play_Proper(); }
+
+int Play_At(int id, const Vec3 &p) { return D3DSfx.Play(id, p.x, p.y, p.z); }
+
+int Random_Explosion_Sound() { return 3 + std::rand() % 3; }
+
+// A small spark: a bullet of the player's side in a random colour.
+int Spark(int kind, const Vec3 &at, float spread, float direction_spread, float size, float strength) {
+  const Vec3 p = Add(at, Spread3(spread));
+  const Vec3 d = Spread3(direction_spread);
+  return D3DBullets.Spawn(kind, 0, std::rand() % 360, size, strength, p.x, p.y, p.z, d.x, d.y, d.z);
+}
+
+} // namespace
+
+int Bricks::Collision(Brick_Record &b, float dt) {
+  // Turrets ride on their bricks; the turret module takes the brick's pose from the brick walk when it lands.
+  if (!b.collidable) return 1;
+  bool destroyed = false;
+  if (!Asteroid_Hits(b, destroyed) || destroyed) return destroyed ? 1 : 0;
+  if (b.takes_bullets && (!Bullet_Hits(b, dt, destroyed) || destroyed)) return destroyed ? 1 : 0;
+  if (!b.crate && b.ship_solid && (!Ship_Hits(b, dt, destroyed) || destroyed)) return destroyed ? 1 : 0;
+  if (!Powerup_Hits(b)) return 0;
+  if (!Alien_Hits(b, dt, destroyed) || destroyed) return destroyed ? 1 : 0;
+  if (!Mine_Hits(b, destroyed) || destroyed) return destroyed ? 1 : 0;
+  if (!Missile_Hits(b, dt, destroyed) || destroyed) return destroyed ? 1 : 0;
+  if (!Explosion_Hits_Brick(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Collision - Explosion Hits Brick FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+int Bricks::Asteroid_Hits(Brick_Record &b, bool &destroyed) {
+  for (int i = 0; i < traffic.asteroid_count; ++i) {
+    Brick_Asteroid &a = traffic.asteroids[i];
+    if (!Overlap(a.box_min, a.box_max, b.world_min, b.world_max)) continue;
+    a.motion = 0.0f;
+    if (b.invulnerable) continue;
+    b.energy -= a.damage;
+    if (b.energy <= 0.0f) {
+      b.energy = 0.0f;
+      destroyed = true;
+      if (!Explode(b, 4)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
+        return 0;
+      }
+      return 1;
+    }
+  }
+  return 1;
+}
+
+void Bricks::Index_Traffic(float dt) {
+  const int count = traffic.bullet_count;
+  indexed_bullets_ = traffic.bullets;
+  indexed_count_ = count;
+  bullet_index_.resize(static_cast<std::size_t>(count));
+  bullet_low_y_.resize(static_cast<std::size_t>(count));
+  std::vector<float> &low = bullet_low_by_number_;
+  low.resize(static_cast<std::size_t>(count));
+  bullet_reach_y_ = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    const Brick_Bullet &s = traffic.bullets[i];
+    const float step_y = 2.0f * dt * s.speed * s.direction.y;
+    low[static_cast<std::size_t>(i)] = s.position.y + (step_y < 0.0f ? step_y : 0.0f);
+    bullet_reach_y_ = std::fmax(bullet_reach_y_, std::fabs(step_y));
+    bullet_index_[static_cast<std::size_t>(i)] = i;
+  }
+  std::sort(bullet_index_.begin(), bullet_index_.end(),
+            [&low](int a, int c) { return low[static_cast<std::size_t>(a)] < low[static_cast<std::size_t>(c)]; });
+  for (int i = 0; i < count; ++i)
+    bullet_low_y_[static_cast<std::size_t>(i)] =
+        low[static_cast<std::size_t>(bullet_index_[static_cast<std::size_t>(i)])];
+}
+
+int Bricks::Bullet_Hits(Brick_Record &b, float dt, bool &destroyed) {
+  // Bullets spawned by these hits (a bomb's shrapnel) are not tested against the brick they came from.
+  const int count = traffic.bullet_count;
+  const bool indexed = !bullet_index_.empty() && indexed_bullets_ == traffic.bullets && indexed_count_ == count;
+  int listed = count;
+  if (indexed) {
+    // Only the bullets whose step can reach the brick's y span, taken in list order: a bullet that
+    // strikes is touched and no later brick tests it, so positions that hits change do not matter.
+    const auto from = std::lower_bound(bullet_low_y_.begin(), bullet_low_y_.end(), b.world_min.y - bullet_reach_y_);
+    const auto to = std::upper_bound(from, bullet_low_y_.end(), b.world_max.y);
+    candidates_.clear();
+    for (auto it = from; it != to; ++it)
+      candidates_.push_back(bullet_index_[static_cast<std::size_t>(it - bullet_low_y_.begin())]);
+    std::sort(candidates_.begin(), candidates_.end());
+    listed = static_cast<int>(candidates_.size());
+  }
+  for (int n = 0; n < listed; ++n) {
+    Brick_Bullet &s = traffic.bullets[indexed ? candidates_[static_cast<std::size_t>(n)] : n];
+    if (!s.active || s.brick_touched || s.owner == b.unique_id) continue;
+    // Beams pass through the bricks that carry their emitters.
+    if (s.kind == kBeam_Kind && b.force_field_id >= 0) continue;
+    // A strike needs the step ahead to reach the box: most bullets fail the cheap box test of that step.
+    const float reach = 2.0f * dt * s.speed;
+    const Vec3 ahead = Add(s.position, Scale(s.direction, reach));
+    if (std::fmax(s.position.x, ahead.x) < b.world_min.x || std::fmin(s.position.x, ahead.x) > b.world_max.x ||
+        std::fmax(s.position.y, ahead.y) < b.world_min.y || std::fmin(s.position.y, ahead.y) > b.world_max.y ||
+        std::fmax(s.position.z, ahead.z) < b.world_min.z || std::fmin(s.position.z, ahead.z) > b.world_max.z)
+      continue;
+    if (!Ray_Meets_Box(s.position, s.direction, b.world_min, b.world_max)) continue;
+    if (!Inside(ahead, b.world_min, b.world_max) && Ray_Meets_Box(ahead, s.direction, b.world_min, b.world_max))
+      continue;
+    if (b.precise_collision && !Mesh_Hit(b, s.position, s.direction, reach)) continue;
+    if (!Bullet_Hit(b, s, destroyed)) return 0;
+    if (destroyed) return 1;
+  }
+  return 1;
+}
+
+int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
+  const bool player_shot = s.owner == 0 || s.owner == 1;
+  s.brick_touched = 1;
+  if (!b.invulnerable && s.kind == kLaser_Kind && player_shot) stats_hits += 1;
+
+  if (b.type == kPower_Cube && b.energy > 0.0f && player_shot && s.kind == kShrapnel_Kind) {
+    b.energy = 0.0f;
+    const int index = num_power_cubes - 1 < 0 ? 0 : num_power_cubes - 1 > 7 ? 7 : num_power_cubes - 1;
+    int same = 0;
+    for (int clock : stats_cube_clocks)
+      if (clock == s.spawn_clock) same += 1;
+    stats_cube_clocks[index] = s.spawn_clock;
+    if (same > 0) {
+      // One bomb's shrapnel took several cubes.
+      b.points = kMulti_Kill_Points;
+      stats_multi_kills += same + 1;
+      if (same == 1 && Audible() && !D3DSfx.Play(kSecret_Sound, -2, -2)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
+        return 0;
+      }
+    }
+  }
+  if (s.kind == kBomb_Kind) {
+    if (!D3DBullets.Geometric_Bullet(0, kShrapnel_Kind, s.owner, 0, 0.3f, s.position.x, s.position.y, s.position.z,
+                                     1.0f)) {
+      D3DError_Log.Error_Printf("D3DBricks.Collision D3DBullets.Geometric_Bullet FAILED");
+      return 0;
+    }
+    if (b.type == kPower_Cube && b.position.z > 0.0f) {
+      b.points = kMulti_Kill_Points;
+      if (Audible() && !D3DSfx.Play(kSecret_Sound, -2, -2)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
+        return 0;
+      }
+    }
+  }
+  if (b.type == kSwitch && b.active && b.switch_timer > 0.5f) {
+    group_table[b.group_index] = group_table[b.group_index] ? 0 : 1;
+    if (!Play_At(72, b.position)) {
+      D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play FAILED");
+      return 0;
+    }
+    b.switch_timer = 0.0f;
+  }
+  if (!b.invulnerable) {
+    float damage = std::trunc(s.strength);
+    if (s.kind == kShrapnel_Kind) {
+      if (b.type == kShield_Outer || b.type == kShield_Inner) damage = 1.0f;
+      if (b.type == kReactor || b.type == kShield_Mount) damage = 0.0f;
+    }
+    if (b.type == kShield_Inner && Shield_Stands(kShield_Outer)) damage = 0.0f;
+    if (b.type == kReactor && Shield_Stands(kShield_Inner)) damage = 0.0f;
+    b.energy -= damage;
+    if (b.energy <= 0.0f) {
+      b.energy = 0.0f;
+      b.killing_bullet_kind = s.kind;
+    }
+  }
+  if (b.deflector) return Deflect(b, s) ? 1 : (D3DError_Log.Error_Printf("Bricks::Collision - Deflect FAILED"), 0);
+
+  int face = FACE_NONE;
+  if (!b.precise_collision) {
+    const Vec3 entry = Collision::Struck_Face(b.world_min, b.world_max, s.position, s.direction, &face);
+    if (face == FACE_NONE || s.flown < 1.0f) {
+      s.active = 0;
+      // A point-blank shot that used up the brick still destroys it.
+      if (b.energy == 0.0f && !b.invulnerable) {
+        destroyed = true;
+        if (!Explode(b, s.owner)) {
+          D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
+          return 0;
+        }
+      }
+      return 1;
+    }
+    if (face == FACE_MIN_Z)
+      s.position = Vec3{s.position.x, s.position.y, b.world_min.z - 0.1f};
+    else if (face == FACE_MIN_Y)
+      s.position = Vec3{s.position.x, b.world_min.y - 0.1f, s.position.z};
+    else
+      s.position = Add(entry, Scale(s.direction, -0.01f));
+    if (face == FACE_MIN_Z &&
+        !D3DRings.Spawn(2, 0.1f, s.explosion_ramp, 0, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
+      return 0;
+    }
+    if (s.owner < 4 && (face == FACE_MAX_Y || face == FACE_MIN_Y) &&
+        !D3DRings.Spawn_Ex(2, 0.01f, 31, std::rand() % 360, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f,
+                           0.0f, face == FACE_MIN_Y ? -90.0f : 90.0f, 1.0f, 0.0f, 0.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
+      return 0;
+    }
+  } else {
+    Vec3 hit = s.position;
+    Mesh_Hit(b, s.position, s.direction, 1e30f, &hit);
+    if (hit.z - b.world_min.z < 0.1f) {
+      face = FACE_MIN_Z;
+      if (!D3DRings.Spawn(40, 0.1f, 31, std::rand() % 360, hit.x, hit.y, b.world_min.z - 0.1f, 0.0f, 0.0f, 0.0f)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - Rings.Spawn FAILED");
+        return 0;
+      }
+    }
+    if (!D3DExplosions.Explode(4, 1, 31, 0.667f, hit.x, hit.y, hit.z)) {
+      D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
+      return 0;
+    }
+    s.position = Add(hit, Scale(s.direction, -0.1f));
+  }
+  if (!D3DExplosions.Explode(4, 2, 3, 0.667f, s.position.x, s.position.y, s.position.z)) {
+    D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
+    return 0;
+  }
+  if (s.kind == kLaser_Kind)
+    D3DLights.Flash_Ex(s.position.x, s.position.y, s.position.z, s.explosion_ramp, std::rand() % 360, 20.0f, 5.0f,
+                       25.0f, 1, 0.0125f, 1.0f, 0.0f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+  if (s.owner < 4 && b.shot_start) b.moving = 1;
+  if (b.energy == 0.0f && !b.invulnerable) {
+    s.active = 0;
+    destroyed = true;
+    if (!Explode(b, s.owner)) {
+      D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
+      return 0;
+    }
+    return 1;
+  }
+  const bool reflects = b.rebound || (s.bounce && face != FACE_MIN_Y);
+  if (reflects && face != FACE_NONE) {
+    if (face == FACE_MAX_Y || face == FACE_MIN_Y)
+      s.direction.y = -s.direction.y;
+    else if (face == FACE_MAX_X || face == FACE_MIN_X)
+      s.direction.x = -s.direction.x;
+    else
+      s.direction.z = -s.direction.z;
+    s.attracts = 0;
+    s.brick_fixture = 1;
+  }
+  s.fall_time = 0.0f;
+  s.direction.z *= 0.2857143f;
+  if (Audible()) {
+    if (b.type == kReactor) {
+      if (!D3DExplosions.Explode(22, 1, s.explosion_ramp, 1.0f, s.position.x, s.position.y, s.position.z)) {
+        D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
+        return 0;
+      }
+    }
+    if (!Play_At(b.type == kReactor ? 78 : s.hit_sound, s.position)) {
+      D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play FAILED");
+      return 0;
+    }
+  }
+  const bool keep = b.rebound ? s.brick_fixture : s.bounce;
+  const bool underside = !b.rebound && s.bounce && face == FACE_MIN_Y;
+  if (!keep || underside || face == FACE_NONE) s.active = 0;
+  return 1;
+}
+
+int Bricks::Deflect(Brick_Record &b, Brick_Bullet &s) {
+  const Gpu_Matrix turn = Mat_Rotation_Axis(b.rotation_axis, (90.0f - b.rotation_angle) * kDegrees);
+  Vec3 d = Vec3_Transform_Normal(Vec3{-1.0f, 0.0f, 0.0f}, turn);
+  d.y = -d.y;
+  s.direction = d;
+  const float half_width = 0.5f * (b.world_max.x - b.world_min.x);
+  s.position = Add(Vec3{b.position.x, b.position.y, s.position.z}, Scale(d, half_width));
+  D3DLights.Flash_Ex(b.position.x, b.position.y, b.position.z - 5.0f, 17, 195, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 1.0f,
+                     0.0f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+  if (!D3DSfx.Play(15, b.position.x, b.position.y, b.position.z)) {
+    D3DError_Log.Error_Printf("Bricks::Deflect - D3DSfx.Play FAILED");
+    return 0;
+  }
+  if (!D3DRings.Spawn(1, 0.8f, 17, 195, b.position.x, b.position.y, b.position.z, 0.0f, 0.0f, 0.0f)) {
+    D3DError_Log.Error_Printf("Bullets::Lifespan - Rings.Spawn FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+// Walls kill: the ships' own guards (restart shield, invulnerability) do not protect against a brick.
+int Bricks::Ship_Hits(Brick_Record &b, float dt, bool &destroyed) {
+  for (int id = 0; id < PLAYER_COUNT; ++id) {
+    Player_Record &p = D3DPlayer.players[id];
+    if (!p.active || !Overlap(p.box_min, p.box_max, b.world_min, b.world_max)) continue;
+    Vec3 points[HARD_POINT_COUNT + 3];
+    for (int k = 0; k < HARD_POINT_COUNT; ++k)
+      points[k] = p.hard_points.world[k];
+    points[HARD_POINT_COUNT] = p.position;
+    points[HARD_POINT_COUNT + 1] = Vec3{p.position.x - 0.5f, p.position.y, p.position.z};
+    points[HARD_POINT_COUNT + 2] = Vec3{p.position.x + 0.5f, p.position.y, p.position.z};
+    const float thrust = p.thrust < 1.0f ? 1.0f : p.thrust > 20.0f ? 20.0f : p.thrust;
+    bool hit = false;
+    for (const Vec3 &point : points) {
+      if (b.precise_collision)
+        hit = Mesh_Hit(b, point, p.motion, 2.0f * thrust * dt);
+      else
+        hit = Inside(point, b.world_min, b.world_max) && Ray_Meets_Box(point, p.motion, b.world_min, b.world_max);
+      if (hit) break;
+    }
+    if (!hit) continue;
+    if (b.invulnerable) {
+      p.energy = 0.0f;
+      continue;
+    }
+    const bool live_reactor = b.type == kReactor && (num_power_cubes > 0 || b.energy > 5.0f);
+    p.energy = live_reactor ? 0.0f : p.energy - 4.0f < 0.0f ? 0.0f : p.energy - 4.0f;
+    if (2.0f * p.energy < b.energy) p.energy = 0.0f;
+    if (!Play_At(kPlayer_Hit_Sound, p.position)) {
+      D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play(PLAYER_HIT_SOUND) FAILED");
+      return 0;
+    }
+    if (b.energy < 100.0f) {
+      b.energy = 0.0f;
+      destroyed = true;
+      if (!Explode(b, id)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - Explode Brick FAILED");
+        return 0;
+      }
+      return 1;
+    }
+  }
+  return 1;
+}
+
+int Bricks::Powerup_Hits(Brick_Record &b) {
+  for (int i = 0; i < traffic.powerup_count; ++i) {
+    Brick_Powerup &u = traffic.powerups[i];
+    if (!Overlap(u.box_min, u.box_max, b.world_min, b.world_max)) continue;
+    const Vec3 centre = Scale(Add(u.box_min, u.box_max), 0.5f);
+    const Vec3 points[7] = {u.position,
+                            u.box_min,
+                            u.box_max,
+                            centre,
+                            Scale(Add(u.box_min, centre), 0.5f),
+                            Scale(Add(centre, u.box_max), 0.5f),
+                            Vec3{u.box_min.x, u.box_max.y, centre.z}};
+    for (const Vec3 &point : points) {
+      bool hit;
+      if (b.precise_collision)
+        hit = Mesh_Hit(b, point, u.drift, std::sqrt(0.3f));
+      else
+        hit = Inside(point, b.world_min, b.world_max) && Ray_Meets_Box(point, u.drift, b.world_min, b.world_max);
+      if (!hit) continue;
+      // It stops settling and drifts back towards the camera, out of the brick.
+      u.depth_speed = 0.0f;
+      u.drift.z = -1.0f;
+      if (b.precise_collision) {
+        u.position = Add(u.position, Scale(u.drift, -0.01f));
+      } else {
+        int face = FACE_NONE;
+        const Vec3 entry = Collision::Struck_Face(b.world_min, b.world_max, u.position, u.drift, &face);
+        u.position = Add(entry, Scale(u.drift, -0.01f));
+      }
+      break;
+    }
+  }
+  return 1;
+}
+
+int Bricks::Alien_Hits(Brick_Record &b, float dt, bool &destroyed) {
+  const CD3DFile_Mesh *mesh = D3DMesh.GetMesh(b.type);
+  for (int i = 0; i < traffic.alien_count; ++i) {
+    Brick_Alien &a = traffic.aliens[i];
+    if (!a.visible || a.behaviour == 8 || a.energy <= 0.0f) continue;
+    const Vec3 points[3] = {a.position, a.box_min, a.box_max};
+    bool hit = false;
+    for (const Vec3 &point : points) {
+      Vec3 at;
+      float distance;
+      hit = Collision::Swept_Mesh_Hit(mesh, &b.world_matrix, &b.world_min, &b.world_max, &point, &a.direction, &at,
+                                      &distance, a.speed, dt, b.precise_collision);
+      if (hit) break;
+    }
+    if (!hit) continue;
+    a.energy = 0.0f;
+    if (b.invulnerable) continue;
+    b.energy -= a.shot_strength;
+    if (b.energy <= 0.0f) {
+      b.energy = 0.0f;
+      destroyed = true;
+      if (!Explode(b, 4)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
+        return 0;
+      }
+      return 1;
+    }
+  }
+  return 1;
+}
+
+int Bricks::Mine_Hits(Brick_Record &b, bool &destroyed) {
+  for (int i = 0; i < traffic.mine_count; ++i) {
+    Brick_Mine &m = traffic.mines[i];
+    if (m.explode || !Inside(m.position, b.world_min, b.world_max)) continue;
+    m.explode = 1;
+    if (b.invulnerable) continue;
+    b.energy = 0.0f;
+    destroyed = true;
+    if (!Explode(b, 4)) {
+      D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
+      return 0;
+    }
+    return 1;
+  }
+  return 1;
+}
+
+int Bricks::Missile_Hits(Brick_Record &b, float dt, bool &destroyed) {
+  for (int i = 0; i < traffic.missile_count; ++i) {
+    Brick_Missile &m = traffic.missiles[i];
+    if (m.owner == b.unique_id || m.lifespan < 0.0f) continue;
+    if (!Overlap(m.box_min, m.box_max, b.world_min, b.world_max)) continue;
+    if (b.precise_collision && !Mesh_Hit(b, m.position, m.direction, 2.0f * dt * m.speed)) continue;
+    m.position = Add(m.exhaust, Scale(m.direction, -m.speed * dt));
+    m.lifespan = -1.0f;
+    if (!Play_At(Random_Explosion_Sound(), m.position)) {
+      D3DError_Log.Error_Printf("D3DBricks.Collision - D3DSfx.Play(ALIEN_EXPLOSION_SOUND) FAILED");
+      return 0;
+    }
+    if (!D3DExplosions.Geometric_Explosion(2, 19, 4.0f, 47, m.position.x, m.position.y, m.position.z, 1.0f)) {
+      D3DError_Log.Error_Printf("D3DBricks.Collision - D3DExplosions.Geometric_Explosion FAILED");
+      return 0;
+    }
+    if (b.invulnerable) continue;
+    b.energy -= std::trunc(m.damage);
+    if (b.energy <= 0.0f) {
+      b.energy = 0.0f;
+      destroyed = true;
+      if (!Explode(b, 4)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
+        return 0;
+      }
+      return 1;
+    }
+  }
+  return 1;
+}
+
+// Blasts stop at bricks; they never harm them.
+int Bricks::Explosion_Hits_Brick(Brick_Record &b, float factor) {
+  for (int i = 0; i < traffic.particle_count; ++i) {
+    Brick_Particle &p = traffic.particles[i];
+    if (!p.damages || p.size <= 1.0f || !Inside(p.position, b.world_min, b.world_max)) continue;
+    if (b.precise_collision && !Mesh_Hit(b, p.position, p.direction, 2.0f * factor * p.speed)) continue;
+    p.motion = 0.0f;
+  }
+  return 1;
+}
+
+bool Bricks::Shield_Stands(int type) const {
+  if ((type == kShield_Outer && outer_shield_hit) || (type == kShield_Inner && inner_shield_hit)) return false;
+  for (const Brick_Record *o = head; o; o = o->next)
+    if (o->type == type && o->in_use && !o->shrinking) return true;
+  return false;
+}
+
+int Bricks::Explode(Brick_Record &b, int cause) {
+  if (b.type == kShield_Inner) inner_shield_hit = 1;
+  if (b.type == kShield_Outer) outer_shield_hit = 1;
+  if (b.type == kReactor && b.killing_bullet_kind != kLaser_Kind && num_power_cubes > 0) {
+    // A reactor linked to the power cubes: a cube goes in its place.
+    b.energy = b.full_energy;
+    b.killing_bullet_kind = kLaser_Kind;
+    cube_explode = 1;
+    return 1;
+  }
+  alert_count += 1;
+  if (b.scorch) {
+    const Vec3 at{b.position.x, b.position.y, b.world_min.z + b.scorch_depth};
+    if (!D3DScorches.Spawn(0, static_cast<float>(b.unique_id), 1.0f, 14, 12, &at, &b.world_min, &b.world_max)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - D3DScorch.Spawn FAILED");
+      return 0;
+    }
+  }
+  if (!b.collectable && !D3DLevel_Links.restart_point_valid) {
+    stats_destroyed_targets += 1;
+    if (stats_destroyed_targets == stats_targets) {
+      D3DPlayer.Add_Score(0, kSpecial_Bonus);
+      stats_destroyed_targets = kAlready_Given;
+    }
+  }
+  if (cause == 0 || cause == 1) {
+    D3DPlayer.Add_Score(cause, b.points);
+    const int shown = static_cast<int>(b.points * D3DPlayer.players[cause].score_multiplier);
+    if (!D3DBonus.Spawn(shown, 14, 120, 0.5f, 2.5f, 0.2f, b.position.x, b.position.y, b.position.z, Spread(), Spread(),
+                        0.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - Bonus.Spawn FAILED");
+      return 0;
+    }
+  }
+  bool ends = false;
+  if (!Explode_Effects(b, cause, ends)) return 0;
+  if (ends) return 1;
+  if (!D3DPlayer.Explosion_Push(b.position.x, b.position.y, b.position.z, b.full_energy)) {
+    D3DError_Log.Error_Printf("Bricks::Explode - Shockwave FAILED");
+    return 0;
+  }
+  if (!Play_At(Random_Explosion_Sound(), b.position)) {
+    D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play(ALIEN_EXPLOSION_SOUND) FAILED");
+    return 0;
+  }
+  if (!b.shrinking) {
+    b.target = b.in_use = b.ship_solid = b.shadow = 0;
+  }
+  // Only the brick that went stops colliding; the rest of the level stays solid.
+  b.collidable = 0;
+  return 1;
+}
+
+int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
+  const Vec3 p{b.position.x, b.position.y, b.position.z - 0.5f};
+  auto rings = [&](int kind, int index) {
+    if (D3DRings.Spawn(kind, 0.1f, 17, index, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f)) return true;
+    D3DError_Log.Error_Printf("Bricks::Explode - Rings.Spawn FAILED");
+    return false;
+  };
+  auto shrink = [&]() {
+    if (Start_Shrink(b)) return true;
+    D3DError_Log.Error_Printf("Bricks::Explode - Start_Shrink FAILED");
+    return false;
+  };
+  auto spark = [&](int kind, float spread, float direction_spread, float size, float strength) {
+    if (Spark(kind, p, spread, direction_spread, size, strength)) return true;
+    D3DError_Log.Error_Printf("Bricks::Explode - Bullets.Spawn FAILED");
+    return false;
+  };
+  auto star_burst = [&](int count, float step_degrees) {
+    for (int k = 0; k < count; ++k) {
+      const float a = static_cast<float>(k) * step_degrees * kDegrees;
+      if (!D3DBullets.Spawn(44, b.unique_id, 0, 1.0f, 1.0f, p.x, p.y, p.z, std::sin(a), std::cos(a), 0.0f)) {
+        D3DError_Log.Error_Printf("Bricks::Explode - Bullets.Spawn FAILED");
+        return false;
+      }
+    }
+    return true;
+  };
+  switch (b.type) {
+  case 1:
+  case 164:
+  case 198:
+  case 199:
+    if (!rings(37, 240)) return 0;
+    for (int k = 0; k < 5; ++k)
+      if (!spark(34, 0.25f, 0.1f, 1.0f, 1.0f) || !spark(40, 0.25f, 0.15f, 1.0f, 1.0f)) return 0;
+    return shrink() ? 1 : 0;
+  case 5:
+  case 11:
+    if (!D3DBullets.Geometric_Bullet(0, kShrapnel_Kind, cause, 0, 0.3f, b.position.x, b.position.y, b.position.z,
+                                     1.0f)) {
+      D3DError_Log.Error_Printf("D3DBricks.Explode D3DBullets.Geometric_Bullet FAILED");
+      return 0;
+    }
+    return 1;
+  case kReactor:
+    if (stats_first_reactor_value < 0) stats_first_reactor_value = b.value;
+    if (!D3DSun.Start_Eclipse(1e8f)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - D3DSun.Start_Eclipse FAILED");
+      return 0;
+    }
+    if (!D3DPlayer.Explosion_Push(b.position.x, b.position.y, b.position.z, b.full_energy * 100.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - Shockwave FAILED");
+      return 0;
+    }
+    if (!star_burst(6, 60.0f)) return 0;
+    D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.75f, 0.0f, 40.0f, 1.955f, 2500.0f, 1, 0.025f, 0);
+    D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.451f, 0.761f, 40.0f, 1.955f, 80.0f, 1, 0.05f, 0);
+    if (!D3DExplosions.Geometric_Explosion(0, 15, 4.0f, 37, p.x, p.y, p.z, 0.05f)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
+      return 0;
+    }
+    if (!Play_At(Random_Explosion_Sound(), b.position)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play() FAILED");
+      return 0;
+    }
+    num_reactors = num_reactors > 0 ? num_reactors - 1 : 0;
+    if (num_reactors == 0) {
+      if (!D3DRings.Spawn(28, 0.1f, 17, 29, b.position.x, b.position.y, b.position.z, 0.0f, 0.0f, 0.0f)) {
+        D3DError_Log.Error_Printf("Bricks::Explode - Rings.Spawn FAILED");
+        return 0;
+      }
+      meltdown_centre = b.position;
+      meltdown_radius = 0.0f;
+      if (!D3DPowerups.Award_Powerup(kStats_Powerup, 0)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - D3DPowerup.Award_Powerup FAILED");
+        return 0;
+      }
+    }
+    return 1;
+  case kBomb:
+    if (!D3DBullets.Spawn(46, b.unique_id, 300, 2.0f, 1.0f, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - Bullets.Spawn FAILED");
+      return 0;
+    }
+    return shrink() ? 1 : 0;
+  case kFirewheel:
+    if (!D3DPlayer.Explosion_Push(b.position.x, b.position.y, b.position.z, b.full_energy * 100.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - Shockwave FAILED");
+      return 0;
+    }
+    if (!D3DExplosions.Geometric_Explosion(2, 19, 4.0f, 47, p.x, p.y, p.z, 0.025f)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
+      return 0;
+    }
+    if (!D3DPowerups.Spawn_Type(10, b.position.x, b.position.y, b.position.z, Spread(), Spread(), 0.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - - Powerups.Spawn FAILED");
+      return 0;
+    }
+    if (!star_burst(5, 30.0f)) return 0;
+    if (Audible() && !Play_At(Random_Explosion_Sound(), b.position)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play() FAILED");
+      return 0;
+    }
+    D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.451f, 0.761f, 40.0f, 1.955f, 80.0f, 1, 0.05f, 0);
+    return shrink() ? 1 : 0;
+  case 139:
+    if (!rings(37, 240)) return 0;
+    for (int k = 0; k < 3; ++k)
+      if (!D3DPowerups.Spawn_Type(D3DPowerups.Random_Supply_Type(), b.position.x, b.position.y, b.position.z - 1.0f,
+                                  Spread() * 0.2f, Spread() * 0.2f, -1.0f)) {
+        D3DError_Log.Error_Printf("Bricks::Explode - - Powerups.Spawn FAILED");
+        return 0;
+      }
+    D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.75f, 0.0f, 40.0f, 1.955f, 2500.0f, 1, 0.025f, 0);
+    if (!D3DBullets.Geometric_Bullet(2, 8, b.unique_id, 0, 1.0f, b.position.x, b.position.y, b.position.z, 1.0f)) {
+      D3DError_Log.Error_Printf("D3DBricks.Explode D3DBullets.Geometric_Bullet FAILED");
+      return 0;
+    }
+    return shrink() ? 1 : 0;
+  case 173:
+  case 174:
+  case 175: {
+    if (!rings(37, 240)) return 0;
+    const float h = 0.5f * (b.world_max.x - b.world_min.x);
+    for (int k = 0; k < 5; ++k)
+      if (!spark(40, h, 0.35f, 1.0f, 1.0f)) return 0;
+    for (int k = 0; k < 3; ++k)
+      if (!spark(63, h, 0.35f, 1.0f, 0.0f)) return 0;
+    return 1;
+  }
+  case kPower_Cube: {
+    if (!D3DRewind.Log_Crate(b.unique_id)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - D3DRewind.Log Crate FAILED");
+      return 0;
+    }
+    const bool last = num_power_cubes <= 1;
+    if (!Play_At(16, b.position) || !(last ? D3DSfx.Play(14, -2, -2) : Play_At(13, b.position))) {
+      D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play FAILED");
+      return 0;
+    }
+    if (!rings(31, 202) || !rings(37, 6)) return 0;
+    for (int k = 0; k < 6; ++k) {
+      const Vec3 d = Spread3(0.1f);
+      if (!spark(40, 0.25f, 0.15f, 2.5f, 0.0f) ||
+          !D3DBullets.Spawn(34, 0, 0, 1.0f, 0.5f, p.x, p.y, p.z, d.x, d.y, d.z)) {
+        D3DError_Log.Error_Printf("Bricks::Explode Spawn FAILED");
+        return 0;
+      }
+    }
+    if (D3DSettings.record.game_mode != 0 && D3DBullets.hostile_count <= 84 &&
+        !D3DBullets.Geometric_Bullet(2, 5, b.unique_id, 120, 1.0f, b.position.x, b.position.y, b.position.z, 0.0625f)) {
+      D3DError_Log.Error_Printf("Bricks::Explode D3DBullets.Geometric_Bullet FAILED");
+      return 0;
+    }
+    return shrink() ? 1 : 0;
+  }
+  default:
+    if (!rings(31, 6)) return 0;
+    if (!b.has_light) {
+      if (!shrink()) return 0;
+      if (!Play_At(65, b.position)) {
+        D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play FAILED");
+        return 0;
+      }
+      ends = true;
+      return 1;
+    }
+    for (int k = 0; k < 6; ++k)
+      if (!spark(40, 0.25f, 0.15f, 2.5f, 0.0f)) return 0;
+    return 1;
+  }
+}
+
+int Bricks::Countdown_Text(const char *text) {
+  countdown_text_live = text && text[0] ? 1 : 0;
+  const Level_Links &links = D3DLevel_Links;
+  return links.countdown_text ? links.countdown_text(text) : 1;
+}
+
+int Bricks::Reactor_Meltdown(Brick_Record &b) {
+  if (D3DZones.boss_time > 0.0f) return 1;
+  if (b.type == kReactor && (D3DLevel_Links.level_clock_left <= 60.0f || countdown_text_live)) {
+    if (!Countdown(D3DLevel_Links.level_clock_left)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Countdown FAILED");
+      return 0;
+    }
+  } else if (num_reactors == 0 && countdown_text_live) {
+    // The reactors are gone in time: the count fades away.
+    if (!Countdown_Text("")) return 0;
+  }
+  return 1;
+}
+
+int Bricks::Countdown(float seconds) {
+  const Level_Links &links = D3DLevel_Links;
+  const int second = static_cast<int>(std::floor(seconds));
+  if (!countdown_text_live) countdown_second = second + 2;
+  auto stop_effects = [&]() {
+    meltdown_effects = 0;
+    if (!D3DSfx.Stop_Looping(57)) {
+      D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Stop_Looping FAILED");
+      return false;
+    }
+    if (!D3DSun.Disco_Stop()) {
+      D3DError_Log.Error_Printf("Bricks::Countdown - Sun.Disco_Stop FAILED");
+      return false;
+    }
+    return true;
+  };
+  if (countdown_second > 60 || D3DPlayer.players[0].lives <= 0 || links.training) {
+    if (!stop_effects()) return 0;
+    return countdown_text_live ? Countdown_Text(nullptr) : 1;
+  }
+  if (links.finale || second < 0 || links.frozen || links.Attract_Play()) {
+    return countdown_text_live ? Countdown_Text(nullptr) : 1;
+  }
+  if (!D3DCamera.overhead && !meltdown_effects) {
+    meltdown_effects = 1;
+    if (!D3DSfx.Play(57, true, -2.0f, -2.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Play FAILED");
+      return 0;
+    }
+    D3DSun.Start_Disco(52);
+  }
+  if (second == countdown_second) return 1;
+  if (countdown_second <= 60 && !D3DSfx.Play(75, -2, -2)) {
+    D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Play() FAILED");
+    return 0;
+  }
+  countdown_second = second;
+  char text[16];
+  std::snprintf(text, sizeof text, second < 10 ? "0%d" : "%d", second);
+  if (!Countdown_Text(text)) {
+    D3DError_Log.Error_Printf(countdown_text_live ? "Brick::Countdown - D3DText.Update_Text FAILED"
+                                                  : "Bricks::Countdown - Text.Spawn FAILED");
+    return 0;
+  }
+  if (links.real_game && !D3DCamera.overhead && num_reactors > 0) {
+    for (Brick_Record *o = head; o; o = o->next)
+      if (o->type == kReactor) o->flash_rate = 3.0f;
+    Player_Record &one = D3DPlayer.players[0];
+    if (one.active && second <= 0) {
+      if (!Countdown_Text(nullptr)) return 0;
+      for (Player_Record &p : D3DPlayer.players) {
+        p.energy = 0.0f;
+        p.lives = 0;
+      }
+    }
+  }
+  return 1;
+}
