@@ -5,6 +5,7 @@
 class About : public Pending_Module {
 public:
   About() : Pending_Module("About") {}
+  int Start(double) { return 1; }
 };
 
 extern About D3DAbout;

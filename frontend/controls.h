@@ -5,6 +5,7 @@
 class Controls : public Pending_Module {
 public:
   Controls() : Pending_Module("Controls") {}
+  int Start(double) { return 1; }
 };
 
 extern Controls D3DControls;

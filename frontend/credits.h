@@ -5,6 +5,7 @@
 class Credits : public Pending_Module {
 public:
   Credits() : Pending_Module("Credits") {}
+  int Start(double) { return 1; }
 };
 
 extern Credits D3DCredits;

@@ -90,6 +90,8 @@ public:
   int Cleanup();
 
   int Reset_Table();
+  int Display(float) { return 1; }
+  int Is_Reading_Name() { return 0; }
   Hiscore_Entry *Get_Current_Table();
   int Sort();
   std::uint32_t Checksum() const;

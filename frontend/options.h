@@ -6,6 +6,9 @@ class Options : public Pending_Module {
 public:
   Options() : Pending_Module("Options") {}
   unsigned char open = 0;
+  int Reset() { return 1; }
+  int Open(float) { return 1; }
+  int Is_Capturing_Key() { return 0; }
 };
 
 extern Options D3DOptions;

@@ -5,6 +5,7 @@
 class Loops : public Pending_Module {
 public:
   Loops() : Pending_Module("Loops") {}
+  int Fade_To(int, float, int) { return 1; }
 };
 
 extern Loops D3DLoops;
