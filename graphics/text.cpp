@@ -21,14 +21,6 @@ std::int32_t Text_Id_Counter = 1;
 
 namespace {
 
-// Width of each letter relative to the widest, by character code (0-9, A-Z, ? * / - ! . , ' _ +).
-constexpr float kKern_Table[TEXT_CODE_COUNT] = {
-    0.8861f, 0.4013f, 0.8914f, 0.8905f, 0.8844f, 0.8879f, 0.8896f, 0.8877f, 0.8844f, 0.8896f, //
-    0.8879f, 0.9273f, 0.9091f, 0.9018f, 0.8960f, 0.8767f, 0.9105f, 0.9140f, 0.25f,   0.8983f, //
-    0.9080f, 0.8942f, 0.9664f, 0.8948f, 0.9001f, 0.9350f, 0.9518f, 0.9001f, 0.9803f, 0.8966f, //
-    0.9193f, 0.8844f, 0.8870f, 0.8975f, 0.8774f, 1.0f,                                       //
-    0.9419f, 0.9524f, 0.6558f, 0.3713f, 0.25f,   0.25f,   0.25f,   0.25f,   0.6196f, 0.0f};
-
 // The punctuation with letters of its own, in code order from 36.
 constexpr char kPunctuation[] = "?*/-!.,'_+";
 
@@ -67,7 +59,7 @@ bool Is_Mesh_Code(int code) { return code >= 0 && code < TEXT_CODE_COUNT && code
 
 } // namespace
 
-Text::Text() { std::copy(std::begin(kKern_Table), std::end(kKern_Table), kern); }
+Text::Text() { std::copy(std::begin(TEXT_KERN_TABLE), std::end(TEXT_KERN_TABLE), kern); }
 
 int Text::One_Time_Init() {
   TRACE_METHOD("Text::One_Time_Init");

@@ -28,6 +28,15 @@ constexpr int TEXT_ID_LIMIT = 10000;
 // The music's track-name line, which survives every menu change.
 constexpr int TEXT_GROUP_MUSIC = 790471;
 
+// Width of each letter relative to the widest, by character code (0-9, A-Z, ? * / - ! . , ' _ +). The
+// letters are laid out by these; the letter art is drawn to match them.
+inline constexpr float TEXT_KERN_TABLE[TEXT_CODE_COUNT] = {
+    0.8861f, 0.4013f, 0.8914f, 0.8905f, 0.8844f, 0.8879f, 0.8896f, 0.8877f, 0.8844f, 0.8896f, //
+    0.8879f, 0.9273f, 0.9091f, 0.9018f, 0.8960f, 0.8767f, 0.9105f, 0.9140f, 0.25f,   0.8983f, //
+    0.9080f, 0.8942f, 0.9664f, 0.8948f, 0.9001f, 0.9350f, 0.9518f, 0.9001f, 0.9803f, 0.8966f, //
+    0.9193f, 0.8844f, 0.8870f, 0.8975f, 0.8774f, 1.0f,                                       //
+    0.9419f, 0.9524f, 0.6558f, 0.3713f, 0.25f,   0.25f,   0.25f,   0.25f,   0.6196f, 0.0f};
+
 enum Text_Fade_Mode { TEXT_FADING_UP = 0, TEXT_FADING_DOWN = 1, TEXT_HOLD_MAX = 2, TEXT_HOLD_MIN = 3 };
 enum Text_Spin_State { TEXT_SPIN_NONE = 0, TEXT_SPIN_UP = 1, TEXT_SPIN_DOWN = 2, TEXT_PAUSE_MAX = 3, TEXT_PAUSE_MIN = 4 };
 
