@@ -93,6 +93,10 @@ int Index::Activate(float new_delay) {
   active = 1;
   delay = new_delay;
   page = INDEX_MAIN_PAGE;
+  // Clearing the keys makes a key still held look newly pressed, so its release would choose an item:
+  // the Enter that opened the menu would start a game at once.
+  for (int k = 0; k < 256; ++k)
+    held_at_open_[k] = D3DInput.Key_Down(k) ? 1 : 0;
   D3DInput.Clear_Keys();
   D3DText.Dequeue_Other_Groups(TEXT_GROUP_MUSIC);
   D3DError_Log.Log_Printf("SCREEN index");
@@ -138,9 +142,20 @@ int Index::Clear_Lines() {
   return 1;
 }
 
+int Index::Fresh_Key() {
+  int key = D3DInput.Get_Key_Change();
+  if (key >= 0 && key < 256 && held_at_open_[key]) {
+    held_at_open_[key] = 0;
+    key = -1;
+  }
+  for (int k = 0; k < 256; ++k)
+    if (held_at_open_[k] && !D3DInput.Key_Down(k)) held_at_open_[k] = 0;
+  return key;
+}
+
 int Index::Main() {
   TRACE_METHOD("Index::Main");
-  const int key = D3DInput.Get_Key_Change();
+  const int key = Fresh_Key();
   const int before = main_cursor;
   const int step = Key_Step(key);
   if (step < 0) main_cursor = main_cursor == INDEX_FIRST_ITEM ? INDEX_LAST_MAIN_ITEM : main_cursor - 1;
@@ -187,7 +202,7 @@ int Index::Choose(int item) {
 
 int Index::Quit() {
   TRACE_METHOD("Options::Quit");
-  const int key = D3DInput.Get_Key_Change();
+  const int key = Fresh_Key();
   const int before = quit_cursor;
   const int step = Key_Step(key);
   if (step < 0 && quit_cursor > INDEX_QUIT_YES) --quit_cursor;

@@ -42,6 +42,9 @@ public:
 
 private:
   int Choose(int item);
+  // The menus' key reader, less the release of a key that was already down when the menu opened.
+  int Fresh_Key();
+  std::uint8_t held_at_open_[256] = {};
 };
 
 extern Index D3DIndex;

@@ -27,8 +27,11 @@ constexpr float kLoop_Fade_Seconds = 1.0f;
 constexpr float kDrift_Speed = 0.4f;
 constexpr float kSway_Rate = 30.0f;
 constexpr float kSway_Limit = 30.0f;
+constexpr float kSway_Pause = 0.25f;
+constexpr float kFade_Rate = 1.0f, kFade_Hold = 0.5f;
 
-float Random_Unit() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
+// The difference of two 15-bit draws, in -1..1, whatever the library's own range.
+float Random_Unit() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
 } // namespace
 
 int Pause::One_Time_Init() {
@@ -77,15 +80,18 @@ int Pause::Pause_Text(const char *text, float x, float y, float z, float frame_t
     D3DError_Log.Error_Printf("Pause::Pause_Text - D3DColour_Map.Map_RGB FAILED");
     return 0;
   }
+  // The random spin picks where in its swing, and which way, each message starts.
   const float spin = Random_Unit() * 720.0f;
+  const int spin_state = spin >= 0.0f ? TEXT_SPIN_UP : TEXT_SPIN_DOWN;
   const float s = kLetter_Scale;
-  // A plain text: it drifts along its direction, swings about the upright axis between two angles,
-  // fades up over a second, holds, and fades out once.
-  if (!D3DText.Spawn(text ? text : "", -1, 1, 0, -1, TEXT_FADING_UP, 1, -1, 1, spin >= 0.0f ? TEXT_SPIN_UP : TEXT_SPIN_DOWN,
-                     -1, x, y, z, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, s, s, s,
-                     0.0f, 0.9f * s, kDrift_Speed, kDrift_Speed, 0.0f, 0.0001f, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f,
-                     1.0f, 0.5f, 1.0f, 0.0f, std::fmod(spin, kSway_Limit), kSway_Limit, -kSway_Limit, 0.0f, kSway_Rate,
-                     kSway_Rate, 0.25f, 0.25f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 0, 0, nullptr, 1, 0)) {
+  // A plain text drifting towards the viewer, its letters swaying about the upright axis; it fades up,
+  // holds, fades out once and is gone, so at most two messages show at a time.
+  if (!D3DText.Spawn(text ? text : "", -1, 1, 0, -1, TEXT_FADING_UP, 1, -1, 1, spin_state, -1, x, y, z, 0.0f, 0.0f,
+                     -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, s, s, s, 0.0f, 0.9f * s, kDrift_Speed,
+                     kDrift_Speed, 0.0f, 0.0001f, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f, kFade_Rate, kFade_Rate,
+                     kFade_Hold, 0.0f, std::fmod(spin, kSway_Limit), kSway_Limit, -kSway_Limit, 0.0f, kSway_Rate,
+                     kSway_Rate, kSway_Pause, kSway_Pause, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 0, 0, nullptr,
+                     1, 0)) {
     D3DError_Log.Error_Printf("Pause::Pause_Text - Text.Spawn FAILED");
     return 0;
   }

@@ -39,7 +39,8 @@ int Fail(const char *text) {
   return 0;
 }
 
-float Random_Unit() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
+// The difference of two 15-bit draws, in -1..1, whatever the library's own range.
+float Random_Unit() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
 
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
   const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
