@@ -58,6 +58,14 @@ float Axis(const Vec3 &v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
 
 bool Is_Mesh_Code(int code) { return code >= 0 && code < TEXT_CODE_COUNT && code != TEXT_CODE_PLUS; }
 
+// Where a mesh letter stands: scaled, turned by the spin about both axes, placed at x on the text's line.
+void Letter_Matrix(Text_Slot &t, int i, float x) {
+  const float angle = t.spin_angle * kDegrees;
+  R3AVuzi.Build_World_Matrix_Two_Axes(&t.char_matrix[i], {t.scale.x, t.scale.y, t.scale.z},
+                                      {t.axis_1.x, t.axis_1.y, t.axis_1.z}, angle, {t.axis_2.x, t.axis_2.y, t.axis_2.z},
+                                      angle, {x, t.position.y, t.position.z});
+}
+
 } // namespace
 
 Text::Text() { std::copy(std::begin(TEXT_KERN_TABLE), std::end(TEXT_KERN_TABLE), kern); }
@@ -610,6 +618,8 @@ int Text::Collision(Text_Slot &t, float dt) {
   const int mesh_number = t.codes[0] + TEXT_FIRST_LETTER_MESH;
   const CD3DFile_Mesh *mesh = D3DMesh.GetMesh(mesh_number);
   if (!mesh) return 1;
+  // Placed where this frame draws it, not where the last frame did.
+  Letter_Matrix(t, 0, t.position.x - (t.centred ? Centre_Offset(t) : 0.0f));
   const Letter_Shape letter{mesh, &t.char_matrix[0], &t.box_min, &t.box_max};
   for (auto hook : collision_hooks)
     if (hook && !hook(letter, dt)) return Fail("Text::Collision  - Explode FAILED");
@@ -629,10 +639,7 @@ int Text::Render(Text_Slot &t) {
       // '+' has no letter mesh: it takes its room and shows nothing.
       if (Is_Mesh_Code(code)) {
         const int mesh_number = code + TEXT_FIRST_LETTER_MESH;
-        const float angle = t.spin_angle * kDegrees;
-        R3AVuzi.Build_World_Matrix_Two_Axes(&t.char_matrix[i], {t.scale.x, t.scale.y, t.scale.z},
-                                            {t.axis_1.x, t.axis_1.y, t.axis_1.z}, angle,
-                                            {t.axis_2.x, t.axis_2.y, t.axis_2.z}, angle, {x, t.position.y, t.position.z});
+        Letter_Matrix(t, i, x);
         D3DRender.Enqueue_Mesh_Ex(mesh_number, D3DMesh.GetMesh(mesh_number), &t.char_matrix[i], x, t.position.y,
                                   t.position.z, &t.box_min, &t.box_max, 0, kLetter_Specular_Power, t.colour[0],
                                   t.colour[1], t.colour[2], t.colour_2[0], t.colour_2[1], t.colour_2[2], 0, 1, 1,

@@ -401,3 +401,43 @@ TEST_F(Text_Test, ABoundedSpinSwingsBetweenItsLimitsWithPauses) {
 }
 
 } // namespace
+
+namespace {
+
+// What the moving objects' modules are shown of a solid letter each frame.
+std::vector<Text::Letter_Shape> g_letters;
+int Record_Letter(const Text::Letter_Shape &letter, float) {
+  g_letters.push_back(letter);
+  return 1;
+}
+
+TEST_F(Text_Test, SolidLettersAreOfferedToTheMovingObjectsWhereTheyAreDrawn) {
+  CD3DFile_Mesh model;
+  D3DMesh.models[TEXT_FIRST_LETTER_MESH + 10] = &model; // 'A'
+  D3DText.collision_hooks[0] = &Record_Letter;
+  struct Forget {
+    ~Forget() {
+      D3DMesh.models[TEXT_FIRST_LETTER_MESH + 10] = nullptr;
+      D3DText.collision_hooks[0] = nullptr;
+      g_letters.clear();
+    }
+  } forget;
+  Spawn_Options solid;
+  solid.mesh_letters = 1;
+  solid.x = 3.0f;
+  solid.y = -2.0f;
+  solid.char_delay = 0.001f; // one record per letter, as solid texts are spawned
+  ASSERT_EQ(Spawn("A A", solid), 1);
+  Spawn_Options flat;
+  ASSERT_EQ(Spawn("A", flat), 1); // sprite letters are not solid
+  ASSERT_EQ(Frame(), 1);
+  // Two letters offered (the blank has no shape), each already placed for this frame.
+  ASSERT_EQ(g_letters.size(), 2u);
+  EXPECT_EQ(g_letters[0].mesh, &model);
+  const Gpu_Matrix &m = *g_letters[0].world;
+  EXPECT_EQ(m.m[3][1], -2.0f);
+  EXPECT_EQ(m.m[0][0], 1.0f);
+  EXPECT_NEAR(m.m[3][0] + g_letters[1].world->m[3][0], 2.0f * solid.x, 1e-4f) << "centred pair";
+}
+
+} // namespace
