@@ -36,7 +36,7 @@ public:
   int Clear_Lines();
   int Return_To_Index();
   int Main();
-  // The quit page.
+  // The quit page. Its log lines name it Options::Quit.
   int Quit();
   int Display_Line(float x, float y, int cursor, int last_cursor, int item, const char *text);
 
