@@ -65,8 +65,9 @@ int Title::Display(float frame_time) {
   }
   // Held: exactly full size, not the sine of a float half pi.
   const float scale = angle == kHalf_Pi ? kFull_Scale : kFull_Scale * std::sin(angle);
+  // Kept round on a screen wider than tall, as the letters are.
   D3DRender.Enqueue_Sprite(1, 0.0f, kLogo_Y, 0.0f, scale, scale, 0.0f, kLogo_Grey, kLogo_Grey, kLogo_Grey,
-                           TITLE_LOGO_TEXTURE, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0);
+                           TITLE_LOGO_TEXTURE, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 1);
   if (!D3DIndex.active) D3DIndex.Activate(kMenu_Delay);
   if (angle >= kPi) Reset();
   return 1;

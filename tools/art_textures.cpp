@@ -464,9 +464,10 @@ Art_Colour Sphere_Map(float x, float y) {
 }
 
 // ---------------------------------------------------------------- the logo
-// The title shows the logo's square above the menu with its top edge past the top of the screen: the
-// badge fills the middle 80% of the square, so it sits whole between the screen's top and the menu.
-constexpr float kLogo_Badge = 0.8f;
+// The title shows the logo's square, stretched to the screen's shape, above the menu with its top edge
+// past the top of the screen: the badge fills the middle 62% of the square, so it sits whole between
+// the screen's top and the menu.
+constexpr float kLogo_Badge = 0.62f;
 
 bool Logo(Art_Image &image, std::string &error) {
   Paint(image, [](float x, float y) {

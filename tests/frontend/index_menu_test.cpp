@@ -269,6 +269,7 @@ TEST_F(Title_Test, TheLogoGrowsHoldsThreeSecondsFromItsStartAndShrinksAway) {
     EXPECT_EQ(logo->x, 0.0f);
     EXPECT_EQ(logo->y, 15.0f);
     EXPECT_EQ(logo->scale_x, logo->scale_y);
+    EXPECT_EQ(logo->aspect_height, 1) << "round on a wide screen";
     if (full_at < 0.0f && logo->scale_x == 7.5f) full_at = now;
     if (full_at > 0.0f && shrink_at < 0.0f && logo->scale_x < 7.5f) shrink_at = now;
     if (!D3DTitle.active) gone_at = now;
