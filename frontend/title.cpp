@@ -34,6 +34,7 @@ int Title::Start(double new_delay) {
   delay = new_delay;
   active = 1;
   angle = 0.0f;
+  menu_opened = 0;
   return 1;
 }
 
@@ -41,6 +42,7 @@ int Title::Reset() {
   delay = 0.0;
   active = 0;
   angle = 0.0f;
+  menu_opened = 0;
   return 1;
 }
 
@@ -68,7 +70,12 @@ int Title::Display(float frame_time) {
   // Kept round on a screen wider than tall, as the letters are.
   D3DRender.Enqueue_Sprite(1, 0.0f, kLogo_Y, 0.0f, scale, scale, 0.0f, kLogo_Grey, kLogo_Grey, kLogo_Grey,
                            TITLE_LOGO_TEXTURE, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 1);
-  if (!D3DIndex.active) D3DIndex.Activate(kMenu_Delay);
+  // Once only: a screen chosen from the menu while the logo still shows closes the menu, and opening it
+  // again would sweep that screen's text away.
+  if (!menu_opened) {
+    if (!D3DIndex.active) D3DIndex.Activate(kMenu_Delay);
+    menu_opened = D3DIndex.active;
+  }
   if (angle >= kPi) Reset();
   return 1;
 }

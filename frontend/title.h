@@ -12,6 +12,8 @@ public:
   double delay = 0.0; // seconds before the logo shows; below zero it times the hold
   std::uint8_t active = 0;
   float angle = 0.0f; // radians, 0..pi: the logo's size follows its sine
+  // The menu has been opened under this showing of the logo.
+  std::uint8_t menu_opened = 0;
 
   int One_Time_Init();
   int Cleanup();

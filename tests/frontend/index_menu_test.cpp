@@ -287,6 +287,26 @@ TEST_F(Title_Test, TheLogoGrowsHoldsThreeSecondsFromItsStartAndShrinksAway) {
   EXPECT_FLOAT_EQ(D3DIndex.delay, 1.0f);
 }
 
+TEST_F(Title_Test, AScreenChosenWhileTheLogoShowsIsNotSweptAwayByTheMenuReopening) {
+  ASSERT_EQ(D3DTitle.Start(0.0), 1);
+  ASSERT_EQ(Title_Frame(kFrame), 1);
+  ASSERT_EQ(D3DIndex.active, 1);
+  D3DIndex.delay = 0.0f;
+  Frame();
+  Press(DIK_DOWN);
+  Press(DIK_DOWN);
+  Press(DIK_RETURN); // the hiscore table
+  Frame();
+  ASSERT_EQ(D3DIndex.active, 0);
+  ASSERT_EQ(D3DIndex.Return_To_Index(), 1); // the chosen screen's last line
+  for (int i = 0; i < 120; ++i) {
+    ASSERT_EQ(Title_Frame(kFrame), 1);
+    Frame();
+  }
+  EXPECT_EQ(D3DIndex.active, 0);
+  EXPECT_NE(Text_With("RETURN TO INDEX"), nullptr);
+}
+
 TEST_F(Title_Test, ALaterStartWaitsAndAResetRemovesTheLogoAtOnce) {
   ASSERT_EQ(D3DTitle.Start(0.5), 1);
   for (int i = 0; i < 29; ++i) {
