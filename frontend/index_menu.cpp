@@ -187,9 +187,7 @@ int Index::Choose(int item) {
     return 1;
   case 3: return D3DHiscore.Display(0.0f);
   case 4: return D3DControls.Start(0.0);
-  case 5:
-    D3DOptions.Reset();
-    return D3DOptions.Open(0.0f);
+  case 5: D3DOptions.Reset(); return D3DOptions.Open(0.0f);
   case 6: return D3DAbout.Start(0.0);
   case 7: return D3DCredits.Start(0.0);
   case 8:

@@ -47,8 +47,7 @@ int Pause::Cleanup() {
 int Pause::Request_Pause() {
   if (D3DPlayer.Attract_Play()) return 1;
   if (!D3DGlobals.gate_pause) return 1;
-  if (D3DShutters.running || D3DOptions.open || D3DStats.showing || D3DStats.pending || D3DPlayer.game_over)
-    return 1;
+  if (D3DShutters.running || D3DOptions.open || D3DStats.showing || D3DStats.pending || D3DPlayer.game_over) return 1;
   if (D3DHiscore.Is_Reading_Name() || D3DOptions.Is_Capturing_Key()) return 1;
   D3DGlobals.paused = D3DGlobals.paused ? 0 : 1;
   D3DGlobals.gate_pause = 0;

@@ -108,16 +108,15 @@ int Text::Spawn(const char *s_text, int group, int sprite_pass, int mode, int ar
                 int fade_cycles, int spin_limit, int swing_bounded, int spin_state, int spare, float start_x,
                 float start_y, float start_z, float target_x, float target_y, float target_z, float exit_x,
                 float exit_y, float exit_z, float axis_1_x, float axis_1_y, float axis_1_z, float axis_2_x,
-                float axis_2_y, float axis_2_z, float scale_x, float scale_y, float scale_z, float delay,
-                float spacing, float speed_in, float speed_out, float min_speed, float arrive_distance,
-                float char_delay, float move_wait, float hold_time, float start_brightness, float fade_max,
-                float fade_min, float fade_up_rate, float fade_down_rate, float fade_hold_max, float fade_hold_min,
-                float spin_angle, float spin_max, float spin_min, float spin_wait, float spin_up_rate,
-                float spin_down_rate, float spin_pause_max, float spin_pause_min, float red, float green, float blue,
-                float red_2, float green_2, float blue_2, std::uint8_t mesh_letters, std::uint8_t centred,
-                std::uint8_t billboard, std::uint8_t random_start, std::uint8_t random_exit, std::uint8_t kerned,
-                std::uint8_t target_motion, std::uint8_t braking, int *text_id_out, std::uint8_t keep_z,
-                std::uint8_t outline) {
+                float axis_2_y, float axis_2_z, float scale_x, float scale_y, float scale_z, float delay, float spacing,
+                float speed_in, float speed_out, float min_speed, float arrive_distance, float char_delay,
+                float move_wait, float hold_time, float start_brightness, float fade_max, float fade_min,
+                float fade_up_rate, float fade_down_rate, float fade_hold_max, float fade_hold_min, float spin_angle,
+                float spin_max, float spin_min, float spin_wait, float spin_up_rate, float spin_down_rate,
+                float spin_pause_max, float spin_pause_min, float red, float green, float blue, float red_2,
+                float green_2, float blue_2, std::uint8_t mesh_letters, std::uint8_t centred, std::uint8_t billboard,
+                std::uint8_t random_start, std::uint8_t random_exit, std::uint8_t kerned, std::uint8_t target_motion,
+                std::uint8_t braking, int *text_id_out, std::uint8_t keep_z, std::uint8_t outline) {
   if (count > TEXT_LIVE_LIMIT) {
     D3DError_Log.Error_Printf("Text::Spawn - Text reservoir exceeded %d max %d", count, TEXT_LIVE_LIMIT);
     return 0;
@@ -586,9 +585,8 @@ int Text::Fade(Text_Slot &t, float dt) {
   }
   if (!Colour_Map::Adjust_Brightness(t.base_colour[0], t.base_colour[1], t.base_colour[2], t.brightness, &t.colour[0],
                                      &t.colour[1], &t.colour[2]) ||
-      (t.mesh_letters &&
-       !Colour_Map::Adjust_Brightness(t.base_colour_2[0], t.base_colour_2[1], t.base_colour_2[2], t.brightness,
-                                      &t.colour_2[0], &t.colour_2[1], &t.colour_2[2])))
+      (t.mesh_letters && !Colour_Map::Adjust_Brightness(t.base_colour_2[0], t.base_colour_2[1], t.base_colour_2[2],
+                                                        t.brightness, &t.colour_2[0], &t.colour_2[1], &t.colour_2[2])))
     return Fail("Text::Fade - D3DColour_Map.Adjust_Brightness FAILED");
   if (!t.target_motion && t.fade_cycles_done >= t.fade_cycles) t.dead = 1;
   return 1;
@@ -647,8 +645,8 @@ int Text::Render(Text_Slot &t) {
       }
     } else if (t.brightness != 0.0f) {
       const std::uint8_t rotate = t.spin_state != 0 ? 1 : 0;
-      const bool spun_star = code == 37 && rotate && t.sprite_pass == 1 && t.axis_1.x == 0.0f && t.axis_1.y == 0.0f &&
-                             t.axis_1.z != 0.0f;
+      const bool spun_star =
+          code == 37 && rotate && t.sprite_pass == 1 && t.axis_1.x == 0.0f && t.axis_1.y == 0.0f && t.axis_1.z != 0.0f;
       const std::uint8_t aspect = spun_star ? 0 : 1;
       if (t.outline)
         D3DRender.Enqueue_Sprite(t.sprite_pass, x, t.position.y, t.position.z - kOutline_Depth,
@@ -679,8 +677,10 @@ int Text::Enqueue_Text(const Text_Slot &record) {
   slot->in_use = 1;
   slot->next = nullptr;
   slot->prev = tail;
-  if (tail) tail->next = slot;
-  else head = slot;
+  if (tail)
+    tail->next = slot;
+  else
+    head = slot;
   tail = slot;
   ++count;
   return 1;
@@ -690,10 +690,14 @@ int Text::Dequeue_Text(Text_Slot *record) {
   if (!record) return Fail("Texts::Dequeue_Text NULL Text");
   if (!record->in_use) return 1;
   record->in_use = 0;
-  if (record->prev) record->prev->next = record->next;
-  else head = record->next;
-  if (record->next) record->next->prev = record->prev;
-  else tail = record->prev;
+  if (record->prev)
+    record->prev->next = record->next;
+  else
+    head = record->next;
+  if (record->next)
+    record->next->prev = record->prev;
+  else
+    tail = record->prev;
   record->next = record->prev = nullptr;
   if (count > 0) --count;
   return 1;

@@ -34,11 +34,17 @@ inline constexpr float TEXT_KERN_TABLE[TEXT_CODE_COUNT] = {
     0.8861f, 0.4013f, 0.8914f, 0.8905f, 0.8844f, 0.8879f, 0.8896f, 0.8877f, 0.8844f, 0.8896f, //
     0.8879f, 0.9273f, 0.9091f, 0.9018f, 0.8960f, 0.8767f, 0.9105f, 0.9140f, 0.25f,   0.8983f, //
     0.9080f, 0.8942f, 0.9664f, 0.8948f, 0.9001f, 0.9350f, 0.9518f, 0.9001f, 0.9803f, 0.8966f, //
-    0.9193f, 0.8844f, 0.8870f, 0.8975f, 0.8774f, 1.0f,                                       //
+    0.9193f, 0.8844f, 0.8870f, 0.8975f, 0.8774f, 1.0f,                                        //
     0.9419f, 0.9524f, 0.6558f, 0.3713f, 0.25f,   0.25f,   0.25f,   0.25f,   0.6196f, 0.0f};
 
 enum Text_Fade_Mode { TEXT_FADING_UP = 0, TEXT_FADING_DOWN = 1, TEXT_HOLD_MAX = 2, TEXT_HOLD_MIN = 3 };
-enum Text_Spin_State { TEXT_SPIN_NONE = 0, TEXT_SPIN_UP = 1, TEXT_SPIN_DOWN = 2, TEXT_PAUSE_MAX = 3, TEXT_PAUSE_MIN = 4 };
+enum Text_Spin_State {
+  TEXT_SPIN_NONE = 0,
+  TEXT_SPIN_UP = 1,
+  TEXT_SPIN_DOWN = 2,
+  TEXT_PAUSE_MAX = 3,
+  TEXT_PAUSE_MIN = 4
+};
 
 struct Text_Slot {
   std::uint8_t in_use;
@@ -99,19 +105,19 @@ public:
 
   // Arguments after the string in the order of the record's fields: see the module's callers for the
   // usual sets. text_id_out, when given, receives the new text's id.
-  int Spawn(const char *s_text, int group, int sprite_pass, int mode, int arrival_sound, int fade_mode,
-            int fade_cycles, int spin_limit, int swing_bounded, int spin_state, int spare, float start_x,
-            float start_y, float start_z, float target_x, float target_y, float target_z, float exit_x, float exit_y,
-            float exit_z, float axis_1_x, float axis_1_y, float axis_1_z, float axis_2_x, float axis_2_y,
-            float axis_2_z, float scale_x, float scale_y, float scale_z, float delay, float spacing, float speed_in,
-            float speed_out, float min_speed, float arrive_distance, float char_delay, float move_wait,
-            float hold_time, float start_brightness, float fade_max, float fade_min, float fade_up_rate,
-            float fade_down_rate, float fade_hold_max, float fade_hold_min, float spin_angle, float spin_max,
-            float spin_min, float spin_wait, float spin_up_rate, float spin_down_rate, float spin_pause_max,
-            float spin_pause_min, float red, float green, float blue, float red_2, float green_2, float blue_2,
-            std::uint8_t mesh_letters, std::uint8_t centred, std::uint8_t billboard, std::uint8_t random_start,
-            std::uint8_t random_exit, std::uint8_t kerned, std::uint8_t target_motion, std::uint8_t braking,
-            int *text_id_out, std::uint8_t keep_z, std::uint8_t outline);
+  int Spawn(const char *s_text, int group, int sprite_pass, int mode, int arrival_sound, int fade_mode, int fade_cycles,
+            int spin_limit, int swing_bounded, int spin_state, int spare, float start_x, float start_y, float start_z,
+            float target_x, float target_y, float target_z, float exit_x, float exit_y, float exit_z, float axis_1_x,
+            float axis_1_y, float axis_1_z, float axis_2_x, float axis_2_y, float axis_2_z, float scale_x,
+            float scale_y, float scale_z, float delay, float spacing, float speed_in, float speed_out, float min_speed,
+            float arrive_distance, float char_delay, float move_wait, float hold_time, float start_brightness,
+            float fade_max, float fade_min, float fade_up_rate, float fade_down_rate, float fade_hold_max,
+            float fade_hold_min, float spin_angle, float spin_max, float spin_min, float spin_wait, float spin_up_rate,
+            float spin_down_rate, float spin_pause_max, float spin_pause_min, float red, float green, float blue,
+            float red_2, float green_2, float blue_2, std::uint8_t mesh_letters, std::uint8_t centred,
+            std::uint8_t billboard, std::uint8_t random_start, std::uint8_t random_exit, std::uint8_t kerned,
+            std::uint8_t target_motion, std::uint8_t braking, int *text_id_out, std::uint8_t keep_z,
+            std::uint8_t outline);
   // The game's standard message: a line that falls away from the viewer, fading in and out.
   int Falling_Text(const char *s_text, int colour_map, int colour_index, float size, float speed, float delay);
 

@@ -1,9 +1,9 @@
 // The index menu and the title logo: moving the highlight, the quit page, what Enter does, keys held
 // while the menu opens, and the logo's grow-hold-shrink that opens the menu.
+#include "front_end_support.h"
 #include "frontend/index_menu.h"
 #include "frontend/title.h"
 #include "frontend/trainer.h"
-#include "front_end_support.h"
 #include "shell/keys.h"
 
 namespace {
@@ -30,9 +30,9 @@ protected:
   static void Spawn_Music_Line() {
     ASSERT_EQ(D3DText.Spawn("TRACK", TEXT_GROUP_MUSIC, 1, 0, -1, TEXT_HOLD_MAX, 1, -1, 1, TEXT_SPIN_NONE, -1, 0.0f,
                             -18.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.4f,
-                            0.4f, 0.4f, 0.0f, 0.36f, 0.0f, 0.0f, 0.0f, 0.01f, 0.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f,
-                            1.0f, 1.0f, 1000.0f, 0.0f, 0.0f, 45.0f, -45.0f, 0.0f, 90.0f, 90.0f, 0.5f, 0.5f, 1.0f, 1.0f,
-                            1.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 0, 0, nullptr, 0, 0),
+                            0.4f, 0.4f, 0.0f, 0.36f, 0.0f, 0.0f, 0.0f, 0.01f, 0.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f,
+                            1.0f, 1000.0f, 0.0f, 0.0f, 45.0f, -45.0f, 0.0f, 90.0f, 90.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f,
+                            0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 0, 0, nullptr, 0, 0),
               1);
   }
   // One game frame of the menu and the texts, with the keyboard as given.

@@ -1,7 +1,7 @@
 // Pause: who may pause, holding the key, and the pause message while paused.
+#include "front_end_support.h"
 #include "frontend/hiscore.h"
 #include "frontend/pause.h"
-#include "front_end_support.h"
 
 namespace {
 

@@ -85,7 +85,8 @@ TEST_F(Text_Test, SpawnKeepsOnlyCharactersWithLettersFoldedToCapitals) {
   const struct {
     const char *input;
     const char *kept;
-  } cases[] = {{"Hello, World!", "HELLO, WORLD!"}, {"a#b$c", "ABC"}, {"x+y=z?", "X+YZ?"}, {"it's_1/2-*.", "IT'S_1/2-*."}};
+  } cases[] = {
+      {"Hello, World!", "HELLO, WORLD!"}, {"a#b$c", "ABC"}, {"x+y=z?", "X+YZ?"}, {"it's_1/2-*.", "IT'S_1/2-*."}};
   for (const auto &c : cases) {
     D3DText.Dequeue_All_Texts();
     ASSERT_EQ(Spawn(c.input), 1) << c.input;
