@@ -286,7 +286,8 @@ int Text::Spawn_Char(Text_Slot &record) {
       letter.exit_point.z += Random_Unit() * kRandom_Exit_Spread;
       if (!letter.keep_z) letter.exit_point.z = D3DCamera.eye.z + kRandom_Exit_Depth;
     }
-    letter.direction = Max_Component_Direction(letter.start, letter.target);
+    // A plain text's target is its direction of travel, not a place to aim at.
+    if (letter.target_motion) letter.direction = Max_Component_Direction(letter.start, letter.target);
     if (letter.text[0] != ' ' && Grab_Character_Code(letter.text[0]) < 0)
       return Fail("Text::Spawn_Char - Invalid character code");
     if (letter.mesh_letters && Is_Mesh_Code(letter.codes[0])) {

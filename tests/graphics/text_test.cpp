@@ -225,8 +225,12 @@ TEST_F(Text_Test, LettersAreCentredAndSpacedTheSameWholeOrOneRecordPerLetter) {
   letters.char_delay = 0.01f;
   ASSERT_EQ(Spawn(word, letters), 1);
   EXPECT_EQ(D3DText.count, 7);
-  for (const Text_Slot *t = D3DText.head; t; t = t->next)
+  for (const Text_Slot *t = D3DText.head; t; t = t->next) {
     EXPECT_EQ(t->length, 1);
+    // Each letter keeps the text's direction of travel.
+    EXPECT_EQ(t->direction.y, 1.0f);
+    EXPECT_EQ(t->direction.x, 0.0f);
+  }
   for (int i = 0; i < 10; ++i)
     ASSERT_EQ(Frame(), 1);
   const std::vector<float> letter_xs = Sprite_Xs();
