@@ -49,6 +49,7 @@ protected:
     D3DInput.scripted = true;
     D3DInput.Clear_Keys();
     D3DInput.Get_Key_Change(); // forget any key a previous test left remembered
+    autoplaying_ = D3DPlayer.players[0].autoplaying;
     D3DPlayer.game_over = 0;
     D3DPlayer.players[0].autoplaying = 1;
     D3DShutters.running = 0;
@@ -68,6 +69,11 @@ protected:
     D3DGlobals.quit_request = 0;
     D3DGlobals.gate_pause = 1;
     D3DReset.new_game_pending = 0;
+    D3DPlayer.players[0].autoplaying = autoplaying_;
+    D3DPlayer.game_over = 0;
+    D3DShutters.running = 0;
+    D3DOptions.open = 0;
+    D3DStats.showing = D3DStats.pending = 0;
   }
 
   // The texts standing, newest last.
@@ -84,4 +90,5 @@ protected:
   }
 
   Scratch_Folder folder_;
+  std::uint8_t autoplaying_ = 0;
 };

@@ -13,11 +13,6 @@ protected:
     D3DGlobals.gate_pause = 1;
     D3DPause.text_clock = 0.0f;
   }
-  void TearDown() override {
-    D3DPlayer.players[0].autoplaying = 1;
-    D3DPlayer.game_over = 0;
-    Front_End_Test::TearDown();
-  }
 };
 
 TEST_F(Pause_Test, PausingIsRefusedInAttractPlayAndWhileAnotherScreenOwnsTheGame) {
