@@ -6,6 +6,7 @@ class About : public Pending_Module {
 public:
   About() : Pending_Module("About") {}
   int Reset() { return 1; }
+  int Start(double) { return 1; }
 };
 
 extern About D3DAbout;

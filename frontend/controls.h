@@ -7,6 +7,7 @@ public:
   Controls() : Pending_Module("Controls") {}
   int Reset() { return 1; }
   int Display_Generic_Message(const char *, float) { return 1; }
+  int Start(double) { return 1; }
 };
 
 extern Controls D3DControls;

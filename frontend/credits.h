@@ -6,6 +6,7 @@ class Credits : public Pending_Module {
 public:
   Credits() : Pending_Module("Credits") {}
   int Reset() { return 1; }
+  int Start(double) { return 1; }
 };
 
 extern Credits D3DCredits;

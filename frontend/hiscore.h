@@ -98,6 +98,7 @@ public:
   // The place 0..9 a score would take in the current table (ties go below), 10 when it would not enter.
   int Get_Table_Position(int score);
   int Display(float) { return 1; }
+  int Is_Reading_Name() { return name_entry_active; }
   Hiscore_Entry *Get_Current_Table();
   int Sort();
   std::uint32_t Checksum() const;

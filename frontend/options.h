@@ -7,6 +7,8 @@ public:
   Options() : Pending_Module("Options") {}
   unsigned char open = 0, capturing_key = 0;
   int Reset() { return 1; }
+  int Open(float) { return 1; }
+  int Is_Capturing_Key() { return capturing_key; }
 };
 
 extern Options D3DOptions;

@@ -169,8 +169,8 @@ int Reset::New_Game(Gpu_Device *) {
 
   Settings_Record &s = D3DSettings.record;
   Level_Links &links = D3DLevel_Links;
-  // Only the first game trains; a training flag left from an earlier game must not start another.
-  D3DTrainer.training = s.first_game ? 1 : 0;
+  // The first game ever trains; so does one the menu's training item asked for.
+  if (s.first_game) D3DTrainer.training = 1;
   s.control_devices_game = s.control_devices;
   s.joystick_number_game = s.joystick_number;
   s.first_game = 0;

@@ -2,6 +2,7 @@
 // upkeep, lamp, firing, timers, drawing), then the shared scroll speed.
 #include "frontend/finale.h"
 #include "frontend/stats.h"
+#include "frontend/trainer.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
 #include "graphics/debris.h"
@@ -109,7 +110,9 @@ int Player::Game_Over_Countdown(float frame_time) {
   D3DCollision.Reset();
   D3DWarp.distance = 0.0f;
   if (!D3DStars.Enqueue_All_Stars()) return Fail("Player::Frame_Move - D3DStars.Enqueue_All_Stars FAILED");
-  // Attract play takes the ship back; the level modules learn it through their links.
+  // Attract play takes the ship back; the level modules learn it through their links. A training game
+  // ends here too, so the next one from the menu is a real one.
+  D3DTrainer.training = 0;
   D3DLevel_Links.real_game = 0;
   D3DLevel_Links.player_autoplaying = 1;
   if (!D3DAutoplay.Start_Play()) return Fail("Player::Frame_Move - D3DAutoplay.Start_Play FAILED");

@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 #include "shell/accelerators.h"
 #include "shell/error_log.h"
+#include "shell/globals.h"
 #include "shell/frame_timer.h"
 #include "shell/loader.h"
 
@@ -447,7 +448,8 @@ int D3DApp::Run() {
     if (device_lost) Os_Sleep_Ms(100);
     if (active && device) {
       if (Gpu_Failed(Run_Frame())) {
-        exit_code = 1;
+        // The quit item of the game's menu ends the run through a failed frame too: that is no failure.
+        exit_code = D3DGlobals.quit_request ? 0 : 1;
         Close();
       }
     }

@@ -284,7 +284,7 @@ GPU_RESULT Main::OneTimeSceneInit() {
     D3DError_Log.Error_Printf("Main::One Time Init - D3DAutoplay.Start_Play FAILED");
     return GPU_OK;
   }
-  D3DTitle.Start(0, 0);
+  D3DTitle.Start(0.0);
   return GPU_OK;
 }
 

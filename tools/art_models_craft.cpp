@@ -2,8 +2,10 @@
 // letters of 3-D text.
 #include "tools/art_models.h"
 
+#include "graphics/text.h"
 #include "tools/art_common.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -100,11 +102,31 @@ bool Art_Text_Solid(Art_Mesh &mesh, const std::u32string &text, float height, fl
 
 namespace {
 
+// The letter's width in the text module's kerning table, or 0 for a character it has none for.
+float Kern_Width(std::uint32_t codepoint) {
+  constexpr char kPunctuation[] = "?*/-!.,'_+";
+  if (codepoint >= '0' && codepoint <= '9') return TEXT_KERN_TABLE[codepoint - '0'];
+  if (codepoint >= 'A' && codepoint <= 'Z') return TEXT_KERN_TABLE[codepoint - 'A' + 10];
+  for (int i = 0; kPunctuation[i]; ++i)
+    if (static_cast<std::uint32_t>(kPunctuation[i]) == codepoint) return TEXT_KERN_TABLE[36 + i];
+  return 0.0f;
+}
+
 bool Letter(Art_Mesh &m, std::uint32_t codepoint, std::string &error) {
   // Front faces glossy, for the two-colour specular the text module gives them.
   Art_Material face = Art_Paint(0xffffff, 0.9f, 40);
   m.Use(face);
-  return Art_Glyph_Solid(m, codepoint, 1.0f, -0.14f, 0.14f, error);
+  // As wide as the text module's kerning spaces it (the widest 1.5 units for a cap height of 1), within
+  // a squeeze or stretch that keeps the glyph looking like itself.
+  Art_Mesh scratch;
+  float width = 0.0f;
+  if (!Art_Glyph_Solid(scratch, codepoint, 1.0f, -0.14f, 0.14f, error, &width)) return false;
+  const float kern = Kern_Width(codepoint);
+  const float stretch = width > 0.0f && kern > 0.0f ? std::clamp(kern * 1.5f / width, 0.72f, 1.35f) : 1.0f;
+  m.Push(Art_Scale({stretch, 1.0f, 1.0f}));
+  const bool ok = Art_Glyph_Solid(m, codepoint, 1.0f, -0.14f, 0.14f, error);
+  m.Pop();
+  return ok;
 }
 
 // ---------------------------------------------------------------- crates

@@ -5,6 +5,7 @@
 
 #include "tools/art_glyphs.h"
 #include "graphics/asset_names.h"
+#include "graphics/text.h"
 
 #include <glm/glm.hpp>
 
@@ -289,21 +290,33 @@ Art_Colour Cloud_Image(int cloud, float x, float y) {
 // The characters of letter textures 31..76, in table order.
 constexpr char kLetter_Chars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ?*/-!.,'_+";
 
-bool Letter_Image(std::uint32_t codepoint, Art_Image &image, std::string &error) {
+bool Letter_Image(std::uint32_t codepoint, float kern, Art_Image &image, std::string &error) {
   // One size and one baseline for every letter, so sprite text sits on a line; the glyph is centred
   // across because the text module spaces letters from their centres.
   const int em = image.width * 27 / 32;
   Art_Glyph_Bitmap glyph;
   if (!Art_Render_Glyph(codepoint, em, glyph, error)) return false;
   const int baseline = image.height / 2 + em * 34 / 100;
-  const int origin_x = image.width / 2 - (glyph.left + glyph.width / 2);
+  // The text module spaces letters by its kerning table, whose letters are all nearly as wide as the
+  // widest: each glyph is drawn that wide (the widest filling 68% of the image), within a squeeze or
+  // stretch that keeps it looking like itself, so words show no holes around narrow letters.
+  float stretch = glyph.width > 0 && kern > 0.0f ? kern * 0.68f * static_cast<float>(image.width) / glyph.width : 1.0f;
+  stretch = std::clamp(stretch, 0.72f, 1.35f);
+  const int out_width = static_cast<int>(std::lround(static_cast<float>(glyph.width) * stretch));
+  const int origin_x = image.width / 2 - out_width / 2;
   std::vector<float> fill(image.pixels.size(), 0);
+  auto coverage = [&glyph](int x, int y) {
+    if (x < 0 || x >= glyph.width) return 0.0f;
+    return glyph.coverage[static_cast<std::size_t>(y) * glyph.width + x] / 255.0f;
+  };
   for (int y = 0; y < glyph.height; ++y)
-    for (int x = 0; x < glyph.width; ++x) {
-      int px = origin_x + glyph.left + x, py = baseline - glyph.top + y;
+    for (int x = 0; x < out_width; ++x) {
+      int px = origin_x + x, py = baseline - glyph.top + y;
       if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
-      fill[static_cast<std::size_t>(py) * image.width + px] =
-          glyph.coverage[static_cast<std::size_t>(y) * glyph.width + x] / 255.0f;
+      const float source = (static_cast<float>(x) + 0.5f) / stretch - 0.5f;
+      const int x0 = static_cast<int>(std::floor(source));
+      const float t = source - static_cast<float>(x0);
+      fill[static_cast<std::size_t>(py) * image.width + px] = coverage(x0, y) * (1.0f - t) + coverage(x0 + 1, y) * t;
     }
   // A dark rim keeps letters readable over bright scenery in the alpha passes.
   const int rim = std::max(2, image.width / 40);
@@ -451,8 +464,15 @@ Art_Colour Sphere_Map(float x, float y) {
 }
 
 // ---------------------------------------------------------------- the logo
+// The title shows the logo's square, stretched to the screen's shape, above the menu with its top edge
+// past the top of the screen: the badge fills the middle 62% of the square, so it sits whole between
+// the screen's top and the menu.
+constexpr float kLogo_Badge = 0.62f;
+
 bool Logo(Art_Image &image, std::string &error) {
   Paint(image, [](float x, float y) {
+    x /= kLogo_Badge;
+    y /= kLogo_Badge;
     float r = std::sqrt(x * x + y * y), th = std::atan2(y, x);
     float ring = Glow((r - 0.78f) / 0.045f, 1);
     float inner = Disc(x, y, 0, 0, 0.74f, 0.01f);
@@ -469,7 +489,7 @@ bool Logo(Art_Image &image, std::string &error) {
   });
   // The studio's name across the lower half.
   const char *name = "BRIMWOLD";
-  const int em = image.width / 8;
+  const int em = static_cast<int>(static_cast<float>(image.width) / 8.0f * kLogo_Badge);
   int pen = 0;
   std::vector<Art_Glyph_Bitmap> glyphs;
   for (const char *p = name; *p; ++p) {
@@ -478,7 +498,7 @@ bool Logo(Art_Image &image, std::string &error) {
     pen += g.width + em / 12;
     glyphs.push_back(g);
   }
-  int x0 = (image.width - pen) / 2, baseline = image.height * 68 / 100;
+  int x0 = (image.width - pen) / 2, baseline = image.height / 2 + static_cast<int>(static_cast<float>(image.height) * 0.18f * kLogo_Badge);
   for (const Art_Glyph_Bitmap &g : glyphs) {
     for (int y = 0; y < g.height; ++y)
       for (int x = 0; x < g.width; ++x) {
@@ -588,7 +608,8 @@ bool Art_Paint_Texture(int n, Art_Image &image, std::string &error) {
       return Scale(c, Edge_Fade(x, y, 0.8f));
     });
   } else if (n >= 31 && n <= 76) {
-    if (!Letter_Image(static_cast<unsigned char>(kLetter_Chars[n - 31]), image, error)) return false;
+    if (!Letter_Image(static_cast<unsigned char>(kLetter_Chars[n - 31]), TEXT_KERN_TABLE[n - 31], image, error))
+      return false;
   } else if (n == 77) { // progress arrow
     Paint(image, [](float x, float y) {
       float head = (x > 0.1f && std::fabs(y) < (0.9f - x) * 0.9f) ? 1.0f : 0.0f;

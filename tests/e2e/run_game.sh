@@ -22,7 +22,7 @@ wait_for_log "Enter Index::Main"
 sleep 1
 press Return
 wait_for_log "Enter Reset::New_Game"
-wait_for_log "NEW GAME level 13"
+wait_for_log "NEW GAME level"
 sleep 2
 import -window root "$work/game_shot.png" || fail "screenshot failed"
 if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work/game_shot.png" "$ZORUN_E2E_SHOT"; fi

@@ -141,6 +141,7 @@ TEST_F(Reset_Test, FirstGameIsTheTrainingLevelOnce) {
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DMap.map_number, MAP_TRAINING_LEVEL);
   EXPECT_EQ(D3DTrainer.training, 1);
+  D3DTrainer.training = 0; // the training game ended
   ASSERT_EQ(Run_New_Game(), 1);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DMap.map_number, 13);

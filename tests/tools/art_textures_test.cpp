@@ -3,6 +3,7 @@
 #include "art_test_support.h"
 
 #include "graphics/asset_names.h"
+#include "graphics/text.h"
 #include "tools/art_ramps.h"
 #include "tools/art_textures.h"
 
@@ -139,6 +140,32 @@ TEST(ArtTextures, LettersShareABaselineAndAreCentredAcross) {
   EXPECT_NEAR(bottom_e, bottom_h, 1);
   EXPECT_NEAR(bottom_e, bottom_1, 1);
   EXPECT_NEAR(centre_h, 0.5, 0.02);
+}
+
+TEST(ArtTextures, LettersAreAsWideAsTheTextKernsThem) {
+  // The text spaces letters by its kerning table; a letter narrower than its room leaves a hole in
+  // the word ("CREDIT S"). Ink width over kern width must be alike for every full-width character.
+  std::vector<double> ratios;
+  for (int code = 0; code < 36; ++code) {
+    // '1' and 'I' are narrow by design; the font's 'J' is too narrow to stretch to its room unbent.
+    if (code == 1 || code == 18 || code == 19) continue;
+    Art_Image image;
+    std::string error;
+    ASSERT_TRUE(Art_Paint_Texture(TEXT_FIRST_LETTER_TEXTURE + code, image, error)) << error;
+    int left = image.width, right = -1;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const Art_Colour &c = image.At(x, y);
+        if (c.a * c.r < 0.5f) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    ASSERT_GE(right, left) << code;
+    ratios.push_back((right - left + 1) / static_cast<double>(image.width) / TEXT_KERN_TABLE[code]);
+  }
+  const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+  EXPECT_LT(*hi / *lo, 1.12) << "widest " << *hi << " narrowest " << *lo;
+  EXPECT_NEAR(*hi, 0.68, 0.08);
 }
 
 TEST(ArtRamps, FiftyThreeOneBy360BitmapsOfSmoothDistinctColour) {

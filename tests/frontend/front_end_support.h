@@ -1,0 +1,94 @@
+// Shared by the menu tests: a scratch folder with a language file, the render queues and the 3-D
+// text ready, the keyboard scripted, and a game frame of the modules the menus need.
+#pragma once
+#include "frontend/options.h"
+#include "frontend/reset.h"
+#include "frontend/stats.h"
+#include "graphics/render.h"
+#include "graphics/shutters.h"
+#include "graphics/text.h"
+#include "player/player.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/language.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class Front_End_Test : public ::testing::Test {
+protected:
+  // The language file: every line names its id, except the texts the menus show.
+  static std::string Language_File() {
+    std::string text;
+    for (int id = 0; id < 340; ++id) {
+      switch (id) {
+      case 258: text += "PAUSED"; break;
+      case 319: text += "NEW GAME"; break;
+      case 326: text += "RETURN TO INDEX"; break;
+      case 327: text += "YES"; break;
+      case 328: text += "NO"; break;
+      default: text += "LINE " + std::to_string(id);
+      }
+      text += "\r\n";
+    }
+    return text + "*";
+  }
+
+  void SetUp() override {
+    D3DSettings.Default(1);
+    D3DSettings.record.brightness_current = 1.0f;
+    R3AVuzi.Set_Malloc_Cap(96);
+    Scratch_Folder::Write("String/ENGLISH.txt", Language_File());
+    ASSERT_EQ(D3DString.Load(0), 1);
+    ASSERT_TRUE(D3DRender.One_Time_Init());
+    ASSERT_TRUE(D3DText.One_Time_Init());
+    D3DInput.scripted = true;
+    D3DInput.Clear_Keys();
+    D3DInput.Get_Key_Change(); // forget any key a previous test left remembered
+    autoplaying_ = D3DPlayer.players[0].autoplaying;
+    D3DPlayer.game_over = 0;
+    D3DPlayer.players[0].autoplaying = 1;
+    D3DShutters.running = 0;
+    D3DOptions.open = 0;
+    D3DStats.showing = D3DStats.pending = 0;
+    D3DGlobals.paused = 0;
+    D3DGlobals.quit_request = 0;
+    D3DReset.new_game_pending = 0;
+  }
+  void TearDown() override {
+    D3DText.Cleanup();
+    D3DRender.Cleanup();
+    D3DString.Cleanup();
+    D3DInput.Clear_Keys();
+    D3DInput.scripted = false;
+    D3DGlobals.paused = 0;
+    D3DGlobals.quit_request = 0;
+    D3DGlobals.gate_pause = 1;
+    D3DReset.new_game_pending = 0;
+    D3DPlayer.players[0].autoplaying = autoplaying_;
+    D3DPlayer.game_over = 0;
+    D3DShutters.running = 0;
+    D3DOptions.open = 0;
+    D3DStats.showing = D3DStats.pending = 0;
+  }
+
+  // The texts standing, newest last.
+  static std::vector<const Text_Slot *> Texts() {
+    std::vector<const Text_Slot *> all;
+    for (const Text_Slot *t = D3DText.head; t; t = t->next)
+      all.push_back(t);
+    return all;
+  }
+  static const Text_Slot *Text_With(const char *s) {
+    for (const Text_Slot *t = D3DText.head; t; t = t->next)
+      if (std::string(t->text) == s) return t;
+    return nullptr;
+  }
+
+  Scratch_Folder folder_;
+  std::uint8_t autoplaying_ = 0;
+};
