@@ -4,6 +4,7 @@
 #include "frontend/finale.h"
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
+#include "graphics/effect_random.h"
 #include "graphics/explosions.h"
 #include "graphics/lights.h"
 #include "graphics/line.h"
@@ -37,7 +38,6 @@ constexpr int kIncendiary_Sound = 32;
 constexpr int kShrapnel_Cap = 1000;
 constexpr float kShrapnel_Cap_Fps = 10.0f;
 
-float R() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
 float Jitter_Clock(float base) { return base + static_cast<float>(std::rand() % 250) * 0.0001f; }
 
 // The largest component becomes +-1; a zero vector stays zero.
@@ -259,9 +259,10 @@ int Bullets::Fancy_Tails(Bullet_Record &b, float frame_time) {
   auto turning_ring = [&](int type, float size, int ramp, int index, float jitter, float drift) {
     b.tail_ring_spin = static_cast<float>(std::rand() % 100);
     const int ok =
-        D3DRings.Spawn_Ex(type, size, ramp, index, p.x + R() * jitter, p.y + R() * jitter, p.z + R() * jitter,
-                          R() * drift, R() * drift, R() * drift, b.tail_ring_spin, b.tail_ring_angle, 0.0f, 0.0f, 1.0f);
-    b.tail_ring_angle += R() * b.tail_ring_spin;
+        D3DRings.Spawn_Ex(type, size, ramp, index, p.x + Effect_Spread() * jitter, p.y + Effect_Spread() * jitter,
+                          p.z + Effect_Spread() * jitter, Effect_Spread() * drift, Effect_Spread() * drift,
+                          Effect_Spread() * drift, b.tail_ring_spin, b.tail_ring_angle, 0.0f, 0.0f, 1.0f);
+    b.tail_ring_angle += Effect_Spread() * b.tail_ring_spin;
     return ok;
   };
   int ok = 1;
@@ -280,9 +281,10 @@ int Bullets::Fancy_Tails(Bullet_Record &b, float frame_time) {
   case 63:
   case 64: {
     const int type = b.kind == 28 ? 36 : 34;
-    const float size = b.kind == 28 ? 0.75f + R() * 0.25f : 0.5f + R() * 0.25f;
+    const float size = b.kind == 28 ? 0.75f + Effect_Spread() * 0.25f : 0.5f + Effect_Spread() * 0.25f;
     const int index = b.kind == 28 ? 180 : 75;
-    ok = D3DRings.Spawn(type, size, 14, index, p.x, p.y, p.z, R() * 2.5f, R() * 2.5f, R() * 2.5f);
+    ok = D3DRings.Spawn(type, size, 14, index, p.x, p.y, p.z, Effect_Spread() * 2.5f, Effect_Spread() * 2.5f,
+                        Effect_Spread() * 2.5f);
     break;
   }
   case 34:
@@ -377,7 +379,7 @@ int Bullets::Incendiary_Burst(Bullet_Record &parent) {
       const float a = static_cast<float>(i) * step * 0.017453292f;
       d = Vec3{std::cos(a) * 0.1f, std::sin(a) * 0.1f, 0.0f};
     } else {
-      d = Vec3{R() * 0.1f, R() * 0.1f, R() * 0.1f};
+      d = Vec3{Effect_Spread() * 0.1f, Effect_Spread() * 0.1f, Effect_Spread() * 0.1f};
     }
     Bullet_Record *child = nullptr;
     if (!Spawn(p.burst_kind, p.owner, static_cast<int>(c), p.burst_size, 1.0f, p.position.x, p.position.y, p.position.z,

@@ -5,6 +5,7 @@
 #include "frontend/stats.h"
 #include "graphics/bonus.h"
 #include "graphics/collision.h"
+#include "graphics/effect_random.h"
 #include "graphics/explosions.h"
 #include "graphics/lights.h"
 #include "player/player.h"
@@ -24,8 +25,6 @@ int Fail(const char *text) {
 }
 
 constexpr int kHull_Hit2_Sound = 31, kPlayer_Heal_Sound = 50, kPlayer_Hit_Sound = 51, kAsteroid_Hit_Sound = 9;
-
-float R() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
 
 int Hit_Flash(const Vec3 &p, int ramp) {
   D3DLights.Flash_Ex(p.x, p.y, p.z - 2.75f, ramp, std::rand() % 360, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 0.0f, 0.5f, 0.0f,
@@ -74,7 +73,7 @@ int Bullets::Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit) {
       if (a.score_value) {
         *a.score_value += 1000.0f;
         const int shown = static_cast<int>(D3DPlayer.players[0].score_multiplier * *a.score_value);
-        if (!D3DBonus.Spawn(shown, 40, std::rand() % 64, 0.7f, 0.0f, 0.0f, p.x, p.y, p.z, R(), 0.0f, 0.0f))
+        if (!D3DBonus.Spawn(shown, 40, std::rand() % 64, 0.7f, 0.0f, 0.0f, p.x, p.y, p.z, Effect_Spread(), 0.0f, 0.0f))
           return Fail("Bullets::Collision - Bonus.Spawn FAILED");
       }
     }

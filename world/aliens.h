@@ -102,6 +102,9 @@ struct Alien_Record {
   std::uint8_t close;
   int children;
   int killer; // player 0 or 1; ALIENS_NO_KILLER
+  int explosion_ramp; // the colour ramp of the shot that killed it, for its death burst
+  int killing_kind;   // the bullet kind that killed it
+  std::uint8_t shrapnel_proof;
   int alien_type;
   std::uint8_t spare_fire_byte, waytacking;
   float fire_clock, child_clock;
@@ -203,6 +206,8 @@ public:
   std::uint8_t walking = 0;
 
   int One_Time_Init();
+  // The bullets' view of the live aliens, handed over each frame (see Bullets::alien_targets).
+  static int Bullet_Targets(struct Bullet_Alien_Target *out, int capacity);
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
 

@@ -1,5 +1,5 @@
-#include "graphics/effect_random.h"
 #include "world/asteroids.h"
+#include "graphics/effect_random.h"
 
 #include "frontend/stats.h"
 #include "graphics/bonus.h"
@@ -11,6 +11,7 @@
 #include "graphics/render.h"
 #include "graphics/rings.h"
 #include "graphics/vapours.h"
+#include "player/bullets.h"
 #include "player/player.h"
 #include "player/powerups.h"
 #include "shell/error_log.h"
@@ -48,7 +49,6 @@ bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
   return false;
 }
-
 
 float Spin_Rate() { return (static_cast<float>(std::rand() % 500) * 0.1f - 25.0f) * 4.0f; }
 
@@ -425,7 +425,8 @@ int Asteroids::Drop(Asteroid_Record &a) {
       kind = POWERUP_MEDIPAK;
     else
       kind = std::rand() % POWERUP_KINDS;
-    if (!D3DPowerups.Spawn_Type(kind, a.position.x, a.position.y, a.position.z, Effect_Spread() * 3.0f, Effect_Spread() * 3.0f, 0.0f))
+    if (!D3DPowerups.Spawn_Type(kind, a.position.x, a.position.y, a.position.z, Effect_Spread() * 3.0f,
+                                Effect_Spread() * 3.0f, 0.0f))
       return Fail("Asteroids::Drop_Gold - Powerups.Spawn_type FAILED");
     budget -= 0.1f;
   }
@@ -438,7 +439,8 @@ int Asteroids::Shatter(Asteroid_Record &a) {
     const float piece = Effect_Spread() * 0.125f + a.size * 0.075f;
     if (piece < 0.1f) continue;
     if (!Spawn(a.model, a.position.x + Effect_Spread() * a.size * 2.5f, a.position.y + Effect_Spread() * a.size * 2.5f,
-               a.position.z + Effect_Spread() * a.size * 2.5f, Effect_Spread() * 10.0f, Effect_Spread() * 10.0f, Effect_Spread() * 10.0f, piece))
+               a.position.z + Effect_Spread() * a.size * 2.5f, Effect_Spread() * 10.0f, Effect_Spread() * 10.0f,
+               Effect_Spread() * 10.0f, piece))
       return Fail("Asteroids::Frame_Move - Spawn FAILED");
     tail->touching = 1;
   }
@@ -448,7 +450,8 @@ int Asteroids::Shatter(Asteroid_Record &a) {
 int Asteroids::Smoke(Asteroid_Record &a) {
   for (int i = 0; i < 5; ++i) {
     const Vec3 at = {a.position.x + Effect_Spread() * 1.25f, a.position.y + Effect_Spread() * 1.25f, a.position.z};
-    if (!D3DVapours.Spawn(1, a.size, 14, 37, at.x, at.y, at.z, at.x - Effect_Spread() * 0.055f, at.y - Effect_Spread() * 0.055f, at.z))
+    if (!D3DVapours.Spawn(1, a.size, 14, 37, at.x, at.y, at.z, at.x - Effect_Spread() * 0.055f,
+                          at.y - Effect_Spread() * 0.055f, at.z))
       return Fail("Asteroids::Smoke - Vapour Spawn FAILED");
   }
   return 1;

@@ -66,6 +66,7 @@ Gpu_Light To_Light(const Level_Light &l) {
 
 int Bricks::One_Time_Init() {
   TRACE_METHOD("Bricks::One_Time_Init");
+  Connect_Traffic();
   return 1;
 }
 

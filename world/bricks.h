@@ -189,6 +189,8 @@ public:
   Brick_Traffic traffic;
 
   int One_Time_Init();
+  // Hands the brick walk its view of the bullets, pickups, aliens, asteroids and sparks each frame.
+  static void Connect_Traffic();
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
   int Create_Reservoir(int count);

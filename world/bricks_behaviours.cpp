@@ -6,6 +6,7 @@
 
 #include "graphics/bonus.h"
 #include "graphics/collision.h"
+#include "graphics/effect_random.h"
 #include "graphics/energy_bars.h"
 #include "graphics/explosions.h"
 #include "graphics/rings.h"
@@ -39,8 +40,6 @@ constexpr int kReactor = 54;
 constexpr int kSwitch = 165;
 constexpr int kTeleport_Sound = 73;
 constexpr int kLevels = 100;
-
-float Spread() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
 
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -207,7 +206,7 @@ int Bricks::Collect_Powerup(Brick_Record &b) {
       D3DPlayer.Add_Score(id, b.points);
       const int shown = static_cast<int>(b.points * p.score_multiplier);
       if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.5f, 2.5f, 0.2f, b.position.x, b.position.y, b.position.z,
-                          Spread(), Spread(), 0.0f)) {
+                          Effect_Spread(), Effect_Spread(), 0.0f)) {
         D3DError_Log.Error_Printf("Bricks::Collect_Powerup - Bonus.Spawn FAILED");
         return 0;
       }
@@ -348,8 +347,8 @@ int Bricks::Flame_Thrower(Brick_Record &b, float dt) {
 
 int Bricks::Launcher(Brick_Record &b, float dt) {
   const float reach = 6.0f * b.puff_value;
-  if (!D3DExplosions.Spawn(32, 20.0f * b.puff_value, 1, 37, b.position.x + Spread() * reach,
-                           b.position.y + Spread() * reach, b.world_min.z - 0.01f, 0.0f, 0.0f, 0.0f)) {
+  if (!D3DExplosions.Spawn(32, 20.0f * b.puff_value, 1, 37, b.position.x + Effect_Spread() * reach,
+                           b.position.y + Effect_Spread() * reach, b.world_min.z - 0.01f, 0.0f, 0.0f, 0.0f)) {
     D3DError_Log.Error_Printf("Bricks::Launcher - Explode FAILED");
     return 0;
   }
@@ -387,8 +386,8 @@ int Bricks::Geyser(Brick_Record &b, float dt) {
   float size = (b.scale.x + b.scale.y) * 4.0f;
   if (size < 0.4f) size = 0.4f;
   if (spent) size = 0.2f;
-  if (!D3DBullets.Spawn(row.bullet_kind, b.unique_id, 0, size, 1.0f, at.x, at.y, at.z, Spread() * 0.25f,
-                        Spread() * 0.25f, -1.0f)) {
+  if (!D3DBullets.Spawn(row.bullet_kind, b.unique_id, 0, size, 1.0f, at.x, at.y, at.z, Effect_Spread() * 0.25f,
+                        Effect_Spread() * 0.25f, -1.0f)) {
     D3DError_Log.Error_Printf("Bricks::Geyser Spawn FAILED");
     return 0;
   }

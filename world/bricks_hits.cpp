@@ -7,6 +7,7 @@
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
+#include "graphics/effect_random.h"
 #include "graphics/explosions.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
@@ -42,8 +43,7 @@ constexpr int kAlready_Given = -9999999;
 
 Vec3 Add(const Vec3 &a, const Vec3 &b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 Scale(const Vec3 &a, float s) { return Vec3{a.x * s, a.y * s, a.z * s}; }
-float Spread() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
-Vec3 Spread3(float s) { return Vec3{Spread() * s, Spread() * s, Spread() * s}; }
+Vec3 Spread3(float s) { return Vec3{Effect_Spread() * s, Effect_Spread() * s, Effect_Spread() * s}; }
 
 bool Inside(const Vec3 &p, const Vec3 &lo, const Vec3 &hi) {
   return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
@@ -561,8 +561,8 @@ int Bricks::Explode(Brick_Record &b, int cause) {
   if (cause == 0 || cause == 1) {
     D3DPlayer.Add_Score(cause, b.points);
     const int shown = static_cast<int>(b.points * D3DPlayer.players[cause].score_multiplier);
-    if (!D3DBonus.Spawn(shown, 14, 120, 0.5f, 2.5f, 0.2f, b.position.x, b.position.y, b.position.z, Spread(), Spread(),
-                        0.0f)) {
+    if (!D3DBonus.Spawn(shown, 14, 120, 0.5f, 2.5f, 0.2f, b.position.x, b.position.y, b.position.z, Effect_Spread(),
+                        Effect_Spread(), 0.0f)) {
       D3DError_Log.Error_Printf("Bricks::Explode - Bonus.Spawn FAILED");
       return 0;
     }
@@ -680,7 +680,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
       D3DError_Log.Error_Printf("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
       return 0;
     }
-    if (!D3DPowerups.Spawn_Type(10, b.position.x, b.position.y, b.position.z, Spread(), Spread(), 0.0f)) {
+    if (!D3DPowerups.Spawn_Type(10, b.position.x, b.position.y, b.position.z, Effect_Spread(), Effect_Spread(), 0.0f)) {
       D3DError_Log.Error_Printf("Bricks::Explode - - Powerups.Spawn FAILED");
       return 0;
     }
@@ -695,7 +695,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
     if (!rings(37, 240)) return 0;
     for (int k = 0; k < 3; ++k)
       if (!D3DPowerups.Spawn_Type(D3DPowerups.Random_Supply_Type(), b.position.x, b.position.y, b.position.z - 1.0f,
-                                  Spread() * 0.2f, Spread() * 0.2f, -1.0f)) {
+                                  Effect_Spread() * 0.2f, Effect_Spread() * 0.2f, -1.0f)) {
         D3DError_Log.Error_Printf("Bricks::Explode - - Powerups.Spawn FAILED");
         return 0;
       }
