@@ -19,6 +19,10 @@ Aliens D3DAliens;
 int Aliens::One_Time_Init() {
   TRACE_METHOD("Aliens::One_Time_Init");
   D3DBullets.alien_targets = Bullet_Targets;
+  // A spawner brick releases its alien once the scroll brings it into reach.
+  D3DLevel_Links.alien_spawn_from_map = [](const Brick_Record &spawner, float) {
+    return D3DAliens.Spawn_From_Brick(spawner);
+  };
   return 1;
 }
 

@@ -222,7 +222,6 @@ public:
   // A spawner brick's settings handed to Spawn_From_Map (y made relative to the scroll on the way).
   int Spawn_From_Brick(const Brick_Record &brick, Alien_Record **made = nullptr);
   // Releases every spawner brick whose box has come below its trigger.
-  int Release_Spawner_Bricks();
   int Enqueue_Alien(const Alien_Record &record, Alien_Record **made = nullptr);
   int Dequeue_Alien(Alien_Record *record);
   int Dequeue_All_Aliens();

@@ -69,10 +69,6 @@ int Aliens::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Aliens::Frame_Move");
   // During the finale the aliens hold still and are not drawn.
   if (D3DFinale.running) return 1;
-  if (!Release_Spawner_Bricks()) {
-    D3DError_Log.Error_Printf("Bricks::Frame_Move - Spawn_Alien");
-    return 0;
-  }
   const float dt = D3DGlobals.paused || D3DFreeze.frozen || D3DPortal.pending ? 0.0f : frame_time;
   above_scroll = below_scroll = 0;
   D3DPlayer.players[0].red_target_lock = 0;

@@ -291,15 +291,3 @@ int Aliens::Spawn_From_Brick(const Brick_Record &b, Alien_Record **made) {
                         static_cast<std::uint8_t>(b.spawner_seeks_player != 0), b.spawner_byte, made);
 }
 
-int Aliens::Release_Spawner_Bricks() {
-  for (Brick_Record *b = D3DBricks.head; b; b = b->next) {
-    if (!b->in_use || b->type < ALIENS_FIRST_MESH || b->type >= ALIENS_FIRST_MESH + ALIENS_MODELS) continue;
-    if (!(b->world_min.z < b->spawner_trigger)) continue;
-    if (!Spawn_From_Brick(*b)) {
-      D3DError_Log.Error_Printf("Spawn_Alien - D3DAliens.Spawn_From_Map FAILED");
-      return 0;
-    }
-    b->in_use = 0;
-  }
-  return 1;
-}

@@ -156,6 +156,16 @@ TEST_F(Aliens_Test, SpawnerBricksOfAHandBuiltLevelBecomeAliensOnceTheirTriggerIs
   D3DMap.map_number = 0;
   ASSERT_EQ(D3DMap.Load(), 1);
   EXPECT_EQ(D3DAliens.spawner_decks, 2);
+  // The bricks' walk releases each spawner whose box has come below its trigger.
+  ASSERT_EQ(D3DAliens.One_Time_Init(), 1);
+  const auto release = [] {
+    for (Brick_Record *b = D3DBricks.head; b; b = b->next) {
+      if (b->in_use && b->type >= 29 && b->type <= 43) {
+        ASSERT_EQ(D3DBricks.Spawn_Alien(*b), 1);
+      }
+    }
+  };
+  release();
   ASSERT_EQ(D3DAliens.Frame_Move(nullptr, kFrame), 1);
 
   ASSERT_EQ(D3DAliens.count, 2);
@@ -181,6 +191,7 @@ TEST_F(Aliens_Test, SpawnerBricksOfAHandBuiltLevelBecomeAliensOnceTheirTriggerIs
     if (b->in_use && b->type >= 29 && b->type <= 43) spawners_left += 1;
   EXPECT_EQ(spawners_left, 1);
   // A second frame releases nothing more.
+  release();
   ASSERT_EQ(D3DAliens.Frame_Move(nullptr, kFrame), 1);
   EXPECT_EQ(D3DAliens.count, 2);
   // A new level empties the list.
