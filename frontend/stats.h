@@ -8,6 +8,7 @@ public:
   int Start() { return 1; }
   float elapsed = 0.0f; // seconds played on this level
   int shots_fired = 0;
+  int laser_hits = 0;
   unsigned char died = 0;
   int jump_level = 0; // a level to go to instead of the next, 0 none
   int level_counters[4] = {};

@@ -6,6 +6,9 @@ class Rings : public Pending_Module {
 public:
   Rings() : Pending_Module("Rings") {}
   int Spawn(int, float, int, int, float, float, float, float, float, float) { return 1; }
+  int Spawn_Ex(int, float, int, int, float, float, float, float, float, float, float, float, float, float, float) {
+    return 1;
+  }
   int Dequeue_All_Rings() { return 1; }
 };
 
