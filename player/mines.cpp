@@ -39,7 +39,8 @@ bool Fail(const char *text) {
   return false;
 }
 
-float R() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
+// The C library's rand() may run far past 32767: each draw is cut to 15 bits so the offset stays in -1..1.
+float R() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
 
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
