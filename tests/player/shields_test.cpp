@@ -50,6 +50,13 @@ TEST_F(Shields_Test, TheBubbleGlowsAQuarterOfTheShipsGlowOrAQuarterWhileInvulner
   EXPECT_FLOAT_EQ(D3DShields.glow[0], 0.1f);
   Draw(1, 0.005f);
   EXPECT_EQ(D3DShields.glow[1], 0.0f);
+
+  // The ship's own shield step lights its own bubble, not the wingman's.
+  D3DShields = Shields();
+  ship().shield_time = 1.0f;
+  ASSERT_EQ(D3DPlayer.Shields(ship(), 0.005f), 1);
+  EXPECT_GT(D3DShields.glow[0], 0.0f);
+  EXPECT_EQ(D3DShields.glow[1], 0.0f);
 }
 
 TEST_F(Shields_Test, EveryThirdPointOfTheSphereGetsTwoSpritesAndTheLastIsTheHitPoint) {
