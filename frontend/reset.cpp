@@ -27,6 +27,7 @@
 #include "platform/os.h"
 #include "player/bullets.h"
 #include "player/freeze.h"
+#include "player/mines.h"
 #include "player/missiles.h"
 #include "player/player.h"
 #include "player/powerups.h"
@@ -205,6 +206,7 @@ int Reset::New_Game(Gpu_Device *) {
   D3DVapours.Dequeue_All_Vapours();
   D3DClouds.Dequeue_All_Clouds();
   D3DMissiles.Dequeue_All();
+  D3DMines.Dequeue_All();
   D3DDifficulty.Reset();
   D3DIndex.Reset();
   D3DWarp.Reset();
@@ -277,6 +279,7 @@ int Reset::Clear_Level() {
   D3DExplosions.Dequeue_All();
   D3DPowerups.Dequeue_All();
   D3DMissiles.Dequeue_All();
+  D3DMines.Dequeue_All();
   D3DAsteroids.Dequeue_All_Asteroids();
   D3DBricks.Dequeue_All_Bricks();
   D3DWarp.Reset();

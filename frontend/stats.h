@@ -8,6 +8,7 @@ public:
   int Start() { return 1; }
   float elapsed = 0.0f; // seconds played on this level
   int shots_fired = 0;
+  int laser_hits = 0;
   unsigned char died = 0;
   int jump_level = 0; // a level to go to instead of the next, 0 none
   int level_counters[4] = {};
@@ -16,7 +17,6 @@ public:
   unsigned char showing = 0, pending = 0;
   // Seconds left on the level clock.
   float level_clock = 1200.0f;
-  int laser_hits = 0;
 };
 
 extern Stats D3DStats;

@@ -156,7 +156,7 @@ int Player::Shields(Player_Record &p, float frame_time) {
     p.shield_glow = std::max(p.shield_glow - kShield_Glow_Rate * frame_time, floor);
   }
   if (p.shield_glow <= 0.0f) return 1;
-  if (!D3DShields.Point_Sphere(p.id + 1, 0.4f, p.position, p.id == 0 ? 13 : 29))
+  if (!D3DShields.Point_Sphere(p.id, 0.4f, p.position, p.id == 0 ? 13 : 29, frame_time))
     return Fail("Player::Shields -- D3DShields.Point_Sphere FAILED");
   if (!D3DShields.Collision(p.id, p.position.x, p.position.y, p.position.z, 6.25f, p.id * 2, frame_time))
     return Fail("Player::Shields - Shields.Collision FAILED");

@@ -1,3 +1,182 @@
 #include "player/shields.h"
 
+#include "graphics/bonus.h"
+#include "graphics/colour_map.h"
+#include "graphics/explosions.h"
+#include "graphics/geometric_shapes.h"
+#include "graphics/lights.h"
+#include "graphics/render.h"
+#include "player/mines.h"
+#include "player/missiles.h"
+#include "player/player.h"
+#include "player/weapon_links.h"
+#include "shell/error_log.h"
+#include "shell/sage.h"
+#include "sound/sfx.h"
+#include "world/asteroids.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 Shields D3DShields;
+
+namespace {
+
+constexpr int kSound_Shield_Hit = 61;
+constexpr int kSound_Pickup_Deactivate = 81;
+constexpr int kKind_Shield_Shot = 9;
+constexpr int kTexture_Shield_Point = 109;
+
+bool Fail(const char *text) {
+  D3DError_Log.Error_Printf("%s", text);
+  return false;
+}
+
+float Distance_Squared(const Vec3 &a, const Vec3 &b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+int Clamp_Id(int id) { return std::clamp(id, 0, PLAYER_COUNT - 1); }
+
+} // namespace
+
+int Shields::One_Time_Init() {
+  D3DError_Log.Log_Printf("Shields::One_Time_Init()\n");
+  D3DError_Log.Log_Printf("Shields::One_Time_Init() - OK\n");
+  return 1;
+}
+
+int Shields::Frame_Move(Gpu_Device *, float) {
+  TRACE_METHOD("Shields::Frame_Move");
+  return 1;
+}
+
+int Shields::Cleanup() {
+  D3DError_Log.Log_Printf("Shields::Cleanup()\n");
+  D3DError_Log.Log_Printf("Shields::Cleanup() - OK\n");
+  return 1;
+}
+
+int Shields::Point_Sphere(int id, float size, const Vec3 &position, int colour_ramp, float frame_time) {
+  id = Clamp_Id(id);
+  const Player_Record &p = D3DPlayer.players[id];
+  const float target = p.invulnerable && p.shield_time <= 0.0f ? 0.25f : p.shield_glow * 0.25f;
+  const float step = 20.0f * frame_time;
+  glow[id] = glow[id] < target ? std::min(glow[id] + step, target) : std::max(glow[id] - step, target);
+
+  const Geometric_Shape &shape = Geometric_Shapes[SHIELD_SHAPE];
+  const int vertices = shape.float_count / 3;
+  const int points = vertices / 3;
+  if (points < 1) return 1;
+  const float advance = 360.0f / static_cast<float>(points);
+  const Gpu_Matrix world =
+      Mat_Multiply(Mat_Scaling(size, size, size), Mat_Translation(position.x, position.y, position.z));
+  float index = 0.0f;
+  const float s = glow[id];
+  for (int v = 0; v < vertices; v += 3) {
+    const float *f = shape.points + v * 3;
+    const Vec3 at = Vec3_Transform_Coord({f[0], f[1], f[2]}, world);
+    const int colour_index = static_cast<int>(index);
+    float r, g, b;
+    if (!Colour_Map::Map_RGB(colour_ramp, colour_index, &r, &g, &b))
+      return Fail("Shields::Point_Sphere - Colour_Map.Map_RGB FAILED");
+    D3DRender.Enqueue_Sprite(2, at.x, at.y, at.z, s, s, s, r, g, b, kTexture_Shield_Point, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0,
+                             1, 0, 0);
+    D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, s, s, s, r, g, b, kTexture_Shield_Point, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0,
+                             1, 0, 0);
+    hit_point[id] = at;
+    hit_colour_index[id] = colour_index;
+    index += advance;
+    if (index > 359.0f) index = 0.0f;
+  }
+  return 1;
+}
+
+int Shields::Collision(int id, float x, float y, float z, float radius_squared, int colour_ramp, float frame_time) {
+  id = Clamp_Id(id);
+  Player_Record &p = D3DPlayer.players[id];
+  const Vec3 centre{x, y, z};
+  bool hit = false;
+
+  for (Asteroid_Record *a = D3DAsteroids.head; a; a = a->next) {
+    if (a->energy <= 0.0f || Distance_Squared(a->position, centre) >= 0.5f) continue;
+    if (a->shield_toughness < 0.0f)
+      a->energy = 0.0f;
+    else
+      a->energy -= frame_time * 150.0f;
+    hit = true;
+    if (a->energy > 0.0f) {
+      const Vec3 &at = a->position;
+      if (!D3DExplosions.Explode(20, 2, a->colour_ramp, 0.1f, at.x, at.y, at.z) ||
+          !D3DExplosions.Explode(21, 1, a->colour_ramp, 0.3f, at.x, at.y, at.z))
+        return Fail("Shields::Collision - Explode FAILED");
+      continue;
+    }
+    const int points = Weapon_Asteroid_Points(a->point_size);
+    D3DPlayer.Add_Score(id, static_cast<float>(points));
+    const int shown = static_cast<int>(static_cast<float>(points) * p.score_multiplier);
+    if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0.0f, 0.0f, a->position.x, a->position.y,
+                        a->position.z, 0.0f, 0.0f, 0.0f))
+      return Fail("Shields::Collision - Bonus Spawn FAILED");
+    a->colour_ramp = colour_ramp;
+  }
+
+  const Weapon_Links &links = D3DWeapon_Links;
+  if (links.live_bullets) {
+    std::vector<Weapon_Bullet> bullets;
+    links.live_bullets(bullets);
+    Vec3 out = Vec3_Subtract(hit_point[id], p.position);
+    R3AVuzi.Normalise_Max_Component(out.x, out.y, out.z);
+    for (const Weapon_Bullet &b : bullets) {
+      if (b.owner == id || !(b.owner >= 4 || b.brick_fixture)) continue;
+      if (Distance_Squared(b.position, centre) >= radius_squared) continue;
+      if (links.end_bullet) links.end_bullet(b.record);
+      hit = true;
+      if (!links.spawn_bullet(kKind_Shield_Shot, id, hit_colour_index[id], 1.0f, 1.0f, hit_point[id], out))
+        return Fail("Shields::Collision - Bullet.Spawn FAILED");
+    }
+  }
+
+  for (Mine_Record *m = D3DMines.head; m; m = m->next) {
+    // A mine already set off to blow this frame scores once, not again while it waits.
+    if (m->exploded || (m->triggered && m->countdown < 0.0f)) continue;
+    if (Distance_Squared(m->position, centre) >= radius_squared) continue;
+    m->countdown = -1.0f;
+    m->triggered = 1;
+    if (!D3DExplosions.Explode(0, 10, m->colour_ramp, 1.0f, m->position.x, m->position.y, m->position.z))
+      return Fail("Shields::Collision - Explode FAILED");
+    hit = true;
+    const float points = m->points * 0.5f;
+    D3DPlayer.Add_Score(id, points);
+    const int shown = static_cast<int>(points * p.score_multiplier);
+    if (!D3DBonus.Spawn(shown, 10, 305 - std::rand() % 64, 0.3f, 0.0f, 0.0f, m->position.x, m->position.y,
+                        m->position.z, 0.0f, 0.0f, 0.0f))
+      return Fail("Shield::Collision - Bonus.Spawn FAILED");
+  }
+
+  for (Missile_Record *m = D3DMissiles.head; m; m = m->next) {
+    if (m->owner == id || Distance_Squared(m->position, centre) >= radius_squared) continue;
+    m->lifespan = -1.0f;
+    if (!D3DExplosions.Explode(0, 10, m->colour_ramp, 1.0f, m->position.x, m->position.y, m->position.z))
+      return Fail("Shields::Collision - Explode FAILED");
+    hit = true;
+  }
+
+  if (!hit) return 1;
+  if (!D3DSfx.Play(kSound_Shield_Hit, x, y, z)) return Fail("Shield::Collision - D3DSfx.Play() FAILED");
+  if (p.shield_time <= 0.0f) {
+    p.shield = std::max(p.shield - 1.0f, 0.0f);
+    if (p.invulnerable && p.shield <= 0.0f) {
+      p.invulnerable_time = 0.0f;
+      p.shield = 0.0f;
+      if (!D3DSfx.Play(kSound_Pickup_Deactivate, x, y, z)) return Fail("Shield::Collision - D3DSfx.Play() FAILED");
+    }
+  }
+  float r, g, b;
+  if (!Colour_Map::Map_RGB(id == 0 ? 13 : 29, hit_colour_index[id], &r, &g, &b))
+    return Fail("Shield::Collision -D3DColour_Map.Map_RGB FAILED");
+  D3DLights.Flash(x, y, z, r, g, b, 4.0f, 1.955f, 25.0f, 1, 0.05f, 0);
+  return 1;
+}

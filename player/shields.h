@@ -1,13 +1,26 @@
-// The shields. Its own work comes later; for now it holds its place in the life cycle.
+// The ships' shield bubble: a sphere of glowing points round the ship that grinds down asteroids, turns
+// hostile shots round into shield shots of its own, and sets off mines and hostile missiles it touches.
 #pragma once
 #include "platform/maths.h"
-#include "shell/pending_module.h"
 
-class Shields : public Pending_Module {
+#include <cstdint>
+
+class Gpu_Device;
+
+constexpr int SHIELD_SHAPE = 8;
+
+class Shields {
 public:
-  Shields() : Pending_Module("Shields") {}
-  int Point_Sphere(int, float, const Vec3 &, int) { return 1; }
-  int Collision(int, float, float, float, float, int, float) { return 1; }
+  float glow[2] = {}; // the scale of each player's bubble points
+  // The last point drawn and its colour index: where the turned shots leave from, and their colour.
+  Vec3 hit_point[2] = {};
+  std::int32_t hit_colour_index[2] = {};
+
+  int One_Time_Init();
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int Cleanup();
+  int Point_Sphere(int id, float size, const Vec3 &position, int colour_ramp, float frame_time);
+  int Collision(int id, float x, float y, float z, float radius_squared, int colour_ramp, float frame_time);
 };
 
 extern Shields D3DShields;
