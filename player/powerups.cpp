@@ -59,6 +59,8 @@ constexpr int kSound_Collect = 54;
 constexpr int kSound_Bonus = 56;
 constexpr int kSound_Secret = 58;
 constexpr int kSound_Burst = 12;
+constexpr int kSound_Shot_Pickup = 30;
+constexpr int kBullet_Bomb = 65;
 constexpr float kAward_Far = 100000.0f;
 
 bool Fail(const char *text) {
@@ -222,7 +224,7 @@ int Powerups::Frame_Move(Gpu_Device *, float frame_time) {
     const Vec3 half = Vec3_Scale(Vec3_Subtract(r->box_max, r->box_min), 0.5f * r->scale);
     r->old_box_min = Vec3_Subtract(r->position, half);
     r->old_box_max = Vec3_Add(r->position, half);
-    if (!Collision(*r)) return Fail("Powerups::Frame Move - Collision FAILED");
+    if (!Collision(*r, step)) return Fail("Powerups::Frame Move - Collision FAILED");
     if (r->kind != POWERUP_STATS) {
       const float aura = r->scale * 44.5f;
       D3DRender.Enqueue_Sprite(0, r->position.x, r->position.y, r->position.z, aura, aura, aura, 0.35f, 0.35f, 0.35f,
@@ -245,7 +247,7 @@ int Powerups::Frame_Move(Gpu_Device *, float frame_time) {
   return 1;
 }
 
-int Powerups::Collision(Powerup_Record &r) {
+int Powerups::Collision(Powerup_Record &r, float step) {
   for (Player_Record &p : D3DPlayer.players) {
     if (!p.active || Distance_Squared(p.position, r.position) > kCollect_Distance) continue;
     if (!Collect_Powerup(p.id, r)) return 0;
@@ -253,11 +255,37 @@ int Powerups::Collision(Powerup_Record &r) {
     r.collected = 1;
     return 1;
   }
-  if (r.age > 0.1f && !Bullet_Hits(r)) return 0;
+  if (r.age > 0.1f && !Bullet_Hits(r, step)) return 0;
   return 1;
 }
 
-int Powerups::Bullet_Hits(Powerup_Record &) { return 1; }
+int Powerups::Bullet_Hits(Powerup_Record &r, float step) {
+  for (Bullet_Record *b = D3DBullets.head; b; b = b->next) {
+    if (!b->active || b->spent) continue;
+    // The shot's path over this frame must pass through the pickup's box.
+    const Vec3 reach = Vec3_Scale(b->direction, b->speed * step);
+    const Vec3 end = Vec3_Add(b->position, reach);
+    const bool inside = Collision::Point_In_Box(&r.old_box_min, &r.old_box_max, &b->position) ||
+                        Collision::Point_In_Box(&r.old_box_min, &r.old_box_max, &end);
+    if (!inside && !(Box_Bound_Probe(r.old_box_min, r.old_box_max, b->position, reach) &&
+                     Distance_Squared(b->position, r.position) <= Vec3_Dot(reach, reach) + 1.0f))
+      continue;
+    b->active = 0;
+    if (r.age > 0.5f) r.hit_points -= b->kind == kBullet_Bomb ? r.hit_points : static_cast<float>(b->strength);
+    const Vec3 at = b->position;
+    if (r.hit_points <= 0.0f) {
+      r.life = -1.0f;
+      if (!D3DBullets.Geometric_Bullet(0, 20, b->owner, 0, 1.0f, r.position.x, r.position.y, r.position.z, 1.0f))
+        return Fail("Powerup::Collision D3DBullets.Geometric_Bullet FAILED");
+      return 1;
+    }
+    if (!D3DSfx.Play(kSound_Shot_Pickup, at.x, at.y, at.z)) return 0;
+    if (!D3DExplosions.Explode(4, 10, b->explosion_ramp, 1.5f * b->size, at.x, at.y, at.z) ||
+        !D3DExplosions.Explode(18, 1, 27, 1.5f, at.x, at.y, at.z))
+      return Fail("Powerups::Collision  - Explode FAILED");
+  }
+  return 1;
+}
 
 int Powerups::Lifespan(Powerup_Record &r, float step) {
   r.age += step;

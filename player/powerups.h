@@ -88,8 +88,8 @@ public:
 
 private:
   int Set_Kind(Powerup_Record &record, int kind, const char *caller);
-  int Collision(Powerup_Record &record);
-  int Bullet_Hits(Powerup_Record &record);
+  int Collision(Powerup_Record &record, float step);
+  int Bullet_Hits(Powerup_Record &record, float step);
   int Lifespan(Powerup_Record &record, float step);
   int Siphon(Powerup_Record &record);
   int Apply(int player, Powerup_Record &record, bool &collection_sound);
