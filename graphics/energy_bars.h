@@ -5,6 +5,9 @@
 class Energy_Bars : public Pending_Module {
 public:
   Energy_Bars() : Pending_Module("Energy_Bars") {}
+  int Spawn(int, int, float, float, float, float, float, float) { return 1; }
+  int Update_Energy_Bar(int, int, float, float, float, float) { return 1; }
+  int Remove_Energy_Bar(int) { return 1; }
 };
 
 extern Energy_Bars D3DEnergy_Bars;

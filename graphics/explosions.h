@@ -5,6 +5,7 @@
 class Explosions : public Pending_Module {
 public:
   Explosions() : Pending_Module("Explosions") {}
+  int Spawn(int, float, int, int, float, float, float, float, float, float) { return 1; }
   int Geometric_Explosion(int, int, float, int, float, float, float, float) { return 1; }
   int Explode(int, int, int, float, float, float, float) { return 1; }
   int Dequeue_All() { return 1; }

@@ -5,6 +5,8 @@
 class Bullets : public Pending_Module {
 public:
   Bullets() : Pending_Module("Bullets") {}
+  int hostile_homing_count = 0;
+  int Spawn_Homing(int, int, int, int, float, float, float, float, float, float, float, float) { return 1; }
   int Spawn(int, int, int, float, float, float, float, float, float, float, float) { return 1; }
   int Geometric_Bullet(int, int, int, int, float, float, float, float, float) { return 1; }
   int Dequeue_All_Bullets() { return 1; }

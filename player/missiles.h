@@ -5,6 +5,7 @@
 class Missiles : public Pending_Module {
 public:
   Missiles() : Pending_Module("Missiles") {}
+  int hostile_count = 0;
   int Spawn(int, int, float, float, float, float, float, float, float) { return 1; }
   int Dequeue_All() { return 1; }
 };
