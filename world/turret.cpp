@@ -428,7 +428,8 @@ int Turret::Recoil(Turret_Record &t, float dt) {
     if (t.recoil_phase > 180.0f) {
       t.recoil_phase = 0.0f;
       t.recoiling = 0;
-      t.reload_clock = kReload_After_Recoil;
+      // The pause after a recoil comes on top of the type's own interval, not in place of it.
+      t.reload_clock = std::fmax(t.reload_clock, kReload_After_Recoil);
     }
   }
   t.recoil_offset = std::sin(t.recoil_phase * kDegrees);
