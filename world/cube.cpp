@@ -30,8 +30,8 @@ int Cube::Render(Gpu_Device *, int index, const Gpu_Material &material, const Ve
   // The core glows in the brick's highlight colour; the middle shell in a dimmer copy of it.
   const Gpu_Colour glow = material.specular;
   s.inner = Gpu_Material{glow, glow, glow, Gpu_Colour{0.0f, 0.0f, 0.0f, 1.0f}, 20.0f};
-  s.middle = Gpu_Material{Scaled(glow, 0.5f), Scaled(glow, 0.5f), Scaled(glow, 0.25f), Gpu_Colour{0.0f, 0.0f, 0.0f, 1.0f},
-                          20.0f};
+  s.middle = Gpu_Material{Scaled(glow, 0.5f), Scaled(glow, 0.5f), Scaled(glow, 0.25f),
+                          Gpu_Colour{0.0f, 0.0f, 0.0f, 1.0f}, 20.0f};
   s.outer = material;
   s.spin = std::fmod(s.spin + kSpin_Rate * frame_time, 360.0f);
   if (s.spin < 0.0f) s.spin += 360.0f;
@@ -40,8 +40,8 @@ int Cube::Render(Gpu_Device *, int index, const Gpu_Material &material, const Ve
   const Gpu_Matrix turn = Mat_Rotation_Z(s.spin * kDegrees);
   s.inner_matrix = Mat_Multiply(Mat_Scaling(scale.x, scale.y, scale.z), at);
   s.outer_matrix = Mat_Multiply(Mat_Multiply(Mat_Scaling(scale.x, scale.y, scale.z), turn), at);
-  s.aura_matrix =
-      Mat_Multiply(Mat_Multiply(Mat_Scaling(kAura_Scale * scale.x, kAura_Scale * scale.y, kAura_Scale * scale.z), turn), at);
+  s.aura_matrix = Mat_Multiply(
+      Mat_Multiply(Mat_Scaling(kAura_Scale * scale.x, kAura_Scale * scale.y, kAura_Scale * scale.z), turn), at);
   const float n = D3DGlobals.near_plane, f = D3DGlobals.far_plane;
   D3DRender.Enqueue_Mesh_Material(kMesh_Inner, D3DMesh.GetMesh(kMesh_Inner), &s.inner_matrix, p.x, p.y, p.z, &box_min,
                                   &box_max, 0, &s.inner, 0, 1, 1, nullptr, n, f);

@@ -35,7 +35,8 @@ float Distance_Squared(const Vec3 &a, const Vec3 &b) {
 
 int Force_Field::One_Time_Init() {
   TRACE_METHOD("Force_Field::One_Time_Init");
-  pool = static_cast<Force_Field_Record *>(R3AVuzi.Malloc(FORCE_FIELD_POOL * static_cast<int>(sizeof(Force_Field_Record))));
+  pool = static_cast<Force_Field_Record *>(
+      R3AVuzi.Malloc(FORCE_FIELD_POOL * static_cast<int>(sizeof(Force_Field_Record))));
   if (!pool) return Fail("Force_Field::One_Time_Init - R3AVuzi.Malloc FAILED");
   std::memset(static_cast<void *>(pool), 0, FORCE_FIELD_POOL * sizeof(Force_Field_Record));
   cursor = 0;

@@ -119,8 +119,8 @@ int Reactor::Set_Position(int owner, const Vec3 &position, float value) {
   return 1;
 }
 
-int Reactor::Spawn(int mesh, int owner, const Gpu_Material &material, const Vec3 &scale, const Vec3 &position,
-                   int *id, std::uint8_t shadow) {
+int Reactor::Spawn(int mesh, int owner, const Gpu_Material &material, const Vec3 &scale, const Vec3 &position, int *id,
+                   std::uint8_t shadow) {
   if (!D3DMesh.GetMesh(mesh)) return Fail("Reactor::Spawn - NULL Mesh");
   Reactor_Record r;
   std::memset(static_cast<void *>(&r), 0, sizeof r);
@@ -196,8 +196,8 @@ int Reactor::Atoms(Reactor_Record &r, float dt) {
     a.angle += kOrbit_Rate * dt;
     a.position = Vec3{r.position.x + kOrbit_Radius * a.orbit.x * std::sin(a.angle),
                       r.position.y + kOrbit_Radius * a.orbit.y * std::cos(a.angle), r.position.z};
-    a.pose = Mat_Multiply(Mat_Scaling(a.scale, a.scale, a.scale),
-                          Mat_Translation(a.position.x, a.position.y, a.position.z));
+    a.pose =
+        Mat_Multiply(Mat_Scaling(a.scale, a.scale, a.scale), Mat_Translation(a.position.x, a.position.y, a.position.z));
     D3DRender.Enqueue_Mesh_Material(REACTOR_MESH, D3DMesh.GetMesh(REACTOR_MESH), &a.pose, a.position.x, a.position.y,
                                     a.position.z, &r.world_min, &r.world_max, 0, &r.material, shadow, 1, 1, nullptr,
                                     D3DGlobals.near_plane, D3DGlobals.far_plane);

@@ -18,7 +18,7 @@ struct Reactor_Atom {
   Vec3 position;
   Vec3 orbit; // (1, 1, 0): a circle in x and y
   float scale;
-  float live; // drawn while above 0
+  float live;  // drawn while above 0
   float angle; // radians
   Gpu_Matrix pose;
 };

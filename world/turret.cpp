@@ -59,15 +59,15 @@ struct Turret_Type {
 };
 
 constexpr Turret_Type kTypes[TURRET_TYPES] = {
-    {21, kNever, 400.0f, SHOT_NONE, -1, false, 0.0f},     // a dummy mount
-    {68, 0.0f, 6400.0f, SHOT_BULLET, 18, false, 6.0f},    // dual
-    {28, 0.0f, kNever, SHOT_BULLET, 18, true, 6.0f},      // rapid: fires as each recoil ends
-    {5, 1.0f, 800.0f, SHOT_BULLET, 35, true, 10.0f},      // homing
-    {21, kNever, 400.0f, SHOT_NONE, -1, false, 0.0f},     // a base without a barrel
-    {68, 0.0f, 6400.0f, SHOT_BULLET, 67, false, 7.0f},    // single
-    {1, 2.0f, 400.0f, SHOT_BULLET, 17, false, 8.0f},      // double
-    {11, 5.0f, 100.0f, SHOT_MISSILE, 29, true, 0.0f},     // heat seeker
-    {23, 2.5f, 350.0f, SHOT_BULLET, 25, true, 8.0f},      // fire ball
+    {21, kNever, 400.0f, SHOT_NONE, -1, false, 0.0f},  // a dummy mount
+    {68, 0.0f, 6400.0f, SHOT_BULLET, 18, false, 6.0f}, // dual
+    {28, 0.0f, kNever, SHOT_BULLET, 18, true, 6.0f},   // rapid: fires as each recoil ends
+    {5, 1.0f, 800.0f, SHOT_BULLET, 35, true, 10.0f},   // homing
+    {21, kNever, 400.0f, SHOT_NONE, -1, false, 0.0f},  // a base without a barrel
+    {68, 0.0f, 6400.0f, SHOT_BULLET, 67, false, 7.0f}, // single
+    {1, 2.0f, 400.0f, SHOT_BULLET, 17, false, 8.0f},   // double
+    {11, 5.0f, 100.0f, SHOT_MISSILE, 29, true, 0.0f},  // heat seeker
+    {23, 2.5f, 350.0f, SHOT_BULLET, 25, true, 8.0f},   // fire ball
 };
 
 bool Fail(const char *text) {
@@ -115,8 +115,7 @@ int Fixture_Shots::Bullet(int kind, int owner, int colour_index, float size, flo
 int Fixture_Shots::Homing(int kind, int owner, int target_id, int colour_index, float size, float strength,
                           const Vec3 &at, const Vec3 &d) const {
   if (homing) return homing(kind, owner, target_id, colour_index, size, strength, at, d);
-  return D3DBullets.Spawn_Homing(kind, owner, target_id, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y,
-                                 d.z);
+  return D3DBullets.Spawn_Homing(kind, owner, target_id, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
 }
 
 int Fixture_Shots::Missile(int type, int owner, float scale, const Vec3 &at, const Vec3 &d) const {
@@ -171,17 +170,26 @@ float Turret_Raise(float z, float wanted, float dt) {
 }
 
 bool Turret_Line_Blocked(const Vec3 &target, const Vec3 &origin, const Vec3 &direction, int own_id, int other_own_id) {
-  Vec3 point, lo, hi;
-  std::uint8_t hit = 0;
-  float distance = 0.0f;
-  std::uint32_t id = 0, kind = 0;
+  const float reach = Distance_Squared(origin, target);
+  const float length = Vec3_Length(direction);
+  if (length <= 0.0f) return false;
+  const Vec3 step = Vec3_Scale(direction, 0.001f / length);
   Vec3 from = origin, along = direction;
-  if (!D3DCollision.Brick_Ray_Collision(&from, &along, &point, &lo, &hi, &hit, &distance, &id, &kind)) {
-    D3DError_Log.Error_Printf("Collision::Brick_Obstructs_Ray_To_Target - Brick_Ray_Collision FAILED");
-    return false;
+  // Past the gun's own structure the line is tested again from where it leaves it.
+  for (int pass = 0; pass < 4; ++pass) {
+    Vec3 point, lo, hi;
+    std::uint8_t hit = 0;
+    float distance = 0.0f;
+    std::uint32_t id = 0, kind = 0;
+    if (!D3DCollision.Brick_Ray_Collision(&from, &along, &point, &lo, &hi, &hit, &distance, &id, &kind)) {
+      D3DError_Log.Error_Printf("Collision::Brick_Obstructs_Ray_To_Target - Brick_Ray_Collision FAILED");
+      return false;
+    }
+    if (!hit || Distance_Squared(origin, point) > reach) return false;
+    if (static_cast<int>(id) != own_id && static_cast<int>(id) != other_own_id) return true;
+    from = Vec3_Add(point, step);
   }
-  if (!hit || static_cast<int>(id) == own_id || static_cast<int>(id) == other_own_id) return false;
-  return Distance_Squared(origin, target) >= Distance_Squared(origin, point);
+  return false;
 }
 
 // ---------------------------------------------------------------- reservoir
@@ -451,14 +459,15 @@ int Turret::Fire(Turret_Record &t, float dt) {
   if (Turret_Line_Blocked(target.position, muzzle, direction, t.owner, t.owner)) return 1;
   const Vec3 flight = Vec3_Scale(direction, 2.0f);
   if (k.shot == SHOT_MISSILE) {
-    if (!D3DFixture_Shots.Missile(1, t.owner, 0.01f, muzzle, flight)) return Fail("Turret::Fire D3DMissiles.Spawn FAILED");
+    if (!D3DFixture_Shots.Missile(1, t.owner, 0.01f, muzzle, flight))
+      return Fail("Turret::Fire D3DMissiles.Spawn FAILED");
   } else if (!D3DFixture_Shots.Bullet(t.bullet_kind, t.owner, 100, t.scale.x * k.shot_size, 1.0f, muzzle, flight)) {
     return Fail("Turret::Fire Spawn FAILED");
   }
   if (k.muzzle_flash) {
     const Vec3 drift = Vec3_Scale(direction, 0.01f);
-    if (!D3DExplosions.Spawn(11, t.scale.x * 2.5f, 6, std::rand() % 360, muzzle.x, muzzle.y, muzzle.z, drift.x,
-                             drift.y, drift.z))
+    if (!D3DExplosions.Spawn(11, t.scale.x * 2.5f, 6, std::rand() % 360, muzzle.x, muzzle.y, muzzle.z, drift.x, drift.y,
+                             drift.z))
       return Fail("Turret::Fire D3DExplosions.Spawn FAILED");
   }
   if (!Attract_Play_Proper() && !D3DSfx.Play(k.sound, t.position.x, t.position.y, t.position.z))
@@ -498,9 +507,8 @@ int Turret::Render(Turret_Record &t) {
     D3DRender.Enqueue_Mesh_Material(kMesh_Base_Shadow, D3DMesh.GetMesh(kMesh_Base_Shadow), &t.base_matrix, p.x, p.y,
                                     p.z, &t.world_min, &t.world_max, 0, &t.material, 1, 1, 0, nullptr, n, f);
     if (t.type != 4)
-      D3DRender.Enqueue_Mesh_Material(kMesh_Barrel_Shadow, D3DMesh.GetMesh(kMesh_Barrel_Shadow), &t.barrel_matrix,
-                                      p.x, p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 1, 1, 0, nullptr, n,
-                                      f);
+      D3DRender.Enqueue_Mesh_Material(kMesh_Barrel_Shadow, D3DMesh.GetMesh(kMesh_Barrel_Shadow), &t.barrel_matrix, p.x,
+                                      p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 1, 1, 0, nullptr, n, f);
   }
   return 1;
 }

@@ -22,7 +22,8 @@ TEST_F(Cube_Test, ShellsSpinAtAHundredDegreesASecondAndTheCoreTakesTheHighlight)
   EXPECT_FLOAT_EQ(s.middle.diffuse.r, 0.4f);
   EXPECT_FLOAT_EQ(s.middle.specular.r, 0.2f);
   EXPECT_FLOAT_EQ(s.outer.diffuse.r, 0.2f);
-  for (int mesh : {186, 187, 188, 86}) EXPECT_EQ(Queued_Meshes(mesh), 5) << mesh;
+  for (int mesh : {186, 187, 188, 86})
+    EXPECT_EQ(Queued_Meshes(mesh), 5) << mesh;
   // A brighter highlight shows in the core at once.
   brick.specular.r = 1.0f;
   ASSERT_EQ(D3DCube.Render(nullptr, 2, brick, {0, 5, 0}, {0.1f, 0.1f, 0.1f}, {-1, 4, -1}, {1, 6, 1}, 0.0f), 1);

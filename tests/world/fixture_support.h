@@ -35,8 +35,7 @@ inline void Listen_To_Shots() {
     g_shots.push_back({kind, owner, -1, at, d, size, false});
     return 1;
   };
-  D3DFixture_Shots.homing = [](int kind, int owner, int target, int, float size, float, const Vec3 &at,
-                               const Vec3 &d) {
+  D3DFixture_Shots.homing = [](int kind, int owner, int target, int, float size, float, const Vec3 &at, const Vec3 &d) {
     g_shots.push_back({kind, owner, target, at, d, size, false});
     return 1;
   };
@@ -75,7 +74,8 @@ protected:
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
     D3DPlayer = Player();
-    for (Player_Record &p : D3DPlayer.players) p.score_multiplier = 1.0f;
+    for (Player_Record &p : D3DPlayer.players)
+      p.score_multiplier = 1.0f;
     D3DPlayer.players[0].active = 1;
     D3DPlayer.scroll_speed = 0.0f;
     D3DWarp.distance = 0.0f;

@@ -39,7 +39,8 @@ protected:
   // The owners move their emitters every frame.
   void Frames(float seconds, std::initializer_list<int> ids) {
     for (float t = 0.0f; t < seconds; t += kDt) {
-      for (int id : ids) D3DForce_Field.Move(id, D3DForce_Field.Find(id)->position);
+      for (int id : ids)
+        D3DForce_Field.Move(id, D3DForce_Field.Find(id)->position);
       ASSERT_EQ(D3DForce_Field.Frame_Move(nullptr, kDt), 1);
     }
   }
@@ -72,7 +73,8 @@ TEST_F(Force_Field_Test, TwoEmittersFireBeamsAtEachOtherAndOneAloneNever) {
   g_shots.clear();
   Frames(0.2f, {a});
   EXPECT_EQ(Shots_Of(22), static_cast<int>(g_shots.size()));
-  for (const Recorded_Shot &s : g_shots) EXPECT_EQ(s.owner, a);
+  for (const Recorded_Shot &s : g_shots)
+    EXPECT_EQ(s.owner, a);
   g_shots.clear();
   D3DBricks.speed_factor = 0.0f;
   Frames(0.2f, {a, b});
@@ -107,7 +109,8 @@ TEST_F(Force_Field_Test, ThePoolRefusesTheNinetyNinthAndIdsWrapToTheFirst) {
   D3DForce_Field.id_counter = FORCE_FIELD_LAST_ID;
   EXPECT_EQ(Spawn({0, 0, 0}), FORCE_FIELD_LAST_ID);
   EXPECT_EQ(Spawn({0, 0, 0}), FORCE_FIELD_FIRST_ID);
-  while (D3DForce_Field.count < 99) Spawn({0, 0, 0});
+  while (D3DForce_Field.count < 99)
+    Spawn({0, 0, 0});
   EXPECT_EQ(Spawn({0, 0, 0}), 0) << "refused, without a failure";
   EXPECT_EQ(D3DForce_Field.count, 99);
   EXPECT_EQ(D3DForce_Field.Remove_All(), 1);

@@ -3,6 +3,8 @@
 #include "world/turret.h"
 
 #include "fixture_support.h"
+#include "graphics/collision.h"
+#include "support/game_data.h"
 
 #include <cmath>
 
@@ -24,8 +26,8 @@ protected:
   // A turret of the given type on a brick at the origin, facing away from the ships (down the screen).
   Turret_Record *Spawn(int type, float range = 500.0f, float yaw = 0.0f) {
     int id = 0;
-    EXPECT_EQ(D3DTurret.Spawn(type, 200001, 10.0f, 10.0f, {0.05f, 0.05f, 0.05f}, {0.0f, 0.0f, 0.0f},
-                              {0.0f, 0.0f, 0.0f}, yaw, 500.0f, 180.0f, &id, range, 0),
+    EXPECT_EQ(D3DTurret.Spawn(type, 200001, 10.0f, 10.0f, {0.05f, 0.05f, 0.05f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f},
+                              yaw, 500.0f, 180.0f, &id, range, 0),
               1);
     return D3DTurret.Find(id);
   }
@@ -123,7 +125,8 @@ TEST_F(Turret_Test, RadarDishesStretchTheReachAndMountsNeverFire) {
   }
   D3DTurret.Dequeue_All_Turrets();
   g_shots.clear();
-  for (int type : {0, 4}) Spawn(type, 500.0f);
+  for (int type : {0, 4})
+    Spawn(type, 500.0f);
   Run(2.0f);
   EXPECT_TRUE(g_shots.empty());
 }
@@ -149,7 +152,8 @@ TEST_F(Turret_Test, IdsWrapPastTheLimitToOneAndSkipLiveOnes) {
   EXPECT_EQ(Spawn(1)->id, 1);
   D3DTurret.id_counter = 1;
   EXPECT_EQ(Spawn(1)->id, 2) << "id 1 is still live";
-  for (int i = D3DTurret.count; i <= TURRET_MAX_LIVE; ++i) Spawn(1);
+  for (int i = D3DTurret.count; i <= TURRET_MAX_LIVE; ++i)
+    Spawn(1);
   int id = 0;
   EXPECT_EQ(D3DTurret.Spawn(1, 200001, 1, 1, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, 0, 0, 0, &id, 1, 0), 1);
   EXPECT_EQ(id, 0) << "a full reservoir refuses without a failure";
@@ -197,6 +201,36 @@ TEST_F(Turret_Test, ATurretGoesWithItsEnergyAndDrawsItsBaseAndBarrel) {
   t->energy = 0.0f;
   Run(kDt);
   EXPECT_EQ(D3DTurret.count, 1);
+}
+
+TEST_F(Turret_Test, AWallBetweenHoldsTheFireButTheTurretsOwnBrickDoesNot) {
+  ASSERT_TRUE(Link_Game_Data());
+  constexpr int kWall = 2;
+  for (int mesh : {1, kWall}) {
+    ASSERT_EQ(D3DMesh.models[mesh]->Create(nullptr, MESH_FILE_NAMES[mesh]), GPU_OK) << mesh;
+    ASSERT_EQ(D3DMesh.Compute_Bounding_Box(mesh), 1);
+  }
+  // The mount as the bricks put it in the collision table, under the turret's owner id.
+  const Gpu_Matrix mount = Mat_Multiply(Mat_Scaling(0.05f, 0.05f, 0.05f), Mat_Identity());
+  const Gpu_Matrix wall = Mat_Multiply(Mat_Scaling(0.1f, 0.02f, 0.1f), Mat_Translation(0.0f, 5.0f, 0.0f));
+  auto table = [&](bool with_wall) {
+    D3DCollision.Reset();
+    const Vec3 origin{0, 0, 0}, lo = Vec3_Scale(D3DMesh.box_min[1], 0.05f), hi = Vec3_Scale(D3DMesh.box_max[1], 0.05f);
+    ASSERT_EQ(D3DCollision.Spawn_Brick(200001, &mount, D3DMesh.GetMesh(1), &origin, &lo, &hi, 1), 1);
+    if (with_wall) {
+      const Vec3 at{0, 5, 0};
+      const Vec3 wlo = Vec3_Transform_Coord(D3DMesh.box_min[kWall], wall);
+      const Vec3 whi = Vec3_Transform_Coord(D3DMesh.box_max[kWall], wall);
+      ASSERT_EQ(D3DCollision.Spawn_Brick(200002, &wall, D3DMesh.GetMesh(kWall), &at, &wlo, &whi, 1), 1);
+    }
+  };
+  Ship_At(0, {0.0f, 10.0f, 0.0f});
+  Spawn(1, 500.0f, 180.0f);
+  table(false);
+  EXPECT_FALSE(Run(1.0f).empty());
+  table(true);
+  EXPECT_TRUE(Run(1.0f).empty());
+  D3DCollision.Reset();
 }
 
 } // namespace
