@@ -241,7 +241,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
 int Aliens::Carry_Force_Field(Alien_Record &a) {
   if (a.force_field_id == 0) {
     int id = 0;
-    if (!D3DForce_Field.Spawn(a.id, 0, a.position, id)) {
+    if (!D3DForce_Field.Spawn(a.id, 0, a.position, &id)) {
       D3DError_Log.Error_Printf("Bricks::Frame_Move - Force Field.Spawn FAILED");
       return 0;
     }

@@ -26,7 +26,7 @@ int Aliens::Animate(Alien_Record &) { return 1; }
 
 // The force field goes with its alien; energy bars and turrets join when their modules land.
 int Aliens::Remove_Accessories(Alien_Record &alien) {
-  if (alien.force_field_id > 0) D3DForce_Field.Remove(alien.force_field_id);
+  if (alien.force_field_id > 0) D3DForce_Field.Remove_By_Id(alien.force_field_id);
   alien.force_field_id = -1;
   return 1;
 }

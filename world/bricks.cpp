@@ -6,8 +6,10 @@
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "world/force_field.h"
+#include "world/launcher.h"
 #include "world/level_links.h"
 #include "world/reactor.h"
+#include "world/turret.h"
 
 #include <cmath>
 #include <cstring>
@@ -145,11 +147,14 @@ int Bricks::Enqueue_Brick(const Brick_Record &brick) {
 }
 
 int Bricks::Remove_Accessories(Brick_Record *brick) {
-  // The turret module takes its turret back when it lands; the brick asks for a new one on screen.
   brick->has_energy_bar = 0;
   if (brick->energy_bar_shown) D3DEnergy_Bars.Remove_Energy_Bar(brick->unique_id);
   brick->energy_bar_shown = 0;
-  if (brick->turret_id > 0) brick->turret_id = 0;
+  // A turret brick leaving the view gives its turret back and asks for a new one when it returns.
+  if (brick->turret_id > 0) {
+    D3DTurret.Dequeue_Turret_By_Id(brick->turret_id);
+    brick->turret_id = 0;
+  }
   return 1;
 }
 
@@ -166,6 +171,7 @@ int Bricks::Dequeue_Brick(Brick_Record *brick) {
     brick->attached->collidable = 0;
   }
   if (brick->type == kPower_Cube && num_power_cubes > 0) num_power_cubes -= 1;
+  if (brick->turret_id > 0) D3DTurret.Dequeue_Turret_By_Id(brick->turret_id);
   if (brick->force_field_id > 0) D3DForce_Field.Remove_By_Id(brick->force_field_id);
   if (brick->reactor_id > 0) D3DReactor.Remove_By_Owner(brick->unique_id);
   brick->turret_id = brick->reactor_id = brick->force_field_id = -1;
@@ -201,6 +207,10 @@ int Bricks::Dequeue_All_Bricks() {
   }
   tail = nullptr;
   num_bricks = 0;
+  D3DTurret.Dequeue_All_Turrets();
+  D3DReactor.Remove_All();
+  D3DForce_Field.Remove_All();
+  D3DLauncher.Forget_All();
   num_power_cubes = num_power_cubes_copy = 0;
   for (Vec3 &p : power_cube_position)
     p = Vec3{0.0f, 0.0f, 0.0f};

@@ -282,7 +282,7 @@ private:
   bool Shield_Stands(int type) const;
   // Whether an active player ship lies within the brick's trigger reach (squared distance below `reach`).
   static bool Ship_Within(const Brick_Record &brick, float reach);
-  int Render(Brick_Record &brick);
+  int Render(Gpu_Device *device, Brick_Record &brick, float frame_time);
 };
 
 extern Bricks D3DBricks;

@@ -443,27 +443,8 @@ int Bricks::Firewheel(Brick_Record &b, float dt) {
 // An accessory id: 0 asks for one, above 0 names it, -1 means gone and -2 that its module refused it
 // (full); a refused brick does not ask again every frame.
 int Bricks::Accessories(Brick_Record &b) {
-  if (b.force_field_id == 0) {
-    if (!D3DForce_Field.Spawn(b.unique_id, b.value, b.position.x, b.position.y, b.position.z, &b.force_field_id)) {
-      D3DError_Log.Error_Printf("Bricks::Frame_Move - Force Field.Spawn FAILED");
-      return 0;
-    }
-    if (b.force_field_id == 0) b.force_field_id = -2;
-  } else if (b.force_field_id > 0 && !D3DForce_Field.Move(b.force_field_id, b.position.x, b.position.y, b.position.z)) {
-    b.force_field_id = -1;
-  }
-  if (b.reactor_id == 0) {
-    if (!D3DReactor.Spawn(b.reactor_mesh, b.unique_id, &b.material_1, b.scale.x, b.scale.y, b.scale.z, b.position.x,
-                          b.position.y, b.position.z, &b.reactor_id, b.shadow)) {
-      D3DError_Log.Error_Printf("Bricks::Frame_Move - Reactor.Spawn FAILED");
-      return 0;
-    }
-    if (b.reactor_id == 0) b.reactor_id = -2;
-  } else if (b.reactor_id > 0 &&
-             !D3DReactor.Set_Position(b.unique_id, b.position.x, b.position.y, b.position.z, b.energy)) {
-    b.reactor_id = -1;
-  }
-  return 1;
+  if (!D3DForce_Field.Brick_Force_Field(b)) return 0;
+  return D3DReactor.Brick_Reactor(b);
 }
 
 // Player one's sight on the brick: the ray from the ship's nose along its heading up or down the scroll.

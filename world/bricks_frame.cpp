@@ -4,6 +4,10 @@
 // drawing. Turrets, force fields, launchers and reactors join the walk as their modules land.
 #include "world/bricks.h"
 
+#include "world/cube.h"
+#include "world/launcher.h"
+#include "world/turret.h"
+
 #include "graphics/camera.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
@@ -250,7 +254,22 @@ int Bricks::Lights(Brick_Record &b, float frame_time) {
   return 1;
 }
 
-int Bricks::Render(Brick_Record &b) {
+int Bricks::Render(Gpu_Device *device, Brick_Record &b, float dt) {
+  // Power cubes and launcher barrels are drawn by their own modules.
+  if (b.type == kPower_Cube) {
+    if (!D3DCube.Render(device, b.power_cube_index, b.material_1, b.position, b.scale, b.world_min, b.world_max, dt)) {
+      D3DError_Log.Error_Printf("D3DBricks.Frame_Move - D3DCube.Render FAILED");
+      return 0;
+    }
+    return 1;
+  }
+  if (b.type == LAUNCHER_BARREL) {
+    if (!D3DLauncher.Render(b)) {
+      D3DError_Log.Error_Printf("Bricks::Frame_Move - D3DLauncher.Render FAILED");
+      return 0;
+    }
+    return 1;
+  }
   // The queue keeps pointers into the record: the reservoir stays put until the frame is drawn.
   const std::uint8_t shadow = b.shadow && D3DSettings.record.shadows ? 1 : 0;
   D3DRender.Enqueue_Mesh_Material(b.type, D3DMesh.GetMesh(b.type), &b.world_matrix, b.position.x, b.position.y,
@@ -268,7 +287,7 @@ int Bricks::Render(Brick_Record &b) {
   return 1;
 }
 
-int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
+int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
   TRACE_METHOD("Bricks::Frame_Move");
   Level_Links &links = D3DLevel_Links;
   if (!Check_For_New_Zone()) {
@@ -319,6 +338,10 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
       return 0;
     }
     World_Transform(*b);
+    if (b->type == LAUNCHER_STAND && !D3DLauncher.Find_Barrel(*b)) {
+      D3DError_Log.Error_Printf("Bricks::Frame_Move - D3DLauncher.Find_Barrel FAILED");
+      return 0;
+    }
     if (b->has_light && !Lights(*b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Lights FAILED");
       return 0;
@@ -394,7 +417,11 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
       D3DError_Log.Error_Printf("Bricks::Frame_Move - Collect_Powerup FAILED");
       return 0;
     }
-    if (!Accessories(*b)) return 0;
+    if (!Accessories(*b) || !D3DTurret.Brick_Turret(*b)) return 0;
+    if (b->type == LAUNCHER_BARREL && !D3DLauncher.Target_Tilt_And_Fire(*b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - D3DLauncher.Target_Tilt_And_Fire FAILED");
+      return 0;
+    }
     if (!Energy_Bar(*b)) {
       D3DError_Log.Error_Printf("Bricks::Frame_Move - Energy_Bar FAILED");
       return 0;
@@ -428,7 +455,7 @@ int Bricks::Frame_Move(Gpu_Device *, float frame_time) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - D3DCollision.Spawn Brick FAILED");
       return 0;
     }
-    if (!Render(*b)) {
+    if (!Render(device, *b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame_Move - Render FAILED");
       return 0;
     }

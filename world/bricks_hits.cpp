@@ -4,6 +4,8 @@
 // chain.
 #include "world/bricks.h"
 
+#include "world/turret.h"
+
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
@@ -82,7 +84,8 @@ int Spark(int kind, const Vec3 &at, float spread, float direction_spread, float 
 } // namespace
 
 int Bricks::Collision(Brick_Record &b, float dt) {
-  // Turrets ride on their bricks; the turret module takes the brick's pose from the brick walk when it lands.
+  // A brick that carries a turret is hit where the turret sits.
+  if (b.turret_id > 0 && !D3DTurret.Grab_Matrix(b.turret_id, &b.world_matrix, 0)) b.turret_id = -1;
   if (!b.collidable) return 1;
   bool destroyed = false;
   if (!Asteroid_Hits(b, destroyed) || destroyed) return destroyed ? 1 : 0;

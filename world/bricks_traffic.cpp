@@ -8,6 +8,7 @@
 #include "world/aliens.h"
 #include "world/asteroids.h"
 #include "world/bricks_traffic.h"
+#include "world/force_field.h"
 #include "world/level_links.h"
 
 #include <vector>
@@ -195,4 +196,8 @@ int Return(Brick_Traffic &traffic) {
 void Bricks::Connect_Traffic() {
   D3DLevel_Links.brick_traffic_gather = Gather;
   D3DLevel_Links.brick_traffic_return = Return;
+  // Force-field beams end at the next emitter.
+  D3DForce_Field.beam_collision = [](const Force_Field_Record &f) {
+    return Force_Field::End_Beams_At(D3DBullets.head, f);
+  };
 }

@@ -10,6 +10,8 @@
 #include "player/player.h"
 #include "shell/globals.h"
 #include "world/autoplay.h"
+#include "world/force_field.h"
+#include "world/reactor.h"
 #include "graphics/energy_bars.h"
 #include "graphics/mesh.h"
 #include "graphics/vapours.h"
@@ -42,6 +44,8 @@ protected:
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
     ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
+    ASSERT_EQ(D3DReactor.One_Time_Init(), 1);
+    ASSERT_EQ(D3DForce_Field.One_Time_Init(), 1);
     // Bricks here are tested against their boxes, not their meshes.
     for (std::uint8_t &f : D3DMesh.flags)
       f = 1;
@@ -56,6 +60,8 @@ protected:
     D3DVapours.Dequeue_All_Vapours();
     D3DEnergy_Bars.Dequeue_All_Energy_Bars();
     D3DBullets.Cleanup();
+    D3DReactor.Cleanup();
+    D3DForce_Field.Cleanup();
     D3DMesh.Cleanup();
     D3DPlayer = Player{};
     D3DGlobals.paused = 0;

@@ -183,7 +183,7 @@ TEST_F(Bricks_Test, FrameBuildsWorldBoxesAndTheCollisionTableOfVisibleBricks) {
     ASSERT_EQ(Spawn(o), 1);
   }
   D3DWarp.distance = 0.0f;
-  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error;
   ASSERT_EQ(g_table.size(), 1u);
   EXPECT_EQ(g_table[0].id, BRICKS_FIRST_UNIQUE_ID);
   EXPECT_FLOAT_EQ(g_table[0].lo.x, 3.0f); // mesh box x -1..1 scaled by 2 about x = 5
@@ -196,7 +196,7 @@ TEST_F(Bricks_Test, FrameBuildsWorldBoxesAndTheCollisionTableOfVisibleBricks) {
 
   // As the level scrolls the first brick passes behind the view and the later ones come in.
   D3DWarp.distance = 90.0f;
-  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error;
   ASSERT_EQ(g_table.size(), 1u);
   EXPECT_EQ(g_table[0].id, BRICKS_FIRST_UNIQUE_ID + 2);
   EXPECT_EQ(D3DBricks.view_count, 2);
@@ -209,7 +209,7 @@ TEST_F(Bricks_Test, GlobesRideTheScroll) {
   ASSERT_EQ(Spawn(Make_Object(0, 46, 5.0f)), 1);
   D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 0; };
   D3DWarp.distance = 300.0f;
-  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error;
   EXPECT_FLOAT_EQ(D3DBricks.head->position.y, 305.0f);
   EXPECT_EQ(D3DBricks.head->on_screen, 1); // globes are never out of view
 }
@@ -321,8 +321,8 @@ TEST_F(Bricks_Test, LightsShineNearTheScrollLineInTheBricksColours) {
     ASSERT_EQ(Spawn(o), 1);
   }
   D3DWarp.distance = 0.0f;
-  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1); // the slot is asked for
-  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1); // and the light placed
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error; // the slot is asked for
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error; // and the light placed
   Brick_Record &near = *D3DBricks.head, &far = *D3DBricks.tail;
   ASSERT_NE(near.light_slot, -1);
   EXPECT_EQ(far.light_slot, -1); // 60 units up the level is beyond 2.3 x the camera's distance
@@ -330,7 +330,7 @@ TEST_F(Bricks_Test, LightsShineNearTheScrollLineInTheBricksColours) {
   EXPECT_FLOAT_EQ(near.material_2.emissive.r, 0.8f);
   // Without the brick-lights setting the slot goes back.
   D3DSettings.record.brick_lights = 0;
-  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
+  ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error;
   EXPECT_EQ(near.light_slot, -1);
   D3DLights.Free_All(nullptr, true);
 }
