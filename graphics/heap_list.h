@@ -1,11 +1,43 @@
-// The heap lists of the scenery and trail modules: one tracked allocation per object, appended at the
-// tail and freed when it dies. The links live in the record (`next`, `prev`); these records are never
-// read from or written to a file.
+// Heap lists: one tracked allocation per object, appended at the tail and freed when it dies. The links
+// live in the record (`next`, `prev`); these records are never read from or written to a file. The two
+// functions serve every module that keeps such a list; the class adds the scenery modules' rule of giving
+// way quietly before the allocator's cap.
 #pragma once
 #include "shell/sage.h"
 
 #include <new>
 #include <type_traits>
+
+// A copy of the record linked at the tail; null when the tracked allocator refuses.
+template <class T> T *Heap_Append(T *&head, T *&tail, int &count, const T &record) {
+  static_assert(std::is_trivially_copyable_v<T>, "list records are copied and freed as plain bytes");
+  void *memory = R3AVuzi.Malloc(static_cast<int>(sizeof(T)));
+  if (!memory) return nullptr;
+  T *node = new (memory) T(record);
+  node->next = nullptr;
+  node->prev = tail;
+  if (tail)
+    tail->next = node;
+  else
+    head = node;
+  tail = node;
+  count += 1;
+  return node;
+}
+
+// Unlinks the node, which must be on this list, and frees it.
+template <class T> void Heap_Remove(T *&head, T *&tail, int &count, T *node) {
+  if (node->prev)
+    node->prev->next = node->next;
+  else
+    head = node->next;
+  if (node->next)
+    node->next->prev = node->prev;
+  else
+    tail = node->prev;
+  R3AVuzi.Free(node, sizeof(T));
+  count -= 1;
+}
 
 template <class T> class Heap_List {
   static_assert(std::is_trivially_copyable_v<T>, "list records are copied and freed as plain bytes");
@@ -24,33 +56,11 @@ public:
   // has run out of memory.
   T *Append(const T &record) {
     if (R3AVuzi.malloc_total + sizeof(T) > R3AVuzi.malloc_cap) return nullptr;
-    void *memory = R3AVuzi.Malloc(static_cast<int>(sizeof(T)));
-    if (!memory) return nullptr;
-    T *node = new (memory) T(record);
-    node->next = nullptr;
-    node->prev = tail;
-    if (tail)
-      tail->next = node;
-    else
-      head = node;
-    tail = node;
-    count += 1;
-    return node;
+    return Heap_Append(head, tail, count, record);
   }
 
   // The node must be on this list.
-  void Remove(T *node) {
-    if (node->prev)
-      node->prev->next = node->next;
-    else
-      head = node->next;
-    if (node->next)
-      node->next->prev = node->prev;
-    else
-      tail = node->prev;
-    R3AVuzi.Free(node, sizeof(T));
-    count -= 1;
-  }
+  void Remove(T *node) { Heap_Remove(head, tail, count, node); }
 
   void Clear() {
     while (head)

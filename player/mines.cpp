@@ -3,6 +3,7 @@
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/explosions.h"
+#include "graphics/heap_list.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -95,33 +96,13 @@ int Mines::Spawn(int type, int owner, float size, float x, float y, float z, flo
 }
 
 int Mines::Enqueue_Mine(const Mine_Record &record) {
-  auto *m = static_cast<Mine_Record *>(R3AVuzi.Malloc(sizeof(Mine_Record)));
-  if (!m) return Fail("Mines::Enqueue_Mine():R3AVuzi.Malloc FAILED");
-  *m = record;
-  m->next = nullptr;
-  m->previous = tail;
-  if (tail)
-    tail->next = m;
-  else
-    head = m;
-  tail = m;
-  ++count;
+  if (!Heap_Append(head, tail, count, record)) return Fail("Mines::Enqueue_Mine():R3AVuzi.Malloc FAILED");
   return 1;
 }
 
 int Mines::Dequeue_Mine(Mine_Record *m) {
   if (!m) return Fail("Mines::Dequeue_Mine NULL mine");
-  if (m->previous)
-    m->previous->next = m->next;
-  else
-    head = m->next;
-  if (m->next)
-    m->next->previous = m->previous;
-  else
-    tail = m->previous;
-  std::memset(static_cast<void *>(m), 0, sizeof *m);
-  R3AVuzi.Free(m, sizeof(Mine_Record));
-  --count;
+  Heap_Remove(head, tail, count, m);
   return 1;
 }
 

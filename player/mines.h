@@ -41,7 +41,7 @@ struct Mine_Record {
   CD3DFile_Mesh *mesh;
   std::int32_t mesh_number;
   std::uint32_t serial; // lets the target cursor notice that its mine has gone
-  Mine_Record *next, *previous;
+  Mine_Record *next, *prev;
 };
 
 class Mines {

@@ -6,6 +6,7 @@
 #include "graphics/collision.h"
 #include "graphics/colour_map.h"
 #include "graphics/explosions.h"
+#include "graphics/heap_list.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -142,33 +143,13 @@ int Missiles::Spawn(int type, int owner, float scale, float x, float y, float z,
 }
 
 int Missiles::Enqueue_Missile(const Missile_Record &record) {
-  auto *m = static_cast<Missile_Record *>(R3AVuzi.Malloc(sizeof(Missile_Record)));
-  if (!m) return Fail("Missiles::Enqueue_Missile():R3AVuzi.Malloc FAILED");
-  *m = record;
-  m->next = nullptr;
-  m->previous = tail;
-  if (tail)
-    tail->next = m;
-  else
-    head = m;
-  tail = m;
-  ++count;
+  if (!Heap_Append(head, tail, count, record)) return Fail("Missiles::Enqueue_Missile():R3AVuzi.Malloc FAILED");
   return 1;
 }
 
 int Missiles::Dequeue_Missile(Missile_Record *m) {
   if (!m) return Fail("Missiles::Dequeue_Missile NULL missile");
-  if (m->previous)
-    m->previous->next = m->next;
-  else
-    head = m->next;
-  if (m->next)
-    m->next->previous = m->previous;
-  else
-    tail = m->previous;
-  std::memset(static_cast<void *>(m), 0, sizeof *m);
-  R3AVuzi.Free(m, sizeof(Missile_Record));
-  --count;
+  Heap_Remove(head, tail, count, m);
   return 1;
 }
 

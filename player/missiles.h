@@ -50,7 +50,7 @@ struct Missile_Record {
   Vec3 exhaust_trail[MISSILE_TRAIL_LENGTH];
   std::int32_t trail_index;
   std::int32_t trail_count; // entries written so far; the jet never reads past them
-  Missile_Record *next, *previous;
+  Missile_Record *next, *prev;
 };
 
 class Missiles {

@@ -1,4 +1,5 @@
 #include "graphics/effect_random.h"
+#include "graphics/heap_list.h"
 #include "player/powerups.h"
 
 #include "frontend/score.h"
@@ -103,32 +104,13 @@ int Powerups::Dequeue_All() {
 }
 
 int Powerups::Enqueue_Powerup(const Powerup_Record &record) {
-  auto *copy = static_cast<Powerup_Record *>(R3AVuzi.Malloc(sizeof(Powerup_Record)));
-  if (!copy) return Fail("Powerups::Enqueue_Powerup():R3AVuzi.Malloc FAILED");
-  *copy = record;
-  copy->next = nullptr;
-  copy->prev = tail;
-  if (tail)
-    tail->next = copy;
-  else
-    head = copy;
-  tail = copy;
-  ++count;
+  if (!Heap_Append(head, tail, count, record)) return Fail("Powerups::Enqueue_Powerup():R3AVuzi.Malloc FAILED");
   return 1;
 }
 
 int Powerups::Dequeue_Powerup(Powerup_Record *record) {
   if (!record) return Fail("Powerups::Dequeue_Powerup NULL powerup");
-  if (record->prev)
-    record->prev->next = record->next;
-  else
-    head = record->next;
-  if (record->next)
-    record->next->prev = record->prev;
-  else
-    tail = record->prev;
-  R3AVuzi.Free(record, sizeof(Powerup_Record));
-  --count;
+  Heap_Remove(head, tail, count, record);
   return 1;
 }
 

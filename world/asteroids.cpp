@@ -6,6 +6,7 @@
 #include "graphics/camera.h"
 #include "graphics/collision.h"
 #include "graphics/explosions.h"
+#include "graphics/heap_list.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -88,31 +89,14 @@ int Asteroids::Cleanup() {
 }
 
 int Asteroids::Enqueue_Asteroid(const Asteroid_Record &record) {
-  auto *a = static_cast<Asteroid_Record *>(R3AVuzi.Malloc(sizeof(Asteroid_Record)));
-  if (!a) return Fail("Asteroids::Enqueue_Asteroid():R3AVuzi.Malloc FAILED");
-  *a = record;
-  a->next = nullptr;
-  a->previous = tail;
-  if (tail)
-    tail->next = a;
-  else
-    head = a;
-  tail = a;
+  if (!Heap_Append(head, tail, listed, record)) return Fail("Asteroids::Enqueue_Asteroid():R3AVuzi.Malloc FAILED");
   return 1;
 }
 
 int Asteroids::Dequeue_Asteroid(Asteroid_Record *a) {
   if (!a) return Fail("Asteroids::Dequeue_Asteroid NULL asteroid");
   if (a->light_slot != -1) D3DLights.Release_Light(a->light_slot);
-  if (a->previous)
-    a->previous->next = a->next;
-  else
-    head = a->next;
-  if (a->next)
-    a->next->previous = a->previous;
-  else
-    tail = a->previous;
-  R3AVuzi.Free(a, sizeof(Asteroid_Record));
+  Heap_Remove(head, tail, listed, a);
   return 1;
 }
 

@@ -56,12 +56,13 @@ struct Asteroid_Record {
   Gpu_Matrix world_matrix;
   std::int32_t mesh_number;
   CD3DFile_Mesh *mesh;
-  Asteroid_Record *next, *previous;
+  Asteroid_Record *next, *prev;
 };
 
 class Asteroids {
 public:
   Asteroid_Record *head = nullptr, *tail = nullptr;
+  int listed = 0; // records on the list now (count is the last frame's tally)
   int quota = 0;
   int count = 0, map_count = 0, visible_map_count = 0, power_spheres = 0;
   std::uint8_t storm = 0;

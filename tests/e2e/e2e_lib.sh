@@ -1,7 +1,7 @@
 # Shared by the end-to-end scripts: a private copy of the program folder, an Xvfb display with Mesa's
 # software OpenGL, the game started and waited for, and the clean-exit check.
 # Source it with the program's path in $1 and E2E_NAME set; it defines fail, start_game and
-# expect_clean_exit, and the variables work, log, game_pid and window.
+# expect_clean_exit, press and wait_for_log, and the variables work, log, game_pid and window.
 set -u
 program="$1"
 work="$(mktemp -d /tmp/zorun-e2e.XXXXXX)"
@@ -36,6 +36,19 @@ start_game() {
     sleep 0.2
   done
   fail "no window titled Zorun appeared"
+}
+
+# One key: held long enough for a frame to see it, released before the next.
+press() { xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; sleep 0.4; }
+
+# Waits up to 15 s for a line in the log.
+wait_for_log() {
+  for _ in $(seq 1 150); do
+    grep -q "$1" "$log" 2>/dev/null && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for: $1"
+    sleep 0.1
+  done
+  fail "the log never showed: $1"
 }
 
 # Waits up to 20 s for the game to end and checks it ended with status 0.

@@ -5,16 +5,7 @@
 E2E_NAME="e2e game"
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
-press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.4; }
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.2; }
-wait_for_log() {
-  for _ in $(seq 1 100); do
-    grep -q "$1" "$log" 2>/dev/null && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for: $1"
-    sleep 0.2
-  done
-  fail "the log never showed: $1"
-}
 
 start_game
 xdotool windowfocus "$window" 2>/dev/null

@@ -4,24 +4,14 @@
 E2E_NAME="e2e index"
 # shellcheck source=../e2e/e2e_lib.sh
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
-# One key: held long enough for a frame to see it, released before the next.
-press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.4; }
-wait_for() {
-  for _ in $(seq 1 150); do
-    grep -q "$1" "$log" 2>/dev/null && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for $1"
-    sleep 0.1
-  done
-  fail "never logged: $1"
-}
 
 start_game
 xdotool windowfocus "$window" 2>/dev/null
-wait_for "Enter Index::Main"
+wait_for_log "Enter Index::Main"
 # Up from the first item wraps to the last, QUIT; its page starts on "no", which leads back.
 press Up
 press Return
-wait_for "Enter Options::Quit"
+wait_for_log "Enter Options::Quit"
 press Return
 sleep 0.5
 kill -0 "$game_pid" 2>/dev/null || fail "\"no\" on the quit page ended the program"
