@@ -121,7 +121,7 @@ public:
   int Display_Position_In_Table(float frame_time);
   // The character a key types on a US layout, 0 for none; letters are upper case.
   static char Key_To_Char(int key, bool shift);
-  // A name as the table shows it: letters and blanks only, the filter applied, the default name for none.
+  // A name as the table shows it: only characters the 3-D text draws, the filter applied, the default name for none.
   static std::string Shown_Name(const char *name, std::size_t size);
   // The wave column: three characters, right-aligned, " **" past wave 15.
   static std::string Wave_To_Text(int wave);

@@ -103,11 +103,11 @@ std::string Hiscore::Wave_To_Text(int wave) {
 
 std::string Hiscore::Shown_Name(const char *name, std::size_t size) {
   std::string shown;
-  // A name from an imported file may hold anything; the table shows letters and blanks only.
+  // A name from an imported file may hold anything; the table shows what its letters can draw.
   for (std::size_t i = 0; name && i < size && name[i]; ++i) {
     char c = name[i];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if ((c >= 'A' && c <= 'Z') || c == ' ') shown += c;
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c != 0 && std::strchr(" ?*/-!.,'_+", c))) shown += c;
   }
   if (shown.empty()) {
     const char *fallback = D3DSettings.record.default_hiscore_name;
