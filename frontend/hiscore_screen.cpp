@@ -30,9 +30,9 @@ constexpr int kName_Typed_Max = 20;
 
 // Table layout: ten rows under a heading, the place right-aligned against the name, the score
 // right-aligned against the wave.
-constexpr float kTable_Scale = 0.55f;
+constexpr float kTable_Scale = 0.5f;
 constexpr float kTable_Top = 9.0f, kTable_Row = 2.0f, kHeading_Y = 12.6f;
-constexpr float kPlace_Right = -19.0f, kName_Left = -17.5f, kScore_Right = 14.5f, kWave_Left = 16.0f;
+constexpr float kPlace_Right = -16.5f, kName_Left = -15.5f, kScore_Right = 12.5f, kWave_Left = 13.5f;
 constexpr float kTable_Hold = 40.0f;
 constexpr int kTable_Ramp = 14, kTable_Index = 180, kHighlight_Ramp = 31, kHighlight_Index = 0;
 // The notice of a new hiscore and the name under it; a second player's stand lower.
@@ -44,16 +44,17 @@ int Fail(const char *text) {
 }
 
 // A still line in the screen-overlay pass that fades in after delay and stays for hold seconds.
-// Not kerned, so every character is as wide as the next and columns line up.
-int Spawn_Still(const char *text, float x, float y, float scale, int ramp, int index, bool centred, float delay,
-                float hold, int *text_id) {
+// Unkerned numbers have every character as wide as the next, so their columns line up; names and
+// centred lines are kerned.
+int Spawn_Still(const char *text, float x, float y, float scale, int ramp, int index, bool centred, bool kerned,
+                float delay, float hold, int *text_id) {
   float r, g, b;
   if (!Colour_Map::Map_RGB(ramp, index, &r, &g, &b)) return 0;
   return D3DText.Spawn(text, -1, 1, 0, -1, TEXT_FADING_UP, 1, 0, 0, TEXT_SPIN_NONE, -1, x, y, 0.0f, 0.0f, 0.0f, 0.0f, x,
                        y, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, scale, scale, scale, delay, 0.9f * scale, 0.0f,
                        0.0f, 0.0f, 0.01f, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 2.0f, 1.0f, hold, 0.0f, 0.0f, 0.0f, 0.0f,
                        0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, centred ? 1 : 0, 0, 0, 0,
-                       centred ? 1 : 0, 0, 0, text_id, 0, 0);
+                       kerned ? 1 : 0, 0, 0, text_id, 0, 0);
 }
 
 // Where a line of n unkerned characters starts so that it ends at right.
@@ -199,8 +200,8 @@ int Hiscore::Check(int player, int score, int *new_hiscore) {
   Remove_Texts(entry_texts_[current_player]);
   int id = -1;
   const char *notice = D3DString.Get(kString_New_Hiscore);
-  if (!Spawn_Still(notice ? notice : "", 0.0f, kNotice_Y + drop, 0.9f, kHighlight_Ramp, kHighlight_Index, true, 0.0f,
-                   1.0e9f, &id))
+  if (!Spawn_Still(notice ? notice : "", 0.0f, kNotice_Y + drop, 0.9f, kHighlight_Ramp, kHighlight_Index, true, true,
+                   0.0f, 1.0e9f, &id))
     return Fail("Hiscore::Check - Text.Spawn FAILED");
   entry_texts_[current_player].push_back(id);
   keys_taken_ = false;
@@ -229,7 +230,7 @@ int Hiscore::Show_Typed_Name() {
   std::string line(entry.name, strnlen(entry.name, HISCORE_NAME_SIZE));
   line += '_';
   const float drop = current_player == 1 && new_hiscore_made ? kSecond_Player_Drop : 0.0f;
-  if (!Spawn_Still(line.c_str(), 0.0f, kName_Y + drop, 0.8f, kTable_Ramp, kTable_Index, true, 0.0f, 1.0e9f,
+  if (!Spawn_Still(line.c_str(), 0.0f, kName_Y + drop, 0.8f, kTable_Ramp, kTable_Index, true, true, 0.0f, 1.0e9f,
                    &name_text_id_))
     return 0;
   ids.push_back(name_text_id_);
@@ -337,15 +338,17 @@ int Hiscore::Display_Name_Score_Wave(int place, const Hiscore_Entry &entry, floa
   const struct {
     const char *text;
     float x;
+    bool kerned;
   } columns[] = {
-      {number, Right_Aligned(kPlace_Right, std::strlen(number), kTable_Scale)},
-      {name.c_str(), kName_Left},
-      {score, Right_Aligned(kScore_Right, std::strlen(score), kTable_Scale)},
-      {wave.c_str(), kWave_Left},
+      {number, Right_Aligned(kPlace_Right, std::strlen(number), kTable_Scale), false},
+      {name.c_str(), kName_Left, true},
+      {score, Right_Aligned(kScore_Right, std::strlen(score), kTable_Scale), false},
+      {wave.c_str(), kWave_Left, false},
   };
   for (const auto &column : columns) {
     int id = -1;
-    if (!Spawn_Still(column.text, column.x, y, kTable_Scale, ramp, index, false, delay, kTable_Hold, &id))
+    if (!Spawn_Still(column.text, column.x, y, kTable_Scale, ramp, index, false, column.kerned, delay, kTable_Hold,
+                     &id))
       return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
     table_texts_.push_back(id);
   }
@@ -362,7 +365,7 @@ int Hiscore::Display(float delay) {
   Remove_Texts(table_texts_);
   int id = -1;
   const char *heading = D3DString.Get(kString_Table_Heading);
-  if (!Spawn_Still(heading ? heading : "", 0.0f, kHeading_Y, 0.8f, kHighlight_Ramp, kHighlight_Index, true, delay,
+  if (!Spawn_Still(heading ? heading : "", 0.0f, kHeading_Y, 0.8f, kHighlight_Ramp, kHighlight_Index, true, true, delay,
                    kTable_Hold, &id))
     return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
   table_texts_.push_back(id);
