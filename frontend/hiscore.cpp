@@ -94,11 +94,6 @@ int Hiscore::One_Time_Init() {
   return 1;
 }
 
-int Hiscore::Frame_Move(Gpu_Device *, float) {
-  TRACE_METHOD("Hiscore::Frame_Move");
-  return 1;
-}
-
 int Hiscore::Cleanup() {
   TRACE_METHOD("Hiscore::Cleanup");
   return 1;

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class Gpu_Device;
 
@@ -81,6 +83,14 @@ public:
   unsigned char new_top_score = 0;
   // A name is being typed for a new entry; the keys belong to the name entry meanwhile.
   unsigned char name_entry_active = 0;
+  unsigned char name_done = 1;
+  std::int32_t pending_score = 0;
+  unsigned char player_1_checked = 0, player_2_checked = 0, new_hiscore_made = 0, display_pending = 0;
+  unsigned char check_armed = 0;
+  double display_delay = 0.0;
+  // The player whose score is being checked or typed, and each player's entry made in this check.
+  int current_player = 0;
+  Hiscore_Entry new_entry[2]{};
 
   // Today's date; tests set a fixed one.
   Os_Local_Time (*read_clock)() = &Os_Get_Local_Time;
@@ -92,13 +102,29 @@ public:
   int Cleanup();
 
   int Reset_Table();
-  // The table screen and the name entry come with the front-end screens: until then there is nothing to
-  // close and nothing to show.
-  int Reset() { return 1; }
+  // Ends any name entry and check and sorts the current table; a new game calls it.
+  int Reset();
+  // The game is over: the players' scores are checked against the local table once the countdown
+  // has run, and the table shows after delay seconds.
+  int Start_Check(float delay);
   // The place 0..9 a score would take in the current table (ties go below), 10 when it would not enter.
   int Get_Table_Position(int score);
-  int Display(float) { return 1; }
-  int Is_Reading_Name() { return name_entry_active; }
+  // "place - name score" of the entry at place 0..9.
+  int Grab_Table_Entry(int place, char *text, std::size_t size);
+  // Shows the current table as 3-D text after delay seconds; only over attract play.
+  int Display(float delay);
+  int Is_Reading_Name() const { return name_entry_active && !name_done; }
+  // 1 when score enters the current table; the tenth entry then becomes the one being typed.
+  int Qualifies(int score);
+  int Check(int player, int score, int *new_hiscore);
+  int Read_Name();
+  int Display_Position_In_Table(float frame_time);
+  // The character a key types on a US layout, 0 for none; letters are upper case.
+  static char Key_To_Char(int key, bool shift);
+  // A name as the table shows it: only characters the 3-D text draws, the filter applied, the default name for none.
+  static std::string Shown_Name(const char *name, std::size_t size);
+  // The wave column: three characters, right-aligned, " **" past wave 15.
+  static std::string Wave_To_Text(int wave);
   Hiscore_Entry *Get_Current_Table();
   int Sort();
   std::uint32_t Checksum() const;
@@ -120,6 +146,17 @@ public:
 
 private:
   void Sanitise();
+  int Display_Name_Score_Wave(int place, const Hiscore_Entry &entry, float y, float delay, bool highlight);
+  int Show_Typed_Name();
+  void Remove_Texts(std::vector<int> &ids);
+  std::uint8_t previous_keys_[256] = {};
+  bool keys_taken_ = false;
+  unsigned char enter_pressed_ = 0;
+  // The texts of the table, of the new-hiscore notice and of the name being typed.
+  std::vector<int> table_texts_, entry_texts_[2];
+  int name_text_id_ = -1;
+  // The place shown during a game; -1 until the first reading of a game.
+  int shown_place_ = -1;
   int Show_Message(const char *text, float seconds);
 };
 

@@ -132,7 +132,12 @@ TEST_F(Index_Test, EnterOnAnItemActsAndTheNextFrameClosesTheMenu) {
     EXPECT_EQ(D3DTrainer.training, c.training) << c.downs;
     Frame();
     EXPECT_EQ(D3DIndex.active, 0) << c.downs;
-    EXPECT_EQ(D3DText.count, 0) << "the chosen screen takes over";
+    // Only the hiscore table shows at once; the other screens start on a later frame.
+    if (c.downs == 2)
+      EXPECT_NE(Text_With("RETURN TO INDEX"), nullptr) << "the table ends with the way back";
+    else
+      EXPECT_EQ(D3DText.count, 0) << "the chosen screen takes over";
+    D3DText.Dequeue_All_Texts();
   }
 }
 
