@@ -1,6 +1,7 @@
 // The player module's frame: the game-over countdown, then each ship in a fixed order of steps (flight,
 // upkeep, lamp, firing, timers, drawing), then the shared scroll speed.
 #include "frontend/finale.h"
+#include "frontend/hiscore.h"
 #include "frontend/stats.h"
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
@@ -41,10 +42,6 @@ constexpr int kSound_Fuel_Loop_Game_Over = 57;
 constexpr int kSound_Bump = 51;
 constexpr int kMesh_Power_Cube = 185;
 constexpr int kTexture_Sight = 112;
-
-// Seams to the hiscore check, which has not landed: no name is typed and the check starts at once.
-bool Hiscore_Name_Entry_Runs() { return false; }
-int Hiscore_Start_Check(float) { return 1; }
 
 // The model of the brick with this unique id, -1 when none is in play.
 int Brick_Mesh(std::uint32_t id) {
@@ -90,7 +87,7 @@ int Player::Frame_Steps(Gpu_Device *device, float frame_time) {
 int Player::Game_Over_Countdown(float frame_time) {
   if (!game_over) return 1;
   game_over_timer -= frame_time;
-  if (game_over_timer >= 0.0f || Hiscore_Name_Entry_Runs()) return 1;
+  if (game_over_timer >= 0.0f || D3DHiscore.Is_Reading_Name()) return 1;
   game_over_timer = 0.0f;
   game_over = 0;
   if (!D3DBullets.Dequeue_All_Bullets()) return Fail("Player::Frame_Move - D3DBullets.Dequeue_All_Bullets FAILED");
@@ -103,7 +100,7 @@ int Player::Game_Over_Countdown(float frame_time) {
   D3DMap.map_number = 12;
   if (!D3DSfx.Stop_Looping(kSound_Fuel_Loop_Game_Over)) return Fail("Player::Frame_Move - D3DSfx.Stop_Looping FAILED");
   if (!D3DSun.Disco_Stop()) return Fail("Player::Frame_Move - D3DSun.Disco_Stop FAILED");
-  if (!Hiscore_Start_Check(1.0f)) return Fail("Player::Frame_Move - D3DHiscore.Start_Check FAILED");
+  if (!D3DHiscore.Start_Check(1.0f)) return Fail("Player::Frame_Move - D3DHiscore.Start_Check FAILED");
   if (!D3DWarp.Reset()) return Fail("Player::Frame_Move - D3DWarp.Reset FAILED");
   if (!D3DStars.Dequeue_All_Stars() || !D3DDebris.Dequeue_All_Dust())
     return Fail("Player::Frame_Move - Dequeue_All_Stars FAILED");
