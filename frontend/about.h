@@ -7,6 +7,7 @@ public:
   About() : Pending_Module("About") {}
   int Reset() { return 1; }
   int Start(double) { return 1; }
+  int Display_Line(float, const char *, int, int, float, double) { return 1; }
 };
 
 extern About D3DAbout;
