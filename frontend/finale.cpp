@@ -1,3 +1,158 @@
 #include "frontend/finale.h"
 
+#include "frontend/about.h"
+#include "frontend/stats.h"
+#include "graphics/explosions.h"
+#include "graphics/shutters.h"
+#include "graphics/sun.h"
+#include "player/player.h"
+#include "player/secret.h"
+#include "shell/error_log.h"
+#include "shell/language.h"
+#include "shell/sage.h"
+#include "sound/loops.h"
+#include "sound/sfx.h"
+#include "world/autoplay.h"
+#include "world/bomber.h"
+#include "world/map.h"
+#include "world/level_links.h"
+#include "world/warp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 Finale D3DFinale;
+
+namespace {
+
+constexpr int kSound_Meltdown_Siren = 57, kSound_Claxon = 62, kSound_Low_Fuel = 28;
+constexpr int kSound_Secret = 58, kSound_Tick = 75;
+constexpr int kFirst_Credit = 289, kLast_Credit = 305;
+constexpr int kString_Bonus = 196, kString_Points = 318;
+constexpr float kCompletion_Bonus = 1000000.0f;
+constexpr float kLine_Step = 1.166725f;
+constexpr float kCredits_Y = -24.0f;
+constexpr float kHeading_Scale = 0.84f, kBody_Scale = 0.43312496f;
+constexpr int kHeading_Map = 31, kHeading_Index = 0, kBody_Map = 14, kBody_Index = 180;
+constexpr float kTick_Seconds = 0.075f, kTick_Points = 1000.0f;
+
+int Fail(const char *text) {
+  D3DError_Log.Error_Printf("%s", text);
+  return 0;
+}
+
+} // namespace
+
+int Finale::Lay_Out_Credits(const char *const *lines, int count, Credit_Line *out) {
+  double t = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const char *text = lines[i] ? lines[i] : "";
+    if (text[0] == '@') {
+      // A heading stands apart: a line's gap before it and two after.
+      t += kLine_Step;
+      out[i] = {text + 1, true, t};
+      t += 2.0 * kLine_Step;
+    } else {
+      out[i] = {text, false, t};
+      t += kLine_Step;
+    }
+  }
+  return count;
+}
+
+int Finale::Frame_Move(Gpu_Device *, float frame_time) {
+  TRACE_METHOD("Finale::Frame_Move");
+  // A slow player can reach the last level with the clock run out; it counts as no time left, so the
+  // credits and the end still come.
+  float &clock = D3DStats.level_clock;
+  const float clock_left = std::max(clock, 0.0f);
+  if (D3DAutoplay.on || D3DMap.map_number != FINALE_LEVEL || clock_left + timer <= 0.0f) {
+    running = D3DLevel_Links.finale = 0;
+    return 1;
+  }
+  running = D3DLevel_Links.finale = 1;
+  Player &player = D3DPlayer;
+  if (player.Attract_Play()) return 1;
+
+  if (!Start()) return Fail("Finale::Frame_Move - Start FAILED");
+  if (!Time_Bonus(frame_time)) return Fail("Finale::Frame_Move - Time Bonus FAILED");
+  spin_angle += frame_time * 0.1f;
+  spin = std::sin(spin_angle);
+  player.players[0].position = Vec3{0.0f, 0.0f, 0.0f};
+  D3DWarp.distance = 0.0f;
+  D3DBomber.fly_in = 0;
+
+  timer = std::max(timer - frame_time, 0.0f);
+  if (timer <= 0.0f && clock <= 0.0f) {
+    for (Player_Record &p : player.players) {
+      p.energy = 0.0f;
+      p.lives = 0;
+      p.invulnerable = 0;
+    }
+    D3DLoops.Fade_To(0, 5.0f, D3DLoops.Choose_Loop_Set());
+    D3DShutters.Start(0.0f, 0.16666667f, 0.0f, 0.33333334f);
+    if (!D3DExplosions.Geometric_Explosion(0, 15, 4.0f, 14, 0.0f, 0.0f, 0.0f, 0.05f))
+      return Fail("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
+  }
+  return 1;
+}
+
+int Finale::Start() {
+  if (started) return 1;
+  TRACE_METHOD("Finale::Start");
+  if (!D3DSfx.Stop_Looping(kSound_Meltdown_Siren)) return Fail("Finale::Start - D3DSfx.Stop_Looping FAILED");
+  if (!D3DSun.Disco_Stop()) return Fail("Finale::Start - Sun.Disco_Stop FAILED");
+  if (!D3DSfx.Stop_Looping(kSound_Claxon) || !D3DSfx.Stop_Looping(kSound_Low_Fuel))
+    return Fail("Finale::Start - D3DSfx.Stop_Looping FAILED");
+  Player_Record &ship = D3DPlayer.players[0];
+  ship.low_fuel_alarm = 0;
+  ship.power = 1.0f;
+  ship.energy = ship.max_energy;
+  ship.claxon_on = 0;
+  started = 1;
+
+  constexpr int kCount = kLast_Credit - kFirst_Credit + 1;
+  const char *texts[kCount];
+  for (int i = 0; i < kCount; ++i) texts[i] = D3DString.Get(kFirst_Credit + i);
+  Credit_Line lines[kCount];
+  Lay_Out_Credits(texts, kCount, lines);
+  for (const Credit_Line &line : lines) {
+    const int ok = line.heading
+                       ? D3DAbout.Display_Line(kCredits_Y, line.text, kHeading_Map, kHeading_Index, kHeading_Scale,
+                                               line.start_time)
+                       : D3DAbout.Display_Line(kCredits_Y, line.text, kBody_Map, kBody_Index, kBody_Scale,
+                                               line.start_time);
+    if (!ok) return Fail("Finale::Start - Display_Line FAILED");
+  }
+
+  timer = FINALE_CREDITS_SECONDS;
+  D3DPlayer.Add_Score(0, kCompletion_Bonus);
+  char number[64];
+  std::snprintf(number, sizeof number, "%.0f", std::floor(kCompletion_Bonus * ship.score_multiplier));
+  if (!R3AVuzi.Commas_To_Numeric_String(number, sizeof number))
+    return Fail("Finale::Start - Commas_To_Numeric_String FAILED");
+  const char *bonus = D3DString.Get(kString_Bonus);
+  const char *points = D3DString.Get(kString_Points);
+  char text[128];
+  std::snprintf(text, sizeof text, "%s %s %s!", bonus ? bonus : "", number, points ? points : "");
+  if (!D3DSecret.Game_Secret(text, kSound_Secret)) return Fail("Finale::Start -  D3DSecret.Game Secret FAILED");
+  return 1;
+}
+
+int Finale::Time_Bonus(float frame_time) {
+  float &clock = D3DStats.level_clock;
+  if (clock <= 0.0f) return 1;
+  bonus_clock += frame_time;
+  if (bonus_clock < kTick_Seconds) return 1;
+  bonus_clock = 0.0f;
+  clock = std::max(clock - 1.0f, 0.0f);
+  D3DPlayer.Add_Score(0, kTick_Points);
+  if (!D3DSfx.Play(kSound_Tick, false, -2.0f, -2.0f)) return Fail("Finale::Time_Bonus- D3DSfx.Play() FAILED");
+  return 1;
+}
+
+int Finale::Cleanup() {
+  TRACE_METHOD("Finale::Cleanup");
+  return 1;
+}

@@ -201,6 +201,7 @@ int Reset::New_Game(Gpu_Device *) {
   D3DBricks.Dequeue_All_Bricks();
   D3DFinale.running = 0;
   D3DFinale.timer = 60.0f;
+  D3DFinale.started = 0;
   D3DBullets.Dequeue_All_Bullets();
   D3DPowerups.Dequeue_All();
   D3DVapours.Dequeue_All_Vapours();

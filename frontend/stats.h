@@ -1,22 +1,77 @@
-// The end-of-level statistics. Its own work comes later; for now it holds its place in the life cycle.
+// The end of a level and its statistics: the level clock and the counters of the level being played, and
+// the results screen between two levels. Collecting the STATS pickup closes the scene behind the shutters;
+// the level's points and time show as 3-D text and are held against the level's records in the hiscore
+// image; once the picture is shut the next level loads and the ships are healed. At the end of training
+// the same path shows the training-complete text instead and ends training.
 #pragma once
-#include "shell/pending_module.h"
+#include <cstdint>
 
-class Stats : public Pending_Module {
+class Gpu_Device;
+
+constexpr float STATS_LEVEL_CLOCK = 1200.0f;
+constexpr int STATS_SLOT_COUNT = 8;
+// The level counters: the second and third are the bombs and the other pickups collected.
+enum Stats_Level_Counter { STATS_COUNTER_A = 0, STATS_BOMBS = 1, STATS_POWERUPS = 2, STATS_COUNTER_D = 3 };
+
+// A light that the results screen keeps alive; the list is emptied, with its lights, when the screen ends.
+struct Stats_Firefly {
+  std::int32_t light_slot; // -1 none
+  Stats_Firefly *next, *prev;
+};
+
+class Stats {
 public:
-  Stats() : Pending_Module("Stats") {}
-  int Start() { return 1; }
-  float elapsed = 0.0f; // seconds played on this level
-  int shots_fired = 0;
-  int laser_hits = 0;
-  unsigned char died = 0;
-  int jump_level = 0; // a level to go to instead of the next, 0 none
+  float display_timer = 0.0f;
+  std::uint8_t died = 0; // ship 0 has died on this level
+  std::uint8_t showing = 0;
+  std::uint8_t pending = 0;
+  Stats_Firefly *firefly_head = nullptr, *firefly_tail = nullptr;
+  int firefly_count = 0;
+
+  int shots_fired = 0;      // every laser shot of the level
+  int laser_hits = 0;       // laser shots that struck something
+  int laser_percent = 0;    // laser_hits of shots_fired, worked out when the level ends
   int level_counters[4] = {};
-  void Clear_Level_Counters() { for (int &c : level_counters) c = 0; }
-  int Reset() { return 1; }
-  unsigned char showing = 0, pending = 0;
-  // Seconds left on the level clock.
-  float level_clock = 1200.0f;
+  int jump_level = 0;       // a level to go to instead of the next one, 0 none
+  std::int32_t score_at_start = 0;
+  float elapsed = 0.0f;     // seconds played on this level
+  float time_bonus = 0.0f;  // seconds of the zone's allowance left when the level ended
+  float level_clock = STATS_LEVEL_CLOCK; // seconds left, counting down over the whole game
+  float slots[STATS_SLOT_COUNT];
+
+  Stats();
+  int One_Time_Init() { return 1; }
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  int Cleanup();
+
+  int Reset();
+  void Clear_Level_Counters() {
+    for (int &c : level_counters) c = 0;
+  }
+  // The level is over: the scene closes and the results follow.
+  int Start();
+  int Display(float frame_time);
+  int Display_Time(float y, float seconds, float size);
+  int Dequeue_Firefly(Stats_Firefly *firefly);
+
+  // The time line's text for a number of seconds, "+ mm.ss.t" or "- mm.ss.t".
+  static void Format_Time(float seconds, char *out, int capacity);
+  // Slot of the per-level hiscore arrays for a map of a game mode.
+  static int Record_Slot(int game_mode, int map_number);
+  // hits x 100 / total, 0 without a total.
+  static int Percentage(int hits, int total);
+  // The results line under the records: the text and whether it is a new record.
+  static bool Points_Line(int points, std::int32_t &record, char *out, int capacity);
+
+  // Seconds the results wait past their own timer for the shutters to shut before they end regardless.
+  static constexpr float kShutter_Wait_Limit = 15.0f;
+
+private:
+  float overdue_ = 0.0f; // time waited for the shutters after the timer ran out
+  float published_elapsed_ = 0.0f;
+  void Publish();
+  int End_Screen();
+  int Record_Level();
 };
 
 extern Stats D3DStats;

@@ -7,6 +7,7 @@ public:
   Trainer() : Pending_Module("Trainer") {}
   // The training level is being played.
   unsigned char training = 0;
+  int Trainer_Text(const char *) { return 1; }
 };
 
 extern Trainer D3DTrainer;
