@@ -352,6 +352,9 @@ int Options::Keyboard() {
   if (capturing_key) {
     if (enter) {
       Start_Capture(false);
+      if (keyboard_capture_slot >= 0)
+        D3DError_Log.Log_Printf("OPTIONS key binding %d = %u", keyboard_capture_slot,
+                                s.key_binding[keyboard_capture_slot]);
     } else if (key >= 0 && key < 256 && !Is_Reserved_Key(key) && keyboard_capture_slot >= 0) {
       s.key_binding[keyboard_capture_slot] = static_cast<std::uint32_t>(key);
     }

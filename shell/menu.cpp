@@ -381,6 +381,11 @@ int Menu::Command(int id, bool &pass_on) {
   Settings_Record &s = D3DSettings.record;
   Globals &g = D3DGlobals;
   bool sound = D3DSfx.setup != 0;
+  // While the option pages capture a key for a binding, the hot keys are keys like any other.
+  if (D3DOptions.Is_Capturing_Key() && id != IDM_EXIT) {
+    pass_on = false;
+    return 1;
+  }
   switch (id) {
   case IDM_TOGGLEFULLSCREEN:
     if (g.gate_toggle_fullscreen)

@@ -3,6 +3,7 @@
 #include "front_end_support.h"
 #include "frontend/index_menu.h"
 #include "shell/keys.h"
+#include "shell/menu.h"
 #include "sound/loops.h"
 
 namespace {
@@ -144,6 +145,17 @@ TEST_F(Options_Test, AKeyCapturedLandsInItsBindingAndReservedKeysAreSwallowed) {
   EXPECT_EQ(D3DOptions.Is_Capturing_Key(), 0);
   EXPECT_EQ(D3DOptions.highlight_index, 0);
   EXPECT_EQ(s.key_binding[1], bomb) << "only the captured slot changes";
+  // The hot keys act again once the capture is over, and not while it runs.
+  bool pass_on = true;
+  const std::uint8_t shadows = s.shadows;
+  D3DGlobals.gate_shadows = 1;
+  Press(DIK_RETURN);
+  ASSERT_EQ(D3DOptions.Is_Capturing_Key(), 1);
+  D3DMenu.Command(IDM_SHADOWS, pass_on);
+  EXPECT_EQ(s.shadows, shadows) << "F3 pressed to try it as a binding leaves the shadows alone";
+  Press(DIK_RETURN);
+  D3DMenu.Command(IDM_SHADOWS, pass_on);
+  EXPECT_NE(s.shadows, shadows);
   // A capture that Escape ends binds nothing.
   Press(DIK_RETURN);
   Press(DIK_ESCAPE);
