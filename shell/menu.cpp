@@ -3,6 +3,7 @@
 #include "frontend/hiscore.h"
 #include "frontend/options.h"
 #include "frontend/pause.h"
+#include "frontend/reset.h"
 #include "graphics/mesh.h"
 #include "platform/os.h"
 #include "platform/ui.h"
@@ -380,6 +381,11 @@ int Menu::Command(int id, bool &pass_on) {
   Settings_Record &s = D3DSettings.record;
   Globals &g = D3DGlobals;
   bool sound = D3DSfx.setup != 0;
+  // While the option pages capture a key for a binding, the hot keys are keys like any other.
+  if (D3DOptions.Is_Capturing_Key() && id != IDM_EXIT) {
+    pass_on = false;
+    return 1;
+  }
   switch (id) {
   case IDM_TOGGLEFULLSCREEN:
     if (g.gate_toggle_fullscreen)
@@ -436,10 +442,12 @@ int Menu::Command(int id, bool &pass_on) {
     bool over = game_over && game_over();
     bool attract = !attract_play || attract_play();
     if (g.gate_options && !over) {
-      if (attract && Menu_Allowed())
-        Not_Built("Reset::Clear_Intro and the option pages");
-      else if (!attract && !D3DOptions.open && !(name_entry && name_entry()) && !(key_capture && key_capture()))
-        Not_Built("Option pages");
+      if (attract && Menu_Allowed()) {
+        D3DReset.Clear_Intro();
+        if (!D3DOptions.Open(0.0f)) D3DError_Log.Error_Printf("MENU_SETTINGS_OPTIONS - D3DOptions.Open FAILED");
+      } else if (!attract && !D3DOptions.open && !(name_entry && name_entry()) && !D3DOptions.Is_Capturing_Key()) {
+        if (!D3DOptions.Open(0.0f)) D3DError_Log.Error_Printf("MENU_SETTINGS_OPTIONS - D3DOptions.Open FAILED");
+      }
     }
     g.gate_options = 0;
     return 1;

@@ -127,7 +127,14 @@ TEST_F(Index_Test, EnterOnAnItemActsAndTheNextFrameClosesTheMenu) {
     for (int i = 0; i < c.downs; ++i)
       Press(DIK_DOWN);
     Press(DIK_RETURN);
-    EXPECT_EQ(D3DIndex.page, INDEX_CHOSEN) << c.downs;
+    if (c.downs == 4) {
+      // The option pages close the menu themselves as they open.
+      EXPECT_EQ(D3DOptions.open, 1);
+      EXPECT_EQ(D3DIndex.active, 0);
+      D3DOptions.Reset();
+    } else {
+      EXPECT_EQ(D3DIndex.page, INDEX_CHOSEN) << c.downs;
+    }
     EXPECT_EQ(D3DReset.new_game_pending, c.new_game) << c.downs;
     EXPECT_EQ(D3DTrainer.training, c.training) << c.downs;
     Frame();

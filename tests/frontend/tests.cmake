@@ -1,3 +1,5 @@
 # End to end: the index menu driven with real keys in the real program under Xvfb.
 add_test(NAME e2e_index COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_index.sh $<TARGET_FILE:zorun>)
 set_tests_properties(e2e_index PROPERTIES LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
+add_test(NAME e2e_options COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_options.sh $<TARGET_FILE:zorun>)
+set_tests_properties(e2e_options PROPERTIES LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
