@@ -6,6 +6,8 @@ class Missiles : public Pending_Module {
 public:
   Missiles() : Pending_Module("Missiles") {}
   int Spawn(int, int, float, float, float, float, float, float, float) { return 1; }
+  int count = 0;
+  int hostile = 0; // missiles of owners 4 and above
   int Dequeue_All() { return 1; }
 };
 

@@ -3,6 +3,7 @@
 #include "graphics/collision.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
+#include "player/bullets.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
@@ -17,6 +18,7 @@ Aliens D3DAliens;
 
 int Aliens::One_Time_Init() {
   TRACE_METHOD("Aliens::One_Time_Init");
+  D3DBullets.alien_targets = Aliens_Bullet_Targets;
   return 1;
 }
 

@@ -1,18 +1,11 @@
-// Steps of the alien frame whose work comes with later modules: avoidance, firing and children,
-// death and drops, bosses and the Black Mamba, and the effects an alien wears. Each keeps its place
-// in the frame so the order is already the real one.
+// Steps of the alien frame whose work comes with later modules: avoidance, bosses and the Black Mamba,
+// and the effects an alien wears. Each keeps its place in the frame so the order is already the real one.
 #include "world/aliens.h"
 
 #include "world/force_field.h"
 
 int Aliens::Dodge_Asteroids(Alien_Record &) { return 1; }
-int Aliens::Check_For_Fire(Alien_Record &, float) { return 1; }
-int Aliens::Swell(Alien_Record &, float) { return 1; }
-int Aliens::Spawn_Child(Alien_Record &, float) { return 1; }
 int Aliens::Mamba(Alien_Record &, float) { return 1; }
-// Until explosions, drops and scores land a dying alien simply goes.
-int Aliens::Death(Alien_Record &alien) { return alien.active = 0, 1; }
-int Aliens::No_Last_Survivor(Alien_Record &) { return 1; }
 int Aliens::Countdown() { return 1; }
 int Aliens::Check_For_Black_Mamba(float) { return 1; }
 int Aliens::Check_For_Boss(float) { return 1; }
