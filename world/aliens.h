@@ -6,8 +6,8 @@
 // aliens.cpp holds the list, the counters and the queries other modules make; aliens_spawn.cpp the two
 // spawns; aliens_frame.cpp the frame and the behaviours; aliens_draw.cpp the boxes, the trail and the
 // drawing; path_points.cpp the manoeuvres of attacking aliens; aliens_fire.cpp the shots and children;
-// aliens_death.cpp death, drops, groups and crates; aliens_later.cpp the steps still to come (avoidance,
-// bosses, effects).
+// aliens_death.cpp death, drops, groups and crates; aliens_look.cpp the effects, light, gauge, shield and
+// lock-on glow; aliens_later.cpp the steps still to come (avoidance, bosses, turrets).
 #pragma once
 #include "platform/gpu.h"
 #include "platform/maths.h"
