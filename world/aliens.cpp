@@ -18,7 +18,7 @@ Aliens D3DAliens;
 
 int Aliens::One_Time_Init() {
   TRACE_METHOD("Aliens::One_Time_Init");
-  D3DBullets.alien_targets = Bullet_Targets;
+  D3DBullets.alien_targets = Aliens_Bullet_Targets;
   // A spawner brick releases its alien once the scroll brings it into reach.
   D3DLevel_Links.alien_spawn_from_map = [](const Brick_Record &spawner, float) {
     return D3DAliens.Spawn_From_Brick(spawner);
@@ -206,34 +206,3 @@ int Aliens::Ray_Hits_Tail_Segment(const Alien_Record &a, const Vec3 &origin, con
 }
 
 float Aliens::Attack_Range_Factor() const { return Aliens_Radar_Factor(); }
-
-int Aliens::Bullet_Targets(Bullet_Alien_Target *out, int capacity) {
-  int n = 0;
-  for (Alien_Record *a = D3DAliens.head; a && n < capacity; a = a->next) {
-    if (!a->active || a->energy <= 0.0f) continue;
-    Bullet_Alien_Target &t = out[n++];
-    t = Bullet_Alien_Target{};
-    t.alien = a;
-    t.energy = &a->energy;
-    t.id = a->id;
-    t.solid = a->solid;
-    t.invulnerable = a->invulnerable;
-    t.shrapnel_proof = a->shrapnel_proof;
-    t.force_field_id = a->force_field_id;
-    t.scale = a->scale;
-    t.score_value = &a->score_value;
-    t.velocity = &a->direction;
-    t.explosion_ramp = &a->explosion_ramp;
-    t.killing_kind = &a->killing_kind;
-    t.killer = &a->killer;
-    t.tail_segment_hit = [](void *alien, const Vec3 &point, float radius_factor) {
-      return D3DAliens.Tail_Segment_Hit(*static_cast<Alien_Record *>(alien), point, radius_factor);
-    };
-    t.ray_hits_tail_segment = [](void *alien, const Vec3 &origin, const Vec3 &direction, float speed, float frame_time,
-                                 Vec3 *hit_point) {
-      return D3DAliens.Ray_Hits_Tail_Segment(*static_cast<Alien_Record *>(alien), origin, direction, speed, frame_time,
-                                             hit_point);
-    };
-  }
-  return n;
-}

@@ -5,8 +5,9 @@
 //
 // aliens.cpp holds the list, the counters and the queries other modules make; aliens_spawn.cpp the two
 // spawns; aliens_frame.cpp the frame and the behaviours; aliens_draw.cpp the boxes, the trail and the
-// drawing; path_points.cpp the manoeuvres of attacking aliens; aliens_later.cpp the steps still to come
-// (firing, death and drops, bosses, effects).
+// drawing; path_points.cpp the manoeuvres of attacking aliens; aliens_fire.cpp the shots and children;
+// aliens_death.cpp death, drops, groups and crates; aliens_look.cpp the effects, light, gauge, shield and
+// lock-on glow; aliens_later.cpp the steps still to come (avoidance, bosses, turrets).
 #pragma once
 #include "platform/gpu.h"
 #include "platform/maths.h"
@@ -206,8 +207,6 @@ public:
   std::uint8_t walking = 0;
 
   int One_Time_Init();
-  // The bullets' view of the live aliens, handed over each frame (see Bullets::alien_targets).
-  static int Bullet_Targets(struct Bullet_Alien_Target *out, int capacity);
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
 
@@ -269,9 +268,19 @@ public:
   int Dodge_Asteroids(Alien_Record &alien);
   int Check_For_Fire(Alien_Record &alien, float frame_time);
   int Swell(Alien_Record &alien, float frame_time);
+  int Fire(Alien_Record &alien, float frame_time);
+  int Fire_By_Wave_Number(Alien_Record &alien, float frame_time);
   int Spawn_Child(Alien_Record &alien, float frame_time);
+  // A child of the parent; `made` receives it, or null when Spawn declined.
+  int Child(Alien_Record &parent, Alien_Record **made = nullptr);
+  int Spawn_Linear_Child(Alien_Record &parent, int count, float frame_time = 0.0f);
   int Mamba(Alien_Record &alien, float frame_time);
   int Death(Alien_Record &alien);
+  int Drop_Powerup(Alien_Record &alien);
+  int Eject_Crates(Alien_Record &alien);
+  // An alien touching a crate takes it along (the pickups module calls this).
+  int Scoop_Crate(Alien_Record &alien, int kind);
+  bool Is_Last_Of_Group(const Alien_Record &alien) const;
   int No_Last_Survivor(Alien_Record &alien);
   int Countdown();
   int Check_For_Black_Mamba(float frame_time);
@@ -302,3 +311,7 @@ private:
 };
 
 extern Aliens D3DAliens;
+
+// The aliens as the player's shots see them, handed to the bullets each frame.
+struct Bullet_Alien_Target;
+int Aliens_Bullet_Targets(Bullet_Alien_Target *out, int capacity);

@@ -1,32 +1,22 @@
-// Steps of the alien frame whose work comes with later modules: avoidance, firing and children,
-// death and drops, bosses and the Black Mamba, and the effects an alien wears. Each keeps its place
-// in the frame so the order is already the real one.
+// Steps of the alien frame whose work comes with later modules: avoidance, bosses and the Black Mamba,
+// and the turret an alien carries. Each keeps its place in the frame so the order is already the real one.
 #include "world/aliens.h"
 
+#include "graphics/energy_bars.h"
 #include "world/force_field.h"
 
 int Aliens::Dodge_Asteroids(Alien_Record &) { return 1; }
-int Aliens::Check_For_Fire(Alien_Record &, float) { return 1; }
-int Aliens::Swell(Alien_Record &, float) { return 1; }
-int Aliens::Spawn_Child(Alien_Record &, float) { return 1; }
 int Aliens::Mamba(Alien_Record &, float) { return 1; }
-// Until explosions, drops and scores land a dying alien simply goes.
-int Aliens::Death(Alien_Record &alien) { return alien.active = 0, 1; }
-int Aliens::No_Last_Survivor(Alien_Record &) { return 1; }
 int Aliens::Countdown() { return 1; }
 int Aliens::Check_For_Black_Mamba(float) { return 1; }
 int Aliens::Check_For_Boss(float) { return 1; }
-int Aliens::Fancy_Tails(Alien_Record &, float) { return 1; }
-int Aliens::Invulnerable(Alien_Record &, float) { return 1; }
-int Aliens::Lights(Alien_Record &) { return 1; }
-int Aliens::Energy_Bar(Alien_Record &) { return 1; }
 int Aliens::Turret(Alien_Record &) { return 1; }
-int Aliens::Red_Target(Alien_Record &, float) { return 1; }
-int Aliens::Animate(Alien_Record &) { return 1; }
 
-// The force field goes with its alien; energy bars and turrets join when their modules land.
+// The force field and the energy gauge go with their alien; turrets join when their module lands.
 int Aliens::Remove_Accessories(Alien_Record &alien) {
   if (alien.force_field_id > 0) D3DForce_Field.Remove_By_Id(alien.force_field_id);
   alien.force_field_id = -1;
+  if (alien.has_energy_bar) D3DEnergy_Bars.Remove_Energy_Bar(alien.id);
+  alien.has_energy_bar = 0;
   return 1;
 }

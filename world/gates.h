@@ -5,6 +5,7 @@
 class Gates : public Pending_Module {
 public:
   Gates() : Pending_Module("Gates") {}
+  bool Gate_Gone(int) const { return true; }
 };
 
 extern Gates D3DGates;

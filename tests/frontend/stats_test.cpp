@@ -3,6 +3,8 @@
 #include "frontend/finale.h"
 #include "frontend/hiscore.h"
 #include "frontend/stats.h"
+
+#include "graphics/text.h"
 #include "frontend/trainer.h"
 #include "front_end_support.h"
 #include "player/freeze.h"
@@ -298,6 +300,7 @@ TEST_F(Stats_Test, TheEndOfTrainingShowsItsTextAndEndsTraining) {
   D3DStats.level_clock = 900.0f;
   D3DPlayer.players[0].wave = 0;
   ASSERT_EQ(D3DPlayer.Reset(1), 1);
+  D3DText.Dequeue_All_Texts(); // the training level's own lines
   ASSERT_EQ(D3DStats.Start(), 1);
   ASSERT_EQ(D3DStats.Frame_Move(nullptr, 0.1f), 1);
   EXPECT_EQ(D3DStats.showing, 1);

@@ -6,6 +6,7 @@
 #include "graphics/collision.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
+#include "player/bullets.h"
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/globals.h"
@@ -63,9 +64,12 @@ protected:
     Place_Ship(Vec3{0.0f, -200.0f, 0.0f});
     D3DPlayer.players[1].active = 0;
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
+    // Dying aliens and firing ones spawn real bullets.
+    ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
   }
   void TearDown() override {
     D3DAliens.Dequeue_All_Aliens();
+    D3DBullets.Cleanup();
     D3DRender.Cleanup();
     D3DPlayer.players[0] = saved_players_[0];
     D3DPlayer.players[1] = saved_players_[1];

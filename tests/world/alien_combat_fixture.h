@@ -1,0 +1,130 @@
+// Aliens in combat: one ship at the origin in a real game, aliens made from spawner settings, and real
+// bullets, rings, score pop-ups and pickups, so that what an alien fires and leaves behind can be counted.
+#pragma once
+#include "level_fixture.h"
+
+#include "frontend/alerts.h"
+#include "frontend/stats.h"
+#include "graphics/bonus.h"
+#include "graphics/mesh.h"
+#include "graphics/render.h"
+#include "graphics/rings.h"
+#include "graphics/shutters.h"
+#include "graphics/energy_bars.h"
+#include "graphics/vapours.h"
+#include "player/bullets.h"
+#include "player/mines.h"
+#include "player/missiles.h"
+#include "player/freeze.h"
+#include "player/player.h"
+#include "player/powerups.h"
+#include "player/quickshot.h"
+#include "shell/globals.h"
+#include "support/game_data.h"
+#include "world/autoplay.h"
+#include "world/portal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+class Alien_Combat_Test : public Level_Test {
+protected:
+  static constexpr float kFrame = 1.0f / 60.0f;
+
+  void SetUp() override {
+    Level_Test::SetUp();
+    std::srand(11);
+    ASSERT_TRUE(Link_Game_Data());
+    D3DLevel_Links.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
+      lo = Vec3{-1.0f, -1.0f, -0.5f};
+      hi = Vec3{1.0f, 1.0f, 0.5f};
+      return 1;
+    };
+    D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+    D3DLevel_Links.real_game = 1;
+    D3DLevel_Links.player_autoplaying = 0;
+    D3DDifficulty.level = 1;
+    D3DGlobals.paused = 0;
+    D3DFreeze.frozen = 0;
+    D3DPortal.pending = 0;
+    D3DShutters.running = 0;
+    D3DAlerts.level[0] = 0;
+    D3DStats.elapsed = 0.0f;
+    D3DQuickshot = Quickshot{};
+    R3AVuzi.frames_per_second = 85.0;
+    D3DAutoplay.on = 0;
+    D3DPlayer = Player{};
+    Player_Record &p = D3DPlayer.players[0];
+    p.active = 1;
+    p.energy = p.max_energy = 100.0f;
+    p.score_multiplier = 1.0f;
+    p.position = Vec3{0.0f, 0.0f, 0.0f};
+    ASSERT_EQ(D3DRender.One_Time_Init(), 1);
+    ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
+    for (int n = 3; n < 3 + POWERUP_KINDS; ++n) {
+      ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
+      ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
+    }
+    ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
+    ASSERT_EQ(D3DRings.One_Time_Init(), 1);
+    ASSERT_EQ(D3DBonus.One_Time_Init(), 1);
+  }
+  void TearDown() override {
+    D3DAliens.Dequeue_All_Aliens();
+    D3DPowerups.Dequeue_All();
+    D3DMissiles.Dequeue_All();
+    D3DMines.Dequeue_All();
+    D3DVapours.Dequeue_All_Vapours();
+    D3DEnergy_Bars.Dequeue_All_Energy_Bars();
+    D3DBullets.Cleanup();
+    D3DBullets.hostile_count = 0;
+    D3DBullets.alien_targets = nullptr;
+    D3DRings.Cleanup();
+    D3DBonus.Cleanup();
+    D3DMesh.Cleanup();
+    D3DRender.Cleanup();
+    D3DPlayer = Player{};
+    D3DQuickshot = Quickshot{};
+    D3DDifficulty.level = 0;
+    D3DAlerts.level[0] = 0;
+    D3DStats.elapsed = 0.0f;
+    Level_Test::TearDown();
+  }
+
+  // A map alien at `at` flying its own way (behaviour 2 keeps it off paths and ships). A drop value of 1
+  // drops nothing; a group seed of -1 puts it in no group.
+  static Alien_Record *Alien(Vec3 at, int behaviour = ALIEN_RETREAT, int drop_value = 1, int drop_count = 0,
+                             int group_seed = -1, std::uint8_t boss = 0, int type = 29) {
+    const float material[17] = {0.7f, 0.7f, 0.7f, 1.0f};
+    const float effect[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    Alien_Record *a = nullptr;
+    EXPECT_EQ(D3DAliens.Spawn_From_Map(type, Vec3{at.x, at.y - D3DWarp.distance, at.z}, Vec3{1.0f, 1.0f, 1.0f}, 5.0f,
+                                       100.0f, group_seed, 0.0f, behaviour, drop_value, drop_count, -1, 1, 0, -1.0f,
+                                       boss, 100.0f, material, 0, effect, 0, 0, 0, &a),
+              1);
+    if (a) a->target_player = 0;
+    return a;
+  }
+
+  // The kinds of the live bullets of one owner, sorted.
+  static std::vector<int> Kinds_Of(int owner) {
+    std::vector<int> kinds;
+    for (const Bullet_Record *b = D3DBullets.head; b; b = b->next)
+      if (b->owner == owner) kinds.push_back(b->kind);
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+  }
+  static std::vector<int> Pickup_Kinds() {
+    std::vector<int> kinds;
+    for (const Powerup_Record *r = D3DPowerups.head; r; r = r->next)
+      kinds.push_back(r->kind);
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+  }
+  static int Frames(int n) {
+    for (int i = 0; i < n; ++i)
+      if (!D3DAliens.Frame_Move(nullptr, kFrame)) return 0;
+    return 1;
+  }
+};

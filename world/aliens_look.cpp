@@ -1,0 +1,236 @@
+// What an alien wears besides its mesh: the effects trailing behind it, the flames and exhaust of some
+// models, its light, its energy gauge once it is hurt, its shield bubble, and the red glow of an alien
+// the player has in the sights.
+#include "graphics/colour_map.h"
+#include "graphics/effect_random.h"
+#include "graphics/energy_bars.h"
+#include "graphics/explosions.h"
+#include "graphics/lights.h"
+#include "graphics/render.h"
+#include "graphics/rings.h"
+#include "graphics/vapours.h"
+#include "player/player.h"
+#include "shell/error_log.h"
+#include "world/aliens.h"
+#include "world/aliens_internal.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr float kEffect_Period = 0.0222f;
+constexpr int kBrick_Avoider_Effect = 15;
+constexpr int kExhaust_Texture = 29;
+constexpr int kShield_Texture = 105;
+constexpr int kTarget_Texture = 112;
+constexpr float kExhaust_Shrink = 0.8726003f;
+constexpr int kMamba_Exhaust_Ramp = 7;
+constexpr int kFlame_Ramp = 5;
+constexpr int kGauge_Kind = 0;
+constexpr int kVapour_Puff = 1;
+
+int Fail(const char *text) {
+  D3DError_Log.Error_Printf("%s", text);
+  return 0;
+}
+
+float Percent_Of(float s, int base, int spread) {
+  return s * static_cast<float>(base + std::rand() % spread) / 100.0f;
+}
+
+int Ring(const Alien_Record &a, int kind, float size, float spin, const Vec3 &drift = Vec3{0.0f, 0.0f, 0.0f}) {
+  const Vec3 &p = a.position;
+  if (!D3DRings.Spawn_Ex(kind, size, a.effect_colour, p.x, p.y, p.z, drift.x, drift.y, drift.z, spin, a.effect_angle,
+                         0.0f, 0.0f, 1.0f))
+    return Fail("Aliens::Fancy_Tails -- Rings Spawn FAILED");
+  return 1;
+}
+
+int Explode(const Alien_Record &a, int kind, int count, float s) {
+  const Vec3 &p = a.position;
+  if (!D3DExplosions.Explode(kind, count, a.colour_ramp, s * 0.667f, p.x, p.y, p.z))
+    return Fail("Aliens::Fancy_Tails- Explode FAILED");
+  return 1;
+}
+
+// A jet of shrinking sprites from the exhaust point back along the path the alien has flown.
+int Render_Exhaust_Jet(const Alien_Record &a, const Vec3 &point, float size, int ramp, int index) {
+  float r, g, b;
+  if (!Colour_Map::Map_RGB(ramp, index, &r, &g, &b)) return Fail("Alien::Render_Exhaust_Jet - Map_RGB FAILED");
+  Vec3 at = point;
+  for (int step = 1; step < ALIENS_TRAIL_LENGTH && size >= 0.1f; ++step) {
+    const Vec3 &newer = a.trail[(a.trail_cursor - step + 1 + ALIENS_TRAIL_LENGTH) % ALIENS_TRAIL_LENGTH];
+    const Vec3 &older = a.trail[(a.trail_cursor - step + ALIENS_TRAIL_LENGTH) % ALIENS_TRAIL_LENGTH];
+    at = Vec3_Add(at, Vec3_Scale(Vec3_Subtract(older, newer), 0.5f * size));
+    D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, size, size, size, r, g, b, kExhaust_Texture, 1, 0.0f, 0.0f, 1.0f,
+                             0.0f, 0, 1, 1, 0);
+    size *= kExhaust_Shrink;
+  }
+  return 1;
+}
+
+} // namespace
+
+int Aliens::Fancy_Tails(Alien_Record &a, float dt) {
+  a.effect_clock -= dt;
+  if (a.effect_clock >= 0.0f) return 1;
+  a.effect_clock = kEffect_Period;
+  int kind = a.tail_effect;
+  if (kind == 0 && (a.avoids_bricks || a.seeks_player)) kind = kBrick_Avoider_Effect;
+  const float s = a.scale_vector.x * 30.0f;
+  switch (kind) {
+  case 1: return Explode(a, 4, 2, s);
+  case 2: return Explode(a, 0, 2, s);
+  case 3: return Ring(a, 9, s, 220.0f, Vec3{0.0f, 0.0f, -70.0f});
+  case 4: return Ring(a, 22, 0.625f * s, 20.0f);
+  case 5: return Ring(a, 21, 0.625f * s, 20.0f);
+  case 6: return Ring(a, 5, 2.0f * s, 10.0f);
+  case 7: return Ring(a, 6, s, 30.0f);
+  case 8: return Ring(a, 7, 0.75f * s, 10.0f);
+  case 9: a.effect_clock = 0.05f; return Ring(a, 8, 0.05f * s, 10.0f);
+  case 10: return Ring(a, 9, 0.75f * s, 10.0f);
+  case 11: return Ring(a, 10, 0.4f * s, 100.0f);
+  case 12: a.effect_clock = 0.1f; return Ring(a, 11, Percent_Of(s, 10, 55), 50.0f);
+  case 13: return Ring(a, 12, Percent_Of(s, 20, 55), 10.0f);
+  case 14: return Ring(a, 13, Percent_Of(s, 20, 55), 10.0f);
+  case 15: return Ring(a, 10, Percent_Of(s, 10, 55), 10.0f) && Ring(a, 13, Percent_Of(s, 20, 55), 10.0f);
+  case 16: return Explode(a, 14, 3, s);
+  case 17: return Explode(a, 0, 4, s) && Ring(a, 7, 0.75f * s, 10.0f);
+  case 18: {
+    const Vec3 &p = a.position;
+    if (!D3DVapours.Spawn(kVapour_Puff, a.scale_now * 0.667f, 14, 23, p.x, p.y, p.z, p.x, p.y, p.z))
+      return Fail("Aliens::Fancy_Tails- Vapour.Spawn FAILED");
+    return Ring(a, 12, Percent_Of(s, 20, 55), 10.0f);
+  }
+  case 19: {
+    Alien_Record jittered = a;
+    jittered.position = Vec3_Add(a.position, Vec3_Scale(Vec3{Effect_Spread(), Effect_Spread(), Effect_Spread()}, 0.25f));
+    const Vec3 drift = Vec3_Scale(Vec3{Effect_Spread(), Effect_Spread(), Effect_Spread()}, 0.25f);
+    return Ring(jittered, 14, Percent_Of(s, 20, 80), 20.0f + 10.0f * Effect_Spread(), drift);
+  }
+  case 20: return Ring(a, 15, s, 100.0f);
+  case 21: a.effect_clock = 0.1f; return Ring(a, 16, s, 1000.0f);
+  case 22: return Ring(a, 17, s, 50.0f);
+  case 23: {
+    const Vec3 drift = Vec3_Scale(Vec3{Effect_Spread(), Effect_Spread(), Effect_Spread()}, 15.0f);
+    a.effect_angle = static_cast<float>(std::rand() % 3600) / 10.0f;
+    return Ring(a, 11, Percent_Of(s, 15, 60), 50.0f, drift);
+  }
+  case 24: return Ring(a, 19, s, 100.0f);
+  case 25: return Ring(a, 20, s, 100.0f);
+  default: return 1;
+  }
+}
+
+int Aliens::Animate(Alien_Record &a) {
+  if (a.behaviour == ALIEN_PARKED) return 1;
+  if (a.model == 2) {
+    const Vec3 &p = a.position;
+    if (a.direction.y > 0.0f &&
+        !D3DExplosions.Explode(6, 2, kFlame_Ramp, a.contact_size * 0.65f, p.x, p.y - a.contact_size, p.z))
+      return Fail("Alien Animate - Explode  FAILED");
+    if (a.direction.y < 0.0f &&
+        !D3DExplosions.Explode(4, 2, kFlame_Ramp, a.contact_size * 0.65f, p.x, p.y + a.contact_size, p.z))
+      return Fail("Alien Animate - Explode  FAILED");
+    return 1;
+  }
+  if (a.model != ALIENS_BLACK_MAMBA_MODEL) return 1;
+  // The gun and exhaust points ride with the drawn model.
+  for (int i = 0; i < 4; ++i)
+    a.hardpoint_world[i] = Vec3_Transform_Coord(a.hardpoint_local[i], a.segment_matrix[0]);
+  for (int i = 2; i < 4; ++i)
+    if (!Render_Exhaust_Jet(a, a.hardpoint_world[i], 0.3f, kMamba_Exhaust_Ramp, a.tail_ramp))
+      return Fail("Alien::Animate - Render_Exhaust_Jet FAILED");
+  return 1;
+}
+
+int Aliens::Lights(Alien_Record &a) {
+  if (!a.has_light) return 1;
+  if (a.light_id < 0) {
+    // Asked for once; with every slot taken the alien simply goes unlit.
+    if (a.light_id == -1)
+      a.light_id = D3DLights.Request_Light_Ex(a.position.x, a.position.y, a.position.z, a.colour_ramp, a.colour_index,
+                                              1.85f, 0.15f, 0.0f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+    if (a.light_id < 0) {
+      a.light_id = -2;
+      return 1;
+    }
+  }
+  D3DLights.Set_Position_Colours(a.light_id, a.position.x, a.position.y, a.world_max.z - 0.5f, a.colour[0],
+                                 a.colour[1], a.colour[2], a.colour[0], a.colour[1], a.colour[2]);
+  return 1;
+}
+
+int Aliens::Energy_Bar(Alien_Record &a) {
+  if (a.no_energy_bar) return 1;
+  if (!a.has_energy_bar) {
+    if (a.energy < a.max_energy && a.energy > 1.0f && a.max_energy > 4.0f && !a.shrinking) {
+      float size = a.scale_vector.x * 30.0f;
+      size = size < 1.0f ? 1.0f : size > 2.8f ? 2.8f : size;
+      if (a.model == 3) size *= 1.5f;
+      if (!D3DEnergy_Bars.Spawn(kGauge_Kind, a.id, a.position.x, a.position.y, a.position.z, a.energy, a.max_energy,
+                                size))
+        return Fail("Aliens::Energy_Bar - Spawn FAILED");
+      a.has_energy_bar = 1;
+    }
+    return 1;
+  }
+  if (a.shrinking) {
+    D3DEnergy_Bars.Remove_Energy_Bar(a.id);
+    a.has_energy_bar = 0;
+    return 1;
+  }
+  // A gauge the gauges module has let go of (its pool was full) is asked for again next frame.
+  if (!D3DEnergy_Bars.Update_Energy_Bar(kGauge_Kind, a.id, a.energy, a.position.x, a.position.y, a.position.z))
+    a.has_energy_bar = 0;
+  return 1;
+}
+
+int Aliens::Invulnerable(Alien_Record &a, float dt) {
+  a.shield_clock += dt;
+  switch (a.shield_phase) {
+  case 0:
+  case 1: {
+    const float full = Aliens_Hit_Scale(a) * 32.75f;
+    a.shield_size += 2.0f * dt;
+    if (a.shield_size >= full) {
+      a.shield_size = full;
+      a.shield_phase = 2;
+    }
+    break;
+  }
+  case 2:
+    if (a.shield_clock > a.invulnerable_time) a.shield_phase = 3;
+    break;
+  default:
+    a.shield_size -= 2.0f * dt;
+    if (a.shield_size <= 0.0f) {
+      a.shield_size = 0.0f;
+      a.invulnerable = 0;
+      a.shield_phase = 0;
+      a.invulnerable_time = 0.0f;
+      return 1;
+    }
+    break;
+  }
+  const Vec3 &p = a.position;
+  const float s = a.shield_size;
+  D3DRender.Enqueue_Sprite(0, p.x, p.y, p.z, s, s, s, 1.0f, 1.0f, 1.0f, kShield_Texture, 1, 0.0f, 0.0f, 1.0f,
+                           a.effect_angle, 0, 1, 1, 0);
+  return 1;
+}
+
+int Aliens::Red_Target(Alien_Record &a, float dt) {
+  float &glow = a.material.emissive.r;
+  if (a.solid && D3DPlayer.Bounding_Box_Collision(a.world_min, a.world_max) >= 0)
+    glow = glow + 2.0f * dt > 1.0f ? 1.0f : glow + 2.0f * dt;
+  else
+    glow = glow - dt < 0.0f ? 0.0f : glow - dt;
+  if (glow <= 0.0f) return 1;
+  D3DPlayer.players[0].red_target_lock = 1;
+  const float s = glow * Aliens_Hit_Scale(a) * 65.5f;
+  const Vec3 &p = a.position;
+  D3DRender.Enqueue_Sprite(2, p.x, p.y, p.z, s, s, s, 1.0f, 0.0f, 0.0f, kTarget_Texture, 1, 0.0f, 0.0f, 1.0f,
+                           a.spin_angle[0], 0, 1, 1, 0);
+  return 1;
+}
