@@ -47,6 +47,7 @@
 #include "world/bomber.h"
 #include "world/bricks.h"
 #include "world/difficulty.h"
+#include "world/gates.h"
 #include "world/level_links.h"
 #include "world/map.h"
 #include "world/portal.h"
@@ -208,6 +209,7 @@ int Reset::New_Game(Gpu_Device *) {
   D3DClouds.Dequeue_All_Clouds();
   D3DMissiles.Dequeue_All();
   D3DMines.Dequeue_All();
+  D3DGates.Dequeue_All();
   D3DDifficulty.Reset();
   D3DIndex.Reset();
   D3DWarp.Reset();
@@ -235,7 +237,8 @@ int Reset::New_Game(Gpu_Device *) {
 
   if (!Refresh()) return Fail("Reset::New Game - Refresh FAILED");
   D3DRender.Clear_Queues();
-  D3DCamera.Build_Frustum({-31.0f, 26.0f, 0.0f}, {31.0f, 26.0f, 0.0f}, {31.0f, -26.0f, 0.0f}, {-31.0f, -26.0f, 0.0f});
+  // The camera takes the corners top left, top right, bottom left, bottom right.
+  D3DCamera.Build_Frustum({-31.0f, 26.0f, 0.0f}, {31.0f, 26.0f, 0.0f}, {-31.0f, -26.0f, 0.0f}, {31.0f, -26.0f, 0.0f});
   D3DFreeze.Start(0.0f);
   D3DLights.Set_Direction(0, 250000.0f, 250000.0f, 1000000.0f);
 
@@ -281,6 +284,7 @@ int Reset::Clear_Level() {
   D3DPowerups.Dequeue_All();
   D3DMissiles.Dequeue_All();
   D3DMines.Dequeue_All();
+  D3DGates.Dequeue_All();
   D3DAsteroids.Dequeue_All_Asteroids();
   D3DBricks.Dequeue_All_Bricks();
   D3DWarp.Reset();

@@ -1,3 +1,64 @@
 #include "frontend/trainer.h"
 
+#include "graphics/colour_map.h"
+#include "graphics/text.h"
+#include "shell/error_log.h"
+
+#include <cstring>
+
 Trainer D3DTrainer;
+
+namespace {
+
+constexpr int kColour_Map = 14;
+constexpr int kColour_Index = 180;
+constexpr float kForever = 1.0e9f;
+
+// A centred line in the screen overlay that stands still at full brightness until the next block
+// replaces it.
+int Spawn_Line(const char *line, int group, float y, float r, float g, float b) {
+  const float k = TRAINER_LETTER_SIZE;
+  return D3DText.Spawn(line, group, 1, 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, 0.0f, y, 0.0f, 0.0f, y, 0.0f,
+                       0.0f, y, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, k, k, k, 0.0f, 0.9f * k, 0.0f, 0.0f, 0.0f,
+                       0.01f, 0.0f, -1.0f, kForever, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, kForever, 0.0f, 0.0f, 0.0f, 0.0f,
+                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 1, 0, nullptr, 0, 0);
+}
+
+} // namespace
+
+int Trainer::Frame_Move(Gpu_Device *, float) {
+  TRACE_METHOD("Trainer::Frame_Move");
+  return 1;
+}
+
+int Trainer::Trainer_Text(const char *text) {
+  TRACE_METHOD("Trainer::Trainer_Text");
+  D3DText.Dequeue_All_Texts();
+  if (!text) return 1;
+  float r, g, b;
+  if (!Colour_Map::Map_RGB(kColour_Map, kColour_Index, &r, &g, &b)) {
+    D3DError_Log.Error_Printf("Trainer::Trainer_Text - Colour_Map.Map_RGB FAILED");
+    return 0;
+  }
+  const char *piece = text;
+  for (int i = 0;; ++i) {
+    const char *end = std::strchr(piece, '*');
+    std::size_t length = end ? static_cast<std::size_t>(end - piece) : std::strlen(piece);
+    // Texts come from the level files; a line too long for one 3-D text loses its tail rather than
+    // failing the frame.
+    if (length > static_cast<std::size_t>(TEXT_MAX_CHARS)) {
+      D3DError_Log.Log_Printf("Trainer::Trainer_Text - line %d cut to %d characters", i, TEXT_MAX_CHARS);
+      length = TEXT_MAX_CHARS;
+    }
+    char line[TEXT_BUFFER_SIZE];
+    std::memcpy(line, piece, length);
+    line[length] = '\0';
+    const float y = TRAINER_TOP_Y - TRAINER_LINE_STEP * static_cast<float>(i);
+    if (!Spawn_Line(line, TRAINER_FIRST_GROUP + i, y, r, g, b)) {
+      D3DError_Log.Error_Printf("Trainer::Trainer_Text - Text.Spawn FAILED");
+      return 0;
+    }
+    if (!end) return 1;
+    piece = end + 1;
+  }
+}

@@ -1,13 +1,26 @@
-// The training texts. Its own work comes later; for now it holds its place in the life cycle.
+// The training level's instructions: the flag that says the training level is being played, and the
+// multi-line texts it shows as each zone begins and when it is completed.
 #pragma once
-#include "shell/pending_module.h"
+#include <cstdint>
 
-class Trainer : public Pending_Module {
+class Gpu_Device;
+
+// Lines are spawned in groups from this one down the screen.
+constexpr int TRAINER_FIRST_GROUP = 7;
+constexpr float TRAINER_TOP_Y = 8.0f;
+constexpr float TRAINER_LINE_STEP = 1.5f;
+constexpr float TRAINER_LETTER_SIZE = 0.425f;
+
+class Trainer {
 public:
-  Trainer() : Pending_Module("Trainer") {}
-  // The training level is being played.
-  unsigned char training = 0;
-  int Trainer_Text(const char *) { return 1; }
+  // While set, deaths cost no life, the level clock stops and the statistics screen shows the training
+  // complete text. The map loader sets and clears it by the level it loads, before anything reads it in a
+  // game; it starts clear so that modules driven without a level (tests, tools) are not in training.
+  std::uint8_t training = 0;
+
+  int Frame_Move(Gpu_Device *device, float frame_time);
+  // Replaces every 3-D text with this block; each '*' starts a new line.
+  int Trainer_Text(const char *text);
 };
 
 extern Trainer D3DTrainer;

@@ -122,7 +122,7 @@ int Aliens::Check_For_Fire(Alien_Record &a, float dt) {
   a.fire_clock = 0.0f;
 
   const int fire_class = a.fire_class >= 1 && a.fire_class <= 5 ? a.fire_class : 0;
-  int chance = 20 * D3DAlerts.level[0] + kClass_Chance[fire_class] + D3DDifficulty.Get();
+  int chance = 20 * D3DAlerts.slots[0].level + kClass_Chance[fire_class] + D3DDifficulty.Get();
   if (D3DStats.elapsed > 180.0f) chance *= 2;
   if (D3DStats.elapsed > 240.0f) chance *= 2;
   if (a.behaviour == ALIEN_ATTACK) chance *= 4;

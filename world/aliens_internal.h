@@ -1,5 +1,6 @@
 // Small helpers the alien files share.
 #pragma once
+#include "frontend/alerts.h"
 #include "world/aliens.h"
 #include "world/bricks.h"
 
@@ -20,7 +21,7 @@ inline int Aliens_Mesh_Number(int model) {
 inline float Aliens_Radar_Factor() { return D3DBricks.radar; }
 
 // The alert level rises with each kill a player makes (its module comes later).
-inline void Raise_Alert(int) {}
+inline void Raise_Alert(int player) { D3DAlerts.Add_Count(player, 1); }
 
 // The level statistics count every alien made outside a restart (their module comes later).
 inline void Count_Level_Alien() {}

@@ -181,7 +181,6 @@ public:
   int stats_multi_kills = 0;
   int stats_cube_clocks[BRICKS_POWER_CUBES] = {-1, -1, -1, -1, -1, -1, -1, -1};
   int stats_first_reactor_value = -1;
-  int alert_count = 0;
   // The reactor countdown: the last whole second shown, and whether its text is on screen.
   int countdown_second = 0;
   std::uint8_t countdown_text_live = 0;

@@ -4,6 +4,8 @@
 // chain.
 #include "world/bricks.h"
 
+#include "frontend/alerts.h"
+
 #include "world/turret.h"
 
 #include "graphics/bonus.h"
@@ -546,7 +548,7 @@ int Bricks::Explode(Brick_Record &b, int cause) {
     cube_explode = 1;
     return 1;
   }
-  alert_count += 1;
+  D3DAlerts.Add_Count(1);
   if (b.scorch) {
     const Vec3 at{b.position.x, b.position.y, b.world_min.z + b.scorch_depth};
     if (!D3DScorches.Spawn(0, static_cast<float>(b.unique_id), 1.0f, 14, 12, &at, &b.world_min, &b.world_max)) {

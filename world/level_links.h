@@ -36,9 +36,8 @@ public:
   // Statistics screen.
   std::uint8_t stats_showing = 0, stats_pending = 0;
   float level_clock_elapsed = 0.0f;
-  // Freeze, portal, asteroid storm.
+  // Freeze, asteroid storm.
   std::uint8_t frozen = 0;
-  std::uint8_t portal_pending = 0;
   std::uint8_t asteroid_storm = 0;
 
   // Tests stand in for the mesh library's boxes and the camera's view with these; null: the real modules.

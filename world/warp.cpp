@@ -9,6 +9,7 @@
 #include "shell/keys.h"
 #include "world/bricks.h"
 #include "world/level_links.h"
+#include "world/portal.h"
 #include "world/zones.h"
 
 #include <cmath>
@@ -85,7 +86,7 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
   if (D3DFinale.running) return 1;
   if (!links.Attract_Play()) {
     if (D3DZones.scroll_hold != 0.0f) return 1;
-    if (D3DShutters.running && links.portal_pending && D3DShutters.state != 3) return 1;
+    if (D3DShutters.running && D3DPortal.pending && D3DShutters.state != SHUTTERS_OPENING) return 1;
     if (!links.any_player_active || (D3DBricks.antiwarp && speed >= 0.0f && !links.down_held)) {
       speed = 0.0f;
       links.scroll_speed = 0.0f;

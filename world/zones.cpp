@@ -338,7 +338,7 @@ int Zones::Description() {
   if (!shown || shown->zone.description[0] == '\0' || shown->zone.description_shown) return 1;
   shown->zone.description_shown = 1;
   if (D3DTrainer.training) {
-    if (!(trainer_text ? trainer_text(shown->zone.description) : Log_Text("Trainer", shown->zone.description))) {
+    if (!(trainer_text ? trainer_text(shown->zone.description) : D3DTrainer.Trainer_Text(shown->zone.description))) {
       D3DError_Log.Error_Printf("Zones::Description - Trainer_Text FAILED");
       return 0;
     }

@@ -60,7 +60,8 @@ public:
   int Teleport_On_Death();
   int Description();
 
-  // Hooks for the modules that show the texts; null: the text goes to the log.
+  // Hooks for the modules that show the texts; null: the training texts go to the trainer, the others
+  // to the log.
   int (*zone_text)(const char *text) = nullptr;
   int (*trainer_text)(const char *text) = nullptr;
   int (*falling_text)(const char *text) = nullptr;

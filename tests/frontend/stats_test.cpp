@@ -305,7 +305,11 @@ TEST_F(Stats_Test, TheEndOfTrainingShowsItsTextAndEndsTraining) {
   ASSERT_EQ(D3DStats.Frame_Move(nullptr, 0.1f), 1);
   EXPECT_EQ(D3DStats.showing, 1);
   EXPECT_NEAR(D3DStats.display_timer, 9.9f, 1e-4f);
-  EXPECT_TRUE(Texts().empty()) << "no results in training";
+  for (const Text_Slot *t : Texts()) {
+    // Only the training's own closing lines show, not the level's results.
+    EXPECT_EQ(std::string(t->text).find("POINTS"), std::string::npos) << t->text;
+    EXPECT_EQ(std::string(t->text).find("RECORD"), std::string::npos) << t->text;
+  }
   EXPECT_FLOAT_EQ(D3DHiscore.image.best_time[MAP_TRAINING_LEVEL], 9999.0f);
   ASSERT_GT(Run_Results(), 0);
   EXPECT_EQ(D3DTrainer.training, 0);

@@ -17,7 +17,7 @@
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
-#include "world/gates.h"
+#include "frontend/show_powerups.h"
 #include "world/zones.h"
 
 namespace {
@@ -123,10 +123,10 @@ TEST_F(Main_Test, FailingStartUpLogsTheModuleAndStillCleansUp) {
 
 TEST_F(Main_Test, FailingFrameEndsTheRunWithItsText) {
   ASSERT_EQ(app_.Create(), GPU_OK);
-  D3DGates.fail_mask = 1u << 1;
+  D3DShow_Powerups.fail_mask = 1u << 1;
   EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
-  EXPECT_STREQ(D3DError_Log.first_error, "Main::Frame_Move(): D3DGates.Frame_Move FAILED");
-  D3DGates.fail_mask = 0;
+  EXPECT_STREQ(D3DError_Log.first_error, "Main::Frame_Move(): D3DShow_Powerups.Frame_Move FAILED");
+  D3DShow_Powerups.fail_mask = 0;
   app_.Close();
 }
 

@@ -49,7 +49,7 @@ protected:
     D3DFreeze.frozen = 0;
     D3DPortal.pending = 0;
     D3DShutters.running = 0;
-    D3DAlerts.level[0] = 0;
+    D3DAlerts.slots[0].level = 0;
     D3DStats.elapsed = 0.0f;
     D3DQuickshot = Quickshot{};
     R3AVuzi.frames_per_second = 85.0;
@@ -87,7 +87,7 @@ protected:
     D3DPlayer = Player{};
     D3DQuickshot = Quickshot{};
     D3DDifficulty.level = 0;
-    D3DAlerts.level[0] = 0;
+    D3DAlerts.slots[0].level = 0;
     D3DStats.elapsed = 0.0f;
     Level_Test::TearDown();
   }

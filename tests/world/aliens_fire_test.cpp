@@ -138,7 +138,7 @@ TEST_F(Aliens_Fire_Test, AnAlienTheRulesHoldBackNeverStartsToSwell) {
        false},
       {"fly-in, at the ship's depth", [](Alien_Record &a) { D3DBomber.fly_in = 1, a.position.z = -4.0f; }, true},
   };
-  D3DAlerts.level[0] = 3;
+  D3DAlerts.slots[0].level = 3;
   for (const Gate &g : gates) {
     SCOPED_TRACE(g.name);
     Alien_Record *a = Alien(Vec3{0.0f, 10.0f, 0.0f}, ALIEN_ATTACK);
@@ -187,7 +187,7 @@ TEST_F(Aliens_Fire_Test, FireChanceGrowsWithAlertClassDifficultyTimeAndAttackAnd
   constexpr int kChecks = 20000;
   for (const Chance_Case &c : cases) {
     SCOPED_TRACE(c.chance);
-    D3DAlerts.level[0] = c.alert;
+    D3DAlerts.slots[0].level = c.alert;
     D3DDifficulty.level = c.level;
     D3DStats.elapsed = c.elapsed;
     Alien_Record *a = Alien(Vec3{0.0f, 10.0f, 0.0f}, c.behaviour);
@@ -205,7 +205,7 @@ TEST_F(Aliens_Fire_Test, FireChanceGrowsWithAlertClassDifficultyTimeAndAttackAnd
 }
 
 TEST_F(Aliens_Fire_Test, SwellingBossesAndMambasTakeTheirOwnWeapons) {
-  D3DAlerts.level[0] = 3;
+  D3DAlerts.slots[0].level = 3;
   Alien_Record *boss = Alien(Vec3{0.0f, 10.0f, 0.0f}, ALIEN_ATTACK, 1, 0, -1, 1);
   Alien_Record *mamba = Alien(Vec3{5.0f, 10.0f, 0.0f}, ALIEN_ATTACK, 1, 0, -1, 0, 29 + ALIENS_BLACK_MAMBA_MODEL);
   for (Alien_Record *a : {boss, mamba}) {
