@@ -5,6 +5,7 @@
 #include "shell/font_texture.h"
 #include "shell/main_modules.h"
 #include "shell/menu.h"
+#include "world/letter_hits.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -280,6 +281,7 @@ GPU_RESULT Main::OneTimeSceneInit() {
   }
   D3DGlobals.reset_pending = 1;
   D3DGlobals.shadows = s.shadows;
+  Letter_Hits_Connect();
   if (!D3DAutoplay.Start_Play()) {
     D3DError_Log.Error_Printf("Main::One Time Init - D3DAutoplay.Start_Play FAILED");
     return GPU_OK;

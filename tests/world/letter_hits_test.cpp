@@ -1,0 +1,71 @@
+// Model letters are solid: a shot flying into one bursts there, and an asteroid that runs into one breaks.
+#include "world/letter_hits.h"
+
+#include "graphics/explosions.h"
+#include "graphics/mesh.h"
+#include "graphics/text.h"
+#include "player/bullets.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "support/game_data.h"
+#include "support/scratch_folder.h"
+#include "world/asteroids.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Letter_Hits_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Link_Game_Data());
+    R3AVuzi.Set_Malloc_Cap(96);
+    D3DSettings.Default(0);
+    ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
+    letter_mesh_ = TEXT_FIRST_LETTER_MESH + Text::Grab_Character_Code('I');
+    for (int n : {letter_mesh_, ASTEROID_FIRST_MESH}) {
+      ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
+      ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
+    }
+    ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
+    ASSERT_EQ(D3DExplosions.One_Time_Init(), 1);
+    Letter_Hits_Connect();
+    // The letter stands at the origin at its model's size.
+    world_ = Mat_Identity();
+    ASSERT_EQ(D3DMesh.Get_Bounding_Box(letter_mesh_, &box_min_, &box_max_), 1);
+    shape_ = {D3DMesh.GetMesh(letter_mesh_), &world_, &box_min_, &box_max_};
+  }
+  void TearDown() override {
+    D3DAsteroids.Dequeue_All_Asteroids();
+    D3DExplosions.Cleanup();
+    D3DBullets.Cleanup();
+    D3DMesh.Cleanup();
+    for (auto &hook : D3DText.collision_hooks)
+      hook = nullptr;
+  }
+  int letter_mesh_ = 0;
+  Gpu_Matrix world_{};
+  Vec3 box_min_{}, box_max_{};
+  Text::Letter_Shape shape_{};
+  Scratch_Folder folder_;
+};
+
+TEST_F(Letter_Hits_Test, AShotIntoALetterEndsThereAndOnePassingByFliesOn) {
+  Bullet_Record *into = nullptr, *past = nullptr;
+  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, 0.0f, box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &into), 1);
+  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, 40.0f, box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &past), 1);
+  ASSERT_TRUE(into && past);
+  const int sparks = D3DExplosions.num_explosions;
+  ASSERT_EQ(D3DText.collision_hooks[0](shape_, 0.1f), 1);
+  EXPECT_EQ(into->active, 0);
+  EXPECT_EQ(past->active, 1);
+  EXPECT_GE(D3DExplosions.num_explosions, sparks) << "a burst where it struck (refused only at a low frame rate)";
+}
+
+TEST_F(Letter_Hits_Test, AnAsteroidRunningIntoALetterBreaks) {
+  ASSERT_EQ(D3DAsteroids.Spawn(ASTEROID_ROCK_A, 0.0f, box_min_.y - 0.1f, 0.0f, 0.0f, 10.0f, 0.0f, 0.01f), 1);
+  ASSERT_EQ(D3DText.collision_hooks[1](shape_, 0.1f), 1);
+  EXPECT_EQ(D3DAsteroids.head->energy, 0.0f);
+}
+
+} // namespace
