@@ -244,6 +244,7 @@ public:
   // hits destroy explodes and its tests end for the frame.
   int Collision(Brick_Record &brick, float frame_time);
   int Explode(Brick_Record &brick, int cause);
+  int Wear(Brick_Record &brick, float damage, bool &destroyed);
   int Deflect(Brick_Record &brick, Brick_Bullet &bullet);
   int Explosion_Hits_Brick(Brick_Record &brick, float factor);
   // Sorts this frame's bullets by the lowest y their step reaches, so that each brick looks only at

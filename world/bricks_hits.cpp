@@ -104,22 +104,27 @@ int Bricks::Collision(Brick_Record &b, float dt) {
   return 1;
 }
 
+// The brick loses the damage; at none left it is destroyed and bursts as a collision kill.
+int Bricks::Wear(Brick_Record &b, float damage, bool &destroyed) {
+  b.energy -= damage;
+  if (b.energy > 0.0f) return 1;
+  b.energy = 0.0f;
+  destroyed = true;
+  if (!Explode(b, 4)) {
+    D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
+    return 0;
+  }
+  return 1;
+}
+
 int Bricks::Asteroid_Hits(Brick_Record &b, bool &destroyed) {
   for (int i = 0; i < traffic.asteroid_count; ++i) {
     Brick_Asteroid &a = traffic.asteroids[i];
     if (!Overlap(a.box_min, a.box_max, b.world_min, b.world_max)) continue;
     a.motion = 0.0f;
     if (b.invulnerable) continue;
-    b.energy -= a.damage;
-    if (b.energy <= 0.0f) {
-      b.energy = 0.0f;
-      destroyed = true;
-      if (!Explode(b, 4)) {
-        D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
-        return 0;
-      }
-      return 1;
-    }
+    if (!Wear(b, a.damage, destroyed)) return 0;
+    if (destroyed) return 1;
   }
   return 1;
 }
@@ -458,16 +463,8 @@ int Bricks::Alien_Hits(Brick_Record &b, float dt, bool &destroyed) {
     if (!hit) continue;
     a.energy = 0.0f;
     if (b.invulnerable) continue;
-    b.energy -= a.shot_strength;
-    if (b.energy <= 0.0f) {
-      b.energy = 0.0f;
-      destroyed = true;
-      if (!Explode(b, 4)) {
-        D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
-        return 0;
-      }
-      return 1;
-    }
+    if (!Wear(b, a.shot_strength, destroyed)) return 0;
+    if (destroyed) return 1;
   }
   return 1;
 }
@@ -478,12 +475,8 @@ int Bricks::Mine_Hits(Brick_Record &b, bool &destroyed) {
     if (m.explode || !Inside(m.position, b.world_min, b.world_max)) continue;
     m.explode = 1;
     if (b.invulnerable) continue;
-    b.energy = 0.0f;
-    destroyed = true;
-    if (!Explode(b, 4)) {
-      D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
-      return 0;
-    }
+    // A mine takes whatever the brick has left.
+    if (!Wear(b, b.energy, destroyed)) return 0;
     return 1;
   }
   return 1;
@@ -506,16 +499,8 @@ int Bricks::Missile_Hits(Brick_Record &b, float dt, bool &destroyed) {
       return 0;
     }
     if (b.invulnerable) continue;
-    b.energy -= std::trunc(m.damage);
-    if (b.energy <= 0.0f) {
-      b.energy = 0.0f;
-      destroyed = true;
-      if (!Explode(b, 4)) {
-        D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
-        return 0;
-      }
-      return 1;
-    }
+    if (!Wear(b, std::trunc(m.damage), destroyed)) return 0;
+    if (destroyed) return 1;
   }
   return 1;
 }
