@@ -4,6 +4,7 @@
 #include "graphics/colour_map.h"
 #include "graphics/render.h"
 #include "shell/error_log.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 
 #include <cstdio>
@@ -94,13 +95,7 @@ int Bonus::Enqueue_Bonus(const Bonus_Record &bonus) {
   Bonus_Record &b = reservoir[slot];
   b = bonus;
   b.in_use = 1;
-  b.next = nullptr;
-  b.prev = tail;
-  if (tail)
-    tail->next = &b;
-  else
-    head = &b;
-  tail = &b;
+  List_Link_Tail(head, tail, &b);
   num_bonuses += 1;
   return 1;
 }
@@ -111,15 +106,7 @@ int Bonus::Dequeue_Bonus(Bonus_Record *bonus) {
     return 0;
   }
   bonus->in_use = 0;
-  if (bonus->prev)
-    bonus->prev->next = bonus->next;
-  else
-    head = bonus->next;
-  if (bonus->next)
-    bonus->next->prev = bonus->prev;
-  else
-    tail = bonus->prev;
-  bonus->next = bonus->prev = nullptr;
+  List_Unlink(head, tail, bonus);
   if (num_bonuses > 0) num_bonuses -= 1;
   return 1;
 }

@@ -1,14 +1,15 @@
 #include "graphics/explosions.h"
 
-#include "graphics/geometric_shapes.h"
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
 #include "graphics/effect_random.h"
+#include "graphics/geometric_shapes.h"
 #include "graphics/render.h"
 #include "graphics/rings.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "world/warp.h"
 
@@ -465,13 +466,7 @@ int Explosions::Enqueue_Explosion(const Explosion_Record &explosion) {
   Explosion_Record &e = reservoir[slot];
   e = explosion;
   e.in_use = 1;
-  e.next = nullptr;
-  e.prev = tail;
-  if (tail)
-    tail->next = &e;
-  else
-    head = &e;
-  tail = &e;
+  List_Link_Tail(head, tail, &e);
   num_explosions += 1;
   return 1;
 }
@@ -482,15 +477,7 @@ int Explosions::Dequeue_Explosion(Explosion_Record *explosion) {
     return 0;
   }
   explosion->in_use = 0;
-  if (explosion->prev)
-    explosion->prev->next = explosion->next;
-  else
-    head = explosion->next;
-  if (explosion->next)
-    explosion->next->prev = explosion->prev;
-  else
-    tail = explosion->prev;
-  explosion->next = explosion->prev = nullptr;
+  List_Unlink(head, tail, explosion);
   if (num_explosions > 0) num_explosions -= 1;
   return 1;
 }

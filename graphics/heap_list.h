@@ -3,6 +3,7 @@
 // functions serve every module that keeps such a list; the class adds the scenery modules' rule of giving
 // way quietly before the allocator's cap.
 #pragma once
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 
 #include <new>
@@ -14,27 +15,14 @@ template <class T> T *Heap_Append(T *&head, T *&tail, int &count, const T &recor
   void *memory = R3AVuzi.Malloc(static_cast<int>(sizeof(T)));
   if (!memory) return nullptr;
   T *node = new (memory) T(record);
-  node->next = nullptr;
-  node->prev = tail;
-  if (tail)
-    tail->next = node;
-  else
-    head = node;
-  tail = node;
+  List_Link_Tail(head, tail, node);
   count += 1;
   return node;
 }
 
 // Unlinks the node, which must be on this list, and frees it.
 template <class T> void Heap_Remove(T *&head, T *&tail, int &count, T *node) {
-  if (node->prev)
-    node->prev->next = node->next;
-  else
-    head = node->next;
-  if (node->next)
-    node->next->prev = node->prev;
-  else
-    tail = node->prev;
+  List_Unlink(head, tail, node);
   R3AVuzi.Free(node, sizeof(T));
   count -= 1;
 }

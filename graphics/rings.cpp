@@ -7,6 +7,7 @@
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "world/warp.h"
 
@@ -219,13 +220,7 @@ int Rings::Enqueue_Ring(const Ring_Record &ring, Ring_Record **added) {
   Ring_Record &r = reservoir[slot];
   r = ring;
   r.in_use = 1;
-  r.next = nullptr;
-  r.prev = tail;
-  if (tail)
-    tail->next = &r;
-  else
-    head = &r;
-  tail = &r;
+  List_Link_Tail(head, tail, &r);
   num_rings += 1;
   if (added) *added = &r;
   return 1;
@@ -238,15 +233,7 @@ int Rings::Dequeue_Ring(Ring_Record *ring) {
   }
   ring->in_use = 0;
   if (ring->kind >= 0 && ring->kind < RING_KIND_COUNT && kind_count[ring->kind] > 0) kind_count[ring->kind] -= 1;
-  if (ring->prev)
-    ring->prev->next = ring->next;
-  else
-    head = ring->next;
-  if (ring->next)
-    ring->next->prev = ring->prev;
-  else
-    tail = ring->prev;
-  ring->next = ring->prev = nullptr;
+  List_Unlink(head, tail, ring);
   if (num_rings > 0) num_rings -= 1;
   return 1;
 }

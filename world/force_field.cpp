@@ -5,6 +5,7 @@
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/error_log.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "sound/sfx.h"
 #include "world/bricks.h"
@@ -66,13 +67,7 @@ int Force_Field::Enqueue_Force_Field(const Force_Field_Record &record) {
   cursor = slot;
   Force_Field_Record &f = pool[slot];
   f = record;
-  f.next = nullptr;
-  f.prev = tail;
-  if (tail)
-    tail->next = &f;
-  else
-    head = &f;
-  tail = &f;
+  List_Link_Tail(head, tail, &f);
   count += 1;
   return 1;
 }
@@ -82,15 +77,7 @@ int Force_Field::Dequeue_Force_Field(Force_Field_Record *f) {
   f->in_use = 0;
   if (f->light_slot != -1) D3DLights.Release_Light(f->light_slot);
   f->light_slot = -1;
-  if (f->prev)
-    f->prev->next = f->next;
-  else
-    head = f->next;
-  if (f->next)
-    f->next->prev = f->prev;
-  else
-    tail = f->prev;
-  f->next = f->prev = nullptr;
+  List_Unlink(head, tail, f);
   if (count > 0) count -= 1;
   // One emitter alone closes no fence.
   if (count == 1 && !D3DSfx.Stop_Looping(kSound_Hum))

@@ -6,6 +6,7 @@
 #include "graphics/rings.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -67,13 +68,7 @@ int Reactor::Enqueue_Reactor(const Reactor_Record &record) {
   Reactor_Record &r = slots[slot];
   r = record;
   r.in_use = 1;
-  r.next = nullptr;
-  r.prev = tail;
-  if (tail)
-    tail->next = &r;
-  else
-    head = &r;
-  tail = &r;
+  List_Link_Tail(head, tail, &r);
   count += 1;
   return 1;
 }
@@ -81,15 +76,7 @@ int Reactor::Enqueue_Reactor(const Reactor_Record &record) {
 int Reactor::Dequeue_Reactor(Reactor_Record *r) {
   if (!r) return Fail("Reactors::Dequeue_Reactor NULL Reactor");
   r->in_use = 0;
-  if (r->prev)
-    r->prev->next = r->next;
-  else
-    head = r->next;
-  if (r->next)
-    r->next->prev = r->prev;
-  else
-    tail = r->prev;
-  r->next = r->prev = nullptr;
+  List_Unlink(head, tail, r);
   if (count > 0) count -= 1;
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -226,13 +227,7 @@ int Turret::Enqueue_Turret(const Turret_Record &record) {
   Turret_Record &t = reservoir[slot];
   t = record;
   t.in_use = 1;
-  t.next = nullptr;
-  t.prev = tail;
-  if (tail)
-    tail->next = &t;
-  else
-    head = &t;
-  tail = &t;
+  List_Link_Tail(head, tail, &t);
   count += 1;
   return 1;
 }
@@ -242,15 +237,7 @@ int Turret::Dequeue_Turret(Turret_Record *t) {
   if (t->energy_bar) D3DEnergy_Bars.Remove_Energy_Bar(TURRET_BAR_ID_BASE + t->id);
   t->energy_bar = 0;
   t->in_use = 0;
-  if (t->prev)
-    t->prev->next = t->next;
-  else
-    head = t->next;
-  if (t->next)
-    t->next->prev = t->prev;
-  else
-    tail = t->prev;
-  t->next = t->prev = nullptr;
+  List_Unlink(head, tail, t);
   if (count > 0) count -= 1;
   return 1;
 }
