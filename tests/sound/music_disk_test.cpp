@@ -1,6 +1,7 @@
 // End to end through the real mixer into SDL's disk audio driver: the loop ambience and then the player's
 // own MP3 music must be heard, the music at the level the music volume sets, and silent when paused.
 // Runs only as the registered disk-output test (ZORUN_DISK_AUDIO_CHECK=1, SDL_AUDIODRIVER=disk).
+#include "disk_audio.h"
 #include "mp3_fixture.h"
 #include "ogg_fixture.h"
 
@@ -21,24 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr long kBytes_Per_Second = 44100 * 4; // 16-bit stereo, as the mixer opens the device
-constexpr long kMargin = kBytes_Per_Second * 15 / 100;
-
-double Rms(const std::string &raw, long from, long to) {
-  from = from / 4 * 4;
-  to = std::min<long>(to, static_cast<long>(raw.size())) / 4 * 4;
-  if (to <= from) return -1.0;
-  double sum = 0.0;
-  long n = 0;
-  for (long at = from; at + 1 < to; at += 2) {
-    std::int16_t s;
-    std::memcpy(&s, raw.data() + at, 2);
-    sum += static_cast<double>(s) * s;
-    ++n;
-  }
-  return std::sqrt(sum / static_cast<double>(n));
-}
 
 TEST(Music_Disk_Output, Ambience_Then_Own_Music_Heard_At_The_Music_Volume) {
   const char *check = std::getenv("ZORUN_DISK_AUDIO_CHECK");
@@ -85,7 +68,7 @@ TEST(Music_Disk_Output, Ambience_Then_Own_Music_Heard_At_The_Music_Volume) {
   auto run_phase = [&](const char *what) {
     Phase p{what};
     p.from = written();
-    for (int i = 0; i < 800 && written() < p.from + kBytes_Per_Second / 2; ++i)
+    for (int i = 0; i < 800 && written() < p.from + DISK_BYTES_PER_SECOND / 2; ++i)
       Os_Sleep_Ms(25);
     p.to = written();
     phases.push_back(p);
@@ -123,7 +106,7 @@ TEST(Music_Disk_Output, Ambience_Then_Own_Music_Heard_At_The_Music_Volume) {
   std::string raw;
   ASSERT_TRUE(Os_Read_File(raw_path, raw));
   for (Phase &p : phases) {
-    p.rms = Rms(raw, p.from + kMargin, p.to - kMargin);
+    p.rms = Disk_Rms(raw, p.from + DISK_MARGIN, p.to - DISK_MARGIN);
     ASSERT_GE(p.rms, 0.0) << p.what << ": no output in the window";
     std::printf("%-16s rms %8.1f\n", p.what, p.rms);
   }

@@ -1,6 +1,7 @@
 // End to end through the real mixer into SDL's disk audio driver: the bytes the device was given must
 // carry the sounds played by id, go quiet under the master pause and after a fade, and come back on resume.
 // Runs only as the registered disk-output test (ZORUN_DISK_AUDIO_CHECK=1, SDL_AUDIODRIVER=disk).
+#include "disk_audio.h"
 #include "ogg_fixture.h"
 
 #include "platform/os.h"
@@ -18,26 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr long kBytes_Per_Second = 44100 * 4; // 16-bit stereo, as the mixer opens the device
-constexpr long kMargin = kBytes_Per_Second * 15 / 100;
-
-long Align(long bytes) { return bytes / 4 * 4; }
-
-double Rms(const std::string &raw, long from, long to) {
-  from = Align(from);
-  to = Align(std::min<long>(to, static_cast<long>(raw.size())));
-  if (to <= from) return -1.0;
-  double sum = 0.0;
-  long n = 0;
-  for (long at = from; at + 1 < to; at += 2) {
-    std::int16_t s;
-    std::memcpy(&s, raw.data() + at, 2);
-    sum += static_cast<double>(s) * s;
-    ++n;
-  }
-  return std::sqrt(sum / static_cast<double>(n));
-}
 
 TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
   const char *check = std::getenv("ZORUN_DISK_AUDIO_CHECK");
@@ -76,7 +57,7 @@ TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
   auto run_phase = [&](const char *what, bool loud) {
     Phase p{what, loud};
     p.from = written();
-    wait_for_audio(p.from, kBytes_Per_Second / 2);
+    wait_for_audio(p.from, DISK_BYTES_PER_SECOND / 2);
     p.to = written();
     phases.push_back(p);
   };
@@ -98,8 +79,8 @@ TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
   {
     Phase p{"id 3 at the listener", true};
     p.from = written();
-    wait_for_audio(p.from, kBytes_Per_Second / 4);
-    p.to = written() + kMargin; // the tone lasts 0.3 s: judge its first part only
+    wait_for_audio(p.from, DISK_BYTES_PER_SECOND / 4);
+    p.to = written() + DISK_MARGIN; // the tone lasts 0.3 s: judge its first part only
     phases.push_back(p);
   }
   Os_Sleep_Ms(300);
@@ -107,9 +88,9 @@ TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
 
   std::string raw;
   ASSERT_TRUE(Os_Read_File(raw_path, raw));
-  ASSERT_GT(raw.size(), static_cast<std::size_t>(kBytes_Per_Second * 2));
+  ASSERT_GT(raw.size(), static_cast<std::size_t>(DISK_BYTES_PER_SECOND * 2));
   for (const Phase &p : phases) {
-    double rms = Rms(raw, p.from + kMargin, p.to - kMargin);
+    double rms = Disk_Rms(raw, p.from + DISK_MARGIN, p.to - DISK_MARGIN);
     ASSERT_GE(rms, 0.0) << p.what << ": no output in the window";
     std::printf("%-22s rms %8.1f\n", p.what, rms);
     if (p.loud)
