@@ -24,7 +24,7 @@ std::filesystem::path Scratch_Dir(const char *name) {
 }
 
 const std::string kData_Dir =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
+    (std::filesystem::path(ZORUN_SOURCE_DIR) / "data").string();
 const std::string kLevels_Dir = kData_Dir + "/levels";
 
 // A level small enough to check by hand, using sections, offsets, repeats and conditions.

@@ -24,7 +24,7 @@ std::filesystem::path Scratch_Dir(const char *name) {
 }
 
 const std::string kData_Dir =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
+    (std::filesystem::path(ZORUN_SOURCE_DIR) / "data").string();
 
 std::string Read(const std::filesystem::path &path) {
   std::ifstream in(path, std::ios::binary);

@@ -11,7 +11,7 @@
 namespace {
 
 const std::string kSource =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "strings" / "strings.txt")
+    (std::filesystem::path(ZORUN_SOURCE_DIR) / "data" / "strings" / "strings.txt")
         .string();
 
 std::string Read(const std::string &path) {
