@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -118,6 +119,27 @@ void Art_Mesh::Bounds(glm::vec3 &lo, glm::vec3 &hi) const {
     lo = glm::min(lo, v.position);
     hi = glm::max(hi, v.position);
   }
+}
+
+std::size_t Art_Open_Edges(const Art_Mesh &m) {
+  // Positions are written to six decimals: corners closer than that are one corner.
+  std::map<std::tuple<long long, long long, long long>, std::uint32_t> corner_of;
+  std::vector<std::uint32_t> corner(m.vertices.size());
+  for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+    const glm::vec3 &p = m.vertices[i].position;
+    const auto key = std::make_tuple(std::llround(p.x * 1e4), std::llround(p.y * 1e4), std::llround(p.z * 1e4));
+    corner[i] = corner_of.emplace(key, static_cast<std::uint32_t>(corner_of.size())).first->second;
+  }
+  std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+  for (std::size_t f = 0; f + 2 < m.indices.size(); f += 3)
+    for (int k = 0; k < 3; ++k) ++edges[{corner[m.indices[f + k]], corner[m.indices[f + (k + 1) % 3]]}];
+  std::size_t open = 0;
+  for (const auto &[edge, count] : edges) {
+    // Two solids touching along an edge use it twice each way, which still closes both.
+    auto back = edges.find({edge.second, edge.first});
+    if (back == edges.end() || back->second != count) ++open;
+  }
+  return open;
 }
 
 glm::mat4 Art_Move(glm::vec3 t) { return glm::translate(glm::mat4(1.0f), t); }

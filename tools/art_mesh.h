@@ -82,6 +82,11 @@ void Art_Rock(Art_Mesh &m, glm::vec3 centre, float radius, float roughness, int 
 // A closed solid with every corner shared between its faces (for silhouettes): the hull of a prism.
 void Art_Welded_Prism(Art_Mesh &m, const std::vector<glm::vec2> &outline, float z0, float z1);
 
+// Edges that break a closed, consistently wound surface: corners are matched by position (so flat-shaded
+// solids with a vertex per face corner count as closed), and every edge must be met as often in one
+// direction as in the other. 0 for a watertight solid whose faces all point the same way (out or in).
+std::size_t Art_Open_Edges(const Art_Mesh &m);
+
 // Matrices for placing parts.
 glm::mat4 Art_Move(glm::vec3 t);
 glm::mat4 Art_Turn(float degrees, glm::vec3 axis);

@@ -27,6 +27,11 @@ bool Make_Meshes(const Datagen_Context &context) {
       std::fprintf(stderr, "zorun_datagen: model %d (%s): %s\n", n, name.c_str(), error.c_str());
       return false;
     }
+    if (const std::size_t open = Art_Open_Edges(mesh); open && !Art_Model_Known_Open(name)) {
+      std::fprintf(stderr, "zorun_datagen: model %d (%s) is not a closed solid: %zu edges are open or wound against "
+                           "their neighbours\n", n, name.c_str(), open);
+      return false;
+    }
     std::string text = Art_Write_X(mesh, name, error);
     if (text.empty()) {
       std::fprintf(stderr, "zorun_datagen: model %d: %s\n", n, error.c_str());

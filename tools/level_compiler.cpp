@@ -215,8 +215,15 @@ private:
 
 double Expression::Comparison() {
   const double left = Sum();
-  if (Take('<')) return left < Sum() ? 1.0 : 0.0;
-  if (Take('>')) return left > Sum() ? 1.0 : 0.0;
+  if (Take('<')) {
+    if (Take('>')) return left != Sum() ? 1.0 : 0.0;
+    if (Take('=')) return left <= Sum() ? 1.0 : 0.0;
+    return left < Sum() ? 1.0 : 0.0;
+  }
+  if (Take('>')) {
+    if (Take('=')) return left >= Sum() ? 1.0 : 0.0;
+    return left > Sum() ? 1.0 : 0.0;
+  }
   if (Take('=')) return left == Sum() ? 1.0 : 0.0;
   return left;
 }
@@ -277,6 +284,11 @@ double Expression::Primary() {
     return v;
   }
   const std::string name = Name();
+  // A model name stands for its number, so a section can choose among models ("pick(k,DECK_MESH_0,PLATE_MESH_0)").
+  if (!name.empty() && (at_ >= text_.size() || text_[at_] != '(')) {
+    const int model = Level_Type_By_Name(name.c_str());
+    if (model >= 0) return model;
+  }
   if (name.empty() || !Take('(')) Fail(line_, "cannot read the expression '" + text_ + "'");
   std::vector<double> args;
   if (!Take(')')) {
@@ -295,6 +307,13 @@ double Expression::Primary() {
   if (name == "cos") return want(1), std::cos(args[0] * degrees);
   if (name == "int") return want(1), std::trunc(args[0]);
   if (name == "abs") return want(1), std::fabs(args[0]);
+  if (name == "pick") {
+    // pick(k,a,b,...): the k-th of the values, counting from 0 and wrapping round.
+    if (args.size() < 2) Fail(line_, "pick takes an index and at least one value");
+    const long n = static_cast<long>(args.size()) - 1;
+    const long k = ((static_cast<long>(std::floor(args[0])) % n) + n) % n;
+    return args[static_cast<std::size_t>(k) + 1];
+  }
   Fail(line_, "unknown function " + name);
 }
 

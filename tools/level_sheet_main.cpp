@@ -44,8 +44,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kShots = 10, kShot_W = 160, kShot_H = 120, kLabel = 14, kGap = 4, kInfo_W = 250;
-constexpr int kLevels = 51;
+constexpr int kShots = 10, kLabel = 14, kGap = 4, kInfo_W = 250, kLevels = 51;
+// The size of one view; a sheet of a single level may ask for larger views.
+int kShot_W = 160, kShot_H = 120;
 // The play camera rests this far in front of the ships' layer; the ships fly at depth 0.
 constexpr float kEye_Depth = -27.5f;
 constexpr float kField_Half_Width = 31.25f;
@@ -186,7 +187,7 @@ bool Draw_Shot(Gpu_Device *d, const Level_Contents &level, const std::vector<Pla
   D3DRender.Render_Passes(d, d->Get_Caps());
   d->End_Scene();
   std::uint32_t w = 0, h = 0;
-  return d->Read_Render_Target(pixels, w, h) && w == kShot_W && h == kShot_H;
+  return d->Read_Render_Target(pixels, w, h) && static_cast<int>(w) == kShot_W && static_cast<int>(h) == kShot_H;
 }
 
 std::vector<Placed> Place(const Level_Contents &level) {
@@ -254,7 +255,8 @@ void Measure_File(const Level_Contents &level, const std::vector<Placed> &placed
   f.longest_empty = 100.0 * longest / kSlices;
 }
 
-int Run(const fs::path &levels_dir, const fs::path &game_dir, const fs::path &output, const fs::path &report) {
+int Run(const fs::path &levels_dir, const fs::path &game_dir, const fs::path &output, const fs::path &report,
+        int only) {
   const fs::path work = fs::temp_directory_path() / ("zorun_level_sheet_" + std::to_string(::getpid()));
   std::error_code error;
   fs::remove_all(work, error);
@@ -294,15 +296,17 @@ int Run(const fs::path &levels_dir, const fs::path &game_dir, const fs::path &ou
     Gpu_Device *d = device.get();
     Restore_States(d);
     const int row_h = kShot_H + kLabel + kGap;
-    Art_Image sheet(kGap + kInfo_W + kShots * (kShot_W + kGap), kGap + kLevels * row_h);
+    const int first = only >= 0 ? only : 0, last = only >= 0 ? only : kLevels - 1;
+    Art_Image sheet(kGap + kInfo_W + kShots * (kShot_W + kGap), kGap + (last - first + 1) * row_h);
     for (Art_Colour &c : sheet.pixels)
       c = {0.08f, 0.08f, 0.1f, 1};
     std::vector<std::uint8_t> pixels;
     char line[256];
     table += "level  cover%  empty%  models  bright  aliens/min  guns/min  structures\n";
     Figures sum;
+    const int count = last - first + 1;
     result = 0;
-    for (int n = 0; n < kLevels && result == 0; ++n) {
+    for (int n = first; n <= last && result == 0; ++n) {
       Level_Contents level;
       std::string why;
       if (!Level_Compile_File(levels_dir.string(), n, level, why)) {
@@ -316,7 +320,7 @@ int Run(const fs::path &levels_dir, const fs::path &game_dir, const fs::path &ou
       const std::vector<Placed> placed = Place(level);
       Figures f;
       Measure_File(level, placed, length, f);
-      const int y0 = kGap + n * row_h;
+      const int y0 = kGap + (n - first) * row_h;
       // The play area: the columns over the field's width at the ships' layer.
       const int half = static_cast<int>(kField_Half_Width / (-kEye_Depth * kShot_W / kShot_H) * kShot_W / 2);
       for (int s = 0; s < kShots; ++s) {
@@ -345,7 +349,7 @@ int Run(const fs::path &levels_dir, const fs::path &game_dir, const fs::path &ou
           }
         f.coverage += 100.0 * covered / std::max(area, 1L) / kShots;
         f.brightness += 100.0 * light / (kShot_W * kShot_H) / kShots;
-        if (n == 0) Art_Draw_Label(sheet, x0, kGap - 2 > 0 ? y0 + 2 : y0 + 2, std::to_string(s * 10 + 5) + " %");
+        if (n == first) Art_Draw_Label(sheet, x0, kGap - 2 > 0 ? y0 + 2 : y0 + 2, std::to_string(s * 10 + 5) + " %");
       }
       std::snprintf(line, sizeof line, "%5d  %6.1f  %6.1f  %6d  %6.1f  %10.1f  %8.1f  %10d\n", n, f.coverage,
                     f.longest_empty, f.models, f.brightness, f.aliens_per_minute, f.guns_per_minute, f.structures);
@@ -357,15 +361,15 @@ int Run(const fs::path &levels_dir, const fs::path &game_dir, const fs::path &ou
       std::snprintf(line, sizeof line, "BRIGHT %.0f  ALIENS %.1f  GUNS %.1f", f.brightness, f.aliens_per_minute,
                     f.guns_per_minute);
       Art_Draw_Label(sheet, kGap, y0 + kLabel + 36, line);
-      sum.coverage += f.coverage / kLevels;
+      sum.coverage += f.coverage / count;
       sum.longest_empty = std::max(sum.longest_empty, f.longest_empty);
       sum.models += f.models;
-      sum.brightness += f.brightness / kLevels;
-      sum.aliens_per_minute += f.aliens_per_minute / kLevels;
-      sum.guns_per_minute += f.guns_per_minute / kLevels;
+      sum.brightness += f.brightness / count;
+      sum.aliens_per_minute += f.aliens_per_minute / count;
+      sum.guns_per_minute += f.guns_per_minute / count;
     }
     std::snprintf(line, sizeof line, "  all  %6.1f  %6.1f  %6.1f  %6.1f  %10.1f  %8.1f   (mean; empty%%: worst)\n",
-                  sum.coverage, sum.longest_empty, sum.models / static_cast<double>(kLevels), sum.brightness,
+                  sum.coverage, sum.longest_empty, sum.models / static_cast<double>(count), sum.brightness,
                   sum.aliens_per_minute, sum.guns_per_minute);
     table += line;
     if (result == 0 && !Art_Write_PNG(output.string(), sheet)) {
@@ -393,7 +397,7 @@ int Run(const fs::path &levels_dir, const fs::path &game_dir, const fs::path &ou
         std::fclose(file);
       }
     }
-    std::printf("zorun_level_sheet: %d levels drawn into %s\n", kLevels, output.c_str());
+    std::printf("zorun_level_sheet: the levels are drawn into %s\n", output.c_str());
   }
   return result;
 }
@@ -401,10 +405,21 @@ int Run(const fs::path &levels_dir, const fs::path &game_dir, const fs::path &ou
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: zorun_level_sheet LEVELS_DIR GAME_DIR OUTPUT.png [REPORT.txt]\n");
+  if (argc < 4 || argc > 6) {
+    std::fprintf(stderr, "usage: zorun_level_sheet LEVELS_DIR GAME_DIR OUTPUT.png [REPORT.txt [LEVEL]]\n"
+                         "       with LEVEL, only that level, in views of 640 x 480\n");
     return 2;
   }
+  int only = -1;
+  if (argc == 6) {
+    only = std::atoi(argv[5]);
+    if (only < 0 || only >= kLevels) {
+      std::fprintf(stderr, "zorun_level_sheet: no level %s\n", argv[5]);
+      return 2;
+    }
+    kShot_W = 640;
+    kShot_H = 480;
+  }
   return Run(fs::absolute(argv[1]), fs::absolute(argv[2]), fs::absolute(argv[3]),
-             argc == 5 ? fs::absolute(argv[4]) : fs::path());
+             argc >= 5 ? fs::absolute(argv[4]) : fs::path(), only);
 }

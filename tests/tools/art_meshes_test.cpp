@@ -188,6 +188,31 @@ TEST(ArtMeshes, ShadowModelsAreClosedWithSharedCorners) {
   }
 }
 
+TEST(ArtMeshes, ModelsAreClosedSolidsSaveTheListedOnes) {
+  // Stencil shadows extrude silhouette edges: an open edge or a face wound against its neighbours leaks.
+  for (const char *name : MESH_NAMES) {
+    Art_Mesh mesh;
+    std::string error;
+    ASSERT_TRUE(Art_Build_Model(name, mesh, error)) << error;
+    const std::size_t open = Art_Open_Edges(mesh);
+    if (Art_Model_Known_Open(name))
+      EXPECT_GT(open, 0u) << name << " is closed now: take it off the list";
+    else
+      EXPECT_EQ(open, 0u) << name;
+  }
+  // The check itself: a box is closed; without its lid, or with the lid turned over, it is not.
+  Art_Mesh box;
+  Art_Box(box, {0, 0, 0}, {2, 2, 2});
+  EXPECT_EQ(Art_Open_Edges(box), 0u);
+  Art_Mesh lidless = box;
+  lidless.indices.resize(lidless.indices.size() - 6);
+  EXPECT_EQ(Art_Open_Edges(lidless), 4u);
+  Art_Mesh flipped = box;
+  for (std::size_t f = flipped.indices.size() - 6; f < flipped.indices.size(); f += 3)
+    std::swap(flipped.indices[f + 1], flipped.indices[f + 2]);
+  EXPECT_GT(Art_Open_Edges(flipped), 0u);
+}
+
 TEST(ArtMeshes, TheWriterRefusesModelsOverTheLimits) {
   // The loader refuses 33000 vertices and takes 32999; shadows need fewer than 11000 faces.
   auto model = [](int vertices, int faces) {
