@@ -16,6 +16,9 @@
 // Builds the model of a table name. False (with `error`) for an unknown name or a failed glyph.
 bool Art_Build_Model(const std::string &name, Art_Mesh &mesh, std::string &error);
 
+// Last touches every built model gets (Art_Build_Model calls it): the station models' hull plating.
+void Art_Finish_Model(const std::string &name, Art_Mesh &mesh);
+
 // Stencil shadows need closed solids. These models still have open or mis-wound edges (caps left off,
 // parts meeting mid-edge); every other model must stay closed, and the data step refuses it otherwise.
 bool Art_Model_Known_Open(const std::string &name);

@@ -1011,5 +1011,6 @@ bool Art_Build_Model(const std::string &name, Art_Mesh &mesh, std::string &error
     error = "no model is designed for " + name;
     return false;
   }
+  Art_Finish_Model(name, mesh);
   return true;
 }

@@ -513,10 +513,77 @@ bool Logo(Art_Image &image, std::string &error) {
   return true;
 }
 
+// Hull plating that tiles (u, v in 0..1): a grid of panels, some split, each its own shade, with
+// seams, rivets along them, lit window strips, hazard stripes and grime. The models' paint tints it.
+Art_Colour Hull_Plating(float u, float v) {
+  constexpr int kPanels = 4;
+  const float pu = u * kPanels, pv = v * kPanels;
+  const int iu = static_cast<int>(std::floor(pu)) % kPanels, iv = static_cast<int>(std::floor(pv)) % kPanels;
+  float fu = pu - std::floor(pu), fv = pv - std::floor(pv);
+  const std::uint32_t cu = static_cast<std::uint32_t>(iu), cv = static_cast<std::uint32_t>(iv);
+  const float kind = Art_Hash_Float(cu, cv, 301);
+  // Some panels are split in two, across or along.
+  float split = 0.0f;
+  if (kind < 0.3f) split = fu < 0.5f ? fu * 2 : fu * 2 - 1, fu = split;
+  else if (kind < 0.5f) split = fv < 0.5f ? fv * 2 : fv * 2 - 1, fv = split;
+  const float shade = 0.78f + 0.16f * (Art_Hash_Float(cu, cv, 302) - 0.5f);
+  Art_Colour c{shade, shade, shade * 1.02f, 1};
+  // Fine brushed grain and larger grime that tile with the image.
+  const float grain = Art_Fbm_Tiled(u * 32, v * 32, 0.3f, 2, 32, 303);
+  const float grime = Art_Fbm_Tiled(u * 6, v * 6, 0.7f, 4, 6, 304);
+  c = Scale(c, 0.93f + 0.05f * grain - 0.1f * Art_Clamp01(grime));
+  // Seams: a dark groove with a lit lip on its upper-left side.
+  const float edge = std::min(std::min(fu, 1 - fu), std::min(fv, 1 - fv));
+  const float groove = 1 - Art_Smoothstep(0.0f, 0.025f, edge);
+  const float lip = (fu < 0.05f || fv < 0.05f) ? (1 - Art_Smoothstep(0.025f, 0.05f, edge)) * 0.12f : 0.0f;
+  c = Scale(c, 1 - 0.65f * groove + lip);
+  // Dirt gathers along the seams.
+  c = Scale(c, 1 - 0.12f * (1 - Art_Smoothstep(0.0f, 0.12f, edge)) * (0.5f + 0.5f * grime));
+  // Rivets along every seam.
+  const float step = 0.125f;
+  for (const float along : {fu, fv}) {
+    const float across = along == fu ? fv : fu;
+    const float near_side = std::min(across, 1 - across);
+    if (near_side > 0.03f && near_side < 0.085f) {
+      const float a = std::fmod(along + step * 0.5f, step) / step - 0.5f;
+      const float d = std::hypot(a * step, near_side - 0.057f);
+      if (d < 0.016f) {
+        const float lit = 0.7f + 3.0f * (0.016f - d) * 10.0f;
+        c = Scale(Art_Colour{shade, shade, shade, 1}, std::min(lit, 1.25f));
+      }
+    }
+  }
+  // The panels' furniture: lit windows, a hazard band, a vent grille or a hatch.
+  if (kind > 0.55f && kind < 0.7f && fv > 0.35f && fv < 0.55f && fu > 0.12f && fu < 0.88f) {
+    const float cell = std::fmod(fu * 8, 1.0f);
+    const bool lit = Art_Hash_Float(cu, cv, static_cast<std::uint32_t>(fu * 8) + 400) > 0.3f;
+    if (cell > 0.15f && cell < 0.85f && fv > 0.38f && fv < 0.52f)
+      c = lit ? Art_Colour{1.0f, 0.95f, 0.7f, 1} : Art_Colour{0.12f, 0.14f, 0.18f, 1};
+    else
+      c = Scale(c, 0.55f);
+  } else if (kind >= 0.7f && kind < 0.8f && fv > 0.72f && fv < 0.9f && fu > 0.08f && fu < 0.92f) {
+    const bool stripe = std::fmod((fu + fv) * 10, 1.0f) < 0.5f;
+    c = stripe ? Art_Colour{0.95f, 0.75f, 0.12f, 1} : Art_Colour{0.1f, 0.1f, 0.1f, 1};
+    c = Scale(c, 0.9f + 0.1f * grain);
+  } else if (kind >= 0.8f && kind < 0.9f && fu > 0.2f && fu < 0.8f && fv > 0.2f && fv < 0.8f) {
+    const float slot = std::fmod(fv * 12, 1.0f);
+    c = Scale(c, slot < 0.45f ? 0.35f : 0.95f);
+  } else if (kind >= 0.9f) {
+    const float d = std::max(std::fabs(fu - 0.5f), std::fabs(fv - 0.5f));
+    if (d > 0.28f && d < 0.31f) c = Scale(c, 0.45f);
+    if (d < 0.06f) c = Art_Colour{0.9f, 0.25f, 0.15f, 1}; // a warning lamp
+  }
+  // Scratches.
+  const float scratch = Art_Fbm_Tiled(u * 48, v * 3, 0.1f, 1, 48, 305);
+  if (std::fabs(scratch) < 0.015f) c = Scale(c, 1.12f);
+  c.r = Art_Clamp01(c.r), c.g = Art_Clamp01(c.g), c.b = Art_Clamp01(c.b);
+  return c;
+}
+
 int Size_Of(int number) {
   if (number <= 17) return 256;                 // space backdrops
   if (number >= 31 && number <= 76) return 128; // letters
-  if (number == 142 || number == 143 || number == 153 || number == 100) return 256;
+  if (number == 142 || number == 143 || number == 153 || number == 100 || number == 30) return 256;
   if (number >= 24 && number <= 26) return 256; // clouds
   if (number == 27) return 32;
   if (number >= 91 && number <= 97) return 64; // stars
@@ -598,15 +665,9 @@ bool Art_Paint_Texture(int n, Art_Image &image, std::string &error) {
     });
   } else if (n == 29) {
     Paint(image, [](float x, float y) { return Puff(x, y, 29, 5.0f, 0.4f); });
-  } else if (n == 30) { // fireball
-    Paint(image, [](float x, float y) {
-      float n1 = Art_Fbm3(x * 3, y * 3, 0.5f, 5, 30);
-      float r = std::sqrt(x * x + y * y) * (1 + 0.3f * n1);
-      float heat = Art_Clamp01(Glow(r, 4.5f) * (0.8f + 0.5f * n1));
-      Art_Colour c = heat > 0.6f ? Art_Mix(Hex(0xffb030), Hex(0xfff8e0), (heat - 0.6f) / 0.4f)
-                                 : Art_Mix(Hex(0x000000), Hex(0xff5010), heat / 0.6f);
-      return Scale(c, Edge_Fade(x, y, 0.8f));
-    });
+  } else if (n == 30) {
+    // No sprite draws this image: it is the hull plating the station models wrap round themselves.
+    Paint(image, [](float x, float y) { return Hull_Plating((x + 1) * 0.5f, (1 - y) * 0.5f); });
   } else if (n >= 31 && n <= 76) {
     if (!Letter_Image(static_cast<unsigned char>(kLetter_Chars[n - 31]), TEXT_KERN_TABLE[n - 31], image, error))
       return false;
