@@ -526,7 +526,7 @@ Art_Colour Hull_Plating(float u, float v) {
   float split = 0.0f;
   if (kind < 0.3f) split = fu < 0.5f ? fu * 2 : fu * 2 - 1, fu = split;
   else if (kind < 0.5f) split = fv < 0.5f ? fv * 2 : fv * 2 - 1, fv = split;
-  const float shade = 0.78f + 0.16f * (Art_Hash_Float(cu, cv, 302) - 0.5f);
+  const float shade = 0.88f + 0.14f * (Art_Hash_Float(cu, cv, 302) - 0.5f);
   Art_Colour c{shade, shade, shade * 1.02f, 1};
   // Fine brushed grain and larger grime that tile with the image.
   const float grain = Art_Fbm_Tiled(u * 32, v * 32, 0.3f, 2, 32, 303);

@@ -688,14 +688,14 @@ void Compiler::Zone(const Source_Line &line) {
   z.sun_colour_1[0] = z.sun_colour_1[1] = z.sun_colour_1[2] = z.sun_colour_1[3] = 1.0f;
   z.sun_colour_2[0] = 0.5f, z.sun_colour_2[1] = 0.5f, z.sun_colour_2[2] = 0.6f, z.sun_colour_2[3] = 1.0f;
   z.space_colour[3] = 1.0f;
-  z.sun_brightness = 1.0f;
+  z.sun_brightness = 1.5f;
   z.dust = 40;
   z.stars = 150;
   z.restart_level = -1;
   z.half_width = 31.25f;
   z.unread_244 = -27.5f;
   z.view_margin = 15.35f;
-  z.sun_position = {-25000, -25000, -100000};
+  z.sun_position = {-60000, -40000, -70000};
   bool placed = false;
   std::string key, value;
   for (std::size_t t = 1; t < line.tokens.size(); ++t) {

@@ -149,14 +149,12 @@ void Set_Sun(Gpu_Device *d, const Level_Zone &zone) {
   Gpu_Light light{};
   light.type = GPU_LIGHT_DIRECTIONAL;
   light.diffuse = {zone.sun_colour_1[0] * k, zone.sun_colour_1[1] * k, zone.sun_colour_1[2] * k, 1};
-  light.specular = light.diffuse;
+  // The zone's second sun colour is the sun's specular colour, as the game sets it.
+  light.specular = {zone.sun_colour_2[0] * k, zone.sun_colour_2[1] * k, zone.sun_colour_2[2] * k, 1};
   light.direction = {towards.x, towards.y, towards.z};
   d->Set_Light(0, light);
   d->Light_Enable(0, true);
-  light.diffuse = {zone.sun_colour_2[0], zone.sun_colour_2[1], zone.sun_colour_2[2], 1};
-  light.direction = {-towards.x * 0.5f, towards.y, towards.z};
-  d->Set_Light(1, light);
-  d->Light_Enable(1, true);
+  d->Light_Enable(1, false);
 }
 
 std::uint32_t Clear_Colour(const Level_Zone &zone) {
