@@ -318,8 +318,9 @@ bool Letter_Image(std::uint32_t codepoint, float kern, Art_Image &image, std::st
       const float t = source - static_cast<float>(x0);
       fill[static_cast<std::size_t>(py) * image.width + px] = coverage(x0, y) * (1.0f - t) + coverage(x0 + 1, y) * t;
     }
-  // A dark rim keeps letters readable over bright scenery in the alpha passes.
-  const int rim = std::max(2, image.width / 40);
+  // A dark rim keeps letters readable over busy, bright scenery in the alpha passes; it has to stay a
+  // pixel wide when the HUD draws a letter a tenth of its image's size.
+  const int rim = std::max(2, image.width / 22);
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
       float f = fill[static_cast<std::size_t>(y) * image.width + x];
@@ -333,7 +334,7 @@ bool Letter_Image(std::uint32_t codepoint, float kern, Art_Image &image, std::st
         }
       float shade = 1.0f - 0.22f * static_cast<float>(y - (baseline - em * 3 / 4)) / static_cast<float>(em);
       shade = std::clamp(shade, 0.72f, 1.0f);
-      float alpha = std::max(f, outline * 0.7f);
+      float alpha = std::max(f, outline * 0.85f);
       float grey = alpha > 0 ? f * shade / alpha : 0;
       image.At(x, y) = {grey, grey, grey, alpha};
     }
