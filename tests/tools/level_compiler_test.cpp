@@ -158,6 +158,37 @@ TEST(Level_Compiler, Parse_Rejects_Bad_Section_Lengths) {
   EXPECT_FALSE(Level_Parse_File(bytes.data(), 2, back, error));
 }
 
+TEST(Level_Compiler, Expressions_Choose_Among_Models_And_Compare) {
+  // Each row places a wall at x = the expression; the wall's type is the second expression.
+  struct Case {
+    const char *x, *type;
+    float want_x;
+    int want_type;
+  } cases[] = {
+      {"pick(0,5,6,7)", "WALL_MESH_0", 5, 135},
+      {"pick(4,5,6,7)", "WALL_MESH_0", 6, 135}, // wraps round
+      {"pick(-1,5,6,7)", "WALL_MESH_0", 7, 135},
+      {"(3<>4)+(3<>3)*10", "WALL_MESH_0", 1, 135},
+      {"(3<=3)+(4<=3)*10+(5>=5)*100", "WALL_MESH_0", 101, 135},
+      {"DECK_MESH_0", "$m", 119, 131}, // a model name is its number; $m below is CHAMFERBOX_MESH_0
+      {"1", "pick(1,WALL_MESH_0,$m)", 1, 131},
+  };
+  for (const Case &c : cases) {
+    const std::string text = std::string("level 1\nzone at=0\nzone at=10\npath 40 0,0,0\nset m=CHAMFERBOX_MESH_0\n") +
+                             "set t=" + c.type + "\nobject $t pos=" + c.x + ",0,0\n";
+    Level_Contents level;
+    std::string error;
+    ASSERT_TRUE(Level_Compile_Text(kLevels_Dir, "t.lvl", text, 1, level, error)) << error << "\nfor: " << text;
+    ASSERT_EQ(level.objects.size(), 1u);
+    EXPECT_FLOAT_EQ(level.objects[0].position.x, c.want_x) << c.x;
+    EXPECT_EQ(level.objects[0].type, c.want_type) << c.type;
+  }
+  Level_Contents level;
+  std::string error;
+  EXPECT_FALSE(Level_Compile_Text(kLevels_Dir, "t.lvl", "level 1\nset a=pick(1)\n", 1, level, error));
+  EXPECT_NE(error.find("pick takes"), std::string::npos) << error;
+}
+
 struct Bad_Description {
   const char *text;
   const char *expected; // part of the error message
