@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kSize = 128;
 constexpr int kCrate = 3;  // MISSILE_POWERUP
-constexpr int kDeck = 119; // DECK_MESH_0
+constexpr int kDeck = 55; // PLANE_MESH_0: a flat slab, painted but not plated, so its light is plain to predict
 constexpr int kGlow = 29;  // explosion_0.bmp, drawn additively
 constexpr int kDisc = 146; // Energy_360.dds, drawn with its alpha
 constexpr std::uint32_t kClear = 0xFF203040u;
