@@ -736,7 +736,7 @@ void Cylinder_Mesh(Art_Mesh &m, int variant) {
     Art_Lathe(m, {0, -25, 0}, {0, 25, 0},
               {{0, 0}, {10, 0.02f}, {14, 0.15f}, {15, 0.5f}, {14, 0.85f}, {10, 0.98f}, {0, 1}}, 28, true);
     m.Use(Art_Paint(0x2060c0, 0.6f, 30));
-    Art_Cylinder(m, {0, -4, 0}, {0, 4, 0}, 15.2f, 28, false);
+    Art_Cylinder(m, {0, -4, 0}, {0, 4, 0}, 15.2f, 28);
   }
 }
 
@@ -755,9 +755,9 @@ void Pipe(Art_Mesh &m, bool elbow) {
   if (!elbow) {
     Art_Cylinder(m, {-25, 0, 0}, {25, 0, 0}, 7, 20);
   } else {
-    Art_Cylinder(m, {-25, 0, 0}, {0, 0, 0}, 7, 20, false);
+    Art_Cylinder(m, {-25, 0, 0}, {0, 0, 0}, 7, 20);
     Art_Sphere(m, {0, 0, 0}, glm::vec3(7), 20, 10);
-    Art_Cylinder(m, {0, 0, 0}, {0, 25, 0}, 7, 20, false);
+    Art_Cylinder(m, {0, 0, 0}, {0, 25, 0}, 7, 20);
   }
   m.Use(Dark());
   Art_Cylinder(m, {-25, 0, 0}, {-21, 0, 0}, 9, 20);
