@@ -329,8 +329,8 @@ bool Soak_Runner::Step(std::vector<Soak_Event> &events) {
                 " frames no player is active, the game is not over, attract play has not resumed and no screen is open");
   if (const char *t = std::getenv("ZORUN_SOAK_TRACE"); t && frame_ % std::atoi(t) == 0) {
     const Player_Record &p = D3DPlayer.players[0];
-    std::printf("T %d e=%.2f sh=%.2f inv=%d frz=%d zoom=%d stats=%d/%d fly=%d hostile=%d aliens=%d tss=%.2f fuel=%.2f act=%d y=%.1f\n",
-                frame_, p.energy, p.shield_time, p.invulnerable, D3DFreeze.frozen, D3DZoom.Blocking(), D3DStats.showing,
+    std::printf("T %d fps=%.1f e=%.2f sh=%.2f inv=%d frz=%d zoom=%d stats=%d/%d fly=%d hostile=%d aliens=%d tss=%.2f fuel=%.2f act=%d y=%.1f\n",
+                frame_, R3AVuzi.frames_per_second, p.energy, p.shield_time, p.invulnerable, D3DFreeze.frozen, D3DZoom.Blocking(), D3DStats.showing,
                 D3DStats.pending, D3DBomber.fly_in, D3DBullets.hostile_count, D3DAliens.count, D3DPlayer.target_scroll_speed,
                 p.fuel, p.active, p.position.y);
   }
@@ -412,6 +412,11 @@ void Soak_Runner::Choose_Input(std::vector<Soak_Event> &out) {
       if (h.key <= -3) out.push_back({frame_, 'B', -3 - h.key, 0});
     }
     held_.clear();
+    static constexpr int kCareless_Slots[3] = {8, 10, 11};
+    for (int i = 0; i < 3; ++i) {
+      if (careless_down_[i]) key(static_cast<int>(D3DSettings.record.key_binding[kCareless_Slots[i]]), false);
+      careless_down_[i] = false;
+    }
   };
   auto chance = [this](int one_in) { return std::uniform_int_distribution<int>(0, one_in - 1)(dice_) == 0; };
   auto between = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(dice_); };
@@ -496,6 +501,33 @@ void Soak_Runner::Choose_Input(std::vector<Soak_Event> &out) {
     tap(DIK_ADD, 60);
     return;
   }
+  if (careless) {
+    // Careless play: full ahead, no fire, and always across towards the nearest alien ahead or the
+    // nearest hostile shot, to find out what a collision does.
+    if (!careless_started_) {
+      release_all();
+      careless_started_ = true;
+    }
+    const Vec3 &ship = D3DPlayer.players[0].position;
+    float target_x = ship.x, best = 1e30f;
+    for (const Alien_Record *a = D3DAliens.head; a; a = a->next) {
+      const float d = std::fabs(a->position.y - ship.y);
+      if (a->active && a->position.y > ship.y - 2.0f && d < best) best = d, target_x = a->position.x;
+    }
+    for (const Bullet_Record *b = D3DBullets.head; b; b = b->next) {
+      const float d = std::fabs(b->position.y - ship.y);
+      if (b->active && Bullets::Hostile(b->owner) && b->position.y > ship.y - 2.0f && d < best) best = d, target_x = b->position.x;
+    }
+    const Settings_Record &keys = D3DSettings.record;
+    const bool want[3] = {true, target_x < ship.x - 0.5f, target_x > ship.x + 0.5f};
+    const int slots[3] = {8, 10, 11};
+    for (int i = 0; i < 3; ++i) {
+      const int k = static_cast<int>(keys.key_binding[slots[i]]);
+      if (want[i] != careless_down_[i]) key(k, want[i]);
+      careless_down_[i] = want[i];
+    }
+    return;
+  }
   // Held keys run out; free keys start runs. Fire is held most of the time, and up more than down: the
   // ship flies the level backwards while down is held, and a player who never goes forward never ends one.
   struct Key_Habit {
@@ -506,8 +538,6 @@ void Soak_Runner::Choose_Input(std::vector<Soak_Event> &out) {
   static constexpr Key_Habit kHabits[] = {{8, 12, 30, 240}, {9, 150, 5, 30},  {10, 25, 5, 60},  {11, 25, 5, 60},
                                           {0, 40, 10, 60}, {1, 400, 2, 6},  {5, 200, 10, 120}, {7, 300, 5, 60}};
   for (const Key_Habit &habit : kHabits) {
-    // Careless play: full speed ahead, no fire, no precision.
-    if (careless && (habit.slot == 0 || habit.slot == 5 || habit.slot == 9)) continue;
     const int k = static_cast<int>(D3DSettings.record.key_binding[habit.slot]);
     Held *found = nullptr;
     for (Held &h : held_)

@@ -88,6 +88,8 @@ private:
   int last_lives_ = -1;
   int last_level_ = -1;
   int adrift_frames_ = 0;
+  bool careless_started_ = false;
+  bool careless_down_[3] = {};
 
   void Choose_Input(std::vector<Soak_Event> &out);
   void Apply(const Soak_Event &e);

@@ -49,11 +49,13 @@ protected:
     // A first game would be the training game: the soak plays the real one.
     D3DSettings.record.first_game = 0;
     ASSERT_TRUE(Link_Game_Data()) << "the program folder's data is needed";
-    if (!std::filesystem::exists("FMOD_Sfx")) {
-      std::string pack;
-      for (int id = 0; id < 101; ++id) pack += std::string("\x04\0\0\0OggS", 8);
-      Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
-    }
+    // A pack of silent stand-ins whatever the program folder holds: plays last until stopped, so the
+    // recorded runs do not hang on the lengths of the sounds of the day. The linked file is replaced,
+    // never written through.
+    std::string pack;
+    for (int id = 0; id < 101; ++id) pack += std::string("\x04\0\0\0OggS", 8);
+    std::filesystem::remove("FMOD_Sfx/FMOD_Sfx.dat");
+    Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
     D3DSfx.backend = AUDIO_BACKEND_SILENT;
     R3AVuzi.Set_Malloc_Cap(96);
   }

@@ -7,6 +7,7 @@
 #include "world/warp.h"
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -293,6 +294,8 @@ TEST_F(Bricks_Behaviour_Test, ATeleportCrateSendsThePlayersOnlyToALevelThatExist
 TEST_F(Bricks_Play_Test, AnAntiwarpBrickInReachStopsTheWarpSoundOnlyDuringABoost) {
   std::string pack;
   for (int id = 0; id < SFX_COUNT; ++id) pack += std::string("\x04\0\0\0OggS", 8);
+  // The linked pack of the program folder is replaced, never written through.
+  std::filesystem::remove("FMOD_Sfx/FMOD_Sfx.dat");
   Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
   D3DSfx.backend = AUDIO_BACKEND_SILENT;
   ASSERT_EQ(D3DSfx.One_Time_Init(), 1);
