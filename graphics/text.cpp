@@ -619,7 +619,17 @@ int Text::Collision(Text_Slot &t, float dt) {
   if (!mesh) return 1;
   // Placed where this frame draws it, not where the last frame did.
   Letter_Matrix(t, 0, t.position.x - (t.centred ? Centre_Offset(t) : 0.0f));
-  const Letter_Shape letter{mesh, &t.char_matrix[0], &t.box_min, &t.box_max};
+  // The model box turned and moved with the letter: the hit tests take world boxes.
+  const Vec3 corners[2] = {t.box_min, t.box_max};
+  for (int c = 0; c < 8; ++c) {
+    const Vec3 corner{corners[c & 1].x, corners[(c >> 1) & 1].y, corners[(c >> 2) & 1].z};
+    const Vec3 w = Vec3_Transform_Coord(corner, t.char_matrix[0]);
+    t.world_box_min = c == 0 ? w : Vec3{std::min(t.world_box_min.x, w.x), std::min(t.world_box_min.y, w.y),
+                                        std::min(t.world_box_min.z, w.z)};
+    t.world_box_max = c == 0 ? w : Vec3{std::max(t.world_box_max.x, w.x), std::max(t.world_box_max.y, w.y),
+                                        std::max(t.world_box_max.z, w.z)};
+  }
+  const Letter_Shape letter{mesh, &t.char_matrix[0], &t.world_box_min, &t.world_box_max};
   for (auto hook : collision_hooks)
     if (hook && !hook(letter, dt)) return Fail("Text::Collision  - Explode FAILED");
   return 1;

@@ -61,7 +61,9 @@ struct Text_Slot {
   std::int32_t spin_state;
   std::int32_t spare;
   Vec3 start, target, exit_point, direction, axis_1, axis_2, scale, full_scale, position;
-  Vec3 box_min, box_max;
+  Vec3 box_min, box_max; // the first letter's model box
+  // The first letter's box where this frame draws it: what moving objects are tested against.
+  Vec3 world_box_min, world_box_max;
   Vec3 work_1, work_2;
   float grow_angle; // degrees
   float delay, spacing, speed_in, speed_out, min_speed, arrive_distance, char_delay, move_wait, hold_time;

@@ -97,6 +97,9 @@ public:
 };
 
 enum Audio_Backend { AUDIO_BACKEND_MIXER, AUDIO_BACKEND_SILENT };
+// The silent system's clock (nanoseconds) for runs that keep their own time, such as replays; null: the
+// monotonic clock.
+void Audio_Set_Silent_Clock(std::int64_t (*clock)());
 
 // Creates an uninitialised system. Only one mixer system may be initialised at a time.
 AUDIO_RESULT Audio_System_Create(Audio_Backend backend, Audio_System *&system);

@@ -11,6 +11,9 @@
 
 namespace {
 
+std::int64_t (*g_silent_clock)() = nullptr;
+std::int64_t Silent_Now() { return g_silent_clock ? g_silent_clock() : Os_Monotonic_Ns(); }
+
 // A length of 0 (unknown) plays until stopped.
 struct Silent_Sound final : Backend_Sound {
   bool stream = false;
@@ -102,7 +105,7 @@ public:
     if (!initialised_) return AUDIO_ERR_NOT_INITIALISED;
     Silent_Sound *sound = Known(handle);
     if (!sound) return AUDIO_ERR_BAD_PARAMETER;
-    std::int64_t now = Os_Monotonic_Ns();
+    std::int64_t now = Silent_Now();
     AUDIO_RESULT result = AUDIO_OK;
     int index = sound->stream ? channels_ : -1;
     for (int i = 0; index < 0 && i < channels_; ++i)
@@ -140,7 +143,7 @@ public:
     Channel_State *st = Live(channel);
     if (!st) return AUDIO_INVALID_HANDLE;
     st->own_paused = paused;
-    Apply_Pause(*st, Os_Monotonic_Ns());
+    Apply_Pause(*st, Silent_Now());
     return AUDIO_OK;
   }
 
@@ -155,14 +158,14 @@ public:
     playing = false;
     Channel_State *st = Live(channel);
     if (!st) return AUDIO_INVALID_HANDLE;
-    playing = Playing(*st, Os_Monotonic_Ns());
+    playing = Playing(*st, Silent_Now());
     return AUDIO_OK;
   }
 
   AUDIO_RESULT Set_Master_Paused(bool paused) override {
     if (!initialised_) return AUDIO_ERR_NOT_INITIALISED;
     master_paused_ = paused;
-    std::int64_t now = Os_Monotonic_Ns();
+    std::int64_t now = Silent_Now();
     for (Channel_State &st : state_)
       if (st.sound) Apply_Pause(st, now);
     return AUDIO_OK;
@@ -224,3 +227,5 @@ private:
 } // namespace
 
 Audio_System *Audio_Create_Silent_System() { return new Silent_System; }
+
+void Audio_Set_Silent_Clock(std::int64_t (*clock)()) { g_silent_clock = clock; }

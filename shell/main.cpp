@@ -262,7 +262,7 @@ GPU_RESULT Main::ConfirmDevice(const Gpu_Caps &c, std::uint32_t behaviour, Gpu_F
 }
 
 GPU_RESULT Main::OneTimeSceneInit() {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  std::srand(fixed_seed ? seed : static_cast<unsigned>(std::time(nullptr)));
   D3DGlobals.main_window = window;
   for (const Init_Step &step : kInit_Steps) {
     if (!step.call() && step.prefix) {

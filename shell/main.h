@@ -42,8 +42,11 @@ public:
   std::uint8_t first_frame = 1;
   int restore_count = 0;
   bool period_set = false;
-  // Set while running under the test harness: no window of our own, the given drawing system.
   bool final_cleanup_done = false;
+  // The test harness's replays: a fixed seed for the random generator instead of the clock, so a
+  // recorded input stream plays the same game again. Never set by the program itself.
+  bool fixed_seed = false;
+  unsigned seed = 0;
 };
 
 extern Main *g_main;

@@ -398,6 +398,16 @@ int Asteroids::Destroyed(Asteroid_Record &a) {
   return 1;
 }
 
+namespace {
+
+// A powerup sphere carries any pickup but the statistics crate, which would end the level when taken.
+int Sphere_Kind() {
+  const int kind = std::rand() % (POWERUP_KINDS - 1);
+  return kind >= POWERUP_STATS ? kind + 1 : kind;
+}
+
+} // namespace
+
 int Asteroids::Drop(Asteroid_Record &a) {
   float budget = a.radius / 3.0f + 0.1f;
   if (a.model == ASTEROID_GOLD_SPHERE) budget = std::max(budget, 0.5f);
@@ -408,7 +418,7 @@ int Asteroids::Drop(Asteroid_Record &a) {
     else if (a.model == ASTEROID_MEDIPAK_SPHERE)
       kind = POWERUP_MEDIPAK;
     else
-      kind = std::rand() % POWERUP_KINDS;
+      kind = Sphere_Kind();
     if (!D3DPowerups.Spawn_Type(kind, a.position.x, a.position.y, a.position.z, Effect_Spread() * 3.0f,
                                 Effect_Spread() * 3.0f, 0.0f))
       return Fail("Asteroids::Drop_Gold - Powerups.Spawn_type FAILED");

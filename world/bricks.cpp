@@ -200,6 +200,9 @@ int Bricks::Dequeue_All_Bricks() {
   while (head) {
     Brick_Record *b = head;
     head = b->next;
+    // The ids start again from the first: a bar left behind would be found by the next brick of its id.
+    if (b->energy_bar_shown) D3DEnergy_Bars.Remove_Energy_Bar(b->unique_id);
+    b->has_energy_bar = b->energy_bar_shown = 0;
     if (b->light_slot != -1) D3DLights.Release_Light(b->light_slot);
     b->light_slot = -1;
     b->in_use = 0;

@@ -34,6 +34,7 @@ constexpr int kFirst_Globe = 45, kLast_Globe = 50;
 constexpr int kRadar_Dish = 164;
 constexpr int kGravitron = 134;
 constexpr int kMeltdown_Siren = 57;
+constexpr int kWarp_Sound = 80;
 constexpr int kShield_Outer = 194, kShield_Inner = 195;
 constexpr int kPower_Cube = 185;
 constexpr int kBomb_Launcher = 124, kGeyser = 125, kFirewheel = 126, kGeyser_2 = 127;
@@ -399,6 +400,11 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
     if (b->antiwarp && !D3DBomber.fly_in && scroll + 20.0f >= b->position.y) {
       antiwarp = 1;
       antiwarp_count += 1;
+      // The boost is held back here: its rush must not go on sounding.
+      if (D3DWarp.running && !D3DSfx.Stop_Looping(kWarp_Sound)) {
+        D3DError_Log.Error_Printf("Bricks::Frame Move - D3DSfx.Stop_Looping FAILED");
+        return 0;
+      }
       if (b->sway_flag) b->rotation_angle += b->spin_frequency * dt;
     }
     // Nothing moves while the game holds still, and a ship resting against a wall must not wear away.

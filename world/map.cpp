@@ -4,6 +4,7 @@
 #include "graphics/camera.h"
 #include "graphics/clouds.h"
 #include "graphics/debris.h"
+#include "graphics/energy_bars.h"
 #include "graphics/render.h"
 #include "graphics/scorches.h"
 #include "graphics/stars.h"
@@ -169,6 +170,8 @@ int Map::Load() {
     D3DError_Log.Error_Printf("Map::Load - D3DAliens.Dequeue_All_Aliens FAILED");
     return 0;
   }
+  // The bars' owners of the last level are gone; their bars go with them.
+  D3DEnergy_Bars.Dequeue_All_Energy_Bars();
   if (links.empty_play_field && !links.empty_play_field()) {
     D3DError_Log.Error_Printf("Map::Load - empty play-field FAILED");
     return 0;

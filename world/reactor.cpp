@@ -1,6 +1,7 @@
 #include "world/reactor.h"
 
 #include "graphics/camera.h"
+#include "graphics/effect_random.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "graphics/rings.h"
@@ -31,7 +32,7 @@ bool Fail(const char *text) {
   return false;
 }
 
-float R() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
+float R() { return Effect_Spread(); }
 
 } // namespace
 

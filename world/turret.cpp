@@ -3,6 +3,7 @@
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
+#include "graphics/effect_random.h"
 #include "graphics/energy_bars.h"
 #include "graphics/explosions.h"
 #include "graphics/mesh.h"
@@ -76,7 +77,7 @@ bool Fail(const char *text) {
   return false;
 }
 
-float Random_Signed() { return static_cast<float>(std::rand() - std::rand()) / 32767.0f; }
+float Random_Signed() { return Effect_Spread(); }
 
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;

@@ -131,4 +131,29 @@ TEST_F(Asteroids_Test, ShipsBumpAlongTheLineBetweenTheirVelocitiesAndNearestQuer
   EXPECT_EQ(D3DAsteroids.Nearest_Asteroid_Ahead({0, 9, 0}), nullptr);
 }
 
+TEST_F(Asteroids_Test, APowerupSphereDropsAnyPickupButTheStatisticsCrate) {
+  for (int n = 3; n < 3 + POWERUP_KINDS; ++n) {
+    ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
+    ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
+  }
+  bool seen[POWERUP_KINDS] = {};
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::srand(seed);
+    ASSERT_EQ(D3DAsteroids.Spawn(ASTEROID_POWERUP_SPHERE, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f), 1);
+    Asteroid_Record &sphere = *D3DAsteroids.tail;
+    sphere.radius = 30.0f; // a budget of about a hundred pickups
+    sphere.energy = 0.0f;  // shot down: it bursts this frame
+    Frames(0.05f);
+    for (const Powerup_Record *p = D3DPowerups.head; p; p = p->next)
+      seen[p->kind] = true;
+    D3DPowerups.Dequeue_All();
+    D3DAsteroids.Dequeue_All_Asteroids();
+  }
+  EXPECT_FALSE(seen[POWERUP_STATS]) << "a sphere must not end the level";
+  int kinds = 0;
+  for (bool s : seen)
+    kinds += s ? 1 : 0;
+  EXPECT_EQ(kinds, POWERUP_KINDS - 1) << "every other kind comes out of spheres";
+}
+
 } // namespace

@@ -2,7 +2,12 @@
 // emitters spending their shots, crates, and the level ending with its last brick.
 #include "bricks_play_fixture.h"
 
+#include "sound/sfx.h"
+#include "support/scratch_folder.h"
+#include "world/warp.h"
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -283,6 +288,33 @@ TEST_F(Bricks_Behaviour_Test, ATeleportCrateSendsThePlayersOnlyToALevelThatExist
     p.active = 0;
     Frames(1);
   }
+}
+
+// An antiwarp brick in reach holds a boost back, and its rush (the looping warp sound) stops with it.
+TEST_F(Bricks_Play_Test, AnAntiwarpBrickInReachStopsTheWarpSoundOnlyDuringABoost) {
+  std::string pack;
+  for (int id = 0; id < SFX_COUNT; ++id) pack += std::string("\x04\0\0\0OggS", 8);
+  // The linked pack of the program folder is replaced, never written through.
+  std::filesystem::remove("FMOD_Sfx/FMOD_Sfx.dat");
+  Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
+  D3DSfx.backend = AUDIO_BACKEND_SILENT;
+  ASSERT_EQ(D3DSfx.One_Time_Init(), 1);
+  struct Done {
+    ~Done() {
+      D3DWarp.running = 0;
+      D3DSfx.Cleanup();
+    }
+  } done;
+  Place(51, Vec3{0.0f, 0.0f, 0.0f}, 100.0f);
+  ASSERT_EQ(D3DSfx.Play(80, true, 1.0f, 0.0f), 1);
+  ASSERT_FALSE(D3DSfx.slot[80].channel.Is_Null());
+  D3DWarp.running = 0;
+  Frames(1);
+  EXPECT_EQ(D3DBricks.antiwarp, 1);
+  EXPECT_EQ(D3DSfx.slot[80].fading, 0) << "no boost: nothing of the warp's is playing to stop";
+  D3DWarp.running = 1;
+  Frames(1);
+  EXPECT_EQ(D3DSfx.slot[80].fading, 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // frame walk (world box, view test, collision table, removal).
 #include "level_fixture.h"
 
+#include "graphics/energy_bars.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "shell/globals.h"
@@ -63,6 +64,26 @@ TEST_F(Bricks_Test, UniqueIdsRunFromTheBrickRangeAndAreRefusedAtItsEnd) {
   EXPECT_EQ(D3DBricks.unique_id_counter, BRICKS_FIRST_UNIQUE_ID);
   EXPECT_EQ(D3DBricks.num_bricks, 0);
   EXPECT_EQ(D3DBricks.head, nullptr);
+}
+
+// Emptying the bricks takes their bars along: the ids start again from the first, and a bar left behind
+// would pile up and be driven by the next brick of its id.
+TEST_F(Bricks_Test, EmptyingTheBricksRemovesTheirBarsAndOnlyTheirs) {
+  D3DEnergy_Bars.Dequeue_All_Energy_Bars();
+  ASSERT_EQ(D3DBricks.Create_Reservoir(4), 1);
+  ASSERT_EQ(Spawn(Make_Object(0, 60, 0)), 1);
+  const int id = Last().unique_id;
+  ASSERT_EQ(D3DEnergy_Bars.Spawn(0, id, 0.0f, 0.0f, 0.0f, 5.0f, 10.0f, 1.0f), 1);
+  Last().energy_bar_shown = 1;
+  ASSERT_EQ(D3DEnergy_Bars.Spawn(0, 17, 0.0f, 0.0f, 0.0f, 5.0f, 10.0f, 1.0f), 1); // an alien's
+  D3DBricks.Dequeue_All_Bricks();
+  EXPECT_EQ(D3DEnergy_Bars.num_bars, 1);
+  ASSERT_NE(D3DEnergy_Bars.head, nullptr);
+  EXPECT_EQ(D3DEnergy_Bars.head->owner_id, 17);
+  ASSERT_EQ(Spawn(Make_Object(0, 60, 0)), 1);
+  EXPECT_EQ(Last().unique_id, id) << "ids start again";
+  EXPECT_EQ(D3DEnergy_Bars.Update_Energy_Bar(0, id, 1.0f, 0.0f, 0.0f, 0.0f), 0) << "no old bar answers the new brick";
+  D3DEnergy_Bars.Dequeue_All_Energy_Bars();
 }
 
 struct Type_Case {

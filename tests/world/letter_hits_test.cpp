@@ -3,6 +3,7 @@
 
 #include "graphics/explosions.h"
 #include "graphics/mesh.h"
+#include "graphics/render.h"
 #include "graphics/text.h"
 #include "player/bullets.h"
 #include "shell/sage.h"
@@ -66,6 +67,39 @@ TEST_F(Letter_Hits_Test, AnAsteroidRunningIntoALetterBreaks) {
   ASSERT_EQ(D3DAsteroids.Spawn(ASTEROID_ROCK_A, 0.0f, box_min_.y - 0.1f, 0.0f, 0.0f, 10.0f, 0.0f, 0.01f), 1);
   ASSERT_EQ(D3DText.collision_hooks[1](shape_, 0.1f), 1);
   EXPECT_EQ(D3DAsteroids.head->energy, 0.0f);
+}
+
+// The text module offers each solid letter where it is drawn: a letter far from the origin stops a shot
+// flying into it there, not at the origin where its model stands.
+TEST_F(Letter_Hits_Test, ALetterAwayFromTheOriginIsSolidWhereItIsDrawn) {
+  ASSERT_EQ(D3DRender.One_Time_Init(), 1);
+  ASSERT_EQ(D3DText.One_Time_Init(), 1);
+  struct Done {
+    ~Done() {
+      D3DText.Cleanup();
+      D3DRender.Cleanup();
+    }
+  } done;
+  const float x = 20.0f, y = 30.0f;
+  // One mesh letter, lit and still, one record per letter as solid texts are spawned.
+  ASSERT_EQ(D3DText.Spawn("I", -1, 1, 0, -1, TEXT_HOLD_MAX, 1, -1, 1, TEXT_SPIN_NONE, -1, x, y, 0.0f, 0.0f, 1.0f, 0.0f,
+                          0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.9f, 0.0f, 0.0f,
+                          0.0f, 0.01f, 0.001f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1000.0f, 0.0f, 0.0f, 45.0f,
+                          -45.0f, 0.0f, 90.0f, 90.0f, 0.5f, 0.5f, 1.0f, 0.5f, 0.25f, 0.2f, 0.2f, 0.2f, 1, 1, 0, 0, 0, 1,
+                          0, 0, nullptr, 0, 0),
+            1);
+  Bullet_Record *into = nullptr, *at_origin = nullptr;
+  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, x, y + box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &into), 1);
+  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, 0.0f, box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &at_origin), 1);
+  ASSERT_TRUE(into && at_origin);
+  for (int frame = 0; frame < 3; ++frame) {
+    D3DRender.Clear_Queues();
+    ASSERT_EQ(D3DText.Frame_Move(nullptr, 0.1f), 1);
+  }
+  ASSERT_NE(D3DText.head, nullptr);
+  EXPECT_NEAR(D3DText.head->world_box_min.y, y + box_min_.y, 0.5f) << "the box offered is where the letter is drawn";
+  EXPECT_EQ(into->active, 0) << "the shot into the letter bursts on it";
+  EXPECT_EQ(at_origin->active, 1) << "nothing stands at the origin";
 }
 
 } // namespace

@@ -65,6 +65,8 @@ inline Level_Contents Small_Level(int level) {
 inline std::string Level_Name(int level) { return "Classic/Levels/" + std::to_string(level) + ".dat"; }
 
 inline void Write_Level_Bytes(int level, const std::vector<unsigned char> &bytes) {
+  // A level linked from the program folder is replaced, never written through: other tests play it.
+  std::filesystem::remove(Level_Name(level));
   Scratch_Folder::Write(Level_Name(level), std::string(bytes.begin(), bytes.end()));
 }
 

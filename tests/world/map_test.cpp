@@ -2,6 +2,7 @@
 // choice of levels in attract play and after the last level.
 #include "level_fixture.h"
 
+#include "graphics/energy_bars.h"
 #include "frontend/trainer.h"
 
 #include <cstring>
@@ -87,9 +88,12 @@ TEST_F(Map_Test, SmallLevelFillsEveryModuleAndTheLevelBounds) {
   EXPECT_EQ(D3DBomber.fly_in, 1);
   EXPECT_FLOAT_EQ(D3DWarp.distance, 270.0f);
   EXPECT_FALSE(Scratch_Folder::Error_Seen()) << D3DError_Log.first_error;
-  // Loading again counts the level's crates afresh and leaves one cloud, not two.
+  // Loading again counts the level's crates afresh and leaves one cloud, not two, and no bar of the
+  // last level's owners.
   D3DBricks.stats_crates = 40;
+  ASSERT_EQ(D3DEnergy_Bars.Spawn(0, 17, 0.0f, 0.0f, 0.0f, 5.0f, 10.0f, 1.0f), 1);
   ASSERT_EQ(D3DMap.Load(), 1);
+  EXPECT_EQ(D3DEnergy_Bars.num_bars, 0);
   EXPECT_EQ(D3DBricks.stats_crates, 2); // types 3 and 4 are crates
   EXPECT_EQ(D3DClouds.Num_Clouds(), 1);
 }
