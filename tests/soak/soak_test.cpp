@@ -125,8 +125,10 @@ TEST_F(Soak_Test, RandomGameRunsThroughGameOverBackToAttractPlay) {
     EXPECT_GE(runner.tally.option_pages, 1);
     EXPECT_GE(runner.tally.pauses, 1);
   }
-  // A game that ended is back in attract play by the end of the run (after its hiscore entry).
-  if (runner.tally.game_overs > 0 && !D3DPlayer.game_over && !D3DHiscore.Is_Reading_Name()) {
+  // Each game that ended went back to attract play; the last one may still be running, or in its game
+  // over, when the run stops.
+  EXPECT_GE(runner.tally.returns_to_attract, runner.tally.game_overs - 1);
+  if (runner.tally.game_overs >= runner.tally.games_started && !D3DPlayer.game_over && !D3DHiscore.Is_Reading_Name()) {
     EXPECT_TRUE(D3DPlayer.Attract_Play()) << "the game ended but attract play never resumed";
   }
   Finish_And_Check(runner, ran, "game");
