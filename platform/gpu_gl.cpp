@@ -1,6 +1,7 @@
-// The OpenGL 3.3 core device. It draws into its own framebuffer and copies that to the window at
-// Present, so back-buffer size, format and multisampling change with a Reset alone, and the
-// full-screen gamma ramp is applied in the copy instead of to the whole display.
+// The OpenGL 3.3 core device. It draws straight into the window when the picture needs nothing
+// more; otherwise into its own framebuffer, copied to the window at Present, so back-buffer size
+// and multisampling change with a Reset alone, and the full-screen gamma ramp is applied in the
+// copy instead of to the whole display.
 #include "platform/gpu.h"
 #include "platform/os.h"
 
@@ -10,6 +11,7 @@
 #include <sodium.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -583,6 +585,13 @@ public:
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Drawing straight into the window needs the depth and stencil of our own framebuffer.
+    GLint depth_bits = 0, stencil_bits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth_bits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                          &stencil_bits);
+    window_has_depth_ = glGetError() == GL_NO_ERROR && depth_bits == 24 && stencil_bits >= 8;
     return Build_Targets(params);
   }
 
@@ -635,6 +644,12 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Present() override {
+    if (direct_) {
+      // A software rasteriser pays a full-screen pass for the copy: skip it when it would change nothing.
+      SDL_GL_SwapWindow(window_);
+      Choose_Target();
+      return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_FAIL;
+    }
     Resolve();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -662,7 +677,15 @@ public:
     glBindVertexArray(0);
     glUseProgram(0);
     SDL_GL_SwapWindow(window_);
-    Invalidate_All();
+    // The copy used its own program, vertex array and sampler: only what it touched is set again; the
+    // game's programs keep their uniforms.
+    Forget_Target();
+    raster_dirty_ = true;
+    sampler_dirty_ = true;
+    bound_texture_ = ~0u;
+    current_program_ = nullptr;
+    Apply_Viewport_Rect(false);
+    Choose_Target();
     return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_FAIL;
   }
   GPU_RESULT Set_Viewport(const Gpu_Viewport &v) override {
@@ -786,7 +809,10 @@ public:
     glBindTexture(GL_TEXTURE_2D, ramp_texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    ramp_set_ = true;
+    // The neutral setting's curve (its exponent is only nearly 1) moves no level by more than one step: it
+    // is taken as no ramp at all, so the picture can go straight to the window.
+    ramp_set_ = false;
+    for (int i = 0; i < 256 * 3 && !ramp_set_; ++i) ramp_set_ = std::abs(int{rgb[i]} - i / 3) > 1;
     bound_texture_ = ~0u;
     return GPU_OK;
   }
@@ -910,6 +936,16 @@ public:
   }
   Gpu_Surface_Desc Get_Back_Buffer_Desc() const override { return {format_, width_, height_}; }
   bool Read_Front_Buffer(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) override {
+    if (direct_) {
+      // The last presented picture is the window's front buffer; a single-buffered surface has only one.
+      glReadBuffer(GL_FRONT);
+      if (glGetError() != GL_NO_ERROR) glReadBuffer(GL_BACK);
+      bool ok = Read(0, width_, height_, true, bgra, width, height);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadBuffer(GL_BACK);
+      Bind_Target();
+      return ok;
+    }
     return Read(fbo_, width_, height_, true, bgra, width, height);
   }
   bool Read_Render_Target(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) override {
@@ -922,7 +958,7 @@ public:
       return ok;
     }
     Resolve();
-    bool ok = Read(fbo_, width_, height_, true, bgra, width, height);
+    bool ok = Read(direct_ ? 0 : fbo_, width_, height_, true, bgra, width, height);
     Bind_Target();
     return ok;
   }
@@ -1326,7 +1362,22 @@ private:
     return true;
   }
 
-  GLuint Draw_Target() const { return msaa_fbo_ ? msaa_fbo_ : fbo_; }
+  GLuint Draw_Target() const { return direct_ ? 0 : msaa_fbo_ ? msaa_fbo_ : fbo_; }
+
+  // The window itself is the back buffer when nothing comes between the picture and the screen: no
+  // multisample resolve, no gamma ramp, no scaling to a window of another size.
+  void Choose_Target() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    bool direct = window_has_depth_ && !msaa_fbo_ && !(ramp_set_ && fullscreen) &&
+                  static_cast<std::uint32_t>(dw) == width_ && static_cast<std::uint32_t>(dh) == height_;
+    if (direct == direct_) return;
+    direct_ = direct;
+    Forget_Target();
+    if (!in_scene_) Bind_Target();
+    Apply_Viewport_Rect(false);
+  }
 
   bool Build_Targets(const Gpu_Present_Params &params) {
     width_ = params.back_buffer_width ? params.back_buffer_width : 1;
@@ -1372,6 +1423,8 @@ private:
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     state_.render_target = nullptr;
+    direct_ = false;
+    Choose_Target();
     Forget_Target();
     Bind_Target();
     Set_Viewport({0, 0, width_, height_, 0.0f, 1.0f});
@@ -1395,7 +1448,7 @@ private:
   GLuint fbo_ = 0, msaa_fbo_ = 0, colour_texture_ = 0, msaa_colour_ = 0, depth_ = 0;
   GLuint copy_program_ = 0, ramp_texture_ = 0, copy_vao_ = 0, vao_ = 0, white_texture_ = 0;
   GLuint up_buffer_ = 0, lights_ubo_ = 0, sampler_ = 0;
-  bool ramp_set_ = false, in_scene_ = false;
+  bool ramp_set_ = false, in_scene_ = false, direct_ = false, window_has_depth_ = false;
   std::uint32_t width_ = 0, height_ = 0;
   Gpu_Format format_ = GPU_FMT_X8R8G8B8;
   Gpu_Viewport viewport_;

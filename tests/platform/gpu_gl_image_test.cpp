@@ -408,4 +408,40 @@ TEST_F(Gl_Image, ResourcesSurviveAReset) {
   device_->Set_Texture(0, nullptr);
 }
 
+// The window is drawn into straight when nothing comes between; multisampling goes through an
+// off-screen picture and a copy. Either way the same picture, the right way up, before and after Present.
+TEST_F(Gl_Image, ThePictureIsTheSameDrawnIntoTheWindowOrThroughTheCopy) {
+  std::vector<std::uint32_t> samples = {0};
+  if (device_->Get_Caps().max_multisample >= 4) samples.push_back(4);
+  for (std::uint32_t multisample : samples) {
+    SCOPED_TRACE(multisample ? "through the copy" : "straight into the window");
+    Gpu_Present_Params p;
+    p.back_buffer_width = kWidth;
+    p.back_buffer_height = kHeight;
+    p.multisample_type = multisample;
+    ASSERT_EQ(device_->Reset(p), GPU_OK);
+    for (int frame = 0; frame < 2; ++frame) {
+      ASSERT_EQ(device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF0000FFu, 1.0f, 0),
+                GPU_OK);
+      ASSERT_EQ(device_->Begin_Scene(), GPU_OK);
+      Diffuse_Only();
+      Screen_Quad(0, 0, 32, 32, 0xFFFF0000u);   // red at the top left
+      Screen_Quad(32, 32, 64, 64, 0xFF00FF00u); // green at the bottom right, drawn behind the red depth
+      ASSERT_EQ(device_->End_Scene(), GPU_OK);
+      Fresh_Read();
+      Expect_Rgb(8, 8, 255, 0, 0);
+      Expect_Rgb(56, 56, 0, 255, 0);
+      Expect_Rgb(56, 8, 0, 0, 255);
+      ASSERT_EQ(device_->Present(), GPU_OK);
+      std::uint32_t w = 0, h = 0;
+      ASSERT_TRUE(device_->Read_Front_Buffer(pixels_, w, h));
+      read_width_ = w;
+      ASSERT_EQ(w, kWidth);
+      Expect_Rgb(8, 8, 255, 0, 0);
+      Expect_Rgb(56, 56, 0, 255, 0);
+      Expect_Rgb(8, 56, 0, 0, 255);
+    }
+  }
+}
+
 } // namespace
