@@ -351,18 +351,26 @@ void Colour_Of(std::uint32_t argb, float out[4]) {
 }
 
 // Buffers keep a copy in memory: a lock hands it out and the unlock sends the locked range on.
+// A buffer that is filled once (no dynamic usage) keeps no copy of its bytes once they are uploaded: the
+// driver holds them. A later lock reads them back, so a lock still sees what the buffer holds.
 class GL_Buffer {
 public:
-  GL_Buffer(GLenum target, std::uint32_t length, bool dynamic) : target_(target), bytes_(length) {
+  GL_Buffer(GLenum target, std::uint32_t length, bool dynamic)
+      : target_(target), length_(length), dynamic_(dynamic), bytes_(length) {
     glGenBuffers(1, &name_);
     glBindBuffer(target_, name_);
-    glBufferData(target_, length, nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBufferData(target_, length, bytes_.data(), dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
   }
   ~GL_Buffer() { glDeleteBuffers(1, &name_); }
   GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data) {
-    if (!data || offset > bytes_.size()) return GPU_E_INVALIDCALL;
-    if (size == 0) size = static_cast<std::uint32_t>(bytes_.size()) - offset;
-    if (size > bytes_.size() - offset) return GPU_E_INVALIDCALL;
+    if (!data || offset > length_) return GPU_E_INVALIDCALL;
+    if (size == 0) size = length_ - offset;
+    if (size > length_ - offset) return GPU_E_INVALIDCALL;
+    if (bytes_.size() != length_) {
+      bytes_.resize(length_);
+      glBindBuffer(GL_COPY_READ_BUFFER, name_);
+      glGetBufferSubData(GL_COPY_READ_BUFFER, 0, length_, bytes_.data());
+    }
     lock_offset_ = offset;
     lock_size_ = size;
     *data = bytes_.data() + offset;
@@ -375,14 +383,17 @@ public:
     glBindBuffer(target_, name_);
     glBufferSubData(target_, lock_offset_, lock_size_, bytes_.data() + lock_offset_);
     lock_size_ = 0;
+    if (!dynamic_) std::vector<std::uint8_t>().swap(bytes_);
     return GPU_OK;
   }
   GLuint Name() const { return name_; }
-  std::uint32_t Length() const { return static_cast<std::uint32_t>(bytes_.size()); }
+  std::uint32_t Length() const { return length_; }
 
 private:
   GLenum target_;
   GLuint name_ = 0;
+  std::uint32_t length_;
+  bool dynamic_;
   std::vector<std::uint8_t> bytes_;
   std::uint32_t lock_offset_ = 0, lock_size_ = 0;
 };
@@ -436,12 +447,15 @@ public:
       GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
       glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
+    // Every level starts black. The driver holds the pixels: a level is copied out only while locked.
+    std::vector<std::uint8_t> zeros;
     for (std::uint32_t i = 0; i < levels; ++i) {
       std::uint32_t w = width >> i ? width >> i : 1, h = height >> i ? height >> i : 1;
       sizes_.push_back({format, w, h});
       std::size_t bytes = static_cast<std::size_t>(Gpu_Level_Pitch(format, w)) * Gpu_Level_Rows(format, h);
-      if (!target) levels_.emplace_back(bytes, 0);
-      Upload(i, target ? nullptr : levels_.back().data());
+      if (!target) levels_.emplace_back();
+      if (!target && zeros.size() < bytes) zeros.resize(bytes, 0);
+      Upload(i, target ? nullptr : zeros.data());
     }
   }
   ~GL_Texture() override {
@@ -456,14 +470,28 @@ public:
   GPU_RESULT Lock_Rect(std::uint32_t level, Gpu_Locked_Rect &out, std::uint32_t) override {
     if (level >= levels_.size()) return GPU_E_INVALIDCALL; // render targets are not lockable
     out.pitch = static_cast<std::int32_t>(Gpu_Level_Pitch(format_, sizes_[level].width));
-    out.bits = levels_[level].data();
+    std::vector<std::uint8_t> &pixels = levels_[level];
+    if (pixels.empty()) {
+      pixels.resize(static_cast<std::size_t>(out.pitch) * Gpu_Level_Rows(format_, sizes_[level].height));
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, name_);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      GLint l = static_cast<GLint>(level);
+      if (Is_DXT(format_)) glGetCompressedTexImage(GL_TEXTURE_2D, l, pixels.data());
+      else if (format_ == GPU_FMT_A8) glGetTexImage(GL_TEXTURE_2D, l, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+      else glGetTexImage(GL_TEXTURE_2D, l, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+      bound_changed = true;
+    }
+    out.bits = pixels.data();
     return GPU_OK;
   }
   GPU_RESULT Unlock_Rect(std::uint32_t level) override {
     if (level >= levels_.size()) return GPU_E_INVALIDCALL;
+    if (levels_[level].empty()) return GPU_OK; // not locked: nothing to send
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name_);
     Upload(level, levels_[level].data());
+    std::vector<std::uint8_t>().swap(levels_[level]);
     bound_changed = true;
     return GPU_OK;
   }

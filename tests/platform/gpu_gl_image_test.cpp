@@ -444,4 +444,41 @@ TEST_F(Gl_Image, ThePictureIsTheSameDrawnIntoTheWindowOrThroughTheCopy) {
   }
 }
 
+// Buffers and textures filled once keep no copy of their own: a later lock still sees what they hold, and a
+// lock of a part changes only that part.
+TEST_F(Gl_Image, ALockAfterTheUploadSeesWhatTheBufferAndTheTextureHold) {
+  Gpu_Vertex_Buffer *raw_vb = nullptr;
+  ASSERT_EQ(device_->Create_Vertex_Buffer(64, GPU_USAGE_WRITEONLY, GPU_FVF_XYZ, &raw_vb), GPU_OK);
+  std::unique_ptr<Gpu_Vertex_Buffer> vb(raw_vb);
+  void *p = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), GPU_OK);
+  for (int i = 0; i < 64; ++i) static_cast<std::uint8_t *>(p)[i] = static_cast<std::uint8_t>(i);
+  vb->Unlock();
+  ASSERT_EQ(vb->Lock(16, 4, &p, 0), GPU_OK);
+  std::memset(p, 0xEE, 4);
+  vb->Unlock();
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), GPU_OK);
+  for (int i = 0; i < 64; ++i)
+    EXPECT_EQ(static_cast<std::uint8_t *>(p)[i], i >= 16 && i < 20 ? 0xEE : i) << "byte " << i;
+  vb->Unlock();
+
+  Gpu_Texture *raw = nullptr;
+  ASSERT_EQ(device_->Create_Texture(4, 4, 2, 0, GPU_FMT_A8R8G8B8, &raw), GPU_OK);
+  std::unique_ptr<Gpu_Texture> texture(raw);
+  for (std::uint32_t level = 0; level < 2; ++level) {
+    Gpu_Locked_Rect rect;
+    ASSERT_EQ(texture->Lock_Rect(level, rect, 0), GPU_OK);
+    for (std::uint32_t i = 0; i < (4u >> level) * (4u >> level); ++i)
+      reinterpret_cast<std::uint32_t *>(rect.bits)[i] = 0x11223300u + i + level * 0x100000u;
+    texture->Unlock_Rect(level);
+  }
+  for (std::uint32_t level = 0; level < 2; ++level) {
+    Gpu_Locked_Rect rect;
+    ASSERT_EQ(texture->Lock_Rect(level, rect, 0), GPU_OK);
+    for (std::uint32_t i = 0; i < (4u >> level) * (4u >> level); ++i)
+      EXPECT_EQ(reinterpret_cast<std::uint32_t *>(rect.bits)[i], 0x11223300u + i + level * 0x100000u) << level;
+    texture->Unlock_Rect(level);
+  }
+}
+
 } // namespace
