@@ -557,7 +557,8 @@ enum : std::uint32_t {
 };
 
 // Uniform groups, re-sent to a program only when changed since it last drew.
-enum { U_TRANSFORM, U_MATERIAL, U_LIGHTS, U_FOG, U_STAGE, U_ALPHA, U_VIEWPORT, U_COUNT };
+// U_TRANSFORM is the world matrix alone: it changes with every model and sprite, the camera far less often.
+enum { U_TRANSFORM, U_MATERIAL, U_LIGHTS, U_FOG, U_STAGE, U_ALPHA, U_VIEWPORT, U_CAMERA, U_COUNT };
 
 struct Fixed_Program {
   GLuint program = 0;
@@ -782,7 +783,7 @@ public:
     else if (type == GPU_TS_PROJECTION) state_.projection = m;
     else if (type == GPU_TS_WORLD) state_.world = m;
     else return GPU_E_INVALIDCALL;
-    versions_[U_TRANSFORM]++;
+    versions_[type == GPU_TS_WORLD ? U_TRANSFORM : U_CAMERA]++;
     return GPU_OK;
   }
   GPU_RESULT Set_Material(const Gpu_Material &m) override {
@@ -1232,16 +1233,21 @@ private:
     const Gpu_State &s = state_;
     if (p.seen[U_TRANSFORM] != versions_[U_TRANSFORM]) {
       glUniformMatrix4fv(p.world, 1, GL_FALSE, &s.world.m[0][0]);
-      glUniformMatrix4fv(p.view, 1, GL_FALSE, &s.view.m[0][0]);
-      glUniformMatrix4fv(p.projection, 1, GL_FALSE, &s.projection.m[0][0]);
-      if (p.normal_matrix >= 0 || p.eye >= 0) { // lit programs only
+      if (p.normal_matrix >= 0) { // lit programs only
         glm::mat4 world = glm::make_mat4(&s.world.m[0][0]);
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
-        glm::mat4 eye = glm::inverse(glm::make_mat4(&s.view.m[0][0]));
         glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, &normal[0][0]);
-        glUniform3f(p.eye, eye[3][0], eye[3][1], eye[3][2]);
       }
       p.seen[U_TRANSFORM] = versions_[U_TRANSFORM];
+    }
+    if (p.seen[U_CAMERA] != versions_[U_CAMERA]) {
+      glUniformMatrix4fv(p.view, 1, GL_FALSE, &s.view.m[0][0]);
+      glUniformMatrix4fv(p.projection, 1, GL_FALSE, &s.projection.m[0][0]);
+      if (p.eye >= 0) {
+        glm::mat4 eye = glm::inverse(glm::make_mat4(&s.view.m[0][0]));
+        glUniform3f(p.eye, eye[3][0], eye[3][1], eye[3][2]);
+      }
+      p.seen[U_CAMERA] = versions_[U_CAMERA];
     }
     if (p.seen[U_VIEWPORT] != versions_[U_VIEWPORT]) {
       glUniform4f(p.viewport, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
