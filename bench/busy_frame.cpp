@@ -89,9 +89,9 @@ struct Busy_Scene {
     D3DRender.Clear_Queues();
     D3DBullets.Frame_Move(nullptr, kFrame);
     D3DExplosions.Frame_Move(nullptr, kFrame);
-    for (int i = 0; i < 999; ++i)
-      D3DRender.Enqueue_Mesh(0, &cube, &worlds[static_cast<std::size_t>(i)], 0, 0, 0, &lows[static_cast<std::size_t>(i)],
-                             &highs[static_cast<std::size_t>(i)], 0, i % 3 ? 8.0f : 0.0f, 1, 0, 1, nullptr, 75, 130);
+    for (std::size_t i = 0; i < worlds.size(); ++i)
+      D3DRender.Enqueue_Mesh(0, &cube, &worlds[i], 0, 0, 0, &lows[i], &highs[i], 0, i % 3 ? 8.0f : 0.0f, 1, 0, 1, nullptr,
+                             75, 130);
     // The head-up display and menus: a full screen-fixed queue.
     for (int i = 0; i < RENDER_QUEUE_LIMIT; ++i)
       D3DRender.Enqueue_Sprite(1, static_cast<float>(i % 60) * 0.5f - 15, static_cast<float>(i / 60) * 0.4f - 15, 0,
