@@ -151,8 +151,38 @@ GPU_RESULT CD3DFile_Mesh::Destroy() {
   textures = nullptr;
   materials = nullptr;
   system_mesh_.reset();
+  bounds_known_ = false;
   material_count = 0;
   return GPU_OK;
+}
+
+bool CD3DFile_Mesh::Local_Bounds(Vec3 &lo, Vec3 &hi) {
+  if (!bounds_known_) {
+    const Mesh_Data *m = system_mesh_.get();
+    if (!m || m->vertex_count == 0 || m->stride < 12 || m->vertices.size() < std::size_t{m->vertex_count} * m->stride ||
+        (m->fvf & GPU_FVF_POSITION_MASK) == GPU_FVF_XYZRHW)
+      return false;
+    float p[3];
+    std::memcpy(p, m->vertices.data(), sizeof p);
+    bounds_lo_ = bounds_hi_ = {p[0], p[1], p[2]};
+    for (std::uint32_t i = 1; i < m->vertex_count; ++i) {
+      std::memcpy(p, &m->vertices[std::size_t{i} * m->stride], sizeof p);
+      bounds_lo_ = {std::min(bounds_lo_.x, p[0]), std::min(bounds_lo_.y, p[1]), std::min(bounds_lo_.z, p[2])};
+      bounds_hi_ = {std::max(bounds_hi_.x, p[0]), std::max(bounds_hi_.y, p[1]), std::max(bounds_hi_.z, p[2])};
+    }
+    bounds_known_ = true;
+  }
+  lo = bounds_lo_;
+  hi = bounds_hi_;
+  return true;
+}
+
+void CD3DFile_Mesh::Take_Off_Shine() {
+  if (!use_materials || !Has_Device_Mesh()) return;
+  for (std::uint32_t i = 0; i < material_count; ++i) {
+    materials[i].specular = {0, 0, 0, 0};
+    materials[i].power = 0.0f;
+  }
 }
 
 GPU_RESULT CD3DFile_Mesh::Set_FVF(Gpu_Device *device, std::uint32_t fvf) {

@@ -44,6 +44,11 @@ public:
   bool Has_Device_Mesh() const { return vertex_buffer_ != nullptr; }
   std::uint32_t Vertex_Count() const { return system_mesh_ ? system_mesh_->vertex_count : 0; }
   std::uint32_t Vertex_Size() const { return system_mesh_ ? system_mesh_->stride : 0; }
+  // The model's own box around its vertices (false when nothing is loaded); the renderer leaves out models
+  // that lie wholly outside the view.
+  bool Local_Bounds(Vec3 &lo, Vec3 &hi);
+  // What the plain draw leaves behind on the stored materials, for a draw that is left out.
+  void Take_Off_Shine();
 
   char name[512] = {};
   std::uint32_t material_count = 0;
@@ -58,6 +63,8 @@ private:
   bool Wanted(float alpha, bool opaque_sweep) const { return opaque_sweep ? alpha >= 1.0f : alpha != 1.0f; }
 
   std::unique_ptr<Mesh_Data> system_mesh_;
+  Vec3 bounds_lo_{}, bounds_hi_{};
+  bool bounds_known_ = false;
   Gpu_Vertex_Buffer *vertex_buffer_ = nullptr;
   Gpu_Index_Buffer *index_buffer_ = nullptr;
 };

@@ -52,6 +52,38 @@ void Report_Bad_Texture(int number, const char *failure) {
   D3DError_Log.Log_Printf("Render - texture number %d skipped from now on", number);
 }
 
+// True when every corner lies beyond one and the same side of the view volume (x, y in -w..w, z in
+// 0..w): nothing of the shape can reach the picture. Exact for the volume, so a shape that shows is never
+// left out.
+bool Outside_View(const Gpu_Matrix &to_clip, const Vec3 *corners, int count) {
+  unsigned all = 0x3F;
+  for (int i = 0; i < count && all; ++i) {
+    const Vec3 &c = corners[i];
+    const auto &m = to_clip.m;
+    float x = c.x * m[0][0] + c.y * m[1][0] + c.z * m[2][0] + m[3][0];
+    float y = c.x * m[0][1] + c.y * m[1][1] + c.z * m[2][1] + m[3][1];
+    float z = c.x * m[0][2] + c.y * m[1][2] + c.z * m[2][2] + m[3][2];
+    float w = c.x * m[0][3] + c.y * m[1][3] + c.z * m[2][3] + m[3][3];
+    unsigned out = (x < -w ? 1u : 0u) | (x > w ? 2u : 0u) | (y < -w ? 4u : 0u) | (y > w ? 8u : 0u) |
+                   (z < 0.0f ? 16u : 0u) | (z > w ? 32u : 0u);
+    all &= out;
+  }
+  return all != 0;
+}
+
+bool Box_Outside_View(const Gpu_Matrix &to_clip, const Vec3 &lo, const Vec3 &hi) {
+  const Vec3 corners[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z},
+                           {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}};
+  return Outside_View(to_clip, corners, 8);
+}
+
+// The sprite quad's four corners, as the vertex buffers hold them.
+constexpr Vec3 kQuad_Corners[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
+
+Gpu_Matrix View_Projection(const Gpu_Device *device) {
+  return Mat_Multiply(device->Get_Transform(GPU_TS_VIEW), device->Get_Transform(GPU_TS_PROJECTION));
+}
+
 Gpu_Material Sprite_Material(bool zeroed) {
   Gpu_Material m{};
   if (!zeroed) m.diffuse = m.ambient = m.specular = m.emissive = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -486,10 +518,23 @@ int Render::Mesh_Pass(Gpu_Device *device, Render_Queue queue) {
   bool fog_on = false;
   float fog_start = D3DGlobals.near_plane, fog_end = D3DGlobals.far_plane;
   const Render_Record *records = queues[queue];
+  const Gpu_Matrix view_projection = View_Projection(device);
   for (int i = 0; records && i < counts[queue]; ++i) {
     const Render_Record &r = records[i];
     if (!r.mesh || !r.visible || !r.world) continue;
     if (reflecting && (!r.box_min || !r.box_max || !D3DMirror.Is_Visible(*r.box_min, *r.box_max))) continue;
+    // A model wholly outside the view costs the rasteriser its vertices and nothing shows: left out. The
+    // shiny ship draws through the sphere map, which sets its own states, and is always drawn.
+    const bool sphere_mapped = opaque && (r.texture_number == MESH_PLAYER_0 || r.texture_number == MESH_PLAYER_1) &&
+                               D3DSettings.record.shiny_ship && D3DSphereMap.ready;
+    Vec3 lo, hi;
+    if (!sphere_mapped && r.mesh->Local_Bounds(lo, hi) &&
+        Box_Outside_View(Mat_Multiply(*r.world, view_projection), lo, hi)) {
+      bool plain = !(r.texture_number == MESH_MIRROR && D3DMirror.present) && !r.material && !r.extended &&
+                   !(r.specular_power > 0.0f);
+      if (plain) r.mesh->Take_Off_Shine();
+      continue;
+    }
     if (Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, *r.world))) {
       D3DError_Log.Error_Printf("%s", world_failed);
       return 0;
@@ -593,11 +638,13 @@ int Render::Render_Blend_One(Gpu_Device *device) {
   int last_texture = kNo_Texture;
   std::uint32_t k = 0;
   const float zoom = D3DZoom.eye_depth - D3DZoom.rest_depth;
+  const Gpu_Matrix view_projection = View_Projection(device);
   for (int i = 0; i < counts[QUEUE_BLEND_ONE]; ++i) {
     const Render_Record &r = records[i];
     if (reflecting && !(D3DCamera.Point_Visible(r.x, r.y, r.z) && r.z - r.scale_z < D3DMirror.box_min.z)) continue;
     float z = r.zoom_depth && !reflecting ? r.z + zoom : r.z;
     Gpu_Matrix world = Sprite_World(r, r.billboard || reflecting, z);
+    if (Outside_View(Mat_Multiply(world, view_projection), kQuad_Corners, 4)) continue;
     material.emissive = {r.red, r.green, r.blue, material.emissive.a};
     if (Gpu_Failed(device->Set_Material(material))) {
       D3DError_Log.Error_Printf("Render::Render(): Set Material FAILED");
@@ -631,27 +678,33 @@ int Render::Render_Alpha(Gpu_Device *device) {
   int last_texture = kNo_Texture;
   bool darkening = false;
   std::uint32_t k = 0;
+  const Gpu_Matrix view_projection = View_Projection(device);
   for (int i = 0; i < counts[QUEUE_ALPHA]; ++i) {
     const Render_Record &r = records[i];
     if (reflecting && !(D3DCamera.Point_Visible(r.x, r.y, r.z) && r.z - r.scale_z < D3DMirror.box_min.z)) continue;
     Gpu_Matrix world = Sprite_World(r, r.billboard || reflecting, r.z);
-    material.emissive = {r.red, r.green, r.blue, material.emissive.a};
-    if (Gpu_Failed(device->Set_Material(material))) {
-      D3DError_Log.Error_Printf("Render::Render(): Set Material FAILED");
-      return 0;
-    }
-    if (r.texture_number != last_texture) {
-      if (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT ||
-          !D3DTexture.Set_Texture(device, r.texture_number, 0)) {
-        Report_Bad_Texture(r.texture_number, "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
-        last_texture = kNo_Texture;
-        continue;
+    // A sprite outside the view is not drawn, but its blend variant still moves the mode the next ones keep.
+    const bool outside = Outside_View(Mat_Multiply(world, view_projection), kQuad_Corners, 4);
+    if (outside && (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT)) continue;
+    if (!outside) {
+      material.emissive = {r.red, r.green, r.blue, material.emissive.a};
+      if (Gpu_Failed(device->Set_Material(material))) {
+        D3DError_Log.Error_Printf("Render::Render(): Set Material FAILED");
+        return 0;
       }
-      last_texture = r.texture_number;
-    }
-    if (Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, world))) {
-      D3DError_Log.Error_Printf("Z_Render-Render(): d3d_device->SetTransform FAILED ");
-      return 0;
+      if (r.texture_number != last_texture) {
+        if (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT ||
+            !D3DTexture.Set_Texture(device, r.texture_number, 0)) {
+          Report_Bad_Texture(r.texture_number, "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
+          last_texture = kNo_Texture;
+          continue;
+        }
+        last_texture = r.texture_number;
+      }
+      if (Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, world))) {
+        D3DError_Log.Error_Printf("Z_Render-Render(): d3d_device->SetTransform FAILED ");
+        return 0;
+      }
     }
     // A darkening sprite takes colour away by its texture; the mode holds until a normal one comes.
     if (r.blend_variant == 1 && !darkening) {
@@ -669,6 +722,7 @@ int Render::Render_Alpha(Gpu_Device *device) {
         return 0;
       darkening = false;
     }
+    if (outside) continue;
     device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, k * 4, 2);
     ++k;
   }
@@ -683,6 +737,7 @@ int Render::Render_Transformed(Gpu_Device *device) {
   device->Set_FVF(SPRITE_FVF);
   // Screen-fixed elements see the scene from a camera of their own.
   device->Set_Transform(GPU_TS_VIEW, Mat_Look_At_LH({0, 0, -20}, {0, 0, 0}, {0, 1, 0}));
+  const Gpu_Matrix view_projection = View_Projection(device);
   int last_texture = kNo_Texture;
   std::uint32_t k = 0;
   int result = 1;
@@ -692,6 +747,8 @@ int Render::Render_Transformed(Gpu_Device *device) {
     if (r.aspect_height) r.scale_y *= D3DGlobals.aspect;
     float z = r.zoom_depth ? r.z + zoom : r.z;
     Gpu_Matrix world = Sprite_World(r, false, z);
+    // Its blend switch is undone after each sprite, so one outside the view is simply passed over.
+    if (Outside_View(Mat_Multiply(world, view_projection), kQuad_Corners, 4)) continue;
     material.emissive = {r.red, r.green, r.blue, material.emissive.a};
     if (Gpu_Failed(device->Set_Material(material))) {
       D3DError_Log.Error_Printf("Render::Render(): Set Material FAILED");

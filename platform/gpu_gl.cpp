@@ -1,6 +1,7 @@
-// The OpenGL 3.3 core device. It draws into its own framebuffer and copies that to the window at
-// Present, so back-buffer size, format and multisampling change with a Reset alone, and the
-// full-screen gamma ramp is applied in the copy instead of to the whole display.
+// The OpenGL 3.3 core device. It draws straight into the window when the picture needs nothing
+// more; otherwise into its own framebuffer, copied to the window at Present, so back-buffer size
+// and multisampling change with a Reset alone, and the full-screen gamma ramp is applied in the
+// copy instead of to the whole display.
 #include "platform/gpu.h"
 #include "platform/os.h"
 
@@ -10,6 +11,7 @@
 #include <sodium.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -349,18 +351,26 @@ void Colour_Of(std::uint32_t argb, float out[4]) {
 }
 
 // Buffers keep a copy in memory: a lock hands it out and the unlock sends the locked range on.
+// A buffer that is filled once (no dynamic usage) keeps no copy of its bytes once they are uploaded: the
+// driver holds them. A later lock reads them back, so a lock still sees what the buffer holds.
 class GL_Buffer {
 public:
-  GL_Buffer(GLenum target, std::uint32_t length, bool dynamic) : target_(target), bytes_(length) {
+  GL_Buffer(GLenum target, std::uint32_t length, bool dynamic)
+      : target_(target), length_(length), dynamic_(dynamic), bytes_(length) {
     glGenBuffers(1, &name_);
     glBindBuffer(target_, name_);
-    glBufferData(target_, length, nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBufferData(target_, length, bytes_.data(), dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
   }
   ~GL_Buffer() { glDeleteBuffers(1, &name_); }
   GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data) {
-    if (!data || offset > bytes_.size()) return GPU_E_INVALIDCALL;
-    if (size == 0) size = static_cast<std::uint32_t>(bytes_.size()) - offset;
-    if (size > bytes_.size() - offset) return GPU_E_INVALIDCALL;
+    if (!data || offset > length_) return GPU_E_INVALIDCALL;
+    if (size == 0) size = length_ - offset;
+    if (size > length_ - offset) return GPU_E_INVALIDCALL;
+    if (bytes_.size() != length_) {
+      bytes_.resize(length_);
+      glBindBuffer(GL_COPY_READ_BUFFER, name_);
+      glGetBufferSubData(GL_COPY_READ_BUFFER, 0, length_, bytes_.data());
+    }
     lock_offset_ = offset;
     lock_size_ = size;
     *data = bytes_.data() + offset;
@@ -373,14 +383,17 @@ public:
     glBindBuffer(target_, name_);
     glBufferSubData(target_, lock_offset_, lock_size_, bytes_.data() + lock_offset_);
     lock_size_ = 0;
+    if (!dynamic_) std::vector<std::uint8_t>().swap(bytes_);
     return GPU_OK;
   }
   GLuint Name() const { return name_; }
-  std::uint32_t Length() const { return static_cast<std::uint32_t>(bytes_.size()); }
+  std::uint32_t Length() const { return length_; }
 
 private:
   GLenum target_;
   GLuint name_ = 0;
+  std::uint32_t length_;
+  bool dynamic_;
   std::vector<std::uint8_t> bytes_;
   std::uint32_t lock_offset_ = 0, lock_size_ = 0;
 };
@@ -434,12 +447,15 @@ public:
       GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
       glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
+    // Every level starts black. The driver holds the pixels: a level is copied out only while locked.
+    std::vector<std::uint8_t> zeros;
     for (std::uint32_t i = 0; i < levels; ++i) {
       std::uint32_t w = width >> i ? width >> i : 1, h = height >> i ? height >> i : 1;
       sizes_.push_back({format, w, h});
       std::size_t bytes = static_cast<std::size_t>(Gpu_Level_Pitch(format, w)) * Gpu_Level_Rows(format, h);
-      if (!target) levels_.emplace_back(bytes, 0);
-      Upload(i, target ? nullptr : levels_.back().data());
+      if (!target) levels_.emplace_back();
+      if (!target && zeros.size() < bytes) zeros.resize(bytes, 0);
+      Upload(i, target ? nullptr : zeros.data());
     }
   }
   ~GL_Texture() override {
@@ -454,14 +470,28 @@ public:
   GPU_RESULT Lock_Rect(std::uint32_t level, Gpu_Locked_Rect &out, std::uint32_t) override {
     if (level >= levels_.size()) return GPU_E_INVALIDCALL; // render targets are not lockable
     out.pitch = static_cast<std::int32_t>(Gpu_Level_Pitch(format_, sizes_[level].width));
-    out.bits = levels_[level].data();
+    std::vector<std::uint8_t> &pixels = levels_[level];
+    if (pixels.empty()) {
+      pixels.resize(static_cast<std::size_t>(out.pitch) * Gpu_Level_Rows(format_, sizes_[level].height));
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, name_);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      GLint l = static_cast<GLint>(level);
+      if (Is_DXT(format_)) glGetCompressedTexImage(GL_TEXTURE_2D, l, pixels.data());
+      else if (format_ == GPU_FMT_A8) glGetTexImage(GL_TEXTURE_2D, l, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+      else glGetTexImage(GL_TEXTURE_2D, l, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+      bound_changed = true;
+    }
+    out.bits = pixels.data();
     return GPU_OK;
   }
   GPU_RESULT Unlock_Rect(std::uint32_t level) override {
     if (level >= levels_.size()) return GPU_E_INVALIDCALL;
+    if (levels_[level].empty()) return GPU_OK; // not locked: nothing to send
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name_);
     Upload(level, levels_[level].data());
+    std::vector<std::uint8_t>().swap(levels_[level]);
     bound_changed = true;
     return GPU_OK;
   }
@@ -527,7 +557,8 @@ enum : std::uint32_t {
 };
 
 // Uniform groups, re-sent to a program only when changed since it last drew.
-enum { U_TRANSFORM, U_MATERIAL, U_LIGHTS, U_FOG, U_STAGE, U_ALPHA, U_VIEWPORT, U_COUNT };
+// U_TRANSFORM is the world matrix alone: it changes with every model and sprite, the camera far less often.
+enum { U_TRANSFORM, U_MATERIAL, U_LIGHTS, U_FOG, U_STAGE, U_ALPHA, U_VIEWPORT, U_CAMERA, U_COUNT };
 
 struct Fixed_Program {
   GLuint program = 0;
@@ -583,6 +614,13 @@ public:
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Drawing straight into the window needs the depth and stencil of our own framebuffer.
+    GLint depth_bits = 0, stencil_bits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth_bits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                          &stencil_bits);
+    window_has_depth_ = glGetError() == GL_NO_ERROR && depth_bits == 24 && stencil_bits >= 8;
     return Build_Targets(params);
   }
 
@@ -635,6 +673,12 @@ public:
     return GPU_OK;
   }
   GPU_RESULT Present() override {
+    if (direct_) {
+      // A software rasteriser pays a full-screen pass for the copy: skip it when it would change nothing.
+      SDL_GL_SwapWindow(window_);
+      Choose_Target();
+      return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_FAIL;
+    }
     Resolve();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -662,7 +706,15 @@ public:
     glBindVertexArray(0);
     glUseProgram(0);
     SDL_GL_SwapWindow(window_);
-    Invalidate_All();
+    // The copy used its own program, vertex array and sampler: only what it touched is set again; the
+    // game's programs keep their uniforms.
+    Forget_Target();
+    raster_dirty_ = true;
+    sampler_dirty_ = true;
+    bound_texture_ = ~0u;
+    current_program_ = nullptr;
+    Apply_Viewport_Rect(false);
+    Choose_Target();
     return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_FAIL;
   }
   GPU_RESULT Set_Viewport(const Gpu_Viewport &v) override {
@@ -731,7 +783,7 @@ public:
     else if (type == GPU_TS_PROJECTION) state_.projection = m;
     else if (type == GPU_TS_WORLD) state_.world = m;
     else return GPU_E_INVALIDCALL;
-    versions_[U_TRANSFORM]++;
+    versions_[type == GPU_TS_WORLD ? U_TRANSFORM : U_CAMERA]++;
     return GPU_OK;
   }
   GPU_RESULT Set_Material(const Gpu_Material &m) override {
@@ -786,7 +838,10 @@ public:
     glBindTexture(GL_TEXTURE_2D, ramp_texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    ramp_set_ = true;
+    // The neutral setting's curve (its exponent is only nearly 1) moves no level by more than one step: it
+    // is taken as no ramp at all, so the picture can go straight to the window.
+    ramp_set_ = false;
+    for (int i = 0; i < 256 * 3 && !ramp_set_; ++i) ramp_set_ = std::abs(int{rgb[i]} - i / 3) > 1;
     bound_texture_ = ~0u;
     return GPU_OK;
   }
@@ -910,6 +965,16 @@ public:
   }
   Gpu_Surface_Desc Get_Back_Buffer_Desc() const override { return {format_, width_, height_}; }
   bool Read_Front_Buffer(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) override {
+    if (direct_) {
+      // The last presented picture is the window's front buffer; a single-buffered surface has only one.
+      glReadBuffer(GL_FRONT);
+      if (glGetError() != GL_NO_ERROR) glReadBuffer(GL_BACK);
+      bool ok = Read(0, width_, height_, true, bgra, width, height);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadBuffer(GL_BACK);
+      Bind_Target();
+      return ok;
+    }
     return Read(fbo_, width_, height_, true, bgra, width, height);
   }
   bool Read_Render_Target(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) override {
@@ -922,7 +987,7 @@ public:
       return ok;
     }
     Resolve();
-    bool ok = Read(fbo_, width_, height_, true, bgra, width, height);
+    bool ok = Read(direct_ ? 0 : fbo_, width_, height_, true, bgra, width, height);
     Bind_Target();
     return ok;
   }
@@ -1168,16 +1233,21 @@ private:
     const Gpu_State &s = state_;
     if (p.seen[U_TRANSFORM] != versions_[U_TRANSFORM]) {
       glUniformMatrix4fv(p.world, 1, GL_FALSE, &s.world.m[0][0]);
-      glUniformMatrix4fv(p.view, 1, GL_FALSE, &s.view.m[0][0]);
-      glUniformMatrix4fv(p.projection, 1, GL_FALSE, &s.projection.m[0][0]);
-      if (p.normal_matrix >= 0 || p.eye >= 0) { // lit programs only
+      if (p.normal_matrix >= 0) { // lit programs only
         glm::mat4 world = glm::make_mat4(&s.world.m[0][0]);
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
-        glm::mat4 eye = glm::inverse(glm::make_mat4(&s.view.m[0][0]));
         glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, &normal[0][0]);
-        glUniform3f(p.eye, eye[3][0], eye[3][1], eye[3][2]);
       }
       p.seen[U_TRANSFORM] = versions_[U_TRANSFORM];
+    }
+    if (p.seen[U_CAMERA] != versions_[U_CAMERA]) {
+      glUniformMatrix4fv(p.view, 1, GL_FALSE, &s.view.m[0][0]);
+      glUniformMatrix4fv(p.projection, 1, GL_FALSE, &s.projection.m[0][0]);
+      if (p.eye >= 0) {
+        glm::mat4 eye = glm::inverse(glm::make_mat4(&s.view.m[0][0]));
+        glUniform3f(p.eye, eye[3][0], eye[3][1], eye[3][2]);
+      }
+      p.seen[U_CAMERA] = versions_[U_CAMERA];
     }
     if (p.seen[U_VIEWPORT] != versions_[U_VIEWPORT]) {
       glUniform4f(p.viewport, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
@@ -1326,7 +1396,22 @@ private:
     return true;
   }
 
-  GLuint Draw_Target() const { return msaa_fbo_ ? msaa_fbo_ : fbo_; }
+  GLuint Draw_Target() const { return direct_ ? 0 : msaa_fbo_ ? msaa_fbo_ : fbo_; }
+
+  // The window itself is the back buffer when nothing comes between the picture and the screen: no
+  // multisample resolve, no gamma ramp, no scaling to a window of another size.
+  void Choose_Target() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    bool direct = window_has_depth_ && !msaa_fbo_ && !(ramp_set_ && fullscreen) &&
+                  static_cast<std::uint32_t>(dw) == width_ && static_cast<std::uint32_t>(dh) == height_;
+    if (direct == direct_) return;
+    direct_ = direct;
+    Forget_Target();
+    if (!in_scene_) Bind_Target();
+    Apply_Viewport_Rect(false);
+  }
 
   bool Build_Targets(const Gpu_Present_Params &params) {
     width_ = params.back_buffer_width ? params.back_buffer_width : 1;
@@ -1372,6 +1457,8 @@ private:
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     state_.render_target = nullptr;
+    direct_ = false;
+    Choose_Target();
     Forget_Target();
     Bind_Target();
     Set_Viewport({0, 0, width_, height_, 0.0f, 1.0f});
@@ -1395,7 +1482,7 @@ private:
   GLuint fbo_ = 0, msaa_fbo_ = 0, colour_texture_ = 0, msaa_colour_ = 0, depth_ = 0;
   GLuint copy_program_ = 0, ramp_texture_ = 0, copy_vao_ = 0, vao_ = 0, white_texture_ = 0;
   GLuint up_buffer_ = 0, lights_ubo_ = 0, sampler_ = 0;
-  bool ramp_set_ = false, in_scene_ = false;
+  bool ramp_set_ = false, in_scene_ = false, direct_ = false, window_has_depth_ = false;
   std::uint32_t width_ = 0, height_ = 0;
   Gpu_Format format_ = GPU_FMT_X8R8G8B8;
   Gpu_Viewport viewport_;

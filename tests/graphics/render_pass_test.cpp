@@ -33,6 +33,9 @@ protected:
     ASSERT_EQ(mesh_.Create_From_Memory(device_.get(), model.data(), model.size()), GPU_OK);
     ASSERT_EQ(mesh_.Restore(device_.get()), GPU_OK);
     D3DCamera.Set_View({0, 0, -25}, {0, 0, 1}, {0, 1, 0}, false);
+    // The game's camera: what lies outside its view is not drawn.
+    device_->Set_Transform(GPU_TS_VIEW, D3DCamera.view);
+    device_->Set_Transform(GPU_TS_PROJECTION, D3DCamera.projection);
   }
   void TearDown() override {
     D3DRender.DeleteDeviceObjects();
@@ -194,6 +197,26 @@ TEST_F(Render_Passes, MeshDrawsFollowTheRecord) {
   EXPECT_EQ(D3DRender.Render_Reflected(device_.get()), 1);
   for (const std::string &c : calls_) EXPECT_NE(c.rfind("Draw_", 0), 0u) << c;
   EXPECT_EQ(D3DRender.reflecting, 1);
+}
+
+// What lies wholly outside the camera's view is left out of every pass, with no other change: a model
+// partly in view is drawn, a plain draw left out still takes the shine off its model, and a darkening
+// alpha sprite left out still switches the mode the sprites after it keep.
+TEST_F(Render_Passes, WhatLiesOutsideTheViewIsLeftOutWithoutChangingTheRest) {
+  mesh_.materials[0].specular = {1, 1, 1, 1};
+  Gpu_Matrix far_left = Mat_Translation(-400, 0, 5), edge = Mat_Translation(-12.2f, 0, 5);
+  D3DRender.Enqueue_Mesh(0, &mesh_, &far_left, -400, 0, 5, &lo_, &hi_, 0, 0.0f, 0, 0, 1, nullptr, 75, 130);
+  D3DRender.Enqueue_Mesh(0, &mesh_, &edge, -12.2f, 0, 5, &lo_, &hi_, 0, 5.0f, 0, 0, 1, nullptr, 75, 130);
+  D3DRender.Enqueue_Sprite(0, 0, 500, 0, 1, 1, 1, 1, 1, 1, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0); // far above
+  D3DRender.Enqueue_Sprite(2, 0, 0, -40, 1, 1, 1, 1, 1, 1, 3, 1, 0, 0, 1, 0, 0, 0, 0, 0); // behind the camera
+  D3DRender.Enqueue_Sprite(2, 0, 0, 1, 1, 1, 1, 1, 1, 1, 3, 2, 0, 0, 1, 0, 0, 0, 0, 0);   // keeps the mode
+  D3DRender.Enqueue_Sprite(1, 30, 0, 0, 1, 1, 1, 1, 1, 1, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0);  // off the screen's side
+  std::vector<Draw> d = Run();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0].call.rfind("Draw_Indexed_Primitive", 0), 0u); // the model at the edge
+  EXPECT_FLOAT_EQ(mesh_.materials[0].specular.r, 0.0f);        // the plain draw left out still did its part
+  EXPECT_EQ(d[1].State(GPU_RS_SRCBLEND), GPU_BLEND_ZERO);      // darkening, switched by the sprite left out
+  EXPECT_EQ(d[1].State(GPU_RS_DESTBLEND), GPU_BLEND_INVSRCCOLOR);
 }
 
 } // namespace

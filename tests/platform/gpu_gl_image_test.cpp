@@ -408,4 +408,77 @@ TEST_F(Gl_Image, ResourcesSurviveAReset) {
   device_->Set_Texture(0, nullptr);
 }
 
+// The window is drawn into straight when nothing comes between; multisampling goes through an
+// off-screen picture and a copy. Either way the same picture, the right way up, before and after Present.
+TEST_F(Gl_Image, ThePictureIsTheSameDrawnIntoTheWindowOrThroughTheCopy) {
+  std::vector<std::uint32_t> samples = {0};
+  if (device_->Get_Caps().max_multisample >= 4) samples.push_back(4);
+  for (std::uint32_t multisample : samples) {
+    SCOPED_TRACE(multisample ? "through the copy" : "straight into the window");
+    Gpu_Present_Params p;
+    p.back_buffer_width = kWidth;
+    p.back_buffer_height = kHeight;
+    p.multisample_type = multisample;
+    ASSERT_EQ(device_->Reset(p), GPU_OK);
+    for (int frame = 0; frame < 2; ++frame) {
+      ASSERT_EQ(device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF0000FFu, 1.0f, 0),
+                GPU_OK);
+      ASSERT_EQ(device_->Begin_Scene(), GPU_OK);
+      Diffuse_Only();
+      Screen_Quad(0, 0, 32, 32, 0xFFFF0000u);   // red at the top left
+      Screen_Quad(32, 32, 64, 64, 0xFF00FF00u); // green at the bottom right, drawn behind the red depth
+      ASSERT_EQ(device_->End_Scene(), GPU_OK);
+      Fresh_Read();
+      Expect_Rgb(8, 8, 255, 0, 0);
+      Expect_Rgb(56, 56, 0, 255, 0);
+      Expect_Rgb(56, 8, 0, 0, 255);
+      ASSERT_EQ(device_->Present(), GPU_OK);
+      std::uint32_t w = 0, h = 0;
+      ASSERT_TRUE(device_->Read_Front_Buffer(pixels_, w, h));
+      read_width_ = w;
+      ASSERT_EQ(w, kWidth);
+      Expect_Rgb(8, 8, 255, 0, 0);
+      Expect_Rgb(56, 56, 0, 255, 0);
+      Expect_Rgb(8, 56, 0, 0, 255);
+    }
+  }
+}
+
+// Buffers and textures filled once keep no copy of their own: a later lock still sees what they hold, and a
+// lock of a part changes only that part.
+TEST_F(Gl_Image, ALockAfterTheUploadSeesWhatTheBufferAndTheTextureHold) {
+  Gpu_Vertex_Buffer *raw_vb = nullptr;
+  ASSERT_EQ(device_->Create_Vertex_Buffer(64, GPU_USAGE_WRITEONLY, GPU_FVF_XYZ, &raw_vb), GPU_OK);
+  std::unique_ptr<Gpu_Vertex_Buffer> vb(raw_vb);
+  void *p = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), GPU_OK);
+  for (int i = 0; i < 64; ++i) static_cast<std::uint8_t *>(p)[i] = static_cast<std::uint8_t>(i);
+  vb->Unlock();
+  ASSERT_EQ(vb->Lock(16, 4, &p, 0), GPU_OK);
+  std::memset(p, 0xEE, 4);
+  vb->Unlock();
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), GPU_OK);
+  for (int i = 0; i < 64; ++i)
+    EXPECT_EQ(static_cast<std::uint8_t *>(p)[i], i >= 16 && i < 20 ? 0xEE : i) << "byte " << i;
+  vb->Unlock();
+
+  Gpu_Texture *raw = nullptr;
+  ASSERT_EQ(device_->Create_Texture(4, 4, 2, 0, GPU_FMT_A8R8G8B8, &raw), GPU_OK);
+  std::unique_ptr<Gpu_Texture> texture(raw);
+  for (std::uint32_t level = 0; level < 2; ++level) {
+    Gpu_Locked_Rect rect;
+    ASSERT_EQ(texture->Lock_Rect(level, rect, 0), GPU_OK);
+    for (std::uint32_t i = 0; i < (4u >> level) * (4u >> level); ++i)
+      reinterpret_cast<std::uint32_t *>(rect.bits)[i] = 0x11223300u + i + level * 0x100000u;
+    texture->Unlock_Rect(level);
+  }
+  for (std::uint32_t level = 0; level < 2; ++level) {
+    Gpu_Locked_Rect rect;
+    ASSERT_EQ(texture->Lock_Rect(level, rect, 0), GPU_OK);
+    for (std::uint32_t i = 0; i < (4u >> level) * (4u >> level); ++i)
+      EXPECT_EQ(reinterpret_cast<std::uint32_t *>(rect.bits)[i], 0x11223300u + i + level * 0x100000u) << level;
+    texture->Unlock_Rect(level);
+  }
+}
+
 } // namespace

@@ -1,0 +1,130 @@
+// The main thread's CPU for one busy frame, drawn through the null device so that only the game's own work
+// counts: 999 structures queued as models, 10,000 bullets and 10,000 particles moving and queueing their
+// sprites, full alpha and screen-fixed queues, then the sort and every pass. The goal is at most 8 ms a frame.
+#include "graphics/camera.h"
+#include "graphics/explosions.h"
+#include "graphics/mesh.h"
+#include "graphics/render.h"
+#include "graphics/rings.h"
+#include "player/bullets.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 85.0f;
+
+// A cube of side 2 about the origin, 12 triangles.
+const char kCube[] = R"(xof 0303txt 0032
+Mesh Cube {
+  8;
+  -1.0;-1.0;-1.0;, 1.0;-1.0;-1.0;, -1.0;1.0;-1.0;, 1.0;1.0;-1.0;,
+  -1.0;-1.0;1.0;, 1.0;-1.0;1.0;, -1.0;1.0;1.0;, 1.0;1.0;1.0;;
+  12;
+  3;0,2,1;, 3;1,2,3;, 3;4,5,6;, 3;5,7,6;,
+  3;0,1,4;, 3;1,5,4;, 3;2,6,3;, 3;3,6,7;,
+  3;0,4,2;, 3;2,4,6;, 3;1,3,5;, 3;3,7,5;;
+  MeshMaterialList { 1; 12; 0,0,0,0,0,0,0,0,0,0,0,0;; Material { 0.8;0.8;0.8;1.0;; 16.0; 0.5;0.5;0.5;; 0.0;0.0;0.0;; } }
+}
+)";
+
+struct Busy_Scene {
+  Gpu_Null_Config config;
+  std::unique_ptr<Gpu_System> system;
+  std::unique_ptr<Gpu_Device> device;
+  CD3DFile_Mesh cube{"cube"};
+  std::vector<Gpu_Matrix> worlds;
+  std::vector<Vec3> lows, highs;
+  std::mt19937 random{1234};
+
+  Busy_Scene() {
+    D3DSettings.Default(0);
+    D3DSettings.record.brightness_current = 1.0f;
+    R3AVuzi.Set_Malloc_Cap(512);
+    R3AVuzi.frames_per_second = 85.0;
+    system.reset(Gpu_Create_Null_System(&config, nullptr));
+    Gpu_Present_Params p;
+    p.back_buffer_width = 1024;
+    p.back_buffer_height = 768;
+    device.reset(system->Create_Device(0, GPU_DEVTYPE_HAL, nullptr, 0, p, nullptr));
+    D3DRender.One_Time_Init();
+    D3DRender.InitDeviceObjects(device.get());
+    D3DMesh.One_Time_Init();
+    D3DRings.One_Time_Init();
+    D3DExplosions.One_Time_Init();
+    D3DBullets.One_Time_Init();
+    cube.Create_From_Memory(device.get(), kCube, sizeof kCube - 1);
+    cube.Restore(device.get());
+    D3DCamera.Set_View_And_Apply(device.get(), {0, 0, -60}, {0, 0, 1}, {0, 1, 0});
+    D3DCamera.On_Window_Resize(device.get());
+    // The structures of a full table, along a stretch of the level: some in view, most ahead of it.
+    std::uniform_real_distribution<float> across{-31.0f, 31.0f}, along{-30.0f, 400.0f}, depth{-3.0f, 3.0f};
+    for (int i = 0; i < 999; ++i) {
+      Vec3 c{across(random), along(random), depth(random)};
+      worlds.push_back(Mat_Translation(c.x, c.y, c.z));
+      lows.push_back({c.x - 1, c.y - 1, c.z - 1});
+      highs.push_back({c.x + 1, c.y + 1, c.z + 1});
+    }
+    std::srand(7);
+    // Particles large and long-lived enough that none dies while the benchmark runs.
+    while (D3DExplosions.num_explosions < EXPLOSION_RESERVOIR_SIZE)
+      D3DExplosions.Spawn(0, 1.0e6f, 5, std::rand() % 360, std::rand() % 60 - 30.0f, std::rand() % 60 - 30.0f, 0, 0,
+                          0, 0);
+  }
+  void Keep_Bullets(int wanted) {
+    static const int kinds[] = {22, 45, 44, 43, 22, 2};
+    std::uniform_real_distribution<float> across{-31.0f, 31.0f}, along{-30.0f, 60.0f}, heading{-0.1f, 0.1f};
+    for (int i = D3DBullets.count; i < wanted; ++i)
+      D3DBullets.Spawn(kinds[i % 6], 500 + i % 7, i % 360, 1.0f, 1.0f, across(random), along(random), 0.0f,
+                       heading(random), heading(random), 0.0f);
+  }
+  void Frame() {
+    D3DRender.Clear_Queues();
+    D3DBullets.Frame_Move(nullptr, kFrame);
+    D3DExplosions.Frame_Move(nullptr, kFrame);
+    for (std::size_t i = 0; i < worlds.size(); ++i)
+      D3DRender.Enqueue_Mesh(0, &cube, &worlds[i], 0, 0, 0, &lows[i], &highs[i], 0, i % 3 ? 8.0f : 0.0f, 1, 0, 1, nullptr,
+                             75, 130);
+    // The head-up display and menus: a full screen-fixed queue.
+    for (int i = 0; i < RENDER_QUEUE_LIMIT; ++i)
+      D3DRender.Enqueue_Sprite(1, static_cast<float>(i % 60) * 0.5f - 15, static_cast<float>(i / 60) * 0.4f - 15, 0,
+                               0.2f, 0.2f, 1, 1, 1, 1, 31 + i % 36, static_cast<std::uint8_t>(i % 2), 0, 0, 1, 0, 0, 0,
+                               0, 1);
+    // Smoke and glows blended by alpha: a full queue.
+    for (int i = 0; i < RENDER_QUEUE_LIMIT; ++i)
+      D3DRender.Enqueue_Sprite(2, static_cast<float>(i % 70) - 35, static_cast<float>(i / 70) - 35,
+                               static_cast<float>(i % 7), 0.5f, 0.5f, 1, 1, 1, 1, 98 + i % 4,
+                               static_cast<std::uint8_t>(i % 9 == 0), 0, 0, 1, static_cast<float>(i), 1, 1, 0, 0);
+    D3DRender.Frame_Move(device.get(), kFrame);
+    D3DRender.Render_Passes(device.get(), device->Get_Caps());
+  }
+};
+
+// Wall and CPU time are the main thread's: the null device draws nothing.
+void BM_Busy_Frame_Null_Device(benchmark::State &state) {
+  static Busy_Scene scene;
+  for (auto _ : state) {
+    if (D3DBullets.count < 10000) {
+      state.PauseTiming();
+      scene.Keep_Bullets(10000);
+      state.ResumeTiming();
+    }
+    scene.Frame();
+  }
+  state.counters["bullets"] = D3DBullets.count;
+  state.counters["particles"] = D3DExplosions.num_explosions;
+  state.counters["additive"] = D3DRender.counts[QUEUE_BLEND_ONE];
+  state.counters["alpha"] = D3DRender.counts[QUEUE_ALPHA];
+  state.counters["fixed"] = D3DRender.counts[QUEUE_TRANSFORMED];
+  state.counters["models"] = D3DRender.counts[QUEUE_OPAQUE_MESH];
+}
+BENCHMARK(BM_Busy_Frame_Null_Device)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,309 @@
+#!/usr/bin/env python3
+"""Plays a fixed scenario in the real program under Xvfb (Mesa's software OpenGL) and prints what a
+player's machine pays for it.
+
+Usage: bench/scenario.py [--runs N] [--seconds S] [--program build/release/game/zorun]
+
+Each run:
+  1. a first start in a fresh copy of the program folder with no packs, settings or colour cache:
+     launch to the menu taking keys ("Enter Index::Main"); a game is started and the program closed
+     with Shift+Esc, so the next start skips training and plays level 13;
+  2. a second start with the packs built: launch to the first non-black pixel on the screen (Xvfb's
+     frame buffer file polled every 2 ms), then attract play for S seconds, then a game with fire
+     held for S seconds.
+For each window: frames per second (buffer swaps counted by a small preloaded shim), CPU ms per
+displayed frame (all threads, from /proc/PID/stat), the main thread's share of it, and resident
+memory at the end of the window. Figures are medians over the runs, with min and max; the load
+average before and after says how busy the machine was.
+"""
+import argparse
+import mmap
+import os
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SHIM_SOURCE = r"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+static volatile uint64_t *counter;
+void SDL_GL_SwapWindow(void *window) {
+  static void (*real)(void *);
+  if (!real) real = (void (*)(void *))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+  if (!counter) {
+    const char *path = getenv("ZORUN_BENCH_FRAMES");
+    int fd = path ? open(path, O_RDWR) : -1;
+    if (fd >= 0) {
+      counter = mmap(0, 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      close(fd);
+    }
+  }
+  real(window);
+  if (counter) __atomic_add_fetch(counter, 1, __ATOMIC_RELAXED);
+}
+"""
+
+TICK = os.sysconf("SC_CLK_TCK")
+PAGE = os.sysconf("SC_PAGE_SIZE")
+
+
+def build_shim(work):
+    src = os.path.join(work, "swapcount.c")
+    lib = os.path.join(work, "swapcount.so")
+    with open(src, "w") as f:
+        f.write(SHIM_SOURCE)
+    subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", lib, src, "-ldl"], check=True)
+    return lib
+
+
+def cpu_ticks(path):
+    with open(path) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime (fields 14 and 15)
+
+
+def process_cpu(pid):
+    return cpu_ticks(f"/proc/{pid}/stat")
+
+
+def main_thread_cpu(pid):
+    return cpu_ticks(f"/proc/{pid}/task/{pid}/stat")
+
+
+def rss_mib(pid):
+    with open(f"/proc/{pid}/statm") as f:
+        return int(f.read().split()[1]) * PAGE / (1 << 20)
+
+
+def loadavg():
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
+
+
+class Xvfb:
+    def __init__(self, work):
+        self.fbdir = os.path.join(work, "fb")
+        os.mkdir(self.fbdir)
+        # A display of our own, checked by its socket: other runs share this machine.
+        for n in range(60 + os.getpid() % 100, 400):
+            if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                continue
+            self.proc = subprocess.Popen(
+                ["Xvfb", f":{n}", "-screen", "0", "1024x768x24", "-br", "-nolisten", "tcp", "-fbdir", self.fbdir],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for _ in range(100):
+                if os.path.exists(f"/tmp/.X11-unix/X{n}") or self.proc.poll() is not None:
+                    break
+                time.sleep(0.05)
+            if self.proc.poll() is None and subprocess.run(
+                    ["xdpyinfo"], env=dict(os.environ, DISPLAY=f":{n}"), stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL).returncode == 0:
+                self.display = f":{n}"
+                break
+            self.proc.kill()
+            self.proc.wait()
+        else:
+            raise RuntimeError("no free X display")
+        self.fb_path = os.path.join(self.fbdir, "Xvfb_screen0")
+        for _ in range(100):
+            if os.path.exists(self.fb_path):
+                break
+            time.sleep(0.05)
+        with open(self.fb_path, "rb") as f:
+            self.fb = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
+        header_size, = struct.unpack(">I", self.fb[0:4])
+        ncolours, = struct.unpack(">I", self.fb[76:80])
+        self.pixels = header_size + ncolours * 12
+        self.black = bytes(len(self.fb) - self.pixels)
+
+    def any_lit(self):
+        # The root is black (-br): the first bright byte anywhere is the game's first picture.
+        return self.fb[self.pixels:] != self.black
+
+    def stop(self):
+        self.fb.close()
+        self.proc.terminate()
+        self.proc.wait()
+
+
+class Game:
+    def __init__(self, folder, xvfb, shim, frames_file):
+        env = dict(os.environ, DISPLAY=xvfb.display, ZORUN_UNATTENDED="1", SDL_AUDIODRIVER="dummy",
+                   LIBGL_ALWAYS_SOFTWARE="1", LD_PRELOAD=shim, ZORUN_BENCH_FRAMES=frames_file)
+        self.env = env
+        self.log = os.path.join(folder, "error_log.txt")
+        self.frames_file = frames_file
+        with open(frames_file, "wb") as f:
+            f.write(b"\0" * 8)
+        self.launch = time.monotonic()
+        self.proc = subprocess.Popen([os.path.join(folder, "zorun")], cwd=folder, env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pid = self.proc.pid
+
+    def frames(self):
+        with open(self.frames_file, "rb") as f:
+            return struct.unpack("<Q", f.read(8))[0]
+
+    def wait_log(self, text, timeout=60):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            try:
+                with open(self.log, errors="replace") as f:
+                    if text in f.read():
+                        return time.monotonic()
+            except FileNotFoundError:
+                pass
+            if self.proc.poll() is not None:
+                raise RuntimeError(f"the program ended while waiting for {text!r}")
+            time.sleep(0.01)
+        raise RuntimeError(f"the log never showed {text!r}")
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=False, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def focus(self):
+        # No window manager: keys go to the window under the pointer.
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zorun$"], env=self.env,
+                             capture_output=True, text=True).stdout.split()
+        if out:
+            self.xdo("windowfocus", out[0])
+        self.xdo("mousemove", "512", "384")
+        time.sleep(1)
+
+    def start_game(self, level_text):
+        # On a busy machine a frame can outlast a key press: press again until the game starts.
+        for _ in range(10):
+            self.press("Return")
+            try:
+                return self.wait_log(level_text, timeout=4)
+            except RuntimeError:
+                if self.proc.poll() is not None:
+                    raise
+        raise RuntimeError("the menu never started a game")
+
+    def press(self, key):
+        self.xdo("keydown", key)
+        time.sleep(0.3)
+        self.xdo("keyup", key)
+        time.sleep(0.4)
+
+    def quit(self):
+        self.xdo("keydown", "Shift_L")
+        time.sleep(0.1)
+        self.press("Escape")
+        self.xdo("keyup", "Shift_L")
+        try:
+            self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def window(self, seconds):
+        """Frames, CPU and memory over a window of play."""
+        pid = self.pid
+        f0, c0, m0, t0 = self.frames(), process_cpu(pid), main_thread_cpu(pid), time.monotonic()
+        time.sleep(seconds)
+        f1, c1, m1, t1 = self.frames(), process_cpu(pid), main_thread_cpu(pid), time.monotonic()
+        frames = max(f1 - f0, 1)
+        cpu_ms = (c1 - c0) * 1000.0 / TICK
+        return {"fps": (f1 - f0) / (t1 - t0), "cpu_ms_per_frame": cpu_ms / frames,
+                "main_share": (m1 - m0) / max(c1 - c0, 1), "rss_mib": rss_mib(pid)}
+
+
+def one_run(program, seconds, shim, keep):
+    work = tempfile.mkdtemp(prefix="zorun-bench.")
+    xvfb = None
+    result = {}
+    try:
+        folder = os.path.join(work, "game")
+        shutil.copytree(os.path.dirname(os.path.abspath(program)), folder, copy_function=os.link)
+        for name in ("error_log.txt", "Settings.DAT", "Meshes/Mesh.dat", "Textures/Texture.dat",
+                     "Colour Maps/Colour_Maps.dat", "Classic/highscore.dat"):
+            path = os.path.join(folder, name)
+            if os.path.exists(path):
+                os.unlink(path)
+        xvfb = Xvfb(work)
+        frames_file = os.path.join(work, "frames")
+
+        # First start: every pack built from the loose files.
+        g = Game(folder, xvfb, shim, frames_file)
+        result["first_start_s"] = g.wait_log("Enter Index::Main") - g.launch
+        g.focus()
+        g.start_game("NEW GAME level")
+        time.sleep(1)
+        g.quit()
+        os.rename(g.log, os.path.join(work, "first_log.txt"))
+
+        # Second start: launch to the first picture.
+        g = Game(folder, xvfb, shim, frames_file)
+        while not xvfb.any_lit():
+            if time.monotonic() - g.launch > 30 or g.proc.poll() is not None:
+                raise RuntimeError("no picture within 30 s")
+            time.sleep(0.002)
+        result["first_picture_s"] = time.monotonic() - g.launch
+        g.wait_log("Enter Index::Main")
+        g.focus()
+        for k, v in g.window(seconds).items():
+            result["attract_" + k] = v
+        g.start_game("NEW GAME level 13")
+        time.sleep(3)  # the fly-in
+        g.xdo("keydown", "c")
+        for k, v in g.window(seconds).items():
+            result["game_" + k] = v
+        g.xdo("keyup", "c")
+        g.quit()
+        if keep:
+            shutil.copy(g.log, keep)
+    except Exception:
+        if xvfb:
+            subprocess.run(["import", "-window", "root", "/tmp/zorun-bench-failed.png"],
+                           env=dict(os.environ, DISPLAY=xvfb.display))
+        for name in ("game/error_log.txt", "first_log.txt"):
+            if os.path.exists(os.path.join(work, name)):
+                shutil.copy(os.path.join(work, name), "/tmp/zorun-bench-failed-" + os.path.basename(name))
+        raise
+    finally:
+        if xvfb:
+            xvfb.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    return result
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap.add_argument("--program", default=os.path.join(here, "..", "build", "release", "game", "zorun"))
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--seconds", type=float, default=20.0)
+    ap.add_argument("--keep-log", default="")
+    args = ap.parse_args()
+    shim_dir = tempfile.mkdtemp(prefix="zorun-shim.")
+    shim = build_shim(shim_dir)
+    load_before = loadavg()
+    runs = []
+    for i in range(args.runs):
+        r = one_run(args.program, args.seconds, shim, args.keep_log)
+        runs.append(r)
+        print(f"run {i + 1}: " + ", ".join(f"{k} {v:.3g}" for k, v in r.items()), flush=True)
+    shutil.rmtree(shim_dir, ignore_errors=True)
+    print(f"load average (1 min) before {load_before:.1f}, after {loadavg():.1f}, on {os.cpu_count()} cores")
+    print(f"{'figure':32} {'median':>9} {'min':>9} {'max':>9}")
+    for key in runs[0]:
+        values = [r[key] for r in runs]
+        print(f"{key:32} {statistics.median(values):9.3f} {min(values):9.3f} {max(values):9.3f}")
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    sys.exit(main())
