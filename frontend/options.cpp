@@ -528,9 +528,12 @@ int Options::Video() {
       if (D3DGlobals.fullscreen_gamma && device_) R3AVuzi.Set_Gamma_Ramp(device_, s.gamma, s.gamma, s.gamma);
     }
   }
+  // The picture's current brightness may be halfway through a fade between levels: the player's
+  // choice is the stored value, and the picture takes it at once.
   if (video_cursor == 44 && step) {
-    float b = s.brightness_current + 0.01f * static_cast<float>(step);
-    s.brightness_current = b < 0.5f ? 0.5f : b > 1.0f ? 1.0f : b;
+    float b = s.brightness + 0.01f * static_cast<float>(step);
+    s.brightness = b < 0.5f ? 0.5f : b > 1.0f ? 1.0f : b;
+    s.brightness_current = s.brightness;
   }
   if (enter) {
     switch (video_cursor) {
@@ -543,19 +546,17 @@ int Options::Video() {
     case 47: s.shiny_ship = s.shiny_ship ? 0 : 1; break;
     case 48:
       s.gamma = 128;
-      s.brightness_current = 1.0f;
+      s.brightness = s.brightness_current = 1.0f;
       s.sun_scale = 1000;
       if (D3DGlobals.fullscreen_gamma && device_) R3AVuzi.Set_Gamma_Ramp(device_, 128, 128, 128);
       D3DSun.Reset(false);
       break;
-    case 49:
-      s.brightness = s.brightness_current;
-      return Go_To(OPTIONS_MAIN_PAGE);
+    case 49: return Go_To(OPTIONS_MAIN_PAGE);
     default: break;
     }
   }
   const std::string texts[] = {Format("%s %d", Line_String(166), static_cast<int>(s.gamma)),
-                               Format("%s %.2f", Line_String(167), static_cast<double>(s.brightness_current)),
+                               Format("%s %.2f", Line_String(167), static_cast<double>(s.brightness)),
                                Line_String(261),
                                Format("%s %s", Line_String(183), Line_String(s.shadows ? 337 : 338)),
                                Format("%s %s", Line_String(332), Line_String(s.shiny_ship ? 337 : 338)),
@@ -626,11 +627,12 @@ int Options::Abort() {
       return 1;
     }
     D3DGlobals.cheat_on = 0;
-    for (Player_Record &p : D3DPlayer.players)
-      p.active = 0;
     if (D3DTrainer.training) D3DText.Dequeue_All_Texts();
     Reset();
     if (D3DGlobals.paused && !D3DPause.Request_Pause()) return Fail("Options::Abort - D3DPause.Request_Pause FAILED");
+    // Ships that only vanish leave a level scrolling on with no end; the game ends the way a lost
+    // last life ends it (after the pause is lifted, which a game over would refuse).
+    if (!D3DPlayer.Abort_Game()) return Fail("Options::Abort - D3DPlayer.Abort_Game FAILED");
     abort_cursor = abort_cursor_drawn = 67;
     D3DError_Log.Log_Printf("SCREEN options closed");
     return 1;
