@@ -29,7 +29,9 @@ namespace {
 constexpr int kPass_Overlay = 1;
 constexpr int kTexture_Digit_0 = 31; // digits 31..40, letters 41..66
 constexpr int kTexture_Letter_A = 41;
-constexpr int kTexture_Colon = 70;
+// The letter set has no colon: the clock builds one from two full stops.
+constexpr int kTexture_Full_Stop = 72;
+constexpr float kColon_Dot_Rise = 0.42f;
 constexpr int kTexture_Times = 64; // the letter X
 constexpr int kTexture_Blip = 99;
 constexpr int kTexture_Fuel_Segment = 144;
@@ -148,9 +150,13 @@ int Score::Clock() {
   std::snprintf(seconds_text, sizeof seconds_text, rest < 10 ? "0%d" : "%d", rest);
   std::snprintf(text, sizeof text, "%s:%s", minutes_text, seconds_text);
   for (int i = 0; text[i]; ++i) {
-    const int texture = text[i] == ':' ? kTexture_Colon : text[i] - 17;
-    Sprite(kClock_X + static_cast<float>(i) * kClock_Step, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f,
-           texture);
+    const float x = kClock_X + static_cast<float>(i) * kClock_Step;
+    if (text[i] == ':') {
+      Sprite(x, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, kTexture_Full_Stop);
+      Sprite(x, kClock_Y + kColon_Dot_Rise, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, kTexture_Full_Stop);
+      continue;
+    }
+    Sprite(x, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, text[i] - 17);
   }
   if (D3DTrainer.training) return Render_Trainer(-19.065f, -16.05f, 0.0f, kTrainer_Scale, D3DString.Get(311));
   return 1;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -74,11 +75,18 @@ TEST_F(Score_Test, ScoreDigitsKeepLeadingZerosDimmed) {
 
 TEST_F(Score_Test, ClockShowsMinutesAndSecondsWithLeadingZeros) {
   D3DStats.level_clock = 65.0f;
-  const std::vector<Render_Record> clock = Near_Y(Frame(), -17.55f);
+  const std::vector<Render_Record> sprites = Frame();
+  const std::vector<Render_Record> clock = Near_Y(sprites, -17.55f);
   ASSERT_GE(clock.size(), 5u);
-  const int textures[5] = {31, 32, 70, 31, 36}; // 0 1 : 0 5
+  const int textures[5] = {31, 32, 72, 31, 36}; // 0 1 . 0 5
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(clock[i].texture_number, textures[i]) << i;
+  // The letter set's dash read "01-05": the colon is a second full stop standing above the first.
+  int dots_at_colon = 0;
+  for (const Render_Record &r : sprites)
+    if (r.texture_number == 72 && std::abs(r.x - clock[2].x) < 0.01f && r.y >= -17.56f) ++dots_at_colon;
+  EXPECT_EQ(dots_at_colon, 2);
+  for (const Render_Record &r : sprites) EXPECT_NE(r.texture_number, 70) << "no dash on the clock";
 }
 
 TEST_F(Score_Test, IconTexturesFollowTheRecord) {
