@@ -47,6 +47,12 @@ constexpr float kTrainer_Drop = 2.75f;
 constexpr float kFuel_Rate = 40.0f;
 constexpr int kFuel_Segments = 15;
 constexpr float kFuel_Per_Segment = 20.0f;
+// Between the score's last digit (x 4.06) and the bomb icon (x 10.42).
+constexpr float kFuel_Centre_X = 7.3f, kFuel_Width = 5.0f;
+// Segment i's centre lies 1.85 half-widths after segment i - 1's.
+constexpr float kFuel_Half_Width = kFuel_Width / (2.0f + 1.85f * static_cast<float>(kFuel_Segments - 1));
+// Training labels: letters this far apart (in letter scales) read as words, and the label centres under its icon.
+constexpr float kTrainer_Letter_Step = 1.6f;
 
 bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
@@ -91,7 +97,9 @@ int Score::One_Time_Init() {
     slots[HUD_BOMB] = Slot(11.42f, y, 1.0f, 1.0f, 1.0f, 0.6f, 0.72f);
     slots[HUD_LIVES] = Slot(-16.92f, y, 0.75f, 1.0f, 0.75f, 0.6f, 0.72f);
     slots[HUD_CRATES] = Slot(16.92f, y, 0.75f, 0.75f, 0.75f, 0.6f, 0.72f);
-    slots[HUD_FUEL] = Slot(11.42f, y, 0.75f, 0.75f, 0.75f, 0.6f, 0.72f);
+    // The gauge stands in the gap between the score and the bombs: on the bombs' own slot its fifteen
+    // segments covered the bombs and crates and ran off the screen.
+    slots[HUD_FUEL] = Slot(kFuel_Centre_X, y, 0.75f, 0.75f, 0.75f, 0.6f, 0.72f);
     slots[HUD_SIPHON] = Slot((slots[HUD_LIVES].x + slots[HUD_SHIELD].x) * 0.5f, y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f);
     slots[HUD_MISSILES] = Slot((slots[HUD_CRATES].x + slots[HUD_BOMB].x) * 0.5f, y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f);
   }
@@ -177,7 +185,9 @@ int Score::Render_Icons(int player, float frame_time) {
   const auto icon = [&](Hud_Slot_Use use, int texture, int label) {
     const Hud_Slot &s = slots[use];
     if (!Render_Icon({s.x, s.y, s.z}, 1.0f, shade, texture)) return Fail("Score::Render_Icons - Render Icon FAILED");
-    if (D3DTrainer.training && !Render_Trainer(s.x, s.y - kTrainer_Drop, s.z, kTrainer_Scale, D3DString.Get(label)))
+    // The second player's row is at the bottom of the screen: its labels stand above it.
+    const float label_y = s.y > 0.0f ? s.y - kTrainer_Drop : s.y + kTrainer_Drop;
+    if (D3DTrainer.training && !Render_Trainer(s.x, label_y, s.z, kTrainer_Scale, D3DString.Get(label), true))
       return Fail("Score::Render_Icons - Render_Trainer FAILED");
     return true;
   };
@@ -197,8 +207,8 @@ int Score::Fuel(float frame_time) {
   if (displayed_fuel > before) D3DSfx.Play(kSound_Fuel_Tick, false, -2.0f, -2.0f);
 
   const Hud_Slot &s = layout[0][HUD_FUEL];
-  const float w = s.scale * 0.5f + 0.13323f, h = s.scale * 1.35f;
-  const float x0 = s.x - 0.30887f, y0 = s.y, z0 = s.z;
+  const float w = kFuel_Half_Width, h = s.scale * 1.35f;
+  const float x0 = s.x - 0.5f * kFuel_Width + w, y0 = s.y, z0 = s.z;
   const float full = kIcon_Shade, grey = 0.5f;
   const int n = static_cast<int>(displayed_fuel * 0.05f);
   for (int i = 0; i < kFuel_Segments; ++i) {
@@ -214,7 +224,8 @@ int Score::Fuel(float frame_time) {
       Sprite(x, y0, z0, w, h, grey, grey, grey, kTexture_Fuel_Segment);
     }
   }
-  if (D3DTrainer.training && !Render_Trainer(s.x, s.y - kTrainer_Drop, s.z, kTrainer_Scale, D3DString.Get(312)))
+  if (D3DTrainer.training &&
+      !Render_Trainer(s.x, s.y - kTrainer_Drop, s.z, kTrainer_Scale, D3DString.Get(312), true))
     return Fail("Score::Fuel - Render_Trainer FAILED");
   return 1;
 }
@@ -308,13 +319,15 @@ int Score::Render_Icon(const Vec3 &position, float scale, const float colour[3],
   return 1;
 }
 
-int Score::Render_Trainer(float x, float y, float z, float scale, const char *text) {
+int Score::Render_Trainer(float x, float y, float z, float scale, const char *text, bool centred) {
   if (!D3DTrainer.training || !text) return 1;
-  for (int i = 0; text[i]; ++i) {
+  const float step = scale * kTrainer_Letter_Step;
+  const std::size_t length = std::strlen(text);
+  if (centred && length > 0) x -= 0.5f * step * static_cast<float>(length - 1);
+  for (std::size_t i = 0; i < length; ++i) {
     const int c = std::toupper(static_cast<unsigned char>(text[i]));
     if (c < 'A' || c > 'Z') continue;
-    Sprite(x + static_cast<float>(i) * scale * 1.05f, y, z, scale, scale, 1.0f, 0.0f, 0.0f,
-           c - 'A' + kTexture_Letter_A);
+    Sprite(x + static_cast<float>(i) * step, y, z, scale, scale, 1.0f, 0.0f, 0.0f, c - 'A' + kTexture_Letter_A);
   }
   return 1;
 }
