@@ -627,7 +627,11 @@ int Options::Abort() {
       return 1;
     }
     D3DGlobals.cheat_on = 0;
-    if (D3DTrainer.training) D3DText.Dequeue_All_Texts();
+    if (D3DTrainer.training) {
+      D3DText.Dequeue_All_Texts();
+      // Still training, the next zone would put its lesson back over the game-over countdown.
+      D3DTrainer.training = 0;
+    }
     Reset();
     if (D3DGlobals.paused && !D3DPause.Request_Pause()) return Fail("Options::Abort - D3DPause.Request_Pause FAILED");
     // Ships that only vanish leave a level scrolling on with no end; the game ends the way a lost
