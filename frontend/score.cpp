@@ -6,6 +6,7 @@
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
 #include "graphics/render.h"
+#include "graphics/text.h"
 #include "player/player.h"
 #include "player/powerups.h"
 #include "player/secret.h"
@@ -51,8 +52,9 @@ constexpr float kFuel_Per_Segment = 20.0f;
 constexpr float kFuel_Centre_X = 7.3f, kFuel_Width = 5.0f;
 // Segment i's centre lies 1.85 half-widths after segment i - 1's.
 constexpr float kFuel_Half_Width = kFuel_Width / (2.0f + 1.85f * static_cast<float>(kFuel_Segments - 1));
-// Training labels: letters this far apart (in letter scales) read as words, and the label centres under its icon.
-constexpr float kTrainer_Letter_Step = 1.6f;
+// Training labels: a letter's ink is its kerning width times this many letter scales, and neighbours
+// keep this much room between their ink.
+constexpr float kTrainer_Ink = 1.36f, kTrainer_Gap = 0.2f;
 
 bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
@@ -321,13 +323,25 @@ int Score::Render_Icon(const Vec3 &position, float scale, const float colour[3],
 
 int Score::Render_Trainer(float x, float y, float z, float scale, const char *text, bool centred) {
   if (!D3DTrainer.training || !text) return 1;
-  const float step = scale * kTrainer_Letter_Step;
+  // Letters set by their own widths, so a wide M does not run into its neighbours ("BOBBS") and a
+  // narrow I does not stand apart.
+  const auto ink = [scale](char ch) {
+    const int code = Text::Grab_Character_Code(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    return code >= 0 && code < TEXT_CODE_COUNT ? 0.5f * kTrainer_Ink * scale * D3DText.kern[code] : scale;
+  };
   const std::size_t length = std::strlen(text);
-  if (centred && length > 0) x -= 0.5f * step * static_cast<float>(length - 1);
-  for (std::size_t i = 0; i < length; ++i) {
+  float centres[TEXT_BUFFER_SIZE];
+  float at = 0.0f;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < length && count < TEXT_BUFFER_SIZE; ++i, ++count) {
+    if (i > 0) at += ink(text[i - 1]) + kTrainer_Gap * scale + ink(text[i]);
+    centres[count] = at;
+  }
+  if (centred && count > 0) x -= 0.5f * centres[count - 1];
+  for (std::size_t i = 0; i < count; ++i) {
     const int c = std::toupper(static_cast<unsigned char>(text[i]));
     if (c < 'A' || c > 'Z') continue;
-    Sprite(x + static_cast<float>(i) * step, y, z, scale, scale, 1.0f, 0.0f, 0.0f, c - 'A' + kTexture_Letter_A);
+    Sprite(x + centres[i], y, z, scale, scale, 1.0f, 0.0f, 0.0f, c - 'A' + kTexture_Letter_A);
   }
   return 1;
 }

@@ -10,6 +10,7 @@
 #include "frontend/trainer.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
+#include "graphics/text.h"
 #include "player/powerups.h"
 #include "support/game_data.h"
 #include "support/scratch_folder.h"
@@ -239,8 +240,12 @@ TEST_F(Score_Test, NoHeadUpElementLeavesTheScreenOrCoversAnother) {
         const Render_Record &a = sprites[i], &b = sprites[j];
         if (find(i) == find(j)) {
           // Letters of one label stand far enough apart to read ("BOMBS", not "BOBBS").
+          // A letter's ink is its kerning width of the letter image, which the widest fills to 68 %.
+          const auto ink = [](const Render_Record &r) {
+            return 0.68f * r.scale_x * D3DText.kern[r.texture_number - 31];
+          };
           if (kind(a, i) == 2 && std::abs(a.y - b.y) < 0.01f) {
-            EXPECT_GE(std::abs(a.x - b.x), 1.5f * a.scale_x) << "label letters at " << a.x << " and " << b.x;
+            EXPECT_GE(std::abs(a.x - b.x), ink(a) + ink(b)) << "label letters at " << a.x << " and " << b.x;
           }
           continue;
         }
