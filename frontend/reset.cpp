@@ -82,7 +82,7 @@ int Reset::Start_Counter(bool training, int num_maps) {
 
 int Reset::Check_User_Input(Gpu_Device *device, float) {
   TRACE_METHOD("Reset::Check_User_Input");
-  if (D3DHiscore.name_entry_active || D3DOptions.capturing_key || D3DPlayer.game_over) return 1;
+  if (D3DHiscore.world_table_step != -1 || D3DHiscore.name_entry_active || D3DOptions.capturing_key || D3DPlayer.game_over) return 1;
 
   if (new_game_pending && !New_Game(device)) return Fail("Reset::Check_User_Input - New Game FAILED");
 
@@ -118,6 +118,8 @@ int Reset::Developer_Keys(Gpu_Device *device) {
     if (!D3DControls.Display_Generic_Message("SCREENSHOT SUCCESSFUL", 3.0f))
       return Fail("Reset::Check_User_Input - D3DControls.Display_Generic_Message FAILED");
   }
+  if (ctrl && Key(DIK_E) && !D3DAliens.Kill_Visible_Aliens(0, 0))
+    return Fail("Reset::Check_User_Input - D3DAliens.Kill_Visible_Aliens FAILED");
   if (ctrl && Key(DIK_C)) {
     D3DGlobals.cheat_on = 1;
     for (Player_Record &p : D3DPlayer.players) {
