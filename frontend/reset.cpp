@@ -13,6 +13,10 @@
 #include "frontend/title.h"
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
+#include "graphics/text.h"
+#include "graphics/progress_arrow.h"
+#include "graphics/energy_bars.h"
+#include "graphics/bonus.h"
 #include "graphics/clouds.h"
 #include "graphics/debris.h"
 #include "graphics/explosions.h"
@@ -65,6 +69,8 @@ constexpr int kSound_Menu_Open = 48;
 constexpr int kSound_Game_Start = 64;
 constexpr int kSound_Meltdown_Siren = 57;
 constexpr float kLevel_Clock = 1200.0f;
+constexpr float kPlayer_Timer_Start = 3.0f;
+constexpr float kRestart_Delay = 1.5f;
 
 bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
@@ -201,6 +207,8 @@ int Reset::New_Game(Gpu_Device *) {
   D3DStats.Reset();
   links.stats_showing = links.stats_pending = 0;
   D3DAliens.Dequeue_All_Aliens();
+  D3DEnergy_Bars.Dequeue_All_Energy_Bars();
+  D3DProgress_Arrow.Dequeue_All();
   D3DBricks.Dequeue_All_Bricks();
   D3DFinale.running = 0;
   D3DFinale.timer = 60.0f;
@@ -215,8 +223,13 @@ int Reset::New_Game(Gpu_Device *) {
   D3DDifficulty.Reset();
   D3DIndex.Reset();
   D3DWarp.Reset();
+  // The game-over countdown and the fuel warning start from their full time.
+  player.game_over_timer = player.fuel_warning_timer = kPlayer_Timer_Start;
+  D3DBonus.Dequeue_All_Bonuses();
   D3DExplosions.Dequeue_All();
   D3DAsteroids.Dequeue_All_Asteroids();
+  // What attract play and the menus left on screen goes; the music's track line stays.
+  D3DText.Dequeue_Other_Groups(TEXT_GROUP_MUSIC);
   D3DAlerts.Clear();
   D3DQuickshot.Reset();
   D3DHiscore.Reset();
@@ -228,6 +241,9 @@ int Reset::New_Game(Gpu_Device *) {
   D3DControls.Reset();
   D3DRewind.Reset();
   links.restart_point_valid = 0;
+  // Both ships come in with the immunity of a restart.
+  for (Player_Record &p : player.players)
+    p.shield_time = kRestart_Delay;
   D3DLights.Free_All(nullptr, true);
   D3DSun.Reset(true);
   D3DBomber.fly_in = 0;
@@ -299,6 +315,7 @@ int Reset::Clear_Level() {
 }
 
 int Reset::Clear_Intro() {
+  D3DText.Dequeue_Other_Groups(TEXT_GROUP_MUSIC);
   D3DHiscore.Reset();
   D3DTitle.Reset();
   D3DOptions.Reset();
