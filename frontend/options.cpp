@@ -153,6 +153,7 @@ int Options::Clear_Lines() {
 int Options::Frame_Move(Gpu_Device *device, float frame_time) {
   TRACE_METHOD("Options::Frame_Move");
   device_ = device;
+  if (!Windowed_Notice()) return 0;
   if (!open) return 1;
   if (delay > 0.0f) {
     delay -= frame_time;
@@ -278,6 +279,20 @@ int Options::Window_Command(const char *page_name, int command) {
     return 1;
   }
   Win_Post_Command(command);
+  // The dialog may take the game back to full screen; when it closes with the game still in a window,
+  // the player is told so.
+  windowed_notice_frames_ = kWindowed_Notice_Frames;
+  return 1;
+}
+
+int Options::Windowed_Notice() {
+  if (windowed_notice_frames_ <= 0) return 1;
+  // While the dialog is up no game frame runs; counted frames make sure it has opened and closed.
+  if (g_main && g_main->Overlay_Open()) return 1;
+  if (--windowed_notice_frames_ > 0) return 1;
+  if (Full_Screen()) return 1;
+  if (!D3DControls.Display_Generic_Message(Line_String(262), 3.0f))
+    return Fail("Options::Windowed_Notice - D3DControls.Display_Generic_Message FAILED");
   return 1;
 }
 

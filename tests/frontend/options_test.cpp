@@ -1,6 +1,7 @@
 // The option pages driven with scripted keys: moving among the lines, capturing a key binding, holding
 // a volume down, and leaving the screen back to the index menu or the paused game.
 #include "front_end_support.h"
+#include "platform/window.h"
 #include "frontend/index_menu.h"
 #include "shell/keys.h"
 #include "shell/menu.h"
@@ -238,6 +239,27 @@ TEST_F(Options_Test, HeldArrowsChangeValuesInTheRunningGameWithinTheirLimits) {
   Hold(DIK_RIGHT, 3);
   EXPECT_NEAR(s.brightness, 0.83f, 0.001f);
   EXPECT_FLOAT_EQ(s.brightness_current, s.brightness);
+}
+
+// In a window, the display line opens the display dialog; when it has closed with the game still in a
+// window, the player reads so.
+TEST_F(Options_Test, TheDisplayLineSaysWhenTheGameIsStillInAWindow) {
+  D3DOptions.main_cursor = D3DOptions.main_cursor_drawn = 4;
+  D3DOptions.video_cursor = D3DOptions.video_cursor_drawn = 45;
+  Open();
+  Press(DIK_RETURN);
+  ASSERT_EQ(D3DOptions.page, OPTIONS_VIDEO_PAGE);
+  Press(DIK_RETURN);
+  int notices = 0;
+  for (int i = 0; i < 5; ++i) {
+    Frame();
+    for (const Text_Slot *t = D3DText.head; t; t = t->next)
+      notices += std::string(t->text) == "LINE 262";
+  }
+  EXPECT_GT(notices, 0) << "no \"still in a window\" notice";
+  Win_Event e;
+  while (Win_Poll_Event(e)) {
+  }
 }
 
 TEST_F(Options_Test, ControlDevicesSkipTheJoystickOnlyChoiceWithoutAJoystick) {
