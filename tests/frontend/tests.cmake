@@ -5,3 +5,5 @@ add_test(NAME e2e_options COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_options.sh $<TAR
 set_tests_properties(e2e_options PROPERTIES LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
 add_test(NAME e2e_game_flow COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_game_flow.sh $<TARGET_FILE:zorun>)
 set_tests_properties(e2e_game_flow PROPERTIES LABELS e2e TIMEOUT 240 RUN_SERIAL TRUE)
+add_test(NAME e2e_window_switch COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_window_switch.sh $<TARGET_FILE:zorun>)
+set_tests_properties(e2e_window_switch PROPERTIES LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
