@@ -376,4 +376,3 @@ int Hiscore::Import(const char *file, int from_world_update) {
   }
   return 1;
 }
-

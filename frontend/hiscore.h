@@ -149,8 +149,8 @@ public:
   // page cannot take, or no browser, is said on screen; 0 only on an internal fault.
   int Add_To_World_Table(int score, char *name, std::size_t name_size, int wave);
   // "score,wave,name,folder,1,version" with every field printable ASCII and without commas.
-  static std::string Posting_Argument(long score, int wave, const char *name, std::size_t name_size,
-                                      const char *folder, int version);
+  static std::string Posting_Argument(long score, int wave, const char *name, std::size_t name_size, const char *folder,
+                                      int version);
   // The bytes the score page receives for an argument: its checksum prefix and the argument.
   static std::size_t Posting_Length(const std::string &argument);
   int Post_Top_Score();

@@ -127,8 +127,7 @@ std::string Hiscore::Shown_Name(const char *name, std::size_t size) {
 
 int Hiscore::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Hiscore::Frame_Move");
-  if (world_table_step != -1 && !Update_World_Table())
-    return Fail("Hiscore::Frame_Move - Update_World_Table FAILED");
+  if (world_table_step != -1 && !Update_World_Table()) return Fail("Hiscore::Frame_Move - Update_World_Table FAILED");
   if (!D3DPlayer.Attract_Play() && !D3DTrainer.training && !Display_Position_In_Table(frame_time))
     return Fail("Hiscore::Frame_Move - Display_Position_In_Table FAILED");
 

@@ -12,20 +12,20 @@
 #include "frontend/stats.h"
 #include "frontend/title.h"
 #include "frontend/trainer.h"
-#include "graphics/camera.h"
-#include "graphics/text.h"
-#include "graphics/progress_arrow.h"
-#include "graphics/energy_bars.h"
 #include "graphics/bonus.h"
+#include "graphics/camera.h"
 #include "graphics/clouds.h"
 #include "graphics/debris.h"
+#include "graphics/energy_bars.h"
 #include "graphics/explosions.h"
 #include "graphics/lights.h"
+#include "graphics/progress_arrow.h"
 #include "graphics/render.h"
 #include "graphics/rings.h"
 #include "graphics/shutters.h"
 #include "graphics/stars.h"
 #include "graphics/sun.h"
+#include "graphics/text.h"
 #include "graphics/vapours.h"
 #include "graphics/zoom.h"
 #include "platform/os.h"
@@ -88,7 +88,9 @@ int Reset::Start_Counter(bool training, int num_maps) {
 
 int Reset::Check_User_Input(Gpu_Device *device, float) {
   TRACE_METHOD("Reset::Check_User_Input");
-  if (D3DHiscore.world_table_step != -1 || D3DHiscore.name_entry_active || D3DOptions.capturing_key || D3DPlayer.game_over) return 1;
+  if (D3DHiscore.world_table_step != -1 || D3DHiscore.name_entry_active || D3DOptions.capturing_key ||
+      D3DPlayer.game_over)
+    return 1;
 
   if (new_game_pending && !New_Game(device)) return Fail("Reset::Check_User_Input - New Game FAILED");
 

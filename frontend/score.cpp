@@ -226,8 +226,7 @@ int Score::Fuel(float frame_time) {
       Sprite(x, y0, z0, w, h, grey, grey, grey, kTexture_Fuel_Segment);
     }
   }
-  if (D3DTrainer.training &&
-      !Render_Trainer(s.x, s.y - kTrainer_Drop, s.z, kTrainer_Scale, D3DString.Get(312), true))
+  if (D3DTrainer.training && !Render_Trainer(s.x, s.y - kTrainer_Drop, s.z, kTrainer_Scale, D3DString.Get(312), true))
     return Fail("Score::Fuel - Render_Trainer FAILED");
   return 1;
 }

@@ -81,8 +81,8 @@ int Hiscore::Update_World_Table() {
   return 1;
 }
 
-std::string Hiscore::Posting_Argument(long score, int wave, const char *name, std::size_t name_size,
-                                      const char *folder, int version) {
+std::string Hiscore::Posting_Argument(long score, int wave, const char *name, std::size_t name_size, const char *folder,
+                                      int version) {
   char head[64];
   std::snprintf(head, sizeof head, "%ld,%d,", score, wave);
   char tail[32];
@@ -108,8 +108,8 @@ int Hiscore::Add_To_World_Table(int score, char *name, std::size_t name_size, in
     D3DError_Log.Error_Printf("Hiscore::Add_To_World_Table R3AVuzi.Get_File_Version FAILED");
     return 0;
   }
-  const std::string argument = Posting_Argument(score, wave, name, name_size, D3DSettings.record.game_folder,
-                                                std::atoi(version));
+  const std::string argument =
+      Posting_Argument(score, wave, name, name_size, D3DSettings.record.game_folder, std::atoi(version));
   // The page takes a bounded text: a game folder with a very long name cannot be posted. That is the
   // player's data, not a fault of the program, so it is said on screen and the game goes on.
   if (Posting_Length(argument) > HISCORE_POSTING_MAX) {

@@ -49,6 +49,9 @@ abort_game() {
   press Return
 }
 
+# The developer keys (their marker file beside the program) let Ctrl+E destroy the aliens in view, so
+# the second game surely scores enough for the table.
+touch "$work/game/Settings.BAK.dat"
 start_game
 xdotool windowfocus "$window" 2>/dev/null
 wait_for_log "Enter Index::Main"
@@ -94,14 +97,14 @@ press Return
 wait_for_log "NEW GAME level 13"
 sleep 2
 shot game
-# Fire and bomb for a while, so the score enters the table.
+# Fire and bomb for a while, and destroy the aliens in view, so the score enters the table.
 xdotool keydown c
-for i in 1 2 3 4 5 6; do
+for i in 1 2 3 4 5 6 7 8; do
   press x
   sleep 0.3
   shot "bomb_$i"
-  xdotool keydown Left; sleep 0.3; xdotool keyup Left
-  xdotool keydown Right; sleep 0.3; xdotool keyup Right
+  xdotool keydown Control_L keydown e; sleep 0.3; xdotool keyup e keyup Control_L
+  sleep 0.4
 done
 xdotool keyup c
 abort_game
@@ -111,6 +114,7 @@ for _ in $(seq 1 150); do
   grep -q "SCREEN hiscore table" <(tail -n 3 "$log") && break
   sleep 0.1
 done
+grep -q "Enter Hiscore::Read_Name" "$log" || fail "the second game did not score enough for a hiscore entry"
 if grep -q "Enter Hiscore::Read_Name" "$log"; then
   sleep 0.5
   press a

@@ -1,8 +1,8 @@
 // The option pages driven with scripted keys: moving among the lines, capturing a key binding, holding
 // a volume down, and leaving the screen back to the index menu or the paused game.
 #include "front_end_support.h"
-#include "platform/window.h"
 #include "frontend/index_menu.h"
+#include "platform/window.h"
 #include "shell/keys.h"
 #include "shell/menu.h"
 #include "sound/loops.h"

@@ -3,20 +3,20 @@
 #include "frontend/score.h"
 
 #include "frontend/stats.h"
-#include "world/bricks.h"
-#include "world/aliens.h"
-#include "shell/language.h"
-#include "shell/globals.h"
 #include "frontend/trainer.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "graphics/text.h"
-#include "player/powerups.h"
-#include "support/game_data.h"
-#include "support/scratch_folder.h"
 #include "player/player.h"
+#include "player/powerups.h"
+#include "shell/globals.h"
+#include "shell/language.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "support/game_data.h"
+#include "support/scratch_folder.h"
+#include "world/aliens.h"
+#include "world/bricks.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,8 @@ TEST_F(Score_Test, ClockShowsMinutesAndSecondsWithLeadingZeros) {
   for (const Render_Record &r : sprites)
     if (r.texture_number == 72 && std::abs(r.x - clock[2].x) < 0.01f && r.y >= -17.56f) ++dots_at_colon;
   EXPECT_EQ(dots_at_colon, 2);
-  for (const Render_Record &r : sprites) EXPECT_NE(r.texture_number, 70) << "no dash on the clock";
+  for (const Render_Record &r : sprites)
+    EXPECT_NE(r.texture_number, 70) << "no dash on the clock";
 }
 
 TEST_F(Score_Test, IconTexturesFollowTheRecord) {
@@ -200,11 +201,11 @@ TEST_F(Score_Test, NoHeadUpElementLeavesTheScreenOrCoversAnother) {
     ASSERT_GT(sprites.size(), 40u);
     // Which element a sprite belongs to: a kind, and for text-like kinds its run of letters.
     const auto kind = [](const Render_Record &r, int i) {
-      if (r.texture_number == 144) return 1;                                    // fuel gauge
-      if (r.red == 1.0f && r.green == 0.0f && r.blue == 0.0f) return 2;         // training labels
+      if (r.texture_number == 144) return 1;                                   // fuel gauge
+      if (r.red == 1.0f && r.green == 0.0f && r.blue == 0.0f) return 2;        // training labels
       if (r.texture_number >= 113 && r.texture_number <= 141) return 1000 + i; // icons, each its own
-      if (r.texture_number == 99) return 2000 + i;                              // radar blips, indicators
-      return 3;                                                                 // digits, clock, multiplier
+      if (r.texture_number == 99) return 2000 + i;                             // radar blips, indicators
+      return 3;                                                                // digits, clock, multiplier
     };
     const int n = static_cast<int>(sprites.size());
     std::vector<int> group(n);
@@ -222,7 +223,7 @@ TEST_F(Score_Test, NoHeadUpElementLeavesTheScreenOrCoversAnother) {
         // The clock's colon is two stops, one above the other.
         const float rise = kind(a, i) == 3 ? 0.5f : 0.01f;
         const bool same_run = kind(a, i) == 1 || (std::abs(a.y - b.y) <= rise &&
-                                                 std::abs(a.x - b.x) <= 1.86f * std::max(a.scale_x, b.scale_x));
+                                                  std::abs(a.x - b.x) <= 1.86f * std::max(a.scale_x, b.scale_x));
         if (same_run) group[find(i)] = find(j);
       }
     std::vector<Box> boxes(n);

@@ -7,8 +7,8 @@
 #include "shell/globals.h"
 #include "shell/main.h"
 #include "shell/settings.h"
-#include "sound/sfx.h"
 #include "sound/scripted_audio.h"
+#include "sound/sfx.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
