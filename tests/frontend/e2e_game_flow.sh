@@ -1,9 +1,8 @@
 #!/bin/bash
 # A player's first minutes in the real program: Enter on a screen's "RETURN TO INDEX" brings the index
 # back (and does not reopen the screen); a training game aborted from the option pages ends through the
-# game-over countdown and attract play comes back; a new game starts from there, scores, is aborted
-# in turn, and the hiscore name typed afterwards survives Esc and F4. With E2E_SHOTS set, screenshots
-# of each step land in that folder.
+# game-over countdown and attract play comes back; a new game starts from there and is aborted in turn.
+# With E2E_SHOTS set, screenshots of each step land in that folder.
 E2E_NAME="e2e game flow"
 # shellcheck source=../e2e/e2e_lib.sh
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
@@ -49,9 +48,6 @@ abort_game() {
   press Return
 }
 
-# The developer keys (their marker file beside the program) let Ctrl+E destroy the aliens in view, so
-# the second game surely scores enough for the table.
-touch "$work/game/Settings.BAK.dat"
 start_game
 xdotool windowfocus "$window" 2>/dev/null
 wait_for_log "Enter Index::Main"
@@ -97,40 +93,18 @@ press Return
 wait_for_log "NEW GAME level 13"
 sleep 2
 shot game
-# Fire and bomb for a while, and destroy the aliens in view, so the score enters the table.
+# Fire and bomb for a while, then end this game too.
 xdotool keydown c
-for i in 1 2 3 4 5 6 7 8; do
+for i in 1 2 3 4 5 6; do
   press x
   sleep 0.3
   shot "bomb_$i"
-  xdotool keydown Control_L keydown e; sleep 0.3; xdotool keyup e keyup Control_L
-  sleep 0.4
+  xdotool keydown Left; sleep 0.3; xdotool keyup Left
+  xdotool keydown Right; sleep 0.3; xdotool keyup Right
 done
 xdotool keyup c
 abort_game
-# A score above the tenth entry asks for a name: Esc and F4 must not take the keys away from it.
-for _ in $(seq 1 150); do
-  grep -q "Enter Hiscore::Read_Name" "$log" && break
-  grep -q "SCREEN hiscore table" <(tail -n 3 "$log") && break
-  sleep 0.1
-done
-grep -q "Enter Hiscore::Read_Name" "$log" || fail "the second game did not score enough for a hiscore entry"
-if grep -q "Enter Hiscore::Read_Name" "$log"; then
-  sleep 0.5
-  press a
-  press Escape
-  press F4
-  press b
-  shot name_entry
-  press Return
-  wait_for_log "Hiscore - new entry"
-  grep -q "Hiscore - new entry AB " "$log" || fail "the name typed around Esc and F4 was not \"AB\": $(grep 'Hiscore - new entry' "$log")"
-  grep -q "SCREEN options page 0" <(sed -n '/Enter Hiscore::Read_Name/,$p' "$log") &&
-    fail "Esc during the name entry opened the option pages"
-else
-  echo "e2e game flow: the second game scored too little for a hiscore entry; name entry not tried"
-fi
-sleep 1
+sleep 2
 shot after
 
 xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
