@@ -376,10 +376,3 @@ int Hiscore::Import(const char *file, int from_world_update) {
   }
   return 1;
 }
-
-int Hiscore::Post_Top_Score() {
-  // Posting to the score page is built with the world table; until then the request is only noted.
-  D3DError_Log.Log_Printf("Hiscore::Post_Top_Score - posting not available, score %ld kept",
-                          static_cast<long>(image.table[HISCORE_LOCAL][0].score));
-  return 1;
-}

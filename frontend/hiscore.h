@@ -20,6 +20,8 @@ constexpr int HISCORE_NAME_MAX = 21;
 // Per-level arrays: [3 game modes][100 levels], slot game mode x 100 + level.
 constexpr int HISCORE_LEVEL_SLOTS = 300;
 constexpr int HISCORE_TEXT_SIZE = 260;
+// The most bytes of text the score page's address can carry (two hex digits each).
+constexpr std::size_t HISCORE_POSTING_MAX = 259;
 
 enum Hiscore_Table_Id { HISCORE_LOCAL = 0, HISCORE_WORLD = 1, HISCORE_MONTH = 2 };
 
@@ -138,7 +140,22 @@ public:
   int Grab_Date(int *day, int *month, int *year, const char **month_name);
   int Check_Month();
   int Local_To_World();
+  // One step of the world-table refresh through the per-month file; Frame_Move runs it while the step
+  // is not -1, and it shows the world table when done.
+  int Update_World_Table();
+  // The per-month file: the game folder's "<folder>_<month>.dat".
+  std::string World_File_Name(int month) const;
+  // Cleans the name in place, then opens the score page with the posting in its address. A posting the
+  // page cannot take, or no browser, is said on screen; 0 only on an internal fault.
+  int Add_To_World_Table(int score, char *name, std::size_t name_size, int wave);
+  // "score,wave,name,folder,1,version" with every field printable ASCII and without commas.
+  static std::string Posting_Argument(long score, int wave, const char *name, std::size_t name_size, const char *folder,
+                                      int version);
+  // The bytes the score page receives for an argument: its checksum prefix and the argument.
+  static std::size_t Posting_Length(const std::string &argument);
   int Post_Top_Score();
+  // Opens an address in the web browser; tests catch the address instead.
+  bool (*open_url)(const char *url) = &Os_Open_Url;
 
   // What a file load came to; Import needs to tell a real load from the fallback tables.
   enum class Load_Result { Loaded, Reset, Failed };

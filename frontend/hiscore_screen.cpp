@@ -57,9 +57,15 @@ int Spawn_Still(const char *text, float x, float y, float scale, int ramp, int i
                        kerned ? 1 : 0, 0, 0, text_id, 0, 0);
 }
 
-// Where a line of n unkerned characters starts so that it ends at right.
-float Right_Aligned(float right, std::size_t n, float scale) {
-  return right - static_cast<float>(n) * 1.845f * 0.9f * scale;
+// Where a kerned line starts so that it ends at right. Numbers are kerned like names: in fixed cells a
+// narrow 1 or comma stands apart from its neighbours ("1 0", "2 , 500").
+float Right_Aligned(float right, const char *text, float scale) {
+  Text_Slot t{};
+  t.spacing = 0.9f * scale;
+  t.kerned = 1;
+  for (const char *p = text; *p && t.length < TEXT_BUFFER_SIZE; ++p)
+    t.codes[t.length++] = Text::Grab_Character_Code(*p);
+  return right - D3DText.Text_Width(t);
 }
 
 // US layout by key code: plain and shifted.
@@ -121,6 +127,7 @@ std::string Hiscore::Shown_Name(const char *name, std::size_t size) {
 
 int Hiscore::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Hiscore::Frame_Move");
+  if (world_table_step != -1 && !Update_World_Table()) return Fail("Hiscore::Frame_Move - Update_World_Table FAILED");
   if (!D3DPlayer.Attract_Play() && !D3DTrainer.training && !Display_Position_In_Table(frame_time))
     return Fail("Hiscore::Frame_Move - Display_Position_In_Table FAILED");
 
@@ -333,17 +340,20 @@ int Hiscore::Display_Name_Score_Wave(int place, const Hiscore_Entry &entry, floa
   char score[32];
   std::snprintf(score, sizeof score, "%ld", static_cast<long>(entry.score));
   if (!R3AVuzi.Commas_To_Numeric_String(score, sizeof score)) return Fail("Hiscore::Display - Convert_To_TExt FAILED");
-  const std::string wave = Wave_To_Text(entry.wave);
+  std::string wave = Wave_To_Text(entry.wave);
+  // The wave stands right-aligned in the three cells it had when every character took a whole cell.
+  wave.erase(0, wave.find_first_not_of(' ') == std::string::npos ? wave.size() : wave.find_first_not_of(' '));
+  const float wave_right = kWave_Left + 3.0f * 1.845f * 0.9f * kTable_Scale;
 
   const struct {
     const char *text;
     float x;
     bool kerned;
   } columns[] = {
-      {number, Right_Aligned(kPlace_Right, std::strlen(number), kTable_Scale), false},
+      {number, Right_Aligned(kPlace_Right, number, kTable_Scale), true},
       {name.c_str(), kName_Left, true},
-      {score, Right_Aligned(kScore_Right, std::strlen(score), kTable_Scale), false},
-      {wave.c_str(), kWave_Left, false},
+      {score, Right_Aligned(kScore_Right, score, kTable_Scale), true},
+      {wave.c_str(), Right_Aligned(wave_right, wave.c_str(), kTable_Scale), true},
   };
   for (const auto &column : columns) {
     int id = -1;

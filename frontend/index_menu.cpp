@@ -98,6 +98,7 @@ int Index::Activate(float new_delay) {
   for (int k = 0; k < 256; ++k)
     held_at_open_[k] = D3DInput.Key_Down(k) ? 1 : 0;
   D3DInput.Clear_Keys();
+  keys_cleared_this_frame_ = true;
   D3DText.Dequeue_Other_Groups(TEXT_GROUP_MUSIC);
   D3DError_Log.Log_Printf("SCREEN index");
   return 1;
@@ -147,6 +148,10 @@ int Index::Fresh_Key() {
   if (key >= 0 && key < 256 && held_at_open_[key]) {
     held_at_open_[key] = 0;
     key = -1;
+  }
+  if (keys_cleared_this_frame_) {
+    keys_cleared_this_frame_ = false;
+    return key;
   }
   for (int k = 0; k < 256; ++k)
     if (held_at_open_[k] && !D3DInput.Key_Down(k)) held_at_open_[k] = 0;

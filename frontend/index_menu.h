@@ -45,6 +45,9 @@ private:
   // The menus' key reader, less the release of a key that was already down when the menu opened.
   int Fresh_Key();
   std::uint8_t held_at_open_[256] = {};
+  // The keyboard is blank for the rest of the frame that opened the menu: a held key is only seen let
+  // go from the next frame on.
+  bool keys_cleared_this_frame_ = false;
 };
 
 extern Index D3DIndex;

@@ -153,6 +153,7 @@ int Options::Clear_Lines() {
 int Options::Frame_Move(Gpu_Device *device, float frame_time) {
   TRACE_METHOD("Options::Frame_Move");
   device_ = device;
+  if (!Windowed_Notice()) return 0;
   if (!open) return 1;
   if (delay > 0.0f) {
     delay -= frame_time;
@@ -278,6 +279,20 @@ int Options::Window_Command(const char *page_name, int command) {
     return 1;
   }
   Win_Post_Command(command);
+  // The dialog may take the game back to full screen; when it closes with the game still in a window,
+  // the player is told so.
+  windowed_notice_frames_ = kWindowed_Notice_Frames;
+  return 1;
+}
+
+int Options::Windowed_Notice() {
+  if (windowed_notice_frames_ <= 0) return 1;
+  // While the dialog is up no game frame runs; counted frames make sure it has opened and closed.
+  if (g_main && g_main->Overlay_Open()) return 1;
+  if (--windowed_notice_frames_ > 0) return 1;
+  if (Full_Screen()) return 1;
+  if (!D3DControls.Display_Generic_Message(Line_String(262), 3.0f))
+    return Fail("Options::Windowed_Notice - D3DControls.Display_Generic_Message FAILED");
   return 1;
 }
 
@@ -528,9 +543,12 @@ int Options::Video() {
       if (D3DGlobals.fullscreen_gamma && device_) R3AVuzi.Set_Gamma_Ramp(device_, s.gamma, s.gamma, s.gamma);
     }
   }
+  // The picture's current brightness may be halfway through a fade between levels: the player's
+  // choice is the stored value, and the picture takes it at once.
   if (video_cursor == 44 && step) {
-    float b = s.brightness_current + 0.01f * static_cast<float>(step);
-    s.brightness_current = b < 0.5f ? 0.5f : b > 1.0f ? 1.0f : b;
+    float b = s.brightness + 0.01f * static_cast<float>(step);
+    s.brightness = b < 0.5f ? 0.5f : b > 1.0f ? 1.0f : b;
+    s.brightness_current = s.brightness;
   }
   if (enter) {
     switch (video_cursor) {
@@ -543,19 +561,17 @@ int Options::Video() {
     case 47: s.shiny_ship = s.shiny_ship ? 0 : 1; break;
     case 48:
       s.gamma = 128;
-      s.brightness_current = 1.0f;
+      s.brightness = s.brightness_current = 1.0f;
       s.sun_scale = 1000;
       if (D3DGlobals.fullscreen_gamma && device_) R3AVuzi.Set_Gamma_Ramp(device_, 128, 128, 128);
       D3DSun.Reset(false);
       break;
-    case 49:
-      s.brightness = s.brightness_current;
-      return Go_To(OPTIONS_MAIN_PAGE);
+    case 49: return Go_To(OPTIONS_MAIN_PAGE);
     default: break;
     }
   }
   const std::string texts[] = {Format("%s %d", Line_String(166), static_cast<int>(s.gamma)),
-                               Format("%s %.2f", Line_String(167), static_cast<double>(s.brightness_current)),
+                               Format("%s %.2f", Line_String(167), static_cast<double>(s.brightness)),
                                Line_String(261),
                                Format("%s %s", Line_String(183), Line_String(s.shadows ? 337 : 338)),
                                Format("%s %s", Line_String(332), Line_String(s.shiny_ship ? 337 : 338)),
@@ -626,11 +642,16 @@ int Options::Abort() {
       return 1;
     }
     D3DGlobals.cheat_on = 0;
-    for (Player_Record &p : D3DPlayer.players)
-      p.active = 0;
-    if (D3DTrainer.training) D3DText.Dequeue_All_Texts();
+    if (D3DTrainer.training) {
+      D3DText.Dequeue_All_Texts();
+      // Still training, the next zone would put its lesson back over the game-over countdown.
+      D3DTrainer.training = 0;
+    }
     Reset();
     if (D3DGlobals.paused && !D3DPause.Request_Pause()) return Fail("Options::Abort - D3DPause.Request_Pause FAILED");
+    // Ships that only vanish leave a level scrolling on with no end; the game ends the way a lost
+    // last life ends it (after the pause is lifted, which a game over would refuse).
+    if (!D3DPlayer.Abort_Game()) return Fail("Options::Abort - D3DPlayer.Abort_Game FAILED");
     abort_cursor = abort_cursor_drawn = 67;
     D3DError_Log.Log_Printf("SCREEN options closed");
     return 1;

@@ -82,6 +82,10 @@ private:
   int Draw_Lines(const char *page_name, float x, float top, int cursor, int &cursor_drawn, const int *lines,
                  const int *rows, int count, const std::string *texts);
   int Window_Command(const char *page_name, int command);
+  // "Still in a window" once the display or music dialog has closed with the game in a window.
+  int Windowed_Notice();
+  static constexpr int kWindowed_Notice_Frames = 3;
+  int windowed_notice_frames_ = 0;
   int Hold_Step() const;
 
   Gpu_Device *device_ = nullptr;

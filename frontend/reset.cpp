@@ -12,16 +12,20 @@
 #include "frontend/stats.h"
 #include "frontend/title.h"
 #include "frontend/trainer.h"
+#include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/clouds.h"
 #include "graphics/debris.h"
+#include "graphics/energy_bars.h"
 #include "graphics/explosions.h"
 #include "graphics/lights.h"
+#include "graphics/progress_arrow.h"
 #include "graphics/render.h"
 #include "graphics/rings.h"
 #include "graphics/shutters.h"
 #include "graphics/stars.h"
 #include "graphics/sun.h"
+#include "graphics/text.h"
 #include "graphics/vapours.h"
 #include "graphics/zoom.h"
 #include "platform/os.h"
@@ -65,6 +69,8 @@ constexpr int kSound_Menu_Open = 48;
 constexpr int kSound_Game_Start = 64;
 constexpr int kSound_Meltdown_Siren = 57;
 constexpr float kLevel_Clock = 1200.0f;
+constexpr float kPlayer_Timer_Start = 3.0f;
+constexpr float kRestart_Delay = 1.5f;
 
 bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
@@ -82,7 +88,9 @@ int Reset::Start_Counter(bool training, int num_maps) {
 
 int Reset::Check_User_Input(Gpu_Device *device, float) {
   TRACE_METHOD("Reset::Check_User_Input");
-  if (D3DHiscore.name_entry_active || D3DOptions.capturing_key || D3DPlayer.game_over) return 1;
+  if (D3DHiscore.world_table_step != -1 || D3DHiscore.name_entry_active || D3DOptions.capturing_key ||
+      D3DPlayer.game_over)
+    return 1;
 
   if (new_game_pending && !New_Game(device)) return Fail("Reset::Check_User_Input - New Game FAILED");
 
@@ -118,6 +126,8 @@ int Reset::Developer_Keys(Gpu_Device *device) {
     if (!D3DControls.Display_Generic_Message("SCREENSHOT SUCCESSFUL", 3.0f))
       return Fail("Reset::Check_User_Input - D3DControls.Display_Generic_Message FAILED");
   }
+  if (ctrl && Key(DIK_E) && !D3DAliens.Kill_Visible_Aliens(0, 0))
+    return Fail("Reset::Check_User_Input - D3DAliens.Kill_Visible_Aliens FAILED");
   if (ctrl && Key(DIK_C)) {
     D3DGlobals.cheat_on = 1;
     for (Player_Record &p : D3DPlayer.players) {
@@ -199,6 +209,8 @@ int Reset::New_Game(Gpu_Device *) {
   D3DStats.Reset();
   links.stats_showing = links.stats_pending = 0;
   D3DAliens.Dequeue_All_Aliens();
+  D3DEnergy_Bars.Dequeue_All_Energy_Bars();
+  D3DProgress_Arrow.Dequeue_All();
   D3DBricks.Dequeue_All_Bricks();
   D3DFinale.running = 0;
   D3DFinale.timer = 60.0f;
@@ -213,8 +225,13 @@ int Reset::New_Game(Gpu_Device *) {
   D3DDifficulty.Reset();
   D3DIndex.Reset();
   D3DWarp.Reset();
+  // The game-over countdown and the fuel warning start from their full time.
+  player.game_over_timer = player.fuel_warning_timer = kPlayer_Timer_Start;
+  D3DBonus.Dequeue_All_Bonuses();
   D3DExplosions.Dequeue_All();
   D3DAsteroids.Dequeue_All_Asteroids();
+  // What attract play and the menus left on screen goes; the music's track line stays.
+  D3DText.Dequeue_Other_Groups(TEXT_GROUP_MUSIC);
   D3DAlerts.Clear();
   D3DQuickshot.Reset();
   D3DHiscore.Reset();
@@ -226,6 +243,9 @@ int Reset::New_Game(Gpu_Device *) {
   D3DControls.Reset();
   D3DRewind.Reset();
   links.restart_point_valid = 0;
+  // Both ships come in with the immunity of a restart.
+  for (Player_Record &p : player.players)
+    p.shield_time = kRestart_Delay;
   D3DLights.Free_All(nullptr, true);
   D3DSun.Reset(true);
   D3DBomber.fly_in = 0;
@@ -297,6 +317,7 @@ int Reset::Clear_Level() {
 }
 
 int Reset::Clear_Intro() {
+  D3DText.Dequeue_Other_Groups(TEXT_GROUP_MUSIC);
   D3DHiscore.Reset();
   D3DTitle.Reset();
   D3DOptions.Reset();

@@ -6,6 +6,7 @@
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
 #include "graphics/render.h"
+#include "graphics/text.h"
 #include "player/player.h"
 #include "player/powerups.h"
 #include "player/secret.h"
@@ -29,7 +30,9 @@ namespace {
 constexpr int kPass_Overlay = 1;
 constexpr int kTexture_Digit_0 = 31; // digits 31..40, letters 41..66
 constexpr int kTexture_Letter_A = 41;
-constexpr int kTexture_Colon = 70;
+// The letter set has no colon: the clock builds one from two full stops.
+constexpr int kTexture_Full_Stop = 72;
+constexpr float kColon_Dot_Rise = 0.42f;
 constexpr int kTexture_Times = 64; // the letter X
 constexpr int kTexture_Blip = 99;
 constexpr int kTexture_Fuel_Segment = 144;
@@ -45,6 +48,13 @@ constexpr float kTrainer_Drop = 2.75f;
 constexpr float kFuel_Rate = 40.0f;
 constexpr int kFuel_Segments = 15;
 constexpr float kFuel_Per_Segment = 20.0f;
+// Between the score's last digit (x 4.06) and the bomb icon (x 10.42).
+constexpr float kFuel_Centre_X = 7.3f, kFuel_Width = 5.0f;
+// Segment i's centre lies 1.85 half-widths after segment i - 1's.
+constexpr float kFuel_Half_Width = kFuel_Width / (2.0f + 1.85f * static_cast<float>(kFuel_Segments - 1));
+// Training labels: a letter's ink is its kerning width times this many letter scales, and neighbours
+// keep this much room between their ink.
+constexpr float kTrainer_Ink = 1.36f, kTrainer_Gap = 0.2f;
 
 bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
@@ -89,7 +99,9 @@ int Score::One_Time_Init() {
     slots[HUD_BOMB] = Slot(11.42f, y, 1.0f, 1.0f, 1.0f, 0.6f, 0.72f);
     slots[HUD_LIVES] = Slot(-16.92f, y, 0.75f, 1.0f, 0.75f, 0.6f, 0.72f);
     slots[HUD_CRATES] = Slot(16.92f, y, 0.75f, 0.75f, 0.75f, 0.6f, 0.72f);
-    slots[HUD_FUEL] = Slot(11.42f, y, 0.75f, 0.75f, 0.75f, 0.6f, 0.72f);
+    // The gauge stands in the gap between the score and the bombs: on the bombs' own slot its fifteen
+    // segments covered the bombs and crates and ran off the screen.
+    slots[HUD_FUEL] = Slot(kFuel_Centre_X, y, 0.75f, 0.75f, 0.75f, 0.6f, 0.72f);
     slots[HUD_SIPHON] = Slot((slots[HUD_LIVES].x + slots[HUD_SHIELD].x) * 0.5f, y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f);
     slots[HUD_MISSILES] = Slot((slots[HUD_CRATES].x + slots[HUD_BOMB].x) * 0.5f, y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f);
   }
@@ -148,9 +160,13 @@ int Score::Clock() {
   std::snprintf(seconds_text, sizeof seconds_text, rest < 10 ? "0%d" : "%d", rest);
   std::snprintf(text, sizeof text, "%s:%s", minutes_text, seconds_text);
   for (int i = 0; text[i]; ++i) {
-    const int texture = text[i] == ':' ? kTexture_Colon : text[i] - 17;
-    Sprite(kClock_X + static_cast<float>(i) * kClock_Step, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f,
-           texture);
+    const float x = kClock_X + static_cast<float>(i) * kClock_Step;
+    if (text[i] == ':') {
+      Sprite(x, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, kTexture_Full_Stop);
+      Sprite(x, kClock_Y + kColon_Dot_Rise, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, kTexture_Full_Stop);
+      continue;
+    }
+    Sprite(x, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, text[i] - 17);
   }
   if (D3DTrainer.training) return Render_Trainer(-19.065f, -16.05f, 0.0f, kTrainer_Scale, D3DString.Get(311));
   return 1;
@@ -171,7 +187,9 @@ int Score::Render_Icons(int player, float frame_time) {
   const auto icon = [&](Hud_Slot_Use use, int texture, int label) {
     const Hud_Slot &s = slots[use];
     if (!Render_Icon({s.x, s.y, s.z}, 1.0f, shade, texture)) return Fail("Score::Render_Icons - Render Icon FAILED");
-    if (D3DTrainer.training && !Render_Trainer(s.x, s.y - kTrainer_Drop, s.z, kTrainer_Scale, D3DString.Get(label)))
+    // The second player's row is at the bottom of the screen: its labels stand above it.
+    const float label_y = s.y > 0.0f ? s.y - kTrainer_Drop : s.y + kTrainer_Drop;
+    if (D3DTrainer.training && !Render_Trainer(s.x, label_y, s.z, kTrainer_Scale, D3DString.Get(label), true))
       return Fail("Score::Render_Icons - Render_Trainer FAILED");
     return true;
   };
@@ -191,8 +209,8 @@ int Score::Fuel(float frame_time) {
   if (displayed_fuel > before) D3DSfx.Play(kSound_Fuel_Tick, false, -2.0f, -2.0f);
 
   const Hud_Slot &s = layout[0][HUD_FUEL];
-  const float w = s.scale * 0.5f + 0.13323f, h = s.scale * 1.35f;
-  const float x0 = s.x - 0.30887f, y0 = s.y, z0 = s.z;
+  const float w = kFuel_Half_Width, h = s.scale * 1.35f;
+  const float x0 = s.x - 0.5f * kFuel_Width + w, y0 = s.y, z0 = s.z;
   const float full = kIcon_Shade, grey = 0.5f;
   const int n = static_cast<int>(displayed_fuel * 0.05f);
   for (int i = 0; i < kFuel_Segments; ++i) {
@@ -208,7 +226,7 @@ int Score::Fuel(float frame_time) {
       Sprite(x, y0, z0, w, h, grey, grey, grey, kTexture_Fuel_Segment);
     }
   }
-  if (D3DTrainer.training && !Render_Trainer(s.x, s.y - kTrainer_Drop, s.z, kTrainer_Scale, D3DString.Get(312)))
+  if (D3DTrainer.training && !Render_Trainer(s.x, s.y - kTrainer_Drop, s.z, kTrainer_Scale, D3DString.Get(312), true))
     return Fail("Score::Fuel - Render_Trainer FAILED");
   return 1;
 }
@@ -302,13 +320,27 @@ int Score::Render_Icon(const Vec3 &position, float scale, const float colour[3],
   return 1;
 }
 
-int Score::Render_Trainer(float x, float y, float z, float scale, const char *text) {
+int Score::Render_Trainer(float x, float y, float z, float scale, const char *text, bool centred) {
   if (!D3DTrainer.training || !text) return 1;
-  for (int i = 0; text[i]; ++i) {
+  // Letters set by their own widths, so a wide M does not run into its neighbours ("BOBBS") and a
+  // narrow I does not stand apart.
+  const auto ink = [scale](char ch) {
+    const int code = Text::Grab_Character_Code(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    return code >= 0 && code < TEXT_CODE_COUNT ? 0.5f * kTrainer_Ink * scale * D3DText.kern[code] : scale;
+  };
+  const std::size_t length = std::strlen(text);
+  float centres[TEXT_BUFFER_SIZE];
+  float at = 0.0f;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < length && count < TEXT_BUFFER_SIZE; ++i, ++count) {
+    if (i > 0) at += ink(text[i - 1]) + kTrainer_Gap * scale + ink(text[i]);
+    centres[count] = at;
+  }
+  if (centred && count > 0) x -= 0.5f * centres[count - 1];
+  for (std::size_t i = 0; i < count; ++i) {
     const int c = std::toupper(static_cast<unsigned char>(text[i]));
     if (c < 'A' || c > 'Z') continue;
-    Sprite(x + static_cast<float>(i) * scale * 1.05f, y, z, scale, scale, 1.0f, 0.0f, 0.0f,
-           c - 'A' + kTexture_Letter_A);
+    Sprite(x + centres[i], y, z, scale, scale, 1.0f, 0.0f, 0.0f, c - 'A' + kTexture_Letter_A);
   }
   return 1;
 }

@@ -49,7 +49,7 @@ public:
 
   int Time_Flies(int seconds, float x, float y, float z);
   int Render_Icon(const Vec3 &position, float scale, const float colour[3], int texture);
-  int Render_Trainer(float x, float y, float z, float scale, const char *text);
+  int Render_Trainer(float x, float y, float z, float scale, const char *text, bool centred = false);
   // Nine characters: blanks, then the value ending at the ninth; a negative value from the first place.
   static void Format_Right_Aligned(char buffer[10], int value);
   // The nine digit values of a score shown with leading zeros; a negative score shows as zero.

@@ -303,10 +303,14 @@ int Text::Spawn_Char(Text_Slot &record) {
 int Text::Falling_Text(const char *s_text, int colour_map, int colour_index, float size, float speed, float delay) {
   float r = 1.0f, g = 1.0f, b = 1.0f;
   if (!Colour_Map::Map_RGB(colour_map, colour_index, &r, &g, &b)) return Fail("Text::Falling Text - Text.Spawn FAILED");
-  if (!Spawn(s_text, -1, 1, 0, -1, TEXT_FADING_UP, 1, 1, 1, TEXT_SPIN_NONE, -1, 0.0f, 0.0f, -25.0f, 0.0f, 0.0f, 1.0f,
+  // The overlay's eye stands 20 in front of its plane: a line starting further out, its letters scattered
+  // up to 20 each way, would pass through the eye as letters filling the screen and drift apart. The line
+  // starts whole, just in front of the plane, and falls away from there.
+  constexpr float kStart_Z = -4.0f;
+  if (!Spawn(s_text, -1, 1, 0, -1, TEXT_FADING_UP, 1, 1, 1, TEXT_SPIN_NONE, -1, 0.0f, 0.0f, kStart_Z, 0.0f, 0.0f, 1.0f,
              0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, size, size, size, delay, 0.9f * size, speed, 20.0f,
              0.1f, 0.0001f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.25f, 0.2f, 0.0f, 0.0f, 1.0f, 45.0f, -45.0f, 0.0f,
-             50.0f, 50.0f, 1.0f, 1.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 1, 1, 1, 0, 0, nullptr, 1, 0))
+             50.0f, 50.0f, 1.0f, 1.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 1, 1, 0, 0, nullptr, 1, 0))
     return Fail("Text::Falling Text - Text.Spawn FAILED");
   return 1;
 }

@@ -122,6 +122,7 @@ Win_Window *Win_Create(const char *title, int client_width, int client_height, b
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  const SDL_Rect asked = {x, y, client_width, client_height};
   if (fullscreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Full screen is a request to the window manager; with none running (a bare X server) the window keeps
@@ -140,6 +141,7 @@ Win_Window *Win_Create(const char *title, int client_width, int client_height, b
   if (!w) return nullptr;
   Win_Window *out = new Win_Window;
   out->sdl = w;
+  out->windowed = asked;
   return out;
 }
 
@@ -174,12 +176,23 @@ void Win_Set_Client_Size(Win_Window *window, int width, int height) {
 
 bool Win_Set_Fullscreen(Win_Window *window, bool fullscreen) {
   SDL_Rect desktop;
+  const bool was_fullscreen = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (fullscreen && !was_fullscreen) {
+    SDL_GetWindowPosition(window->sdl, &window->windowed.x, &window->windowed.y);
+    SDL_GetWindowSize(window->sdl, &window->windowed.w, &window->windowed.h);
+  }
   if (fullscreen && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window->sdl), &desktop) == 0) {
     // Covers the screen even where no window manager answers the full-screen request.
     SDL_SetWindowPosition(window->sdl, desktop.x, desktop.y);
     SDL_SetWindowSize(window->sdl, desktop.w, desktop.h);
   }
-  return SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  if (SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  if (!fullscreen && was_fullscreen && window->windowed.w > 0 && window->windowed.h > 0) {
+    // Without a window manager the window would keep the desktop's size at the screen's corner.
+    SDL_SetWindowSize(window->sdl, window->windowed.w, window->windowed.h);
+    SDL_SetWindowPosition(window->sdl, window->windowed.x, window->windowed.y);
+  }
+  return true;
 }
 
 bool Win_Is_Fullscreen(Win_Window *window) {

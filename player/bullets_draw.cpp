@@ -27,9 +27,11 @@ int Bullets::Enqueue_To_Renderer(Bullet_Record &b, float frame_time) {
   b.red = r, b.green = g, b.blue = bl;
   const Vec3 &p = b.position;
   const Vec3 &axis = b.sprite_axis;
+  // An alpha-pass sprite blends by its texture's alpha: the darkening variant would multiply the scene by
+  // the texture's colour, which is white over the whole square, and leave black squares on the decks.
   D3DRender.Enqueue_Sprite(b.additive ? kPass_Blend_One : kPass_Alpha, p.x, p.y, p.z, b.size, b.size, b.size, r, g, bl,
-                           b.sprite_texture, 1, axis.x, axis.y, axis.z, b.sprite_angle, b.rotate_sprite, b.billboard, 1,
-                           0);
+                           b.sprite_texture, b.additive ? 1 : 0, axis.x, axis.y, axis.z, b.sprite_angle,
+                           b.rotate_sprite, b.billboard, 1, 0);
   if (b.glow) {
     if (b.glow_rotates) b.glow_angle += frame_time * b.glow_spin;
     if (!Colour_Map::Map_RGB(b.glow_ramp, b.glow_index, &r, &g, &bl))

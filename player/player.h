@@ -178,6 +178,9 @@ public:
 
   // Attract play proper: no game over and record 0 flown by attract play.
   bool Attract_Play() const { return !game_over && players[0].autoplaying; }
+  // The player gave the game up: every ship leaves the field and the game ends as if the last life
+  // had gone, so the hiscore check and attract play follow as usual.
+  int Abort_Game();
 
   // The eight control tests, by record id.
   bool Input_Left(int id) const;

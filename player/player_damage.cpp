@@ -383,6 +383,22 @@ void Player::End_Powerups(Player_Record &p) {
   p.powerup_streak = 0;
 }
 
+int Player::Abort_Game() {
+  if (game_over || Attract_Play()) return 1;
+  for (Player_Record &p : players) {
+    p.active = 0;
+    p.lives = 0;
+    p.respawn_time = -1.0f;
+    if (p.light_slot != -1) {
+      D3DLights.Release_Light(p.light_slot);
+      p.light_slot = -1;
+    }
+  }
+  players[0].clone = 0;
+  lives_left_counter = 0;
+  return Game_Over();
+}
+
 int Player::Game_Over() {
   D3DFreeze.Start(0.0f);
   // The line falls letter by letter, so the eight texts start a little apart.

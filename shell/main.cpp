@@ -583,6 +583,12 @@ void Main::Message_Proc(const Win_Event &event) {
   case WIN_EVENT_FOCUS_LOST:
     // Keys released while another window had the focus must not stay held, nor a pad's last reading.
     D3DInput.Focus_Lost();
+    // The sound holds while another window has the focus; the game itself runs on. A sound system that
+    // cannot pause is no reason to end the game.
+    if (!D3DSfx.Pause_All(true)) D3DError_Log.Error_Printf("WM_KILLFOCUS - D3DSfx.Pause_All FAILED");
+    break;
+  case WIN_EVENT_FOCUS_GAINED:
+    if (!D3DSfx.Pause_All(false)) D3DError_Log.Error_Printf("WM_SETFOCUS - D3DSfx.Pause_All FAILED");
     break;
   case WIN_EVENT_JOYSTICK_ADDED:
     D3DInput.Joystick_Added(event.device);

@@ -147,8 +147,8 @@ GPU_RESULT Main::Frame_Move() {
 
   if (!windowed && D3DGlobals.gate_toggle_fullscreen &&
       (D3DInput.Key_Down(DIK_LMENU) || D3DInput.Key_Down(DIK_RMENU))) {
+    // The command's own handler disarms the gate: disarmed here, the handler would swallow it.
     Win_Post_Command(IDM_TOGGLEFULLSCREEN);
-    D3DGlobals.gate_toggle_fullscreen = 0;
   }
   if (!D3DGlobals.Check_Accelerator_Keys()) {
     D3DError_Log.Error_Printf("Main::Frame_Move - D3DGlobals.Check_Accelerator_Keys FAILED");

@@ -1,13 +1,17 @@
 #include "shell/menu.h"
 
+#include "frontend/credits.h"
 #include "frontend/hiscore.h"
 #include "frontend/options.h"
 #include "frontend/pause.h"
 #include "frontend/reset.h"
 #include "graphics/mesh.h"
+#include "graphics/stars.h"
+#include "graphics/text.h"
 #include "platform/os.h"
 #include "platform/ui.h"
 #include "platform/window.h"
+#include "player/player.h"
 #include "shell/d3dapp.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
@@ -17,6 +21,9 @@
 #include "sound/loops.h"
 #include "sound/music.h"
 #include "sound/sfx.h"
+#include "world/autoplay.h"
+#include "world/map.h"
+#include "world/zones.h"
 
 #include <algorithm>
 #include <cctype>
@@ -97,8 +104,11 @@ constexpr const char *kFile_Dialog_Title = "Choose a File";
 constexpr const char *kAbout_Title = "About Zorun";
 constexpr const char *kNotice_Title = "Notice";
 
-// A module the command reaches is not built yet: the command arrives and says so.
-void Not_Built(const char *what) { D3DError_Log.Log_Printf("Menu - %s: not available yet", what); }
+// A new count of stars takes effect at once: the sky is emptied and filled again.
+void Refill_Stars() {
+  D3DStars.Dequeue_All_Stars();
+  if (!D3DStars.Enqueue_All_Stars()) D3DError_Log.Error_Printf("Menu - D3DStars.Enqueue_All_Stars FAILED");
+}
 
 // The caption without its mnemonic marks.
 std::string Caption(const char *text) {
@@ -178,7 +188,7 @@ void Value_Dialog::Ok() {
   case IDM_PARTICLES: s.particles = v; break;
   case IDM_STARS:
     s.extra_stars = v;
-    Not_Built("Stars refill");
+    Refill_Stars();
     break;
   case IDM_RENDER_DISTANCE:
     s.render_distance = static_cast<float>(value);
@@ -287,8 +297,12 @@ int Menu::Show_Hiscore_Tail() {
   if ((game_over && game_over()) || (attract_play && !attract_play()) || !D3DGlobals.gate_hiscores || D3DOptions.open ||
       (name_entry && name_entry()) || (key_capture && key_capture()))
     return 1;
-  Not_Built("Reset::Clear_Intro and Hiscore::Display");
   D3DGlobals.gate_hiscores = 0;
+  if (!D3DReset.Clear_Intro() || !D3DHiscore.Display(0.0f)) {
+    D3DError_Log.Error_Printf("MENU_SHOW_HISCORES - D3DHiscore.Display FAILED");
+    Win_Post_Close();
+    return 0;
+  }
   return 1;
 }
 
@@ -352,7 +366,13 @@ void Menu::Game_Folder_Chosen(const std::string &path) {
   std::snprintf(s.game_folder, sizeof s.game_folder, "%s", candidate.c_str());
   D3DError_Log.Log_Printf("GAME FOLDER changed to %s", s.game_folder);
   auto finish = [this]() {
-    Not_Built("Map reload of the level");
+    // The level in play comes again from the new folder's own level files.
+    D3DMap.count_maps = 1;
+    if (!D3DZones.New(D3DMap.map_number)) {
+      D3DError_Log.Error_Printf("MENU_FILE_SELECT_GAME_FOLDER - D3DZones.New FAILED");
+      Win_Post_Close();
+      return;
+    }
     char name[sizeof D3DSettings.record.game_folder + 16];
     std::snprintf(name, sizeof name, "%shighscore.dat", D3DSettings.record.game_folder);
     if (!D3DHiscore.Load(name)) {
@@ -368,7 +388,19 @@ void Menu::Game_Folder_Chosen(const std::string &path) {
       D3DError_Log.Log_Printf("MENU_FILE_SELECT_GAME_FOLDER - Reloading all mesh");
       if (g_app && g_app->device && !D3DMesh.Reset(g_app->device))
         D3DError_Log.Error_Printf("MENU_FILE_SELECT_GAME_FOLDER - D3DMesh.Reset FAILED");
-      Not_Built("Reset::Clear_Level, Text clearing and the player reset");
+      if (!D3DReset.Clear_Level()) {
+        D3DError_Log.Error_Printf("MENU_FILE_SELECT_GAME_FOLDER - D3DReset.Clear_Level FAILED");
+        Win_Post_Close();
+        return;
+      }
+      D3DText.Dequeue_All_Texts();
+      // Both ships start afresh on the new models, and attract play takes the first one.
+      if (!D3DPlayer.Reset(1) || !D3DAutoplay.Start_Play()) {
+        D3DError_Log.Error_Printf("MENU_FILE_SELECT_GAME_FOLDER - D3DPlayer.Reset FAILED");
+        Win_Post_Close();
+        return;
+      }
+      D3DPlayer.players[1].active = 0;
       finish();
     });
     return;
@@ -428,7 +460,15 @@ int Menu::Command(int id, bool &pass_on) {
         Win_Post_Close();
         return;
       }
-      Show_Hiscore_Tail();
+      // The imported tables show at once when the front end is idle.
+      if ((game_over && game_over()) || (attract_play && !attract_play()) || !D3DGlobals.gate_hiscores ||
+          D3DOptions.open || (name_entry && name_entry()) || (key_capture && key_capture()))
+        return;
+      D3DGlobals.gate_hiscores = 0;
+      if (!D3DReset.Refresh_Hiscore_Display(0)) {
+        D3DError_Log.Error_Printf("MENU_FILE_IMPORT - D3DReset.Refresh_Hiscore_Display FAILED");
+        Win_Post_Close();
+      }
     });
     return 1;
   case IDM_EXPORT_HISCORES:
@@ -466,11 +506,14 @@ int Menu::Command(int id, bool &pass_on) {
   case IDM_PACK_MESH:
     return Message(D3DMesh.Save(true) ? 138 : 139, "MENU_ADVANCED_PACK - D3DControls.Display_Generic_Message FAILED");
   case IDM_POST_SCORE:
-    if (Menu_Allowed() && !D3DHiscore.Post_Top_Score()) {
+    if (!Menu_Allowed()) return 1;
+    if (!D3DHiscore.Post_Top_Score()) {
       D3DError_Log.Error_Printf("MENU_FILE_WORLD - D3DHiscore.Post_Top_Score FAILED");
       Win_Post_Close();
       return 0;
     }
+    // The world table takes the posted score in through the month file and then shows.
+    if (D3DHiscore.world_table_step == -1) D3DHiscore.world_table_step = 0;
     return 1;
   case IDM_MOUSE_CONTROL:
     s.mouse_control = !s.mouse_control;
@@ -552,7 +595,7 @@ int Menu::Command(int id, bool &pass_on) {
       return 0;
     }
     Update_Menu_Items();
-    Not_Built("Stars refill");
+    Refill_Stars();
     g.reset_pending = 1;
     return 1;
   case IDM_SHOW_HISCORES: return Show_Hiscore_Tail();
@@ -566,8 +609,12 @@ int Menu::Command(int id, bool &pass_on) {
     return 1;
   case IDM_CREDITS:
     if ((!attract_play || attract_play()) && Menu_Allowed() && g.gate_credits) {
-      Not_Built("Reset::Clear_Intro and the credits");
       g.gate_credits = 0;
+      if (!D3DReset.Clear_Intro() || !D3DCredits.Start(0.0)) {
+        D3DError_Log.Error_Printf("MENU_CREDITS - D3DCredits.Start FAILED");
+        Win_Post_Close();
+        return 0;
+      }
     }
     return 1;
   default:

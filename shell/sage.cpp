@@ -6,6 +6,7 @@
 #include "platform/window.h"
 #include "shell/error_log.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -61,14 +62,27 @@ int Sage::Count_Files(const char *pattern, int *count) {
 }
 
 int Sage::Get_File_Version(const char *file, int item, const char *language_key, char *text, int size) {
-  (void)language_key;
   if (!text || size <= 0) return 0;
-  if (item < 0 || item > 11) {
-    D3DError_Log.Error_Printf("Sage::Get_File_Version(): VerQueryValue %s FAILED", kVersionItems[0]);
+  text[0] = 0;
+  // The version is compiled into the program: only the program's own file carries one, and only in
+  // the one language its texts are written in.
+  const auto same = [](const char *a, const char *b) {
+    for (; *a && *b; ++a, ++b)
+      if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+  };
+  const char *leaf = file;
+  for (const char *p = file; p && *p; ++p)
+    if (*p == '/' || *p == '\\') leaf = p + 1;
+  if (!leaf || !same(leaf, "Zorun.exe")) {
+    D3DError_Log.Error_Printf("Sage::Get_File_Version(): GetFileVersionInfoSize %s FAILED", file ? file : "(null)");
     return 0;
   }
-  // The version is compiled into the program, so there is nothing to read from the file.
-  (void)file;
+  if (item < 0 || item > 11 || !language_key || !same(language_key, "040904B0")) {
+    D3DError_Log.Error_Printf("Sage::Get_File_Version(): VerQueryValue %s FAILED",
+                              item >= 0 && item <= 11 ? kVersionItems[item] : kVersionItems[0]);
+    return 0;
+  }
   const char *value = "";
   switch (item) {
   case 1: value = "Zorun"; break;

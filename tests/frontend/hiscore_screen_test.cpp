@@ -167,7 +167,7 @@ TEST_F(Hiscore_Screen, TableShowsTheImageCleanedWithPlacesScoresAndWaves) {
   Table()[0].wave = 16;
   Table()[1].name[0] = 0; // shown as the default name
   Table()[1].score = 900;
-  Table()[1].wave = 9;
+  Table()[1].wave = 12;
   std::snprintf(Table()[2].name, HISCORE_NAME_SIZE, "%s", "low3r c@se\x01");
   Table()[2].score = 800;
   std::memset(Table()[3].name, 'K', HISCORE_NAME_SIZE); // no end in the field
@@ -175,9 +175,25 @@ TEST_F(Hiscore_Screen, TableShowsTheImageCleanedWithPlacesScoresAndWaves) {
   ASSERT_EQ(D3DHiscore.Display(2.0f), 1);
 
   const char *expected[] = {
-      "MAXINE", "1,234,567", " **", "ZORUN", "900", "  9", "LOW3R CSE", "800", "KKKKKKKKKKKKKKKKKKKKK"};
+      "MAXINE", "1,234,567", "**", "ZORUN", "900", "12", "LOW3R CSE", "800", "KKKKKKKKKKKKKKKKKKKKK"};
   for (const char *s : expected)
     EXPECT_EQ(Count_Texts(s), 1) << s;
+  // Numbers are kerned like names, so a narrow 1 or comma does not stand apart ("1 0", "2 , 500"), and
+  // each number column still ends on one line.
+  for (const char *s : {"1,234,567", "900", "800"}) {
+    const Text_Slot *t = Text_With(s);
+    ASSERT_NE(t, nullptr) << s;
+    EXPECT_EQ(t->kerned, 1) << s;
+    EXPECT_NEAR(t->position.x + D3DText.Text_Width(*t),
+                Text_With("1,234,567")->position.x + D3DText.Text_Width(*Text_With("1,234,567")), 1e-4f)
+        << s;
+  }
+  const Text_Slot *ten = Text_With("10");
+  ASSERT_NE(ten, nullptr);
+  EXPECT_EQ(ten->kerned, 1);
+  EXPECT_NEAR(ten->position.x + D3DText.Text_Width(*ten),
+              Text_With("1")->position.x + D3DText.Text_Width(*Text_With("1")), 1e-4f)
+      << "places end on one line";
   const Text_Slot *first = Text_With("MAXINE");
   ASSERT_NE(first, nullptr);
   EXPECT_FLOAT_EQ(first->delay, 2.0f) << "the table appears after the delay";

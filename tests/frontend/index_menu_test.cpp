@@ -195,6 +195,19 @@ TEST_F(Index_Test, AKeyHeldWhileTheMenuOpensChoosesNothingOnItsRelease) {
   Press(DIK_RETURN);
   EXPECT_EQ(D3DReset.new_game_pending, 1);
 
+  // A screen's "RETURN TO INDEX" opens the menu in the frame its Enter went down, before the menu's own
+  // frame reads the now blank keyboard: that Enter must not choose the screen again on its release.
+  D3DIndex.Reset();
+  D3DReset.new_game_pending = 0;
+  D3DIndex.main_cursor = D3DIndex.main_cursor_drawn = INDEX_FIRST_ITEM;
+  D3DInput.Keyboard_State[DIK_RETURN] = 0x80;
+  ASSERT_EQ(D3DIndex.Activate(0.0f), 1);
+  ASSERT_EQ(D3DIndex.Frame_Move(nullptr, kFrame), 1);
+  Frame(DIK_RETURN);
+  Frame();
+  EXPECT_EQ(D3DIndex.active, 1);
+  EXPECT_EQ(D3DReset.new_game_pending, 0) << "the held Enter chose an item";
+
   // A key let go during the opening delay does not swallow a later press of it.
   D3DIndex.Reset();
   D3DReset.new_game_pending = 0;

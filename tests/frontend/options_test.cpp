@@ -2,6 +2,7 @@
 // a volume down, and leaving the screen back to the index menu or the paused game.
 #include "front_end_support.h"
 #include "frontend/index_menu.h"
+#include "platform/window.h"
 #include "shell/keys.h"
 #include "shell/menu.h"
 #include "sound/loops.h"
@@ -222,6 +223,43 @@ TEST_F(Options_Test, HeldArrowsChangeValuesInTheRunningGameWithinTheirLimits) {
   EXPECT_EQ(D3DGlobals.shadows, 1) << "the stencil clear follows the setting at once";
   Press(DIK_ESCAPE);
   EXPECT_FLOAT_EQ(s.brightness, 0.5f);
+
+  // Leaving the page while attract play fades between levels keeps the chosen brightness, not the fade's.
+  s.brightness = 0.8f;
+  s.brightness_current = 0.07f;
+  D3DOptions.video_cursor = D3DOptions.video_cursor_drawn = 49;
+  Press(DIK_RETURN);
+  ASSERT_EQ(D3DOptions.page, OPTIONS_VIDEO_PAGE);
+  Press(DIK_ESCAPE);
+  EXPECT_FLOAT_EQ(s.brightness, 0.8f);
+  // Nudging it mid-fade starts from the chosen value and lights the picture at once.
+  s.brightness_current = 0.15f;
+  D3DOptions.video_cursor = D3DOptions.video_cursor_drawn = 44;
+  Press(DIK_RETURN);
+  Hold(DIK_RIGHT, 3);
+  EXPECT_NEAR(s.brightness, 0.83f, 0.001f);
+  EXPECT_FLOAT_EQ(s.brightness_current, s.brightness);
+}
+
+// In a window, the display line opens the display dialog; when it has closed with the game still in a
+// window, the player reads so.
+TEST_F(Options_Test, TheDisplayLineSaysWhenTheGameIsStillInAWindow) {
+  D3DOptions.main_cursor = D3DOptions.main_cursor_drawn = 4;
+  D3DOptions.video_cursor = D3DOptions.video_cursor_drawn = 45;
+  Open();
+  Press(DIK_RETURN);
+  ASSERT_EQ(D3DOptions.page, OPTIONS_VIDEO_PAGE);
+  Press(DIK_RETURN);
+  int notices = 0;
+  for (int i = 0; i < 5; ++i) {
+    Frame();
+    for (const Text_Slot *t = D3DText.head; t; t = t->next)
+      notices += std::string(t->text) == "LINE 262";
+  }
+  EXPECT_GT(notices, 0) << "no \"still in a window\" notice";
+  Win_Event e;
+  while (Win_Poll_Event(e)) {
+  }
 }
 
 TEST_F(Options_Test, ControlDevicesSkipTheJoystickOnlyChoiceWithoutAJoystick) {
@@ -272,6 +310,11 @@ TEST_F(Options_Test, AbortEndsAGameOrInAttractPlayTheProgram) {
   EXPECT_EQ(D3DGlobals.quit_request, 0);
   EXPECT_EQ(D3DPlayer.players[0].active, 0);
   EXPECT_EQ(D3DPlayer.players[1].active, 0);
+  // Ships that only vanish soft-lock the level: the game has to reach its game-over countdown.
+  EXPECT_EQ(D3DPlayer.game_over, 1) << "the abort goes through the game-over path";
+  EXPECT_GT(D3DPlayer.game_over_timer, 0.0f);
+  EXPECT_EQ(D3DPlayer.players[0].lives, 0);
+  EXPECT_LT(D3DPlayer.players[0].respawn_time, 0.0f) << "no ship comes back";
   EXPECT_EQ(D3DOptions.open, 0);
   EXPECT_EQ(D3DGlobals.paused, 0) << "the game runs on to its end";
   EXPECT_EQ(D3DOptions.abort_cursor, 67);

@@ -3,13 +3,15 @@
 #include "frontend/reset.h"
 
 #include "frontend/trainer.h"
+#include "graphics/energy_bars.h"
+#include "graphics/progress_arrow.h"
 #include "graphics/shutters.h"
 #include "player/player.h"
-#include "world/autoplay.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/scratch_folder.h"
+#include "world/autoplay.h"
 #include "world/bricks.h"
 #include "world/difficulty.h"
 #include "world/level_format.h"
@@ -75,7 +77,18 @@ TEST_F(Reset_Test, NewGameStartsOnTheLevelAfterTwelveAndEmptiesTheField) {
   D3DDifficulty.level = 4;
   D3DWarp.Start(2.0, 1.0f);
   D3DGlobals.reset_pending = 1;
+  // What the last game or attract play left: a gauge and the progress arrow.
+  ASSERT_EQ(D3DEnergy_Bars.Spawn(0, 1, 0.0f, 0.0f, 0.0f, 5.0f, 10.0f, 1.0f), 1);
+  ASSERT_EQ(D3DProgress_Arrow.Spawn(0.0f, 0.0f, 0.0f), 1);
+  ASSERT_NE(D3DEnergy_Bars.head, nullptr);
+  ASSERT_NE(D3DProgress_Arrow.head, nullptr);
+  D3DPlayer.players[0].shield_time = D3DPlayer.players[1].shield_time = 0.0f;
   ASSERT_EQ(Run_New_Game(), 1);
+  EXPECT_EQ(D3DEnergy_Bars.head, nullptr);
+  EXPECT_EQ(D3DProgress_Arrow.head, nullptr);
+  EXPECT_FLOAT_EQ(D3DPlayer.fuel_warning_timer, 3.0f);
+  EXPECT_FLOAT_EQ(D3DPlayer.players[0].shield_time, 1.5f) << "the ships start with a restart's immunity";
+  EXPECT_FLOAT_EQ(D3DPlayer.players[1].shield_time, 1.5f);
   EXPECT_EQ(D3DGlobals.reset_pending, 0);
   EXPECT_EQ(D3DDifficulty.level, 1);
   EXPECT_EQ(D3DWarp.running, 0);

@@ -3,17 +3,24 @@
 #include "frontend/score.h"
 
 #include "frontend/stats.h"
+#include "frontend/trainer.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
-#include "player/powerups.h"
-#include "support/game_data.h"
-#include "support/scratch_folder.h"
+#include "graphics/text.h"
 #include "player/player.h"
+#include "player/powerups.h"
+#include "shell/globals.h"
+#include "shell/language.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "support/game_data.h"
+#include "support/scratch_folder.h"
+#include "world/aliens.h"
+#include "world/bricks.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -74,11 +81,19 @@ TEST_F(Score_Test, ScoreDigitsKeepLeadingZerosDimmed) {
 
 TEST_F(Score_Test, ClockShowsMinutesAndSecondsWithLeadingZeros) {
   D3DStats.level_clock = 65.0f;
-  const std::vector<Render_Record> clock = Near_Y(Frame(), -17.55f);
+  const std::vector<Render_Record> sprites = Frame();
+  const std::vector<Render_Record> clock = Near_Y(sprites, -17.55f);
   ASSERT_GE(clock.size(), 5u);
-  const int textures[5] = {31, 32, 70, 31, 36}; // 0 1 : 0 5
+  const int textures[5] = {31, 32, 72, 31, 36}; // 0 1 . 0 5
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(clock[i].texture_number, textures[i]) << i;
+  // The letter set's dash read "01-05": the colon is a second full stop standing above the first.
+  int dots_at_colon = 0;
+  for (const Render_Record &r : sprites)
+    if (r.texture_number == 72 && std::abs(r.x - clock[2].x) < 0.01f && r.y >= -17.56f) ++dots_at_colon;
+  EXPECT_EQ(dots_at_colon, 2);
+  for (const Render_Record &r : sprites)
+    EXPECT_NE(r.texture_number, 70) << "no dash on the clock";
 }
 
 TEST_F(Score_Test, IconTexturesFollowTheRecord) {
@@ -153,6 +168,100 @@ TEST_F(Score_Test, NothingShowsInAttractPlayAndRightAlignedNumbers) {
   EXPECT_STREQ(buffer, "        0");
   Score::Format_Right_Aligned(buffer, -5);
   EXPECT_STREQ(buffer, "-5       ");
+}
+
+// The head-up display as the player sees it: every element stays on the screen and no two elements
+// cover each other, at the window shapes players use. The overlay is drawn through a square view of
+// half-size 20 around its plane, stretched to the window; only sprites marked for it follow the aspect.
+TEST_F(Score_Test, NoHeadUpElementLeavesTheScreenOrCoversAnother) {
+  ASSERT_TRUE(Link_Game_Data());
+  ASSERT_EQ(D3DString.Load(0), 1);
+  const bool was_training = D3DTrainer.training;
+  D3DTrainer.training = 1; // the labels under the icons show too
+  Player_Record &p2 = D3DPlayer.players[1];
+  p2.active = 1;
+  p2.max_energy = p2.energy = 40.0f;
+  p2.bombs = 5;
+  D3DPlayer.players[0].score_multiplier = 4.0f;
+  D3DPlayer.players[0].score = 987654.0; // below the first extra life, which needs the models
+  D3DBricks.above = D3DBricks.below = 1;
+  D3DAliens.above_scroll = D3DAliens.below_scroll = 1;
+  D3DStats.level_clock = 754.0f;
+  for (int i = 0; i < 100; ++i)
+    Frame(0.05f); // radars, gauge and multiplier grown to their full size
+  score.displayed_fuel = D3DPlayer.players[0].fuel = 150.0f;
+
+  struct Box {
+    float left, right, bottom, top;
+  };
+  for (const float aspect : {640.0f / 480.0f, 1024.0f / 768.0f, 1920.0f / 1080.0f}) {
+    SCOPED_TRACE(aspect);
+    D3DGlobals.aspect = aspect;
+    const std::vector<Render_Record> sprites = Frame();
+    ASSERT_GT(sprites.size(), 40u);
+    // Which element a sprite belongs to: a kind, and for text-like kinds its run of letters.
+    const auto kind = [](const Render_Record &r, int i) {
+      if (r.texture_number == 144) return 1;                                   // fuel gauge
+      if (r.red == 1.0f && r.green == 0.0f && r.blue == 0.0f) return 2;        // training labels
+      if (r.texture_number >= 113 && r.texture_number <= 141) return 1000 + i; // icons, each its own
+      if (r.texture_number == 99) return 2000 + i;                             // radar blips, indicators
+      return 3;                                                                // digits, clock, multiplier
+    };
+    const int n = static_cast<int>(sprites.size());
+    std::vector<int> group(n);
+    for (int i = 0; i < n; ++i)
+      group[i] = i;
+    const auto find = [&group](int i) {
+      while (group[i] != i)
+        i = group[i] = group[group[i]];
+      return i;
+    };
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) {
+        const Render_Record &a = sprites[i], &b = sprites[j];
+        if (kind(a, i) != kind(b, j)) continue;
+        // The clock's colon is two stops, one above the other.
+        const float rise = kind(a, i) == 3 ? 0.5f : 0.01f;
+        const bool same_run = kind(a, i) == 1 || (std::abs(a.y - b.y) <= rise &&
+                                                  std::abs(a.x - b.x) <= 1.86f * std::max(a.scale_x, b.scale_x));
+        if (same_run) group[find(i)] = find(j);
+      }
+    std::vector<Box> boxes(n);
+    for (int i = 0; i < n; ++i) {
+      const Render_Record &r = sprites[i];
+      const float half_height = r.aspect_height ? r.scale_y * aspect : r.scale_y;
+      boxes[i] = {r.x - r.scale_x, r.x + r.scale_x, r.y - half_height, r.y + half_height};
+      EXPECT_GE(boxes[i].left, -20.0f) << "texture " << r.texture_number << " at " << r.x << "," << r.y;
+      EXPECT_LE(boxes[i].right, 20.0f) << "texture " << r.texture_number << " at " << r.x << "," << r.y;
+      EXPECT_GE(boxes[i].bottom, -20.0f) << "texture " << r.texture_number << " at " << r.x << "," << r.y;
+      EXPECT_LE(boxes[i].top, 20.0f) << "texture " << r.texture_number << " at " << r.x << "," << r.y;
+    }
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) {
+        const Render_Record &a = sprites[i], &b = sprites[j];
+        if (find(i) == find(j)) {
+          // Letters of one label stand far enough apart to read ("BOMBS", not "BOBBS").
+          // A letter's ink is its kerning width of the letter image, which the widest fills to 68 %.
+          const auto ink = [](const Render_Record &r) {
+            return 0.68f * r.scale_x * D3DText.kern[r.texture_number - 31];
+          };
+          if (kind(a, i) == 2 && std::abs(a.y - b.y) < 0.01f) {
+            EXPECT_GE(std::abs(a.x - b.x), ink(a) + ink(b)) << "label letters at " << a.x << " and " << b.x;
+          }
+          continue;
+        }
+        const Box &p = boxes[i], &q = boxes[j];
+        const bool overlap = p.left < q.right - 0.01f && q.left < p.right - 0.01f && p.bottom < q.top - 0.01f &&
+                             q.bottom < p.top - 0.01f;
+        EXPECT_FALSE(overlap) << "texture " << a.texture_number << " at " << a.x << "," << a.y << " covers texture "
+                              << b.texture_number << " at " << b.x << "," << b.y;
+      }
+  }
+  D3DGlobals.aspect = 1.0f;
+  D3DTrainer.training = was_training;
+  D3DBricks.above = D3DBricks.below = 0;
+  D3DAliens.above_scroll = D3DAliens.below_scroll = 0;
+  D3DString.Cleanup();
 }
 
 } // namespace

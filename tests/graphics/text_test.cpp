@@ -171,6 +171,12 @@ TEST_F(Text_Test, AFallingTextFadesUpForFourSecondsThenDownForFiveAndDies) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->sprite_pass, 1);
   EXPECT_EQ(t->keep_z, 1);
+  // The overlay's eye is 20 in front of its plane: every letter starts in front of the eye, on its line,
+  // so the line reads at once instead of crossing the eye as screen-filling letters.
+  for (const Text_Slot *l = D3DText.head; l; l = l->next) {
+    EXPECT_GT(l->position.z, -20.0f + 10.0f) << l->text;
+    EXPECT_EQ(l->position.y, 0.0f) << l->text;
+  }
   float peak_time = -1.0f, death_time = -1.0f;
   for (int frame = 1; frame <= 400 && death_time < 0.0f; ++frame) {
     ASSERT_EQ(Frame(), 1);

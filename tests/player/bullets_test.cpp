@@ -772,6 +772,28 @@ TEST_F(Bullets_Test, Sprites_Glows_Trails_And_Meshes_Go_To_Their_Passes) {
   }
 }
 
+// A bomb's blast over a lit deck: every sprite of the burst that is drawn in the alpha pass blends by its
+// texture's alpha. The darkening variant multiplies the deck by one minus the texture colour, and the
+// bullet textures are white over their whole square, so each one left an opaque black square behind.
+TEST_F(Bullets_Test, A_Bomb_Blast_Darkens_Nothing_Behind_It) {
+  Ship(0, {0, 0, 0});
+  Spawn(65, 0, {0, 0, 0}, {0, 1.0f, 0});
+  // The ring of flames a blast throws out, and a homing round among them.
+  ASSERT_EQ(D3DBullets.Geometric_Bullet(2, 1, 0, 140, 0.75f, 0.0f, 10.0f, 0.0f, 0.25f), 1);
+  Spawn(5, 0, {0, 5, 0}, {0, 0.3f, 0});
+  int alpha_sprites = 0;
+  for (int frame = 0; frame < 240; ++frame) {
+    ASSERT_EQ(Frames(1), 1);
+    for (int i = 0; i < D3DRender.counts[QUEUE_ALPHA]; ++i) {
+      const Render_Record &r = D3DRender.queues[QUEUE_ALPHA][i];
+      if (r.mesh) continue;
+      ++alpha_sprites;
+      EXPECT_EQ(r.blend_variant, 0) << "frame " << frame << ", texture " << r.texture_number;
+    }
+  }
+  EXPECT_GT(alpha_sprites, 0) << "the burst drew nothing in the alpha pass: the test saw no blast";
+}
+
 // A crowded stretch of play, seeded: incendiaries, homing swarms, bombs, cluster bursts and a hostile stream
 // that fills the reservoir, with a ship and aliens to hit. The list stays sound every frame and the reservoir
 // fills without overflowing or tripping its breaker.

@@ -7,6 +7,7 @@
 #include "shell/globals.h"
 #include "shell/main.h"
 #include "shell/settings.h"
+#include "sound/scripted_audio.h"
 #include "sound/sfx.h"
 #include "support/scratch_folder.h"
 
@@ -179,6 +180,22 @@ TEST_F(Menu_Test, HiscoreNameIsFoldedToUpperCaseAndRefusedOutsideItsRule) {
       EXPECT_STREQ(d.typed, "") << "the refused name is cleared";
     }
   }
+}
+
+TEST_F(Menu_Test, LosingTheFocusHoldsTheSoundUntilTheWindowHasItAgain) {
+  auto *audio = new Scripted_Audio;
+  D3DSfx.system = audio;
+  D3DSfx.setup = 1;
+  Win_Event e{};
+  e.type = WIN_EVENT_FOCUS_LOST;
+  app_.Message_Proc(e);
+  EXPECT_TRUE(audio->master_paused);
+  e.type = WIN_EVENT_FOCUS_GAINED;
+  app_.Message_Proc(e);
+  EXPECT_FALSE(audio->master_paused);
+  D3DSfx.setup = 0;
+  D3DSfx.system = nullptr;
+  delete audio;
 }
 
 TEST_F(Menu_Test, ValueDialogsKeepTheirRangesAndStoreOnOk) {

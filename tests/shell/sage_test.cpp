@@ -2,6 +2,7 @@
 
 #include "platform/gpu.h"
 #include "platform/maths.h"
+#include "platform/os.h"
 #include "shell/error_log.h"
 #include "support/scratch_folder.h"
 
@@ -196,6 +197,40 @@ TEST(Sage_Matrix_Test, WorldMatrixScalesRotatesThenTranslatesRowVectors) {
   p = Vec3_Transform_Coord({1, 0, 0}, m);
   EXPECT_NEAR(p.x, -1.0f, 1e-4);
   EXPECT_NEAR(p.y, 0.0f, 1e-4);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Sage_Version, OnlyTheProgramsOwnFileInItsLanguageHasAVersion) {
+  Scratch_Folder folder;
+  struct Case {
+    const char *file;
+    int item;
+    const char *language;
+    int result;
+    const char *text;
+  };
+  const std::string version = Os_File_Version();
+  const Case cases[] = {
+      {"Zorun.exe", 1, "040904B0", 1, "Zorun"},
+      {"ZORUN.EXE", 2, "040904b0", 1, version.c_str()},
+      {"some/folder\\Zorun.exe", 7, "040904B0", 1, version.c_str()},
+      {"Other.exe", 2, "040904B0", 0, ""},
+      {nullptr, 2, "040904B0", 0, ""},
+      {"Zorun.exe", 2, "040704B0", 0, ""},
+      {"Zorun.exe", 2, nullptr, 0, ""},
+      {"Zorun.exe", 12, "040904B0", 0, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.file ? c.file : "(null)") << " " << c.item << " "
+                                    << (c.language ? c.language : "(null)"));
+    char text[64] = "stale";
+    EXPECT_EQ(R3AVuzi.Get_File_Version(c.file, c.item, c.language, text, sizeof text), c.result);
+    EXPECT_STREQ(text, c.text);
+  }
+  EXPECT_TRUE(Scratch_Folder::Error_Seen()) << "a refused read is logged";
 }
 
 } // namespace

@@ -123,7 +123,11 @@ public:
     playing = !At(c).stopped && !At(c).ended;
     return AUDIO_OK;
   }
-  AUDIO_RESULT Set_Master_Paused(bool) override { return AUDIO_OK; }
+  AUDIO_RESULT Set_Master_Paused(bool paused) override {
+    master_paused = paused;
+    return AUDIO_OK;
+  }
+  bool master_paused = false;
 
 private:
   int next_number_ = 0;
