@@ -26,8 +26,6 @@ Finale D3DFinale;
 
 namespace {
 
-constexpr int kSound_Meltdown_Siren = 57, kSound_Claxon = 62, kSound_Low_Fuel = 28;
-constexpr int kSound_Secret = 58, kSound_Tick = 75;
 constexpr int kFirst_Credit = 289, kLast_Credit = 305;
 constexpr int kString_Bonus = 196, kString_Points = 318;
 constexpr float kCompletion_Bonus = 1000000.0f;
@@ -101,9 +99,9 @@ int Finale::Frame_Move(Gpu_Device *, float frame_time) {
 int Finale::Start() {
   if (started) return 1;
   TRACE_METHOD("Finale::Start");
-  if (!D3DSfx.Stop_Looping(kSound_Meltdown_Siren)) return Fail("Finale::Start - D3DSfx.Stop_Looping FAILED");
+  if (!D3DSfx.Stop_Looping(SFX_REACTOR_SIREN)) return Fail("Finale::Start - D3DSfx.Stop_Looping FAILED");
   if (!D3DSun.Disco_Stop()) return Fail("Finale::Start - Sun.Disco_Stop FAILED");
-  if (!D3DSfx.Stop_Looping(kSound_Claxon) || !D3DSfx.Stop_Looping(kSound_Low_Fuel))
+  if (!D3DSfx.Stop_Looping(SFX_SHIELDS_LOW) || !D3DSfx.Stop_Looping(SFX_FUEL_LOW))
     return Fail("Finale::Start - D3DSfx.Stop_Looping FAILED");
   Player_Record &ship = D3DPlayer.players[0];
   ship.low_fuel_alarm = 0;
@@ -136,7 +134,7 @@ int Finale::Start() {
   const char *points = D3DString.Get(kString_Points);
   char text[128];
   std::snprintf(text, sizeof text, "%s %s %s!", bonus ? bonus : "", number, points ? points : "");
-  if (!D3DSecret.Game_Secret(text, kSound_Secret)) return Fail("Finale::Start -  D3DSecret.Game Secret FAILED");
+  if (!D3DSecret.Game_Secret(text, SFX_REPLAY)) return Fail("Finale::Start -  D3DSecret.Game Secret FAILED");
   return 1;
 }
 
@@ -148,7 +146,7 @@ int Finale::Time_Bonus(float frame_time) {
   bonus_clock = 0.0f;
   clock = std::max(clock - 1.0f, 0.0f);
   D3DPlayer.Add_Score(0, kTick_Points);
-  if (!D3DSfx.Play(kSound_Tick, false, -2.0f, -2.0f)) return Fail("Finale::Time_Bonus- D3DSfx.Play() FAILED");
+  if (!D3DSfx.Play(SFX_TIME_TICK, false, -2.0f, -2.0f)) return Fail("Finale::Time_Bonus- D3DSfx.Play() FAILED");
   return 1;
 }
 

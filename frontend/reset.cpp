@@ -61,9 +61,6 @@ namespace {
 
 constexpr int kTraining_Counter = 6;
 constexpr int kGame_Counter = 12;
-constexpr int kSound_Menu_Open = 48;
-constexpr int kSound_Game_Start = 64;
-constexpr int kSound_Meltdown_Siren = 57;
 constexpr float kLevel_Clock = 1200.0f;
 
 bool Fail(const char *text) {
@@ -93,7 +90,7 @@ int Reset::Check_User_Input(Gpu_Device *device, float) {
     D3DGlobals.gate_enter = 0;
     if (!Clear_Intro()) return Fail("Reset::Check_User_Input - Clear_Intro FAILED");
     if (!D3DIndex.Activate(0.0f)) return Fail("Reset::Check_User_Input - Index.Activate FAILED");
-    if (!D3DSfx.Play(kSound_Menu_Open, false, -2.0f, -2.0f))
+    if (!D3DSfx.Play(SFX_OPTION_SELECT, false, -2.0f, -2.0f))
       return Fail("Reset::Check_User_Input - D3DSfx.Play FAILED");
   }
 
@@ -243,7 +240,7 @@ int Reset::New_Game(Gpu_Device *) {
   D3DLights.Set_Direction(0, 250000.0f, 250000.0f, 1000000.0f);
 
   s.games_started += 1;
-  if (!D3DSfx.Play(kSound_Game_Start, false, -2.0f, -2.0f)) return Fail("Reset::New Game - D3DSfx.Play() FAILED");
+  if (!D3DSfx.Play(SFX_SHIELDS_UP, false, -2.0f, -2.0f)) return Fail("Reset::New Game - D3DSfx.Play() FAILED");
   D3DLoops.Fade_To(0, 1.0f, D3DLoops.Choose_Loop_Set());
   player.Reset_View_Points();
   D3DRewind.Reset();
@@ -291,7 +288,7 @@ int Reset::Clear_Level() {
   D3DDebris.Dequeue_All_Dust();
   if (!D3DDebris.Enqueue_All_Debris()) return Fail("Reset::Clear_Level - D3DDebris.Enqueue_All_Debris FAILED");
   D3DSun.Disco_Stop();
-  D3DSfx.Stop_Looping(kSound_Meltdown_Siren);
+  D3DSfx.Stop_Looping(SFX_REACTOR_SIREN);
   D3DRender.Clear_Queues();
   return 1;
 }

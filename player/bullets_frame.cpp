@@ -34,7 +34,6 @@ int Fail(const char *text) {
 }
 
 constexpr float kTail_Period = 1.0f / 45.0f;
-constexpr int kIncendiary_Sound = 32;
 constexpr int kShrapnel_Cap = 1000;
 constexpr float kShrapnel_Cap_Fps = 10.0f;
 
@@ -357,7 +356,7 @@ int Bullets::Incendiary(Bullet_Record &b, float frame_time) {
   if (b.burst_waves > 0) {
     b.fuse_clock = 0.0f;
     b.bursts_left -= 1;
-    if (b.kind == BULLET_INCENDIARY_BOMB && !Play_Sound(kIncendiary_Sound, p.x, p.y, p.z))
+    if (b.kind == BULLET_INCENDIARY_BOMB && !Play_Sound(SFX_INCENDIARY_BOMB, p.x, p.y, p.z))
       return Fail("Bullets::Incendiary - Play_Sound() FAILED");
     if (!Incendiary_Burst(b)) return Fail("Bullets::Incendiary - Incendiary Burst FAILED");
     b.burst_waves -= 1;
@@ -450,7 +449,7 @@ int Bullets::End_Of_Life(Bullet_Record &b) {
     if (!Spawn(BULLET_HOMING_BURST, owner, 200, 0.85f, 1.0f, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
       return Fail("Bullets::Lifespan - Bullets.Spawn FAILED");
     b.active = 0;
-    if (!Play_Sound(kIncendiary_Sound, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
+    if (!Play_Sound(SFX_INCENDIARY_BOMB, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
     if (!D3DRings.Spawn(31, 0.1f, 17, 305, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
       return Fail("Bullets::Lifespan - Rings.Spawn FAILED");
     return Effect_Flash(b);
@@ -465,7 +464,7 @@ int Bullets::End_Of_Life(Bullet_Record &b) {
     b.active = 0;
     if (!Geometric_Bullet(0, BULLET_SHRAPNEL, owner, 0, 0.3f, p.x, p.y, p.z, 1.0f))
       return Fail("D3DBullets.Lifespan D3DBullets.Geometric_Bullet FAILED");
-    if (!Play_Sound(kIncendiary_Sound, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
+    if (!Play_Sound(SFX_INCENDIARY_BOMB, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
     if (!D3DRings.Spawn(31, 0.1f, 17, 305, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
       return Fail("Bullets::Lifespan - Rings.Spawn FAILED");
     return Effect_Flash(b);

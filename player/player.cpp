@@ -25,9 +25,6 @@ Player D3DPlayer;
 
 namespace {
 
-constexpr int kSound_Low_Fuel = 28;
-constexpr int kSound_Claxon = 62; // + id
-
 // Muzzles, nose, tail and exhaust points of the two ship models.
 constexpr Vec3 kHard_Points[2][HARD_POINT_COUNT] = {
     {{-1.1f, -1.421f, 0.33f},
@@ -147,7 +144,7 @@ int Player::Reset(int id) {
   p.material.specular = {0.9f, 0.9f, 0.9f, 1.0f};
   p.material.power = 50.0f;
 
-  if (!D3DSfx.Stop_Looping(kSound_Claxon + id) || !D3DSfx.Stop_Looping(kSound_Low_Fuel)) {
+  if (!D3DSfx.Stop_Looping(SFX_SHIELDS_LOW + id) || !D3DSfx.Stop_Looping(SFX_FUEL_LOW)) {
     D3DError_Log.Error_Printf("Player::Reset - D3DSfx.Stop_Looping FAILED");
     return 0;
   }
@@ -240,7 +237,7 @@ int Player::Heal_All_Players() {
     p.flipped = 0;
     if (p.max_fuel > p.fuel) p.fuel = p.max_fuel;
     p.power = 1.0f;
-    if (!D3DSfx.Stop_Looping(kSound_Low_Fuel) || !D3DSfx.Stop_Looping(kSound_Claxon + id)) {
+    if (!D3DSfx.Stop_Looping(SFX_FUEL_LOW) || !D3DSfx.Stop_Looping(SFX_SHIELDS_LOW + id)) {
       D3DError_Log.Error_Printf("Player::Heal_All_Players - D3DSfx.Stop Looping FAILED");
       return 0;
     }

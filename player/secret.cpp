@@ -11,8 +11,6 @@
 Secret D3DSecret;
 
 namespace {
-constexpr int kSound_Secret = 60;
-constexpr int kSound_Reactor_Bonus = 58;
 
 bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
@@ -23,7 +21,7 @@ bool Fail(const char *text) {
 
 int Secret::Game_Secret() {
   if (D3DPlayer.Attract_Play()) return 1;
-  if (!D3DSfx.Play(kSound_Secret, false, -2.0f, -2.0f)) return Fail("Secret::Game_Secret - D3DSfx.Play FAILED");
+  if (!D3DSfx.Play(SFX_SECRET, false, -2.0f, -2.0f)) return Fail("Secret::Game_Secret - D3DSfx.Play FAILED");
   return 1;
 }
 
@@ -42,8 +40,7 @@ int Secret::Score_Bonus(int player, float x, float y, float z, int points) {
 }
 
 int Secret::Reactor_Time_Bonus(int points, const char *text) {
-  if (!Game_Secret(text, kSound_Reactor_Bonus))
-    return Fail("Secret::Reactor_Time_Bonus - D3DSecret.Game_Secret FAILED");
+  if (!Game_Secret(text, SFX_REPLAY)) return Fail("Secret::Reactor_Time_Bonus - D3DSecret.Game_Secret FAILED");
   for (const Player_Record &p : D3DPlayer.players) {
     if (p.active && !Score_Bonus(p.id, p.position.x, p.position.y, p.position.z, points))
       return Fail("Secret::Reactor_Time_Bonus - D3DSecret.Score_Bonus FAILED");

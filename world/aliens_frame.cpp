@@ -33,8 +33,6 @@ namespace {
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr float kSteer_Frame_Cap = 0.028571429f; // path steering never acts on more than 1/35 s
 constexpr float kShrink = 0.9389671f;
-constexpr int kBoss_Drums_Sound = 11;
-constexpr int kPlayer_Hit_Sound = 51;
 constexpr float kSound_Default = -2.0f;
 constexpr int kWoken_Weapon = 350;
 
@@ -254,16 +252,16 @@ int Aliens::Carry_Force_Field(Alien_Record &a) {
 int Aliens::Boss_Drums() {
   if (boss_drums_playing) {
     if (bosses == 0 || D3DPlayer.lives_left_counter == 0) {
-      D3DSfx.Stop_Looping(kBoss_Drums_Sound);
+      D3DSfx.Stop_Looping(SFX_BOSS_DRUM);
       boss_drums_playing = 0;
       return 1;
     }
-    D3DSfx.Volume(kBoss_Drums_Sound, drum_position_.x, drum_position_.y, drum_position_.z);
+    D3DSfx.Volume(SFX_BOSS_DRUM, drum_position_.x, drum_position_.y, drum_position_.z);
     return 1;
   }
   // Only with lives left: the stop rule above would end them again on the next frame.
   if (bosses > 0 && D3DPlayer.lives_left_counter > 0) {
-    if (!D3DSfx.Play(kBoss_Drums_Sound, true, kSound_Default, kSound_Default)) {
+    if (!D3DSfx.Play(SFX_BOSS_DRUM, true, kSound_Default, kSound_Default)) {
       D3DError_Log.Error_Printf("Aliens::Frame Move - D3DSfx.Play(BOSS_DRUMS_SOUND) FAILED");
       return 0;
     }
@@ -588,7 +586,7 @@ int Aliens::Collision(Alien_Record &a, float dt) {
         D3DError_Log.Error_Printf("Aliens::Collision - Explode FAILED");
         return 0;
       }
-      if (!D3DSfx.Play(kPlayer_Hit_Sound, false, kSound_Default, kSound_Default)) {
+      if (!D3DSfx.Play(SFX_PLAYER_HIT, false, kSound_Default, kSound_Default)) {
         D3DError_Log.Error_Printf("Aliens::Collision - D3DSfx.Play(PLAYER_HIT_SOUND) FAILED");
         return 0;
       }

@@ -38,7 +38,6 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr int kStats_Crate = 22;
 constexpr int kReactor = 54;
 constexpr int kSwitch = 165;
-constexpr int kTeleport_Sound = 73;
 constexpr int kLevels = 100;
 
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
@@ -180,7 +179,7 @@ int Bricks::Teleport(Brick_Record &b) {
   D3DPortal.Request_Jump(level, 1);
   const float scroll = D3DWarp.distance;
   if (!D3DRings.Spawn(28, 0.1f, 17, 29, 0.0f, scroll, 0.0f, 0.0f, 0.0f, 0.0f)) return 0;
-  if (!D3DSfx.Play(kTeleport_Sound, b.position.x, b.position.y, b.position.z)) {
+  if (!D3DSfx.Play(SFX_TELEPORT, b.position.x, b.position.y, b.position.z)) {
     D3DError_Log.Error_Printf("Bricks::Teleport - D3DSfx.Play(TELEPORT_SOUND) FAILED");
     return 0;
   }
@@ -317,8 +316,14 @@ int Bricks::Flame_Thrower(Brick_Record &b, float dt) {
     int sound;
   };
   // Parameter 6 is a spent thrower; 7 and above only hiss.
-  static constexpr Shot kShots[] = {{10, 0.0f, 29}, {1, -1.0f, 2},   {0, -1.0f, 67}, {5, -0.1f, 35},
-                                    {7, -0.5f, 77}, {-1, -5.0f, 29}, {-1, 0.0f, -1}, {-1, 0.0f, 29}};
+  static constexpr Shot kShots[] = {{10, 0.0f, SFX_HEAT_SEEKER},
+                                    {1, -1.0f, SFX_ALIEN_DRONE_SHOT},
+                                    {0, -1.0f, SFX_SINGLE_SHOT},
+                                    {5, -0.1f, SFX_LAUNCHER},
+                                    {7, -0.5f, SFX_TRIPLE_SHOT},
+                                    {-1, -5.0f, SFX_HEAT_SEEKER},
+                                    {-1, 0.0f, -1},
+                                    {-1, 0.0f, SFX_HEAT_SEEKER}};
   const int parameter = b.fire_parameter < 0 ? 6 : b.fire_parameter > 7 ? 7 : b.fire_parameter;
   const Shot &shot = kShots[parameter];
   bool fire = shot.kind >= 0;
@@ -362,7 +367,7 @@ int Bricks::Launcher(Brick_Record &b, float dt) {
     D3DError_Log.Error_Printf("Bricks::Launcher Spawn FAILED");
     return 0;
   }
-  if (!D3DSfx.Play(35, at.x, at.y, at.z)) {
+  if (!D3DSfx.Play(SFX_LAUNCHER, at.x, at.y, at.z)) {
     D3DError_Log.Error_Printf("Bricks::Launcher D3DSfx.Play() FAILED");
     return 0;
   }
@@ -467,7 +472,7 @@ int Bricks::Meltdown(Brick_Record &b, float dt) {
   if (num_reactors > 0 || D3DLevel_Links.Attract_Play() || !b.melt) return 1;
   if (meltdown_effects) {
     meltdown_effects = 0;
-    if (!D3DSfx.Stop_Looping(57)) {
+    if (!D3DSfx.Stop_Looping(SFX_REACTOR_SIREN)) {
       D3DError_Log.Error_Printf("Bricks::Meltdown - D3DSfx.Stop_Looping FAILED");
       return 0;
     }

@@ -4,6 +4,7 @@
 // drawing. Turrets, force fields, launchers and reactors join the walk as their modules land.
 #include "world/bricks.h"
 
+#include "graphics/asset_ids.h"
 #include "world/cube.h"
 #include "world/launcher.h"
 #include "world/turret.h"
@@ -33,12 +34,10 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr int kFirst_Globe = 45, kLast_Globe = 50;
 constexpr int kRadar_Dish = 164;
 constexpr int kGravitron = 134;
-constexpr int kMeltdown_Siren = 57;
 constexpr int kShield_Outer = 194, kShield_Inner = 195;
 constexpr int kPower_Cube = 185;
 constexpr int kBomb_Launcher = 124, kGeyser = 125, kFirewheel = 126, kGeyser_2 = 127;
 constexpr float kSway_Degrees = 10.0f;
-constexpr int kAura_Mesh = 86;
 
 bool Is_Spawner(int type) { return type >= 29 && type <= 43; }
 
@@ -90,7 +89,7 @@ int Bricks::Check_For_New_Zone() {
   meltdown_effects = 0;
   // The meltdown's siren, count and disco end with the level.
   if (countdown_text_live) Countdown_Text(nullptr);
-  D3DSfx.Stop_Looping(kMeltdown_Siren);
+  D3DSfx.Stop_Looping(SFX_REACTOR_SIREN);
   D3DSun.Disco_Stop();
   D3DSun.Reset(true);
   if (links.Attract_Play()) {
@@ -280,9 +279,9 @@ int Bricks::Render(Gpu_Device *device, Brick_Record &b, float dt) {
     const float s = 39.0f * b.scale.x;
     R3AVuzi.Build_World_Matrix(&b.aura_matrix, s, s, s, 1, b.rotation_axis.x, b.rotation_axis.y, b.rotation_axis.z,
                                b.rotation_angle * kDegrees, b.position.x, b.position.y, b.position.z);
-    D3DRender.Enqueue_Mesh_Material(kAura_Mesh, D3DMesh.GetMesh(kAura_Mesh), &b.aura_matrix, b.position.x, b.position.y,
-                                    b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, 0, 1, 1, nullptr,
-                                    D3DGlobals.near_plane, D3DGlobals.far_plane);
+    D3DRender.Enqueue_Mesh_Material(MESH_LETTER_MESH_R, D3DMesh.GetMesh(MESH_LETTER_MESH_R), &b.aura_matrix,
+                                    b.position.x, b.position.y, b.position.z, &b.world_min, &b.world_max, 0,
+                                    &b.material_1, 0, 1, 1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
   }
   return 1;
 }

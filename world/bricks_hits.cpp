@@ -40,7 +40,6 @@ constexpr int kReactor = 54, kShield_Mount = 196, kShield_Outer = 194, kShield_I
 constexpr int kPower_Cube = 185, kSwitch = 165, kBomb = 56, kFirewheel = 126;
 constexpr int kBomb_Kind = 65, kShrapnel_Kind = 20, kLaser_Kind = 0, kBeam_Kind = 22;
 constexpr int kStats_Powerup = 19;
-constexpr int kSecret_Sound = 58, kPlayer_Hit_Sound = 51;
 constexpr float kMulti_Kill_Points = 50000.0f;
 constexpr float kSpecial_Bonus = 25000.0f;
 constexpr int kAlready_Given = -9999999;
@@ -206,7 +205,7 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
       // One bomb's shrapnel took several cubes.
       b.points = kMulti_Kill_Points;
       stats_multi_kills += same + 1;
-      if (same == 1 && Audible() && !D3DSfx.Play(kSecret_Sound, -2, -2)) {
+      if (same == 1 && Audible() && !D3DSfx.Play(SFX_REPLAY, -2, -2)) {
         D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
         return 0;
       }
@@ -220,7 +219,7 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
     }
     if (b.type == kPower_Cube && b.position.z > 0.0f) {
       b.points = kMulti_Kill_Points;
-      if (Audible() && !D3DSfx.Play(kSecret_Sound, -2, -2)) {
+      if (Audible() && !D3DSfx.Play(SFX_REPLAY, -2, -2)) {
         D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
         return 0;
       }
@@ -228,7 +227,7 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
   }
   if (b.type == kSwitch && b.active && b.switch_timer > 0.5f) {
     group_table[b.group_index] = group_table[b.group_index] ? 0 : 1;
-    if (!Play_At(72, b.position)) {
+    if (!Play_At(SFX_SWITCH, b.position)) {
       D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play FAILED");
       return 0;
     }
@@ -355,7 +354,7 @@ int Bricks::Deflect(Brick_Record &b, Brick_Bullet &s) {
   s.position = Add(Vec3{b.position.x, b.position.y, s.position.z}, Scale(d, half_width));
   D3DLights.Flash_Ex(b.position.x, b.position.y, b.position.z - 5.0f, 17, 195, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 1.0f,
                      0.0f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
-  if (!D3DSfx.Play(15, b.position.x, b.position.y, b.position.z)) {
+  if (!D3DSfx.Play(SFX_DEFLECTOR, b.position.x, b.position.y, b.position.z)) {
     D3DError_Log.Error_Printf("Bricks::Deflect - D3DSfx.Play FAILED");
     return 0;
   }
@@ -394,7 +393,7 @@ int Bricks::Ship_Hits(Brick_Record &b, float dt, bool &destroyed) {
     const bool live_reactor = b.type == kReactor && (num_power_cubes > 0 || b.energy > 5.0f);
     p.energy = live_reactor ? 0.0f : p.energy - 4.0f < 0.0f ? 0.0f : p.energy - 4.0f;
     if (2.0f * p.energy < b.energy) p.energy = 0.0f;
-    if (!Play_At(kPlayer_Hit_Sound, p.position)) {
+    if (!Play_At(SFX_PLAYER_HIT, p.position)) {
       D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play(PLAYER_HIT_SOUND) FAILED");
       return 0;
     }
@@ -712,7 +711,8 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
       return 0;
     }
     const bool last = num_power_cubes <= 1;
-    if (!Play_At(16, b.position) || !(last ? D3DSfx.Play(14, -2, -2) : Play_At(13, b.position))) {
+    if (!Play_At(SFX_DIRECT_CRATE_HIT, b.position) ||
+        !(last ? D3DSfx.Play(SFX_CRATES_DONE, -2, -2) : Play_At(SFX_CRATE_HIT, b.position))) {
       D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play FAILED");
       return 0;
     }
@@ -736,7 +736,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
     if (!rings(31, 6)) return 0;
     if (!b.has_light) {
       if (!shrink()) return 0;
-      if (!Play_At(65, b.position)) {
+      if (!Play_At(SFX_SHRINK_BRICK, b.position)) {
         D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play FAILED");
         return 0;
       }
@@ -775,7 +775,7 @@ int Bricks::Countdown(float seconds) {
   if (!countdown_text_live) countdown_second = second + 2;
   auto stop_effects = [&]() {
     meltdown_effects = 0;
-    if (!D3DSfx.Stop_Looping(57)) {
+    if (!D3DSfx.Stop_Looping(SFX_REACTOR_SIREN)) {
       D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Stop_Looping FAILED");
       return false;
     }
@@ -794,14 +794,14 @@ int Bricks::Countdown(float seconds) {
   }
   if (!D3DCamera.overhead && !meltdown_effects) {
     meltdown_effects = 1;
-    if (!D3DSfx.Play(57, true, -2.0f, -2.0f)) {
+    if (!D3DSfx.Play(SFX_REACTOR_SIREN, true, -2.0f, -2.0f)) {
       D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Play FAILED");
       return 0;
     }
     D3DSun.Start_Disco(52);
   }
   if (second == countdown_second) return 1;
-  if (countdown_second <= 60 && !D3DSfx.Play(75, -2, -2)) {
+  if (countdown_second <= 60 && !D3DSfx.Play(SFX_TIME_TICK, -2, -2)) {
     D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Play() FAILED");
     return 0;
   }
