@@ -15,7 +15,6 @@
 #include "world/autoplay.h"
 #include "world/bomber.h"
 #include "world/map.h"
-#include "world/level_links.h"
 #include "world/warp.h"
 
 #include <algorithm>
@@ -66,10 +65,10 @@ int Finale::Frame_Move(Gpu_Device *, float frame_time) {
   float &clock = D3DStats.level_clock;
   const float clock_left = std::max(clock, 0.0f);
   if (D3DAutoplay.on || D3DMap.map_number != FINALE_LEVEL || clock_left + timer <= 0.0f) {
-    running = D3DLevel_Links.finale = 0;
+    running = 0;
     return 1;
   }
-  running = D3DLevel_Links.finale = 1;
+  running = 1;
   Player &player = D3DPlayer;
   if (player.Attract_Play()) return 1;
 

@@ -48,7 +48,6 @@
 #include "world/bricks.h"
 #include "world/difficulty.h"
 #include "world/gates.h"
-#include "world/level_links.h"
 #include "world/map.h"
 #include "world/portal.h"
 #include "world/warp.h"
@@ -167,7 +166,6 @@ int Reset::New_Game(Gpu_Device *) {
   if (!D3DShutters.Closed()) return 1;
 
   Settings_Record &s = D3DSettings.record;
-  Level_Links &links = D3DLevel_Links;
   // The first game ever trains; so does one the menu's training item asked for.
   if (s.first_game) D3DTrainer.training = 1;
   s.control_devices_game = s.control_devices;
@@ -176,9 +174,6 @@ int Reset::New_Game(Gpu_Device *) {
   D3DAutoplay.on = 0;
   Player &player = D3DPlayer;
   player.players[0].autoplaying = 0;
-  links.real_game = 1;
-  links.player_autoplaying = 0;
-  links.any_player_active = 1;
   player.lives_left_counter = 1;
 
   if (!player.Reset(0)) return Fail("Reset::New_Game - D3DPlayer.Reset_Player(PLAYER_ONE) FAILED");
@@ -194,7 +189,6 @@ int Reset::New_Game(Gpu_Device *) {
   D3DZoom.Reset();
   D3DZoom.Start(0.0f, 0.0f, -25.0f);
   D3DStats.Reset();
-  links.stats_showing = links.stats_pending = 0;
   D3DAliens.Dequeue_All_Aliens();
   D3DBricks.Dequeue_All_Bricks();
   D3DFinale.running = 0;
@@ -222,7 +216,6 @@ int Reset::New_Game(Gpu_Device *) {
   D3DAbout.Reset();
   D3DControls.Reset();
   D3DRewind.Reset();
-  links.restart_point_valid = 0;
   D3DLights.Free_All(nullptr, true);
   D3DSun.Reset(true);
   D3DBomber.fly_in = 0;
@@ -246,7 +239,7 @@ int Reset::New_Game(Gpu_Device *) {
   D3DRewind.Reset();
 
   new_game_pending = 0;
-  links.level_clock_elapsed = 0.0f;
+  D3DStats.elapsed = 0.0f;
   D3DStats.level_clock = kLevel_Clock;
   D3DError_Log.Log_Printf("NEW GAME level %d", D3DMap.map_number + 1);
 

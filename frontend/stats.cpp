@@ -23,7 +23,6 @@
 #include "sound/sfx.h"
 #include "world/asteroids.h"
 #include "world/bricks.h"
-#include "world/level_links.h"
 #include "world/map.h"
 #include "world/portal.h"
 #include "world/warp.h"
@@ -86,18 +85,9 @@ int Stats::Reset() {
   const double score = D3DPlayer.players[0].score;
   score_at_start = score > 0.0 ? static_cast<std::int32_t>(std::min(score, 2147483647.0)) : 0;
   std::fill(std::begin(slots), std::end(slots), -1.0f);
-  Publish();
   return 1;
 }
 
-void Stats::Publish() {
-  Level_Links &links = D3DLevel_Links;
-  links.stats_showing = showing;
-  links.stats_pending = pending;
-  links.level_clock_left = level_clock;
-  links.level_clock_elapsed = elapsed;
-  published_elapsed_ = elapsed;
-}
 
 int Stats::Percentage(int hits, int total) {
   if (total <= 0) return 0;
@@ -144,7 +134,6 @@ int Stats::Start() {
   time_bonus = std::max(D3DZones.boss_time - elapsed, 0.0f);
   pending = 1;
   overdue_ = 0.0f;
-  Publish();
   D3DShutters.Start(0.0f, 0.1f, 0.1f, 0.5f);
   D3DLoops.Fade_To(0, 0.5f, D3DLoops.Choose_Loop_Set());
   D3DSfx.Stop_Looping(SFX_SHIELDS_LOW);
@@ -155,9 +144,6 @@ int Stats::Start() {
 
 int Stats::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Stats::Frame_Move");
-  // A new level zeroes the time played through the links; take that back before counting on.
-  if (D3DLevel_Links.level_clock_elapsed != published_elapsed_) elapsed = D3DLevel_Links.level_clock_elapsed;
-
   Player_Record &ship = D3DPlayer.players[0];
   const bool attract_proper = D3DPlayer.Attract_Play();
   if (!D3DTrainer.training && !D3DFinale.running && !D3DFreeze.frozen && !showing && !pending &&
@@ -198,7 +184,6 @@ int Stats::Frame_Move(Gpu_Device *, float frame_time) {
     }
     if (end && !End_Screen()) return 0;
   }
-  Publish();
   return 1;
 }
 
@@ -245,9 +230,8 @@ int Stats::End_Screen() {
   D3DAlerts.Clear();
   D3DLoops.Fade_To(0, 1.0f, D3DLoops.Choose_Loop_Set());
   if (!D3DSfx.Play(SFX_SHIELDS_UP, false, -2.0f, -2.0f)) return Fail("Stats::Frame Move - D3DSfx.Play() FAILED");
-  // The clock starts the new level from zero, whatever the level load left in the links.
+  // The clock starts the new level from zero.
   elapsed = 0.0f;
-  Publish();
   return 1;
 }
 

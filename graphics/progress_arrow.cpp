@@ -1,12 +1,12 @@
 #include "graphics/progress_arrow.h"
 
 #include "frontend/finale.h"
+#include "frontend/stats.h"
 #include "graphics/asset_ids.h"
 #include "graphics/render.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
-#include "world/level_links.h"
 #include "world/zones.h"
 
 Progress_Arrow D3DProgress_Arrow;
@@ -32,7 +32,7 @@ int Progress_Arrow::Cleanup() {
 float Progress_Arrow::Target_X() {
   // The level's time allowance is the zones' boss time; the time played comes from the level clock.
   const float allowance = D3DZones.boss_time;
-  const float elapsed = D3DLevel_Links.level_clock_elapsed;
+  const float elapsed = D3DStats.elapsed;
   return kHalf_Track - 2.0f * kHalf_Track * (allowance - elapsed) / (allowance > 1.0f ? allowance : 1.0f);
 }
 

@@ -225,7 +225,7 @@ int Bullets::Dequeue_All_Bullets() {
 }
 
 int Bullets::Play_Sound(int id, float x, float y, float z) {
-  if (sound_played) sound_played(id);
+  sound_played(id);
   return D3DSfx.Play(id, x, y, z);
 }
 

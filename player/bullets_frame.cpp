@@ -61,11 +61,9 @@ int Bullets::Frame_Move(Gpu_Device *, float frame_time) {
   const bool held = D3DGlobals.paused || D3DPortal.pending;
   const float dt = held ? 0.0f : frame_time;
   hostile_count = hostile_homing_count = player_bomb_count = shrapnel_count = 0;
-  alien_count_ =
-      alien_targets ? std::clamp(alien_targets(aliens_, BULLET_MAX_ALIEN_TARGETS), 0, BULLET_MAX_ALIEN_TARGETS) : 0;
-  asteroid_count_ = asteroid_targets ? std::clamp(asteroid_targets(asteroids_, BULLET_MAX_ASTEROID_TARGETS), 0,
-                                                  BULLET_MAX_ASTEROID_TARGETS)
-                                     : 0;
+  alien_count_ = std::clamp(alien_targets(aliens_, BULLET_MAX_ALIEN_TARGETS), 0, BULLET_MAX_ALIEN_TARGETS);
+  asteroid_count_ =
+      std::clamp(asteroid_targets(asteroids_, BULLET_MAX_ASTEROID_TARGETS), 0, BULLET_MAX_ASTEROID_TARGETS);
   Gather_Attractors();
 
   walking_ = true;

@@ -14,7 +14,6 @@
 #include "shell/settings.h"
 #include "sound/sfx.h"
 #include "world/autoplay.h"
-#include "world/level_links.h"
 #include "world/warp.h"
 
 #include <cmath>
@@ -61,17 +60,6 @@ Player::Player() {
 
 int Player::One_Time_Init() {
   TRACE_METHOD("Player::One_Time_Init");
-  // The sound effects keep quiet in attract play; the player module is where that state lives.
-  D3DSfx.attract_play = [] { return D3DPlayer.Attract_Play(); };
-  // The bricks fill the collision table through the level modules' hooks. A brick the full table refuses is
-  // not solid this frame; the overflow is logged, and the frame goes on rather than ending the game.
-  D3DLevel_Links.collision_reset = [] { return D3DCollision.Reset(); };
-  D3DLevel_Links.collision_spawn_brick = [](int id, const Gpu_Matrix &world, int mesh, const Vec3 &centre,
-                                            const Vec3 &box_min, const Vec3 &box_max, unsigned kind) {
-    D3DCollision.Spawn_Brick(static_cast<std::uint32_t>(id), &world, D3DMesh.GetMesh(mesh), &centre, &box_min, &box_max,
-                             kind);
-    return 1;
-  };
   return 1;
 }
 

@@ -27,7 +27,6 @@
 #include "world/asteroids.h"
 #include "world/autoplay.h"
 #include "world/bricks.h"
-#include "world/level_links.h"
 #include "world/map.h"
 #include "world/portal.h"
 #include "world/warp.h"
@@ -57,10 +56,7 @@ bool Fail(const char *text) {
 
 int Player::Frame_Move(Gpu_Device *device, float frame_time) {
   TRACE_METHOD("Player::Frame_Move");
-  Take_Level_Links();
-  const int result = Frame_Steps(device, frame_time);
-  Publish_Level_Links();
-  return result;
+  return Frame_Steps(device, frame_time);
 }
 
 int Player::Frame_Steps(Gpu_Device *device, float frame_time) {
@@ -105,11 +101,8 @@ int Player::Game_Over_Countdown(float frame_time) {
   D3DCollision.Reset();
   D3DWarp.distance = 0.0f;
   if (!D3DStars.Enqueue_All_Stars()) return Fail("Player::Frame_Move - D3DStars.Enqueue_All_Stars FAILED");
-  // Attract play takes the ship back; the level modules learn it through their links. A training game
-  // ends here too, so the next one from the menu is a real one.
+  // A training game ends here too, so the next one from the menu is a real one.
   D3DTrainer.training = 0;
-  D3DLevel_Links.real_game = 0;
-  D3DLevel_Links.player_autoplaying = 1;
   if (!D3DAutoplay.Start_Play()) return Fail("Player::Frame_Move - D3DAutoplay.Start_Play FAILED");
   players[0].respawn_time = 0.0f;
   D3DRender.Clear_Queues();

@@ -1,8 +1,10 @@
 #include "sound/sfx.h"
 
 #include "frontend/options.h"
+#include "graphics/camera.h"
 #include "platform/os.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
@@ -44,14 +46,14 @@ bool FMOD_Sfx::Audio_Ok(AUDIO_RESULT r, const char *caller) {
   return false;
 }
 
+// Positional sounds are heard from the camera's eye, which follows the scroll.
 void FMOD_Sfx::Listener(float &x, float &y, float &z) const {
-  x = 0.0f;
-  y = 0.0f;
-  z = -25.0f;
-  if (listener_position) listener_position(x, y, z);
+  x = D3DCamera.eye.x;
+  y = D3DCamera.eye.y;
+  z = D3DCamera.eye.z;
 }
 
-bool FMOD_Sfx::Attract_Play() const { return attract_play && attract_play(); }
+bool FMOD_Sfx::Attract_Play() const { return Game_State::Attract_Play(); }
 
 int FMOD_Sfx::One_Time_Init() {
   TRACE_METHOD("FMOD_Sfx::One_Time_Init");

@@ -30,11 +30,6 @@ public:
   Audio_System *system = nullptr;
   std::uint8_t setup = 0;
 
-  // Seams to modules not built yet. The positional sounds hear from the camera's eye and the effects are
-  // gated in attract play; until those modules fill these in, the listener sits where the camera starts
-  // and attract play is never on.
-  void (*listener_position)(float &x, float &y, float &z) = nullptr;
-  bool (*attract_play)() = nullptr;
   // Which sound system Setup asks for first; a machine without a sound device falls back to the silent one.
   Audio_Backend backend = AUDIO_BACKEND_MIXER;
 

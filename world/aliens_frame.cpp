@@ -17,9 +17,10 @@
 #include "sound/sfx.h"
 #include "world/aliens.h"
 #include "world/aliens_internal.h"
+#include "world/asteroids.h"
 #include "world/bomber.h"
 #include "world/force_field.h"
-#include "world/level_links.h"
+#include "world/level_view.h"
 #include "world/portal.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
@@ -113,7 +114,7 @@ int Aliens::Walk(float dt, float) {
       continue;
     }
     const float scroll = D3DWarp.distance;
-    const bool in_view = D3DLevel_Links.Box_Visible(a->world_min, a->world_max) ||
+    const bool in_view = D3DLevel_View.Box_Visible(a->world_min, a->world_max) ||
                          std::fabs(a->position.y - scroll) < 80.0f || (D3DBomber.fly_in && a->position.z < -32.5f);
     if (!in_view) {
       a->visible = 0;
@@ -227,7 +228,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
     D3DError_Log.Error_Printf("Aliens::Frame_Move - Death FAILED");
     return 0;
   }
-  if (D3DCamera.overhead && D3DLevel_Links.asteroid_storm && !a.shrinking && a.position.y < scroll - 20.0f)
+  if (D3DCamera.overhead && D3DAsteroids.storm && !a.shrinking && a.position.y < scroll - 20.0f)
     Start_Shrink(a);
   if (!a.shrinking && (a.gone || a.position.z < -100.0f)) {
     No_Last_Survivor(a);

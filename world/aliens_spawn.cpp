@@ -12,7 +12,7 @@
 #include "world/aliens_internal.h"
 #include "world/difficulty.h"
 #include "world/level_format.h"
-#include "world/level_links.h"
+#include "world/level_view.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
 
@@ -77,7 +77,7 @@ void Start_Record(Alien_Record &a, const Vec3 &position, int model) {
 }
 
 int Mesh_Box(Alien_Record &a, const char *failure) {
-  if (!D3DLevel_Links.Mesh_Bounding_Box(Aliens_Mesh_Number(a.model), a.mesh_min, a.mesh_max)) {
+  if (!D3DLevel_View.Mesh_Bounding_Box(Aliens_Mesh_Number(a.model), a.mesh_min, a.mesh_max)) {
     D3DError_Log.Error_Printf("%s", failure);
     return 0;
   }

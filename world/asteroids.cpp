@@ -23,7 +23,6 @@
 #include "shell/settings.h"
 #include "sound/sfx.h"
 #include "world/level_format.h"
-#include "world/level_links.h"
 #include "world/warp.h"
 #include "world/zones.h"
 
@@ -71,9 +70,6 @@ Gpu_Colour Channel_Colour(int channel, float value) {
 
 int Asteroids::One_Time_Init() {
   TRACE_METHOD("Asteroids::One_Time_Init");
-  D3DLevel_Links.asteroid_spawn_from_map = [](const Level_Map_Object &o) {
-    return D3DAsteroids.Spawn_From_Map_Object(o);
-  };
   return 1;
 }
 
@@ -267,7 +263,6 @@ int Asteroids::Frame_Move(Gpu_Device *, float frame_time) {
   int zone_quota = 0;
   if (!D3DZones.Num_Asteroids(zone_quota)) zone_quota = 0;
   storm = static_cast<float>(zone_quota) >= kStorm_Quota;
-  D3DLevel_Links.asteroid_storm = storm;
   quota = std::min(zone_quota, static_cast<int>(D3DPlayer.scroll_speed));
 
   int live = 0, placed = 0, placed_visible = 0, spheres = 0;
@@ -571,4 +566,22 @@ Asteroid_Record *Asteroids::Nearest_Asteroid_Ahead(const Vec3 &point) {
     }
   }
   return best;
+}
+
+int Asteroids_Bullet_Targets(Bullet_Asteroid_Target *out, int capacity) {
+  int n = 0;
+  for (Asteroid_Record *a = D3DAsteroids.head; a && n < capacity; a = a->next) {
+    Bullet_Asteroid_Target &t = out[n++];
+    t.energy = &a->energy;
+    t.age = a->age;
+    t.mesh = a->mesh;
+    t.world_matrix = &a->world_matrix;
+    t.box_min = a->world_box_min;
+    t.box_max = a->world_box_max;
+    t.position = a->position;
+    t.model = a->model;
+    t.value = a->value;
+    t.colour_ramp = a->colour_ramp;
+  }
+  return n;
 }

@@ -12,15 +12,17 @@
 #include "graphics/rings.h"
 #include "graphics/sun.h"
 #include "player/bullets.h"
+#include "player/freeze.h"
 #include "player/mines.h"
 #include "player/player.h"
 #include "player/powerups.h"
 #include "player/rewind.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "sound/sfx.h"
+#include "world/aliens.h"
 #include "world/force_field.h"
-#include "world/level_links.h"
 #include "world/portal.h"
 #include "world/reactor.h"
 #include "world/warp.h"
@@ -137,16 +139,15 @@ int Bricks::Gravity(Brick_Record &b, float dt) {
 }
 
 int Bricks::Check_And_Sway(Brick_Record &b, float dt, float real_dt) {
-  const Level_Links &links = D3DLevel_Links;
   Start_Motion(b);
   if (b.type == kSwitch) b.switch_timer += dt;
-  const bool held = D3DGlobals.paused || links.frozen;
+  const bool held = D3DGlobals.paused || D3DFreeze.frozen;
   if (held) {
     // The paused play-field stays alive: every brick that may sway rocks gently.
     b.sway_time = kSway_Time;
     if (b.sway_flag) b.swaying = 1;
   } else if (Ship_Within(b, b.trigger_value)) {
-    if (b.value > 0 && b.type != kStats_Crate && b.type != kReactor && !links.Attract_Play_Proper()) {
+    if (b.value > 0 && b.type != kStats_Crate && b.type != kReactor && !Game_State::Attract_Play()) {
       if (!Teleport(b)) {
         D3DError_Log.Error_Printf("Bricks::Check and Sway - Teleport FAILED");
         return 0;
@@ -230,8 +231,7 @@ int Bricks::Collect_Powerup(Brick_Record &b) {
 
 int Bricks::Spawn_Alien(Brick_Record &b) {
   if (b.world_min.z >= b.spawner_trigger) return 1;
-  const Level_Links &links = D3DLevel_Links;
-  if (links.alien_spawn_from_map && !links.alien_spawn_from_map(b, b.position.y - D3DWarp.distance)) {
+  if (!D3DAliens.Spawn_From_Brick(b)) {
     D3DError_Log.Error_Printf("Spawn_Alien - D3DAliens.Spawn_From_Map FAILED");
     return 0;
   }
@@ -469,7 +469,7 @@ int Bricks::Red_Target(Brick_Record &b, float dt) {
 }
 
 int Bricks::Meltdown(Brick_Record &b, float dt) {
-  if (num_reactors > 0 || D3DLevel_Links.Attract_Play() || !b.melt) return 1;
+  if (num_reactors > 0 || Game_State::Attract_Play() || !b.melt) return 1;
   if (meltdown_effects) {
     meltdown_effects = 0;
     if (!D3DSfx.Stop_Looping(SFX_REACTOR_SIREN)) {

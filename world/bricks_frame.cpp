@@ -5,8 +5,13 @@
 #include "world/bricks.h"
 
 #include "graphics/asset_ids.h"
+#include "graphics/collision.h"
+#include "player/freeze.h"
+#include "shell/game_state.h"
+#include "world/bricks_traffic.h"
 #include "world/cube.h"
 #include "world/launcher.h"
+#include "world/level_view.h"
 #include "world/turret.h"
 
 #include "graphics/camera.h"
@@ -21,7 +26,6 @@
 #include "sound/sfx.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
-#include "world/level_links.h"
 #include "world/map.h"
 #include "world/warp.h"
 #include "world/zones.h"
@@ -84,20 +88,19 @@ void Bricks::World_Transform(Brick_Record &b) {
 }
 
 int Bricks::Check_For_New_Zone() {
-  Level_Links &links = D3DLevel_Links;
-  if (num_bricks > 0 || links.Stats_Showing_Or_Pending()) return 1;
+  if (num_bricks > 0 || Game_State::Stats_Showing_Or_Pending()) return 1;
   meltdown_effects = 0;
   // The meltdown's siren, count and disco end with the level.
   if (countdown_text_live) Countdown_Text(nullptr);
   D3DSfx.Stop_Looping(SFX_REACTOR_SIREN);
   D3DSun.Disco_Stop();
   D3DSun.Reset(true);
-  if (links.Attract_Play()) {
+  if (Game_State::Attract_Play()) {
     if (!D3DMap.Select_Random_Map()) {
       D3DError_Log.Error_Printf("Bricks::Check_For_New_Zone - D3DMap.Select_Random_Map FAILED");
       return 0;
     }
-    if (links.collision_reset) links.collision_reset();
+    D3DCollision.Reset();
     if (!D3DAutoplay.Start_Play()) {
       D3DError_Log.Error_Printf("Bricks::Check_For_New_Zone - D3DAutoplay.Start_Play FAILED");
       return 0;
@@ -114,10 +117,10 @@ int Bricks::Check_For_New_Zone() {
 
 // Starts the motions that wait for their condition (the bullet-started ones start on a hit).
 void Bricks::Start_Motion(Brick_Record &b) {
-  const Level_Links &links = D3DLevel_Links;
-  if (links.any_player_active) {
-    const float dx = links.ship_position.x - b.position.x, dy = links.ship_position.y - b.position.y;
-    const float dz = links.ship_position.z - b.position.z;
+  if (Game_State::Any_Ship_Active()) {
+    const Vec3 ship = Game_State::Ship_Position(0);
+    const float dx = ship.x - b.position.x, dy = ship.y - b.position.y;
+    const float dz = ship.z - b.position.z;
     const float d2 = dx * dx + dy * dy + dz * dz;
     if (d2 < b.trigger_value)
       b.trigger = 1;
@@ -288,7 +291,6 @@ int Bricks::Render(Gpu_Device *device, Brick_Record &b, float dt) {
 
 int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
   TRACE_METHOD("Bricks::Frame_Move");
-  Level_Links &links = D3DLevel_Links;
   if (!Check_For_New_Zone()) {
     D3DError_Log.Error_Printf("Bricks::Frame Move - Check For New Zone FAILED");
     return 0;
@@ -298,16 +300,16 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
   gravitron = 0;
   above = below = 0;
   view_count = 0;
-  if (links.collision_reset) links.collision_reset();
+  D3DCollision.Reset();
   const float scroll = D3DWarp.distance;
   int radar_dishes = 0;
   // The paused frame walks the bricks too, with the real frame time: the machinery holds still.
-  const float dt = D3DGlobals.paused || links.frozen ? 0.0f : frame_time;
+  const float dt = D3DGlobals.paused || D3DFreeze.frozen ? 0.0f : frame_time;
 
-  if (links.brick_traffic_gather && !links.brick_traffic_gather(traffic)) return 0;
+  if (!gather_traffic(traffic)) return 0;
   Index_Traffic(dt);
   // The meltdown spreads from the last reactor once per frame.
-  if (num_reactors == 0 && !links.Attract_Play()) meltdown_radius += 12.5f * dt;
+  if (num_reactors == 0 && !Game_State::Attract_Play()) meltdown_radius += 12.5f * dt;
 
   Brick_Record *next = nullptr;
   for (Brick_Record *b = head; b; b = next) {
@@ -323,7 +325,7 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       return 0;
     }
     if (Is_Globe(b->type)) b->position = Vec3{b->spawn_position.x, scroll + b->spawn_position.y, b->spawn_position.z};
-    if (!links.Attract_Play() && !Meltdown(*b, dt)) {
+    if (!Game_State::Attract_Play() && !Meltdown(*b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame_Move - Meltdown FAILED");
       return 0;
     }
@@ -363,7 +365,7 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       cube_explode = 0;
       b->energy = 0.0f;
       b->points = 0.0f;
-      if (links.Box_Visible(b->world_min, b->world_max)) {
+      if (D3DLevel_View.Box_Visible(b->world_min, b->world_max)) {
         if (!Explode(*b, -1)) {
           D3DError_Log.Error_Printf("Bricks::Frame_Move - Explode FAILED");
           return 0;
@@ -380,13 +382,13 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       if (!Dequeue_Brick(b)) return 0;
       continue;
     }
-    if (!Is_Globe(b->type) && !links.Box_Visible(b->world_min, b->world_max)) {
+    if (!Is_Globe(b->type) && !D3DLevel_View.Box_Visible(b->world_min, b->world_max)) {
       b->on_screen = 0;
       if (!Remove_Accessories(b)) {
         D3DError_Log.Error_Printf("Bricks::Frame Move - Remove_Accessories FAILED");
         return 0;
       }
-      if (links.Box_Behind(b->world_min, b->world_max)) view_count += 1;
+      if (D3DLevel_View.Box_Behind(b->world_min, b->world_max)) view_count += 1;
       continue;
     }
     b->on_screen = 1;
@@ -401,7 +403,7 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       if (b->sway_flag) b->rotation_angle += b->spin_frequency * dt;
     }
     // Nothing moves while the game holds still, and a ship resting against a wall must not wear away.
-    if (!links.finale && dt > 0.0f && (b->collidable || b->turret_id > 0)) {
+    if (!Game_State::Finale_Running() && dt > 0.0f && (b->collidable || b->turret_id > 0)) {
       if (!Collision(*b, dt)) {
         D3DError_Log.Error_Printf("Bricks::Frame Move - Collision FAILED");
         return 0;
@@ -449,18 +451,16 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Red Target FAILED");
       return 0;
     }
-    if (links.collision_spawn_brick && !links.collision_spawn_brick(b->unique_id, b->world_matrix, b->type, b->position,
-                                                                    b->world_min, b->world_max, b->collision_byte)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - D3DCollision.Spawn Brick FAILED");
-      return 0;
-    }
+    // A brick the full table refuses is not solid this frame; the table logs the overflow.
+    D3DCollision.Spawn_Brick(static_cast<std::uint32_t>(b->unique_id), &b->world_matrix, D3DMesh.GetMesh(b->type),
+                             &b->position, &b->world_min, &b->world_max, b->collision_byte);
     if (!Render(device, *b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame_Move - Render FAILED");
       return 0;
     }
   }
   Drop_Traffic_Index();
-  if (links.brick_traffic_return && !links.brick_traffic_return(traffic)) return 0;
+  if (!return_traffic(traffic)) return 0;
   if (antiwarp_count == 0) antiwarp = 0;
   radar = 5.0f * static_cast<float>(radar_dishes) + 1.0f;
   float factor = static_cast<float>(num_power_cubes) * 0.125f;

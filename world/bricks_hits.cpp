@@ -5,6 +5,13 @@
 #include "world/bricks.h"
 
 #include "frontend/alerts.h"
+#include "frontend/stats.h"
+#include "graphics/colour_map.h"
+#include "graphics/text.h"
+#include "player/freeze.h"
+#include "player/secret.h"
+#include "shell/game_state.h"
+#include "shell/language.h"
 
 #include "world/turret.h"
 
@@ -25,7 +32,6 @@
 #include "shell/error_log.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
-#include "world/level_links.h"
 #include "world/zones.h"
 
 #include <algorithm>
@@ -69,7 +75,7 @@ bool Mesh_Hit(const Brick_Record &b, const Vec3 &origin, const Vec3 &direction, 
 }
 
 // Hit sounds and the like are for a game someone plays, not for the program playing itself.
-bool Audible() { return !D3DLevel_Links.Attract_Play_Proper(); }
+bool Audible() { return !Game_State::Attract_Play(); }
 
 int Play_At(int id, const Vec3 &p) { return D3DSfx.Play(id, p.x, p.y, p.z); }
 
@@ -205,7 +211,7 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
       // One bomb's shrapnel took several cubes.
       b.points = kMulti_Kill_Points;
       stats_multi_kills += same + 1;
-      if (same == 1 && Audible() && !D3DSfx.Play(SFX_REPLAY, -2, -2)) {
+      if (same == 1 && !D3DSecret.Game_Secret(D3DString.Get(192), SFX_REPLAY)) {
         D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
         return 0;
       }
@@ -219,7 +225,7 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
     }
     if (b.type == kPower_Cube && b.position.z > 0.0f) {
       b.points = kMulti_Kill_Points;
-      if (Audible() && !D3DSfx.Play(SFX_REPLAY, -2, -2)) {
+      if (!D3DSecret.Game_Secret(D3DString.Get(317), SFX_REPLAY)) {
         D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
         return 0;
       }
@@ -540,10 +546,13 @@ int Bricks::Explode(Brick_Record &b, int cause) {
       return 0;
     }
   }
-  if (!b.collectable && !D3DLevel_Links.restart_point_valid) {
+  if (!b.collectable && !D3DRewind.restart_valid) {
     stats_destroyed_targets += 1;
     if (stats_destroyed_targets == stats_targets) {
-      D3DPlayer.Add_Score(0, kSpecial_Bonus);
+      if (!D3DSecret.Special_Bonus(static_cast<int>(kSpecial_Bonus), D3DString.Get(193))) {
+        D3DError_Log.Error_Printf("Bricks::Explode - D3DSecret.Special_Bonus FAILED");
+        return 0;
+      }
       stats_destroyed_targets = kAlready_Given;
     }
   }
@@ -749,16 +758,39 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
   }
 }
 
+// The meltdown's count in big digits above the middle of the view: shown or replaced with a text, removed
+// with null, faded out with an empty text.
 int Bricks::Countdown_Text(const char *text) {
-  countdown_text_live = text && text[0] ? 1 : 0;
-  const Level_Links &links = D3DLevel_Links;
-  return links.countdown_text ? links.countdown_text(text) : 1;
+  if (!text || !text[0]) {
+    if (countdown_text_id != -1) {
+      if (!text)
+        D3DText.Dequeue_Text_Id(countdown_text_id);
+      else
+        D3DText.Set_Text_Id_Mode(countdown_text_id, 0.5f);
+    }
+    countdown_text_id = -1;
+    countdown_text_live = 0;
+    return 1;
+  }
+  constexpr float kY = 10.0f, kScale = 1.5f, kForever = 1.0e9f;
+  float r = 1.0f, g = 1.0f, b = 1.0f;
+  if (!Colour_Map::Map_RGB(14, 45, &r, &g, &b)) return 0;
+  if (countdown_text_id != -1) D3DText.Dequeue_Text_Id(countdown_text_id);
+  countdown_text_id = -1;
+  if (!D3DText.Spawn(text, -1, 1, 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, 0.0f, kY, 0.0f, 0.0f, kY, 0.0f,
+                     0.0f, kY, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, kScale, kScale, kScale, 0.0f, 0.9f * kScale,
+                     270.0f, 270.0f, 0.0f, 0.01f, 0.0f, -1.0f, kForever, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, kForever, 0.0f,
+                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 1, 0,
+                     &countdown_text_id, 0, 0))
+    return 0;
+  countdown_text_live = 1;
+  return 1;
 }
 
 int Bricks::Reactor_Meltdown(Brick_Record &b) {
   if (D3DZones.boss_time > 0.0f) return 1;
-  if (b.type == kReactor && (D3DLevel_Links.level_clock_left <= 60.0f || countdown_text_live)) {
-    if (!Countdown(D3DLevel_Links.level_clock_left)) {
+  if (b.type == kReactor && (D3DStats.level_clock <= 60.0f || countdown_text_live)) {
+    if (!Countdown(D3DStats.level_clock)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Countdown FAILED");
       return 0;
     }
@@ -770,7 +802,6 @@ int Bricks::Reactor_Meltdown(Brick_Record &b) {
 }
 
 int Bricks::Countdown(float seconds) {
-  const Level_Links &links = D3DLevel_Links;
   const int second = static_cast<int>(std::floor(seconds));
   if (!countdown_text_live) countdown_second = second + 2;
   auto stop_effects = [&]() {
@@ -785,11 +816,11 @@ int Bricks::Countdown(float seconds) {
     }
     return true;
   };
-  if (countdown_second > 60 || D3DPlayer.players[0].lives <= 0 || links.training) {
+  if (countdown_second > 60 || D3DPlayer.players[0].lives <= 0 || Game_State::Training()) {
     if (!stop_effects()) return 0;
     return countdown_text_live ? Countdown_Text(nullptr) : 1;
   }
-  if (links.finale || second < 0 || links.frozen || links.Attract_Play()) {
+  if (Game_State::Finale_Running() || second < 0 || D3DFreeze.frozen || Game_State::Attract_Play()) {
     return countdown_text_live ? Countdown_Text(nullptr) : 1;
   }
   if (!D3DCamera.overhead && !meltdown_effects) {
@@ -813,7 +844,7 @@ int Bricks::Countdown(float seconds) {
                                                   : "Bricks::Countdown - Text.Spawn FAILED");
     return 0;
   }
-  if (links.real_game && !D3DCamera.overhead && num_reactors > 0) {
+  if (!Game_State::Attract_Play() && !D3DCamera.overhead && num_reactors > 0) {
     for (Brick_Record *o = head; o; o = o->next)
       if (o->type == kReactor) o->flash_rate = 3.0f;
     Player_Record &one = D3DPlayer.players[0];

@@ -2,6 +2,7 @@
 
 #include "graphics/camera.h"
 #include "graphics/lights.h"
+#include "player/bullets.h"
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/error_log.h"
@@ -201,7 +202,8 @@ int Force_Field::Frame_Move(Gpu_Device *, float frame_time) {
     if (d2 < best) best = d2, nearest = f;
     if (f->moved) {
       if (!D3DFreeze.frozen && !Fire(*f, frame_time)) return Fail("Force_Field::Frame Move - Fire FAILED");
-      if (beam_collision && !beam_collision(*f)) return Fail("Force_Field::Frame Move - Collision FAILED");
+      // The beams of other fields end at this one.
+      if (!End_Beams_At(D3DBullets.head, *f)) return Fail("Force_Field::Frame Move - Collision FAILED");
     }
     f->moved = 0;
     if (!f->in_use) {

@@ -105,21 +105,31 @@ bool Attract_Play_Proper() { return D3DPlayer.Attract_Play(); }
 
 // ---------------------------------------------------------------- shots
 
+int Fixture_Bullet(int kind, int owner, int colour_index, float size, float strength, const Vec3 &at, const Vec3 &d) {
+  return D3DBullets.Spawn(kind, owner, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+}
+
+int Fixture_Homing(int kind, int owner, int target_id, int colour_index, float size, float strength, const Vec3 &at,
+                   const Vec3 &d) {
+  return D3DBullets.Spawn_Homing(kind, owner, target_id, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+}
+
+int Fixture_Missile(int type, int owner, float scale, const Vec3 &at, const Vec3 &d) {
+  return D3DMissiles.Spawn(type, owner, scale, at.x, at.y, at.z, d.x, d.y, d.z);
+}
+
 int Fixture_Shots::Bullet(int kind, int owner, int colour_index, float size, float strength, const Vec3 &at,
                           const Vec3 &d) const {
-  if (bullet) return bullet(kind, owner, colour_index, size, strength, at, d);
-  return D3DBullets.Spawn(kind, owner, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+  return bullet(kind, owner, colour_index, size, strength, at, d);
 }
 
 int Fixture_Shots::Homing(int kind, int owner, int target_id, int colour_index, float size, float strength,
                           const Vec3 &at, const Vec3 &d) const {
-  if (homing) return homing(kind, owner, target_id, colour_index, size, strength, at, d);
-  return D3DBullets.Spawn_Homing(kind, owner, target_id, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+  return homing(kind, owner, target_id, colour_index, size, strength, at, d);
 }
 
 int Fixture_Shots::Missile(int type, int owner, float scale, const Vec3 &at, const Vec3 &d) const {
-  if (missile) return missile(type, owner, scale, at, d);
-  return D3DMissiles.Spawn(type, owner, scale, at.x, at.y, at.z, d.x, d.y, d.z);
+  return missile(type, owner, scale, at, d);
 }
 
 // ---------------------------------------------------------------- aim rules shared with the launchers
