@@ -168,7 +168,7 @@ int Map::Load() {
     return 0;
   }
   // Nothing of the previous level stays: its turrets, asteroids and energy bars go, and its eclipse ends.
-  if (!D3DTurret.Dequeue_All_Turrets() || !D3DAsteroids.Dequeue_All_Asteroids() ||
+  if (!D3DTurret.Dequeue_All_Turrets() || !D3DAsteroids.Dequeue_Map_Asteroids() ||
       !D3DEnergy_Bars.Dequeue_All_Energy_Bars()) {
     D3DError_Log.Error_Printf("Map::Load - empty play-field FAILED");
     return 0;
