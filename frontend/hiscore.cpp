@@ -94,9 +94,7 @@ int Hiscore::Cleanup() {
   return 1;
 }
 
-int Hiscore::Show_Message(const char *text, float seconds) {
-  return display_message(text, seconds);
-}
+int Hiscore::Show_Message(const char *text, float seconds) { return display_message(text, seconds); }
 
 int Hiscore::Grab_Date(int *day, int *month, int *year, const char **month_name) {
   Os_Local_Time now = read_clock ? read_clock() : Os_Get_Local_Time();

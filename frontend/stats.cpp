@@ -88,7 +88,6 @@ int Stats::Reset() {
   return 1;
 }
 
-
 int Stats::Percentage(int hits, int total) {
   if (total <= 0) return 0;
   return static_cast<int>(static_cast<long long>(hits) * 100 / total);

@@ -1,9 +1,9 @@
-#include "graphics/effect_random.h"
-#include "graphics/colour_map.h"
-#include "graphics/text.h"
 #include "player/secret.h"
 
 #include "graphics/bonus.h"
+#include "graphics/colour_map.h"
+#include "graphics/effect_random.h"
+#include "graphics/text.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "sound/sfx.h"
@@ -27,9 +27,9 @@ bool Secret_Text(const char *text, float start_x, float start_z) {
   if (!Colour_Map::Map_RGB(16, 249, &r, &g, &b)) return false;
   return D3DText.Spawn(text, -1, 1, 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, start_x, kY, start_z, 0.0f, kY,
                        0.0f, 50.0f, kY, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, kScale, kScale, kScale, 0.0f,
-                       0.9f * kScale, 60.0f, 60.0f, 1.0f, 0.05f, 0.0f, 0.0f, kHold, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f,
-                       kHold, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.8f, 0.8f, 0.8f, 0, 1,
-                       0, 0, 0, 1, 1, 1, nullptr, 0, 0) != 0;
+                       0.9f * kScale, 60.0f, 60.0f, 1.0f, 0.05f, 0.0f, 0.0f, kHold, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, kHold,
+                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.8f, 0.8f, 0.8f, 0, 1, 0, 0, 0,
+                       1, 1, 1, nullptr, 0, 0) != 0;
 }
 
 } // namespace

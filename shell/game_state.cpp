@@ -15,9 +15,7 @@ bool Finale_Running() { return D3DFinale.running != 0; }
 bool Training() { return D3DTrainer.training != 0; }
 float Scroll_Distance() { return D3DWarp.distance; }
 
-bool Ship_Active(int player) {
-  return player >= 0 && player < PLAYER_COUNT && D3DPlayer.players[player].active != 0;
-}
+bool Ship_Active(int player) { return player >= 0 && player < PLAYER_COUNT && D3DPlayer.players[player].active != 0; }
 
 bool Any_Ship_Active() { return Ship_Active(0) || Ship_Active(1); }
 

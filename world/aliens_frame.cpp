@@ -228,8 +228,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
     D3DError_Log.Error_Printf("Aliens::Frame_Move - Death FAILED");
     return 0;
   }
-  if (D3DCamera.overhead && D3DAsteroids.storm && !a.shrinking && a.position.y < scroll - 20.0f)
-    Start_Shrink(a);
+  if (D3DCamera.overhead && D3DAsteroids.storm && !a.shrinking && a.position.y < scroll - 20.0f) Start_Shrink(a);
   if (!a.shrinking && (a.gone || a.position.z < -100.0f)) {
     No_Last_Survivor(a);
     Start_Shrink(a);

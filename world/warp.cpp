@@ -70,7 +70,8 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
     if (up) distance += kDeveloper_Scroll_Rate * dt;
     if (down) distance -= kDeveloper_Scroll_Rate * dt;
     if ((up || down) && D3DZones.scroll_hold != 0.0f)
-      for (Player_Record &p : D3DPlayer.players) p.position.y = distance;
+      for (Player_Record &p : D3DPlayer.players)
+        p.position.y = distance;
   }
   if (D3DCamera.overhead && !running && !D3DShutters.running && D3DAsteroids.storm && !Start(240.0, 1.0f)) {
     D3DError_Log.Error_Printf("Warp::Frame Move - Warp Start FAILED");

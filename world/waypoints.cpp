@@ -225,8 +225,8 @@ int Waypoints::Next_Waypoint(int &order, int &path_number, Vec3 &position) {
   for (Waypoint *w = head; w; w = w->next) {
     if (w->path != path_number || w->order != order) continue;
     position = w->position;
-    const bool attract_branch = Game_State::Attract_Play() && w->path >= 40 && w->path <= 45 &&
-                                w->branch_path >= 40 && w->branch_path <= 45 && (std::rand() & 2);
+    const bool attract_branch = Game_State::Attract_Play() && w->path >= 40 && w->path <= 45 && w->branch_path >= 40 &&
+                                w->branch_path <= 45 && (std::rand() & 2);
     if (w->branch_path >= 0 && (w->switch_on || attract_branch)) {
       order = w->branch_order;
       path_number = w->branch_path;

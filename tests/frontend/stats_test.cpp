@@ -4,9 +4,9 @@
 #include "frontend/hiscore.h"
 #include "frontend/stats.h"
 
-#include "graphics/text.h"
-#include "frontend/trainer.h"
 #include "front_end_support.h"
+#include "frontend/trainer.h"
+#include "graphics/text.h"
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/game_state.h"

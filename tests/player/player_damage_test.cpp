@@ -2,8 +2,8 @@
 // controls pressed through the input layer.
 #include "frontend/stats.h"
 #include "frontend/trainer.h"
-#include "player_frame_fixture.h"
 #include "player/player.h"
+#include "player_frame_fixture.h"
 
 namespace {
 

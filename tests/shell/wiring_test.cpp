@@ -69,7 +69,8 @@ protected:
     ASSERT_TRUE(Link_Game_Data()) << "the program folder's data is needed";
     if (!std::filesystem::exists("FMOD_Sfx")) {
       std::string pack;
-      for (int id = 0; id < SFX_COUNT; ++id) pack += std::string("\x04\0\0\0OggS", 8);
+      for (int id = 0; id < SFX_COUNT; ++id)
+        pack += std::string("\x04\0\0\0OggS", 8);
       Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
     }
     D3DSfx.backend = AUDIO_BACKEND_SILENT;

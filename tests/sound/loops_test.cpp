@@ -6,8 +6,8 @@
 
 #include "frontend/alerts.h"
 #include "frontend/finale.h"
-#include "graphics/camera.h"
 #include "frontend/stats.h"
+#include "graphics/camera.h"
 #include "player/player.h"
 #include "shell/settings.h"
 #include "sound/loops.h"

@@ -4,8 +4,8 @@
 
 #include "frontend/options.h"
 #include "graphics/camera.h"
-#include "player/player.h"
 #include "platform/os.h"
+#include "player/player.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"

@@ -7,18 +7,15 @@
 #include "graphics/energy_bars.h"
 #include "graphics/mesh.h"
 #include "graphics/vapours.h"
+#include "player/bullets.h"
 #include "player/player.h"
+#include "player/powerups.h"
 #include "shell/globals.h"
+#include "support/game_data.h"
 #include "world/autoplay.h"
 #include "world/force_field.h"
 #include "world/level_view.h"
 #include "world/reactor.h"
-#include "graphics/energy_bars.h"
-#include "graphics/mesh.h"
-#include "graphics/vapours.h"
-#include "player/bullets.h"
-#include "player/powerups.h"
-#include "support/game_data.h"
 
 #include <vector>
 
