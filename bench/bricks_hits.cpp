@@ -3,7 +3,7 @@
 #include "graphics/mesh.h"
 #include "shell/sage.h"
 #include "world/bricks.h"
-#include "world/level_links.h"
+#include "world/level_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +18,7 @@ struct Busy_Field {
   std::vector<Brick_Particle> particles;
 
   Busy_Field() {
-    D3DLevel_Links.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
+    D3DLevel_View.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
       lo = Vec3{-1.0f, -1.0f, -0.5f};
       hi = Vec3{1.0f, 1.0f, 0.5f};
       return 1;

@@ -209,3 +209,8 @@ int Controls::DIK_to_Text(int key, char *out) {
   std::snprintf(out, CONTROLS_KEY_NAME_SIZE, "%s", name ? name : "Unknown");
   return 1;
 }
+
+int Controls_Generic_Message(const char *text, float seconds) {
+  D3DError_Log.Log_Printf("Message \"%s\" for %.1f seconds", text ? text : "", static_cast<double>(seconds));
+  return D3DControls.Display_Generic_Message(text, seconds);
+}

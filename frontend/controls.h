@@ -36,3 +36,7 @@ public:
 };
 
 extern Controls D3DControls;
+
+// The one transient message line, logged as well: what the menu and the hiscore files show their notices
+// with.
+int Controls_Generic_Message(const char *text, float seconds);

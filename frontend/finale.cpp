@@ -15,7 +15,6 @@
 #include "world/autoplay.h"
 #include "world/bomber.h"
 #include "world/map.h"
-#include "world/level_links.h"
 #include "world/warp.h"
 
 #include <algorithm>
@@ -26,8 +25,6 @@ Finale D3DFinale;
 
 namespace {
 
-constexpr int kSound_Meltdown_Siren = 57, kSound_Claxon = 62, kSound_Low_Fuel = 28;
-constexpr int kSound_Secret = 58, kSound_Tick = 75;
 constexpr int kFirst_Credit = 289, kLast_Credit = 305;
 constexpr int kString_Bonus = 196, kString_Points = 318;
 constexpr float kCompletion_Bonus = 1000000.0f;
@@ -68,10 +65,10 @@ int Finale::Frame_Move(Gpu_Device *, float frame_time) {
   float &clock = D3DStats.level_clock;
   const float clock_left = std::max(clock, 0.0f);
   if (D3DAutoplay.on || D3DMap.map_number != FINALE_LEVEL || clock_left + timer <= 0.0f) {
-    running = D3DLevel_Links.finale = 0;
+    running = 0;
     return 1;
   }
-  running = D3DLevel_Links.finale = 1;
+  running = 1;
   Player &player = D3DPlayer;
   if (player.Attract_Play()) return 1;
 
@@ -101,9 +98,9 @@ int Finale::Frame_Move(Gpu_Device *, float frame_time) {
 int Finale::Start() {
   if (started) return 1;
   TRACE_METHOD("Finale::Start");
-  if (!D3DSfx.Stop_Looping(kSound_Meltdown_Siren)) return Fail("Finale::Start - D3DSfx.Stop_Looping FAILED");
+  if (!D3DSfx.Stop_Looping(SFX_REACTOR_SIREN)) return Fail("Finale::Start - D3DSfx.Stop_Looping FAILED");
   if (!D3DSun.Disco_Stop()) return Fail("Finale::Start - Sun.Disco_Stop FAILED");
-  if (!D3DSfx.Stop_Looping(kSound_Claxon) || !D3DSfx.Stop_Looping(kSound_Low_Fuel))
+  if (!D3DSfx.Stop_Looping(SFX_SHIELDS_LOW) || !D3DSfx.Stop_Looping(SFX_FUEL_LOW))
     return Fail("Finale::Start - D3DSfx.Stop_Looping FAILED");
   Player_Record &ship = D3DPlayer.players[0];
   ship.low_fuel_alarm = 0;
@@ -136,7 +133,7 @@ int Finale::Start() {
   const char *points = D3DString.Get(kString_Points);
   char text[128];
   std::snprintf(text, sizeof text, "%s %s %s!", bonus ? bonus : "", number, points ? points : "");
-  if (!D3DSecret.Game_Secret(text, kSound_Secret)) return Fail("Finale::Start -  D3DSecret.Game Secret FAILED");
+  if (!D3DSecret.Game_Secret(text, SFX_REPLAY)) return Fail("Finale::Start -  D3DSecret.Game Secret FAILED");
   return 1;
 }
 
@@ -148,7 +145,7 @@ int Finale::Time_Bonus(float frame_time) {
   bonus_clock = 0.0f;
   clock = std::max(clock - 1.0f, 0.0f);
   D3DPlayer.Add_Score(0, kTick_Points);
-  if (!D3DSfx.Play(kSound_Tick, false, -2.0f, -2.0f)) return Fail("Finale::Time_Bonus- D3DSfx.Play() FAILED");
+  if (!D3DSfx.Play(SFX_TIME_TICK, false, -2.0f, -2.0f)) return Fail("Finale::Time_Bonus- D3DSfx.Play() FAILED");
   return 1;
 }
 

@@ -67,11 +67,6 @@ void Merge_Table(Hiscore_Entry *table, const Hiscore_Entry *kept, const Hiscore_
   std::memcpy(table, candidates, sizeof(Hiscore_Entry) * HISCORE_PLACES);
 }
 
-int Log_Message(const char *text, float seconds) {
-  D3DError_Log.Log_Printf("Hiscore - message \"%s\" for %.1f seconds", text, static_cast<double>(seconds));
-  return 1;
-}
-
 // A damaged own file is an error the player should hear about; a file chosen for import that
 // does not load is told on screen, so the log only notes it.
 void Report(bool error, const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -99,9 +94,7 @@ int Hiscore::Cleanup() {
   return 1;
 }
 
-int Hiscore::Show_Message(const char *text, float seconds) {
-  return display_message ? display_message(text, seconds) : Log_Message(text, seconds);
-}
+int Hiscore::Show_Message(const char *text, float seconds) { return display_message(text, seconds); }
 
 int Hiscore::Grab_Date(int *day, int *month, int *year, const char **month_name) {
   Os_Local_Time now = read_clock ? read_clock() : Os_Get_Local_Time();

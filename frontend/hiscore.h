@@ -2,6 +2,7 @@
 // folder, kept in one fixed-size image that is also the folder's hiscore file "highscore.dat".
 // Name entry and the table screens build on this image.
 #pragma once
+#include "frontend/controls.h"
 #include "platform/os.h"
 
 #include <cstddef>
@@ -96,8 +97,8 @@ public:
 
   // Today's date; tests set a fixed one.
   Os_Local_Time (*read_clock)() = &Os_Get_Local_Time;
-  // Shows a short message on screen for some seconds; 0 when it cannot.
-  int (*display_message)(const char *text, float seconds) = nullptr;
+  // Shows a short message on screen for some seconds; 0 when it cannot. Tests may listen in.
+  int (*display_message)(const char *text, float seconds) = &Controls_Generic_Message;
 
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kString_New_Hiscore = 190;
 constexpr int kString_Table_Heading = 320;
-constexpr int kSound_Place_Improved = 52;
 // A name typed in gets letters while it is shorter than this.
 constexpr int kName_Typed_Max = 20;
 
@@ -324,7 +323,7 @@ int Hiscore::Display_Position_In_Table(float) {
     return Fail("Hiscore::Display_Position_In_Table - Grab_Table_Entry FAILED");
   if (!D3DText.Falling_Text(text, kHighlight_Ramp, kHighlight_Index, 0.6f, 6.0f, 0.0f))
     return Fail("Hiscore::Display_Position_In_Table - Text.Spawn FAILED");
-  if (!D3DSfx.Play(kSound_Place_Improved, false, -2.0f, -2.0f))
+  if (!D3DSfx.Play(SFX_PLAYER_ONE_HISCORE, false, -2.0f, -2.0f))
     return Fail("Hiscore::Display_Position_In_Table - D3DSfx.Play FAILED");
   return 1;
 }

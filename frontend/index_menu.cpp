@@ -30,7 +30,6 @@ constexpr int kItem_Strings[INDEX_TEXT_IDS] = {0, 319, 307, 320, 331, 322, 323, 
 constexpr int kReturn_String = 326;
 
 constexpr int kMenu_Colour_Map = 52, kLine_Colour_Index = 32;
-constexpr int kSound_Move = 40, kSound_Choose = 48;
 constexpr float kLetter_Scale_Per_Spacing = 0.25f, kHighlight_Scale = 1.2f;
 constexpr float kQuit_Top = 5.0f;
 constexpr float kReturn_Scale = 0.4f, kReturn_X = 15.0f, kReturn_Y = -15.0f;
@@ -165,10 +164,10 @@ int Index::Main() {
   const int step = Key_Step(key);
   if (step < 0) main_cursor = main_cursor == INDEX_FIRST_ITEM ? INDEX_LAST_MAIN_ITEM : main_cursor - 1;
   if (step > 0) main_cursor = main_cursor == INDEX_LAST_MAIN_ITEM ? INDEX_FIRST_ITEM : main_cursor + 1;
-  if (main_cursor != before && !D3DSfx.Play(kSound_Move, false, -2.0f, -2.0f))
+  if (main_cursor != before && !D3DSfx.Play(SFX_MESSAGE_CHAR, false, -2.0f, -2.0f))
     return Fail("Index::Main - D3DSfx.Play FAILED");
   if (key == DIK_RETURN) {
-    if (!D3DSfx.Play(kSound_Choose, false, -2.0f, -2.0f)) return Fail("Index::Main - D3DSfx.Play FAILED");
+    if (!D3DSfx.Play(SFX_OPTION_SELECT, false, -2.0f, -2.0f)) return Fail("Index::Main - D3DSfx.Play FAILED");
     page = INDEX_CHOSEN;
     return Choose(main_cursor);
   }
@@ -210,10 +209,10 @@ int Index::Quit() {
   const int step = Key_Step(key);
   if (step < 0 && quit_cursor > INDEX_QUIT_YES) --quit_cursor;
   if (step > 0 && quit_cursor < INDEX_QUIT_NO) ++quit_cursor;
-  if (quit_cursor != before && !D3DSfx.Play(kSound_Move, false, -2.0f, -2.0f))
+  if (quit_cursor != before && !D3DSfx.Play(SFX_MESSAGE_CHAR, false, -2.0f, -2.0f))
     return Fail("Options::Quit - D3DSfx.Play FAILED");
   if (key == DIK_RETURN) {
-    if (!D3DSfx.Play(kSound_Choose, false, -2.0f, -2.0f)) return Fail("Options::Quit - D3DSfx.Play FAILED");
+    if (!D3DSfx.Play(SFX_OPTION_SELECT, false, -2.0f, -2.0f)) return Fail("Options::Quit - D3DSfx.Play FAILED");
     Clear_Lines();
     if (quit_cursor == INDEX_QUIT_YES) {
       D3DGlobals.quit_request = 1;

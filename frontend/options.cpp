@@ -35,7 +35,6 @@ Options D3DOptions;
 namespace {
 
 constexpr int kMenu_Colour_Map = 52, kLine_Colour_Index = 32;
-constexpr int kSound_Move = 40, kSound_Choose = 48;
 constexpr float kLetter_Scale_Per_Spacing = 0.25f, kHighlight_Scale = 1.2f;
 constexpr float kForever = 1.0e9f;
 constexpr float kGrow_Rate = 270.0f;
@@ -208,11 +207,11 @@ int Options::Navigate(const char *page_name, int &cursor, int first, int last, b
   if (!capturing_key && (key == DIK_UP || key == DIK_DOWN)) {
     if (key == DIK_UP) cursor = cursor <= first ? last : cursor - 1;
     if (key == DIK_DOWN) cursor = cursor >= last ? first : cursor + 1;
-    if (!D3DSfx.Play(kSound_Move, false, -2.0f, -2.0f)) return Fail2(page_name, "D3DSfx.Play");
+    if (!D3DSfx.Play(SFX_MESSAGE_CHAR, false, -2.0f, -2.0f)) return Fail2(page_name, "D3DSfx.Play");
   }
   // Escape ends a capture as Enter does, without binding anything.
   if (key == DIK_RETURN || (capturing_key && key == DIK_ESCAPE)) {
-    if (!D3DSfx.Play(kSound_Choose, false, -2.0f, -2.0f)) return Fail2(page_name, "D3DSfx.Play");
+    if (!D3DSfx.Play(SFX_OPTION_SELECT, false, -2.0f, -2.0f)) return Fail2(page_name, "D3DSfx.Play");
     enter = true;
   }
   return 1;
@@ -607,7 +606,7 @@ int Options::Sound() {
     if (v != static_cast<int>(s.effects_volume)) {
       s.effects_volume = static_cast<std::uint32_t>(v);
       // A sample of the new loudness.
-      if (!D3DSfx.Play(kSound_Choose, false, -2.0f, -2.0f)) return Fail("Options::Sound - D3DSfx.Play FAILED");
+      if (!D3DSfx.Play(SFX_OPTION_SELECT, false, -2.0f, -2.0f)) return Fail("Options::Sound - D3DSfx.Play FAILED");
     }
   }
   if (enter) {

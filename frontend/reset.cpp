@@ -52,7 +52,6 @@
 #include "world/bricks.h"
 #include "world/difficulty.h"
 #include "world/gates.h"
-#include "world/level_links.h"
 #include "world/map.h"
 #include "world/portal.h"
 #include "world/warp.h"
@@ -65,9 +64,6 @@ namespace {
 
 constexpr int kTraining_Counter = 6;
 constexpr int kGame_Counter = 12;
-constexpr int kSound_Menu_Open = 48;
-constexpr int kSound_Game_Start = 64;
-constexpr int kSound_Meltdown_Siren = 57;
 constexpr float kLevel_Clock = 1200.0f;
 constexpr float kPlayer_Timer_Start = 3.0f;
 constexpr float kRestart_Delay = 1.5f;
@@ -101,7 +97,7 @@ int Reset::Check_User_Input(Gpu_Device *device, float) {
     D3DGlobals.gate_enter = 0;
     if (!Clear_Intro()) return Fail("Reset::Check_User_Input - Clear_Intro FAILED");
     if (!D3DIndex.Activate(0.0f)) return Fail("Reset::Check_User_Input - Index.Activate FAILED");
-    if (!D3DSfx.Play(kSound_Menu_Open, false, -2.0f, -2.0f))
+    if (!D3DSfx.Play(SFX_OPTION_SELECT, false, -2.0f, -2.0f))
       return Fail("Reset::Check_User_Input - D3DSfx.Play FAILED");
   }
 
@@ -180,7 +176,6 @@ int Reset::New_Game(Gpu_Device *) {
   if (!D3DShutters.Closed()) return 1;
 
   Settings_Record &s = D3DSettings.record;
-  Level_Links &links = D3DLevel_Links;
   // The first game ever trains; so does one the menu's training item asked for.
   if (s.first_game) D3DTrainer.training = 1;
   s.control_devices_game = s.control_devices;
@@ -189,9 +184,6 @@ int Reset::New_Game(Gpu_Device *) {
   D3DAutoplay.on = 0;
   Player &player = D3DPlayer;
   player.players[0].autoplaying = 0;
-  links.real_game = 1;
-  links.player_autoplaying = 0;
-  links.any_player_active = 1;
   player.lives_left_counter = 1;
 
   if (!player.Reset(0)) return Fail("Reset::New_Game - D3DPlayer.Reset_Player(PLAYER_ONE) FAILED");
@@ -207,7 +199,6 @@ int Reset::New_Game(Gpu_Device *) {
   D3DZoom.Reset();
   D3DZoom.Start(0.0f, 0.0f, -25.0f);
   D3DStats.Reset();
-  links.stats_showing = links.stats_pending = 0;
   D3DAliens.Dequeue_All_Aliens();
   D3DEnergy_Bars.Dequeue_All_Energy_Bars();
   D3DProgress_Arrow.Dequeue_All();
@@ -242,7 +233,6 @@ int Reset::New_Game(Gpu_Device *) {
   D3DAbout.Reset();
   D3DControls.Reset();
   D3DRewind.Reset();
-  links.restart_point_valid = 0;
   // Both ships come in with the immunity of a restart.
   for (Player_Record &p : player.players)
     p.shield_time = kRestart_Delay;
@@ -263,13 +253,13 @@ int Reset::New_Game(Gpu_Device *) {
   D3DLights.Set_Direction(0, 250000.0f, 250000.0f, 1000000.0f);
 
   s.games_started += 1;
-  if (!D3DSfx.Play(kSound_Game_Start, false, -2.0f, -2.0f)) return Fail("Reset::New Game - D3DSfx.Play() FAILED");
+  if (!D3DSfx.Play(SFX_SHIELDS_UP, false, -2.0f, -2.0f)) return Fail("Reset::New Game - D3DSfx.Play() FAILED");
   D3DLoops.Fade_To(0, 1.0f, D3DLoops.Choose_Loop_Set());
   player.Reset_View_Points();
   D3DRewind.Reset();
 
   new_game_pending = 0;
-  links.level_clock_elapsed = 0.0f;
+  D3DStats.elapsed = 0.0f;
   D3DStats.level_clock = kLevel_Clock;
   D3DError_Log.Log_Printf("NEW GAME level %d", D3DMap.map_number + 1);
 
@@ -311,7 +301,7 @@ int Reset::Clear_Level() {
   D3DDebris.Dequeue_All_Dust();
   if (!D3DDebris.Enqueue_All_Debris()) return Fail("Reset::Clear_Level - D3DDebris.Enqueue_All_Debris FAILED");
   D3DSun.Disco_Stop();
-  D3DSfx.Stop_Looping(kSound_Meltdown_Siren);
+  D3DSfx.Stop_Looping(SFX_REACTOR_SIREN);
   D3DRender.Clear_Queues();
   return 1;
 }

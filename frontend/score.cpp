@@ -4,6 +4,7 @@
 #include "frontend/hiscore.h"
 #include "frontend/stats.h"
 #include "frontend/trainer.h"
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/render.h"
 #include "graphics/text.h"
@@ -28,19 +29,10 @@ Score D3DScore;
 namespace {
 
 constexpr int kPass_Overlay = 1;
-constexpr int kTexture_Digit_0 = 31; // digits 31..40, letters 41..66
-constexpr int kTexture_Letter_A = 41;
 // The letter set has no colon: the clock builds one from two full stops.
-constexpr int kTexture_Full_Stop = 72;
 constexpr float kColon_Dot_Rise = 0.42f;
-constexpr int kTexture_Times = 64; // the letter X
-constexpr int kTexture_Blip = 99;
-constexpr int kTexture_Fuel_Segment = 144;
-constexpr int kTexture_Count = 154;
-constexpr int kSound_Fuel_Tick = 27;
 constexpr int kPowerup_Extra_Life = 9;
 constexpr int kString_Extra_Life = 316;
-constexpr int kSound_Extra_Life = 58;
 constexpr float kClock_X = -18.77f, kClock_Y = -17.55f, kClock_Step = 0.8325f, kClock_Scale = 0.45f;
 constexpr float kIcon_Shade = 0.95f;
 constexpr float kTrainer_Scale = 0.35f;
@@ -162,8 +154,8 @@ int Score::Clock() {
   for (int i = 0; text[i]; ++i) {
     const float x = kClock_X + static_cast<float>(i) * kClock_Step;
     if (text[i] == ':') {
-      Sprite(x, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, kTexture_Full_Stop);
-      Sprite(x, kClock_Y + kColon_Dot_Rise, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, kTexture_Full_Stop);
+      Sprite(x, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, TEXTURE_LETTER_FULLSTOP);
+      Sprite(x, kClock_Y + kColon_Dot_Rise, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, TEXTURE_LETTER_FULLSTOP);
       continue;
     }
     Sprite(x, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, text[i] - 17);
@@ -206,7 +198,7 @@ int Score::Fuel(float frame_time) {
   const float fuel = D3DPlayer.players[0].fuel;
   const float before = displayed_fuel;
   displayed_fuel = Towards(displayed_fuel, fuel, kFuel_Rate * frame_time);
-  if (displayed_fuel > before) D3DSfx.Play(kSound_Fuel_Tick, false, -2.0f, -2.0f);
+  if (displayed_fuel > before) D3DSfx.Play(SFX_FUEL_BAR, false, -2.0f, -2.0f);
 
   const Hud_Slot &s = layout[0][HUD_FUEL];
   const float w = kFuel_Half_Width, h = s.scale * 1.35f;
@@ -216,14 +208,14 @@ int Score::Fuel(float frame_time) {
   for (int i = 0; i < kFuel_Segments; ++i) {
     const float x = x0 + static_cast<float>(i) * 1.85f * w;
     if (i < n) {
-      Sprite(x, y0, z0, w, h, full, full, full, kTexture_Fuel_Segment);
+      Sprite(x, y0, z0, w, h, full, full, full, TEXTURE_FUEL_WHITE);
     } else if (i == n && static_cast<float>(n) * kFuel_Per_Segment < displayed_fuel) {
       // The part-filled segment fills from the bottom.
       const float f = (displayed_fuel - static_cast<float>(n) * kFuel_Per_Segment) * 0.05f;
-      Sprite(x, y0 - (1.0f - f) * h, z0, w, f * h, full, full, full, kTexture_Fuel_Segment);
-      Sprite(x, y0 + f * h, z0, w, (1.0f - f) * h, grey, grey, grey, kTexture_Fuel_Segment);
+      Sprite(x, y0 - (1.0f - f) * h, z0, w, f * h, full, full, full, TEXTURE_FUEL_WHITE);
+      Sprite(x, y0 + f * h, z0, w, (1.0f - f) * h, grey, grey, grey, TEXTURE_FUEL_WHITE);
     } else {
-      Sprite(x, y0, z0, w, h, grey, grey, grey, kTexture_Fuel_Segment);
+      Sprite(x, y0, z0, w, h, grey, grey, grey, TEXTURE_FUEL_WHITE);
     }
   }
   if (D3DTrainer.training && !Render_Trainer(s.x, s.y - kTrainer_Drop, s.z, kTrainer_Scale, D3DString.Get(312), true))
@@ -237,14 +229,14 @@ int Score::Render_Radar(float (&blips)[2], const Hud_Slot &slot, bool above, boo
   for (int i = 0; i < 2; ++i) {
     if (blips[i] <= 0.0f) continue;
     const float size = 0.25f * blips[i];
-    Sprite(slot.x, slot.y + (i == 0 ? 1.5f : -1.5f), slot.z, size, size, 1.0f, 1.0f, 1.0f, kTexture_Blip);
+    Sprite(slot.x, slot.y + (i == 0 ? 1.5f : -1.5f), slot.z, size, size, 1.0f, 1.0f, 1.0f, TEXTURE_RADAR_0);
   }
   return 1;
 }
 
 int Score::Render_Zone_Timer() {
   const float x = 40.0f * (D3DStats.elapsed / 180.0f) - 20.0f;
-  if (x < 25.0f) Sprite(x, 20.0f, 0.0f, 0.25f, 0.125f, 1.0f, 1.0f, 1.0f, kTexture_Blip);
+  if (x < 25.0f) Sprite(x, 20.0f, 0.0f, 0.25f, 0.125f, 1.0f, 1.0f, 1.0f, TEXTURE_RADAR_0);
   return 1;
 }
 
@@ -265,7 +257,7 @@ int Score::Enqueue_To_Renderer() {
     leading = leading && s.digits[i] == 0 && i < HUD_DIGITS - 1;
     const float dim = leading ? 0.75f : 1.0f;
     Sprite(s.x + static_cast<float>(i) * s.spacing, s.y, s.z, s.scale, s.scale, s.r * dim, s.g * dim, s.b * dim,
-           s.digits[i] + kTexture_Digit_0);
+           s.digits[i] + TEXTURE_LETTER_0);
   }
   return 1;
 }
@@ -278,10 +270,10 @@ int Score::Render_Indicators(float frame_time) {
     const Hud_Slot *slots = layout[player];
     if (siphon_level[player] > 0.0f)
       Sprite(slots[HUD_SIPHON].x, slots[HUD_SIPHON].y, 0.0f, siphon_level[player], siphon_level[player], 1.0f, 1.0f,
-             1.0f, kTexture_Blip);
+             1.0f, TEXTURE_RADAR_0);
     if (missile_level[player] > 0.0f)
       Sprite(slots[HUD_MISSILES].x, slots[HUD_MISSILES].y, 0.0f, missile_level[player], missile_level[player], 1.0f,
-             1.0f, 1.0f, kTexture_Blip);
+             1.0f, 1.0f, TEXTURE_RADAR_0);
   }
   return 1;
 }
@@ -293,7 +285,7 @@ int Score::Score_Multiplier(float frame_time) {
   char text[16];
   std::snprintf(text, sizeof text, "x%d", static_cast<int>(multiplier));
   for (int i = 0; text[i]; ++i) {
-    const int texture = i == 0 ? kTexture_Times : text[i] - 17;
+    const int texture = i == 0 ? TEXTURE_LETTER_X : text[i] - 17;
     Sprite(17.624f + static_cast<float>(i) * multiplier_size * 1.85f, -17.55f, 0.0f, multiplier_size, multiplier_size,
            1.0f, 1.0f, 1.0f, texture);
   }
@@ -306,14 +298,14 @@ int Score::Check_Extra_Life() {
   extra_life_counter += 1;
   if (!D3DPowerups.Award_Powerup(kPowerup_Extra_Life, 0))
     return Fail("Score::Frame Move - D3DPowerups.Award_Powerup FAILED");
-  if (!D3DSecret.Game_Secret(D3DString.Get(kString_Extra_Life), kSound_Extra_Life))
+  if (!D3DSecret.Game_Secret(D3DString.Get(kString_Extra_Life), SFX_REPLAY))
     return Fail("Score::Frame Move - D3DSecret.Game_Secret FAILED");
   return 1;
 }
 
 int Score::Render_Icon(const Vec3 &position, float scale, const float colour[3], int texture) {
-  if (texture < 0 || texture >= kTexture_Count) {
-    D3DError_Log.Error_Printf("Score::Render_Icon - INVALID Texture ID %d expect [0..%d]", texture, kTexture_Count - 1);
+  if (texture < 0 || texture >= TEXTURE_COUNT) {
+    D3DError_Log.Error_Printf("Score::Render_Icon - INVALID Texture ID %d expect [0..%d]", texture, TEXTURE_COUNT - 1);
     return 0;
   }
   Sprite(position.x, position.y, position.z, scale, scale, colour[0], colour[1], colour[2], texture);
@@ -340,7 +332,7 @@ int Score::Render_Trainer(float x, float y, float z, float scale, const char *te
   for (std::size_t i = 0; i < count; ++i) {
     const int c = std::toupper(static_cast<unsigned char>(text[i]));
     if (c < 'A' || c > 'Z') continue;
-    Sprite(x + centres[i], y, z, scale, scale, 1.0f, 0.0f, 0.0f, c - 'A' + kTexture_Letter_A);
+    Sprite(x + centres[i], y, z, scale, scale, 1.0f, 0.0f, 0.0f, c - 'A' + TEXTURE_LETTER_A);
   }
   return 1;
 }

@@ -23,7 +23,6 @@
 #include "sound/sfx.h"
 #include "world/asteroids.h"
 #include "world/bricks.h"
-#include "world/level_links.h"
 #include "world/map.h"
 #include "world/portal.h"
 #include "world/warp.h"
@@ -38,8 +37,6 @@ Stats D3DStats;
 
 namespace {
 
-constexpr int kSound_Claxon_0 = 62, kSound_Claxon_1 = 63, kSound_Low_Fuel = 28;
-constexpr int kSound_Next_Level = 64, kSound_Secret = 58;
 constexpr int kString_Record = 248, kString_New_Record = 251, kString_Points = 252;
 constexpr int kLine_Colour_Map = 14, kLine_Colour_Index = 180;
 constexpr float kPoints_Y = 10.0f, kTime_Y = 7.0f;
@@ -88,17 +85,7 @@ int Stats::Reset() {
   const double score = D3DPlayer.players[0].score;
   score_at_start = score > 0.0 ? static_cast<std::int32_t>(std::min(score, 2147483647.0)) : 0;
   std::fill(std::begin(slots), std::end(slots), -1.0f);
-  Publish();
   return 1;
-}
-
-void Stats::Publish() {
-  Level_Links &links = D3DLevel_Links;
-  links.stats_showing = showing;
-  links.stats_pending = pending;
-  links.level_clock_left = level_clock;
-  links.level_clock_elapsed = elapsed;
-  published_elapsed_ = elapsed;
 }
 
 int Stats::Percentage(int hits, int total) {
@@ -146,20 +133,16 @@ int Stats::Start() {
   time_bonus = std::max(D3DZones.boss_time - elapsed, 0.0f);
   pending = 1;
   overdue_ = 0.0f;
-  Publish();
   D3DShutters.Start(0.0f, 0.1f, 0.1f, 0.5f);
   D3DLoops.Fade_To(0, 0.5f, D3DLoops.Choose_Loop_Set());
-  D3DSfx.Stop_Looping(kSound_Claxon_0);
-  D3DSfx.Stop_Looping(kSound_Claxon_1);
-  D3DSfx.Stop_Looping(kSound_Low_Fuel);
+  D3DSfx.Stop_Looping(SFX_SHIELDS_LOW);
+  D3DSfx.Stop_Looping(SFX_SHIELDS_LOW2);
+  D3DSfx.Stop_Looping(SFX_FUEL_LOW);
   return 1;
 }
 
 int Stats::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Stats::Frame_Move");
-  // A new level zeroes the time played through the links; take that back before counting on.
-  if (D3DLevel_Links.level_clock_elapsed != published_elapsed_) elapsed = D3DLevel_Links.level_clock_elapsed;
-
   Player_Record &ship = D3DPlayer.players[0];
   const bool attract_proper = D3DPlayer.Attract_Play();
   if (!D3DTrainer.training && !D3DFinale.running && !D3DFreeze.frozen && !showing && !pending &&
@@ -200,7 +183,6 @@ int Stats::Frame_Move(Gpu_Device *, float frame_time) {
     }
     if (end && !End_Screen()) return 0;
   }
-  Publish();
   return 1;
 }
 
@@ -246,10 +228,9 @@ int Stats::End_Screen() {
   player.target_scroll_speed = 6.0f;
   D3DAlerts.Clear();
   D3DLoops.Fade_To(0, 1.0f, D3DLoops.Choose_Loop_Set());
-  if (!D3DSfx.Play(kSound_Next_Level, false, -2.0f, -2.0f)) return Fail("Stats::Frame Move - D3DSfx.Play() FAILED");
-  // The clock starts the new level from zero, whatever the level load left in the links.
+  if (!D3DSfx.Play(SFX_SHIELDS_UP, false, -2.0f, -2.0f)) return Fail("Stats::Frame Move - D3DSfx.Play() FAILED");
+  // The clock starts the new level from zero.
   elapsed = 0.0f;
-  Publish();
   return 1;
 }
 
@@ -283,7 +264,7 @@ int Stats::Display(float) {
   if (!Colour_Map::Map_RGB(kLine_Colour_Map, kLine_Colour_Index, &r, &g, &b))
     return Fail("Controls::Display_Line - D3DColour_Map.Map_RGB FAILED");
   if (!Spawn_Line(line, kPoints_Y, kPoints_Scale, r, g, b)) return Fail("Stats::Display - Text.Spawn FAILED");
-  if (beaten && !D3DSecret.Game_Secret(D3DString.Get(kString_New_Record), kSound_Secret))
+  if (beaten && !D3DSecret.Game_Secret(D3DString.Get(kString_New_Record), SFX_REPLAY))
     return Fail("Stats::Display - D3DSecret.Game_Secret FAILED");
 
   const float pace = (STATS_LEVEL_CLOCK - level_clock) - kPar_Seconds * static_cast<float>(D3DMap.levels_played);

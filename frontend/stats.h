@@ -68,8 +68,6 @@ public:
 
 private:
   float overdue_ = 0.0f; // time waited for the shutters after the timer ran out
-  float published_elapsed_ = 0.0f;
-  void Publish();
   int End_Screen();
   int Record_Level();
 };

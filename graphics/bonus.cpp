@@ -1,5 +1,6 @@
 #include "graphics/bonus.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
 #include "graphics/render.h"
@@ -16,9 +17,7 @@ namespace {
 
 constexpr std::size_t kReservoir_Bytes = sizeof(Bonus_Record) * BONUS_RESERVOIR_SIZE;
 constexpr float kSpeed = 7.5f;
-constexpr float kDigit_Spacing = 1.25f;  // digit widths between neighbouring digits
-constexpr int kFirst_Digit_Texture = 31; // letter_0 .. letter_9
-constexpr int kLast_Digit_Texture = 40;
+constexpr float kDigit_Spacing = 1.25f; // digit widths between neighbouring digits
 constexpr int kAlpha_Pass = 2;
 // A pop-up has room for nine digits; a billion and above would not fit.
 constexpr int kTen_Digits = 1000000000;
@@ -127,10 +126,8 @@ int Bonus::Frame_Move(Gpu_Device *, float frame_time) {
       continue;
     }
     for (int i = 0; i < b->digit_count && i < BONUS_MAX_DIGITS; ++i) {
-      int texture = b->digits[i] + kFirst_Digit_Texture;
-      texture = texture < kFirst_Digit_Texture  ? kFirst_Digit_Texture
-                : texture > kLast_Digit_Texture ? kLast_Digit_Texture
-                                                : texture;
+      int texture = b->digits[i] + TEXTURE_LETTER_0;
+      texture = texture < TEXTURE_LETTER_0 ? TEXTURE_LETTER_0 : texture > TEXTURE_LETTER_9 ? TEXTURE_LETTER_9 : texture;
       D3DRender.Enqueue_Sprite(kAlpha_Pass, b->position.x + b->size * kDigit_Spacing * static_cast<float>(i),
                                b->position.y, b->position.z, b->size, b->size, b->size, b->colour[0], b->colour[1],
                                b->colour[2], texture, 0, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 1, 1);

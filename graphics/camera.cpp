@@ -1,12 +1,10 @@
 #include "graphics/camera.h"
 
-#include "frontend/finale.h"
 #include "frontend/stats.h"
-#include "frontend/trainer.h"
 #include "graphics/freakout.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/settings.h"
-#include "world/warp.h"
 #include "world/zones.h"
 
 #include <cmath>
@@ -18,7 +16,7 @@ namespace {
 constexpr float kDegrees = 3.14159265f / 180.0f;
 
 // Height of a point above the scroll line, for the overhead band test.
-float Band_Height(float y) { return y - D3DWarp.distance; }
+float Band_Height(float y) { return y - Game_State::Scroll_Distance(); }
 
 } // namespace
 
@@ -82,7 +80,7 @@ void Camera::Build_Frustum(const Vec3 &p0, const Vec3 &p1, const Vec3 &p2, const
 
 void Camera::Update_Frustum() {
   float m = D3DFreakout.active && D3DFreakout.phase == 1 ? 18.0f : D3DZones.view_margin;
-  float s = D3DWarp.distance;
+  float s = Game_State::Scroll_Distance();
   float left = eye.x - 25.0f - m, right = eye.x + m + 25.0f;
   float top = s + 3.0f * m + 20.0f, bottom = s - 20.0f - 3.0f * m, z = eye.z + 20.0f;
   Build_Frustum({left, top, z}, {right, top, z}, {left, bottom, z}, {right, bottom, z});
@@ -95,8 +93,8 @@ int Camera::Frame_Move(Gpu_Device *device, float frame_time) {
     if (device) device->Set_Transform(GPU_TS_VIEW, view);
     view_changed = 0;
   }
-  bool attract = attract_play && attract_play();
-  if (!attract && !D3DFinale.running && !D3DTrainer.training && D3DStats.level_clock < 60.0f) {
+  if (!Game_State::Attract_Play() && !Game_State::Finale_Running() && !Game_State::Training() &&
+      D3DStats.level_clock < 60.0f) {
     wobble_angle += 45.0f * frame_time;
     wobble_factor = 1.0f + 0.35f * std::sin(wobble_angle * kDegrees);
   } else if (wobble_factor == 1.0f) {

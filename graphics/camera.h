@@ -23,8 +23,6 @@ public:
   Vec3 eye{0, 0, -25}, look_at{0, 0, 1}, up{0, 1, 0};
   // The projection wobble of the last minute of a level.
   float wobble_factor = 1.0f, wobble_angle = 0.0f;
-  // Whether attract play runs: the player module answers once it is built.
-  bool (*attract_play)() = nullptr;
 
   int One_Time_Init() { return 1; }
   int Cleanup() { return 1; }

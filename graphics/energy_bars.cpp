@@ -1,5 +1,6 @@
 #include "graphics/energy_bars.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/render.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr float kShown_Speed = 75.0f; // energy units a second the gauge catches up by
 constexpr float kGrowth_Speed = 4.0f; // size units a second
 constexpr float kSteady_Seconds = 7.5f;
-constexpr int kDisc_Texture = 146;
 constexpr float kDisc_Grey = 0.3f;
 
 // The black pieces that cut the spent part away: more than `above` x the maximum spent takes this piece,
@@ -138,8 +138,8 @@ int Energy_Bars::Remove_Energy_Bar(int owner_id) {
 
 int Energy_Bars::Render(const Energy_Bar_Record &b) {
   const Vec3 &p = b.position;
-  D3DRender.Enqueue_Sprite(0, p.x, p.y, p.z, b.size, b.size, b.size, kDisc_Grey, kDisc_Grey, kDisc_Grey, kDisc_Texture,
-                           1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 0, 0);
+  D3DRender.Enqueue_Sprite(0, p.x, p.y, p.z, b.size, b.size, b.size, kDisc_Grey, kDisc_Grey, kDisc_Grey,
+                           TEXTURE_ENERGY_360, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 0, 0);
   // The pieces cover the share they are given, so they are given the share spent: what stays grey is
   // the energy left, a pie that shrinks as the owner is worn down.
   const float m = b.maximum;

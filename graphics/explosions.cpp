@@ -1,5 +1,6 @@
 #include "graphics/explosions.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
 #include "graphics/effect_random.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr std::size_t kReservoir_Bytes = sizeof(Explosion_Record) * EXPLOSION_RESERVOIR_SIZE;
 constexpr float kDegrees = 3.14159265f / 180.0f;
-constexpr int kDefault_Texture = 29; // explosion_0
 constexpr float kDefault_Speed = 40.0f;
 // A particle this small is gone.
 constexpr float kMin_Size = 0.05f;
@@ -85,7 +85,7 @@ constexpr Explosion_Kind Row(float speed, float shrink, Pattern pattern, float s
           0,
           NO_SPIN,
           0.0f,
-          kDefault_Texture,
+          TEXTURE_EXPLOSION_0,
           NO_GRAVITY,
           0.0f,
           CULL_WITH_PLAYERS,

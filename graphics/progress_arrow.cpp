@@ -1,11 +1,12 @@
 #include "graphics/progress_arrow.h"
 
 #include "frontend/finale.h"
+#include "frontend/stats.h"
+#include "graphics/asset_ids.h"
 #include "graphics/render.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
-#include "world/level_links.h"
 #include "world/zones.h"
 
 Progress_Arrow D3DProgress_Arrow;
@@ -15,7 +16,6 @@ namespace {
 constexpr float kHalf_Track = 21.0f;
 constexpr float kTrack_Y = 19.8f;
 constexpr float kSpeed = 12.0f; // units a second
-constexpr int kTexture = 99;
 
 } // namespace
 
@@ -32,7 +32,7 @@ int Progress_Arrow::Cleanup() {
 float Progress_Arrow::Target_X() {
   // The level's time allowance is the zones' boss time; the time played comes from the level clock.
   const float allowance = D3DZones.boss_time;
-  const float elapsed = D3DLevel_Links.level_clock_elapsed;
+  const float elapsed = D3DStats.elapsed;
   return kHalf_Track - 2.0f * kHalf_Track * (allowance - elapsed) / (allowance > 1.0f ? allowance : 1.0f);
 }
 
@@ -42,7 +42,7 @@ int Progress_Arrow::Spawn(float x, float y, float z) {
     D3DError_Log.Error_Printf("Progress_Arrow::Spawn - R3AVuzi.Malloc FAILED");
     return 0;
   }
-  *a = Progress_Arrow_Record{{x, y, z}, {1.0f, 1.0f, 1.0f}, {0.4f, 0.15f}, kTexture, nullptr, tail};
+  *a = Progress_Arrow_Record{{x, y, z}, {1.0f, 1.0f, 1.0f}, {0.4f, 0.15f}, TEXTURE_RADAR_0, nullptr, tail};
   if (tail)
     tail->next = a;
   else

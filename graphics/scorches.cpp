@@ -1,5 +1,6 @@
 #include "graphics/scorches.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
 #include "graphics/effect_random.h"
@@ -16,7 +17,6 @@ Scorches D3DScorches;
 
 namespace {
 
-constexpr int kTexture = 106; // "Textures\scorch_0.dds"
 constexpr std::uint32_t kReservoir_Bytes = SCORCHES_MAX * sizeof(Scorch);
 constexpr int kQuiet_Probes = 10;
 
@@ -75,7 +75,7 @@ int Scorches::Spawn(int kind, float size, float, int colour_map, int colour_inde
   s.colour_map = colour_map;
   s.colour_index = colour_index;
   s.rate_1 = s.rate_2 = 0.025f;
-  s.texture = kTexture;
+  s.texture = TEXTURE_SCORCH_0;
   s.smoke_kind = kSmoke_Kind;
   s.smoke_index = kFirst_Smoke_Index;
   s.smoking = 1;

@@ -1,5 +1,6 @@
 #include "graphics/stars.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/effect_random.h"
 #include "graphics/render.h"
@@ -17,7 +18,6 @@ Stars D3DStars;
 
 namespace {
 
-constexpr int kFirst_Point_Texture = 91; // "Textures\star0.bmp"; the space images are textures 0..17
 constexpr int kSpace_Images = 18;
 constexpr float kSize_Unit = 22.0f;
 // In the overhead view the field is laid flat and drawn this far up the scroll.
@@ -129,7 +129,7 @@ int Stars::Random_Star(Star *star) {
       break;
     }
     s.kind = Point_Kind(r);
-    s.texture = kFirst_Point_Texture + s.kind;
+    s.texture = TEXTURE_STAR0 + s.kind;
     if (s.kind != 1) break;
     kind_1_count += 1;
     if (kind_1_count <= ration) {

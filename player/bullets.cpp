@@ -38,7 +38,6 @@ constexpr int kAttractor_Bytes = BULLET_RESERVOIR_SIZE * static_cast<int>(sizeof
 constexpr int kGroup_Bytes = BULLET_RESERVOIR_SIZE * static_cast<int>(sizeof(int) * 3);
 // A search this long means the count and the slots disagree; a sound reservoir finds a slot at once.
 constexpr int kCircuit_Breaker = BULLET_RESERVOIR_SIZE - 1;
-constexpr int kSmart_Bomb_Sound = 71;
 
 std::int32_t g_serial = 0;
 
@@ -226,7 +225,7 @@ int Bullets::Dequeue_All_Bullets() {
 }
 
 int Bullets::Play_Sound(int id, float x, float y, float z) {
-  if (sound_played) sound_played(id);
+  sound_played(id);
   return D3DSfx.Play(id, x, y, z);
 }
 
@@ -286,7 +285,7 @@ int Bullets::Spawn(int kind, int owner, int colour_index, float size, float stre
   b.light_slot = -1;
   b.base_ramp = b.base_index = -1;
   b.tail_ring_spin = 200.0f;
-  b.brick_hit_sound = 30;
+  b.brick_hit_sound = SFX_HULL_HIT;
   b.mesh_spin_axis = Vec3{0.0f, 1.0f, 0.0f};
   b.gravity = Players_Side(owner) && kind != 24 ? 1 : 0;
   if (Ship_Owned(owner)) b.bounce = D3DPlayer.players[owner].bounce;
@@ -446,7 +445,7 @@ int Bullets::Apply_Kind(Bullet_Record &b, int owner, int colour_index, float siz
   case BULLET_BOUNCER: b.bounce = 1; break;
   case 24: b.explosion_ramp = b.smoke_ramp = owner == 1 ? 32 : 37; break;
   case 32: b.strength = b.burst_count; break;
-  case BULLET_HEALER: b.brick_hit_sound = 19; break;
+  case BULLET_HEALER: b.brick_hit_sound = SFX_EJECT_CREDIT; break;
   case BULLET_SPARKLER: b.colour_index = std::rand() % 360; break;
   case BULLET_BOMB:
     b.speed = ship ? 75.0f : 25.0f;
@@ -495,6 +494,6 @@ int Bullets::Spawn_On_Points(const float *points, int float_count, int kind, int
     if (!Spawn(kind, owner, colour_index, size, 1.0f, x, y, z, v[0] * scale, v[1] * scale, v[2] * scale))
       return Fail("Bullets.Geometric Bullet - Bullets.Spawn FAILED");
   }
-  if (!Play_Sound(kSmart_Bomb_Sound, x, y, z)) return Fail("Bullets.Geometric Bullet - D3DSfx.Play FAILED");
+  if (!Play_Sound(SFX_SMART_BOMB, x, y, z)) return Fail("Bullets.Geometric Bullet - D3DSfx.Play FAILED");
   return 1;
 }

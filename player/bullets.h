@@ -120,7 +120,6 @@ struct Bullet_Record {
 };
 
 // An alien as the bullet hits see it: its fields by the aliens module's names, and its two segment tests.
-// The aliens module hands these over each frame (Bullets::alien_targets) until the bullets walk its list.
 struct Bullet_Alien_Target {
   void *alien;
   float *energy;
@@ -150,6 +149,11 @@ struct Bullet_Asteroid_Target {
   std::int32_t colour_ramp;
 };
 
+// The live aliens and asteroids as targets (world/aliens_death.cpp, world/asteroids.cpp).
+int Aliens_Bullet_Targets(Bullet_Alien_Target *out, int capacity);
+int Asteroids_Bullet_Targets(Bullet_Asteroid_Target *out, int capacity);
+inline void Bullets_Sound_Unheard(int) {}
+
 constexpr int BULLET_MAX_ALIEN_TARGETS = 512;
 constexpr int BULLET_MAX_ASTEROID_TARGETS = 256;
 
@@ -164,12 +168,12 @@ public:
   // Tests and long gameplay runs read these to see what the walk spawned and ended.
   std::int32_t circuit_breaker_clears = 0;
 
-  // Until the aliens and asteroids modules keep lists the hits can walk, they hand their targets over
-  // through these each frame (null: none). Each writes at most `capacity` targets and returns the count.
-  int (*alien_targets)(Bullet_Alien_Target *out, int capacity) = nullptr;
-  int (*asteroid_targets)(Bullet_Asteroid_Target *out, int capacity) = nullptr;
-  // Told of every sound the bullets play, for tests and gameplay recordings (null: nobody listens).
-  void (*sound_played)(int id) = nullptr;
+  // The aliens and asteroids the hits test, taken from their modules each frame; a test may hand over its
+  // own. Each writes at most `capacity` targets and returns the count.
+  int (*alien_targets)(Bullet_Alien_Target *out, int capacity) = &Aliens_Bullet_Targets;
+  int (*asteroid_targets)(Bullet_Asteroid_Target *out, int capacity) = &Asteroids_Bullet_Targets;
+  // Told of every sound the bullets play, for tests and gameplay recordings; nobody listens in the game.
+  void (*sound_played)(int id) = &Bullets_Sound_Unheard;
 
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);

@@ -34,7 +34,6 @@ int Fail(const char *text) {
 }
 
 constexpr float kTail_Period = 1.0f / 45.0f;
-constexpr int kIncendiary_Sound = 32;
 constexpr int kShrapnel_Cap = 1000;
 constexpr float kShrapnel_Cap_Fps = 10.0f;
 
@@ -62,11 +61,9 @@ int Bullets::Frame_Move(Gpu_Device *, float frame_time) {
   const bool held = D3DGlobals.paused || D3DPortal.pending;
   const float dt = held ? 0.0f : frame_time;
   hostile_count = hostile_homing_count = player_bomb_count = shrapnel_count = 0;
-  alien_count_ =
-      alien_targets ? std::clamp(alien_targets(aliens_, BULLET_MAX_ALIEN_TARGETS), 0, BULLET_MAX_ALIEN_TARGETS) : 0;
-  asteroid_count_ = asteroid_targets ? std::clamp(asteroid_targets(asteroids_, BULLET_MAX_ASTEROID_TARGETS), 0,
-                                                  BULLET_MAX_ASTEROID_TARGETS)
-                                     : 0;
+  alien_count_ = std::clamp(alien_targets(aliens_, BULLET_MAX_ALIEN_TARGETS), 0, BULLET_MAX_ALIEN_TARGETS);
+  asteroid_count_ =
+      std::clamp(asteroid_targets(asteroids_, BULLET_MAX_ASTEROID_TARGETS), 0, BULLET_MAX_ASTEROID_TARGETS);
   Gather_Attractors();
 
   walking_ = true;
@@ -357,7 +354,7 @@ int Bullets::Incendiary(Bullet_Record &b, float frame_time) {
   if (b.burst_waves > 0) {
     b.fuse_clock = 0.0f;
     b.bursts_left -= 1;
-    if (b.kind == BULLET_INCENDIARY_BOMB && !Play_Sound(kIncendiary_Sound, p.x, p.y, p.z))
+    if (b.kind == BULLET_INCENDIARY_BOMB && !Play_Sound(SFX_INCENDIARY_BOMB, p.x, p.y, p.z))
       return Fail("Bullets::Incendiary - Play_Sound() FAILED");
     if (!Incendiary_Burst(b)) return Fail("Bullets::Incendiary - Incendiary Burst FAILED");
     b.burst_waves -= 1;
@@ -450,7 +447,7 @@ int Bullets::End_Of_Life(Bullet_Record &b) {
     if (!Spawn(BULLET_HOMING_BURST, owner, 200, 0.85f, 1.0f, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
       return Fail("Bullets::Lifespan - Bullets.Spawn FAILED");
     b.active = 0;
-    if (!Play_Sound(kIncendiary_Sound, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
+    if (!Play_Sound(SFX_INCENDIARY_BOMB, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
     if (!D3DRings.Spawn(31, 0.1f, 17, 305, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
       return Fail("Bullets::Lifespan - Rings.Spawn FAILED");
     return Effect_Flash(b);
@@ -465,7 +462,7 @@ int Bullets::End_Of_Life(Bullet_Record &b) {
     b.active = 0;
     if (!Geometric_Bullet(0, BULLET_SHRAPNEL, owner, 0, 0.3f, p.x, p.y, p.z, 1.0f))
       return Fail("D3DBullets.Lifespan D3DBullets.Geometric_Bullet FAILED");
-    if (!Play_Sound(kIncendiary_Sound, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
+    if (!Play_Sound(SFX_INCENDIARY_BOMB, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
     if (!D3DRings.Spawn(31, 0.1f, 17, 305, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
       return Fail("Bullets::Lifespan - Rings.Spawn FAILED");
     return Effect_Flash(b);

@@ -24,8 +24,6 @@ int Fail(const char *text) {
   return 0;
 }
 
-constexpr int kHull_Hit2_Sound = 31, kPlayer_Heal_Sound = 50, kPlayer_Hit_Sound = 51, kAsteroid_Hit_Sound = 9;
-
 int Hit_Flash(const Vec3 &p, int ramp) {
   D3DLights.Flash_Ex(p.x, p.y, p.z - 2.75f, ramp, std::rand() % 360, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 0.0f, 0.5f, 0.0f,
                      GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
@@ -94,7 +92,7 @@ int Bullets::Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit) {
       if (!D3DExplosions.Explode(17, 3, b.explosion_ramp, 0.85f, p.x, p.y, p.z))
         return Fail("Bullets::Collision - Explode");
       Hit_Flash(p, b.explosion_ramp);
-      if (!Play_Sound(kHull_Hit2_Sound, p.x, p.y, p.z))
+      if (!Play_Sound(SFX_HULL_HIT2, p.x, p.y, p.z))
         return Fail("Bullets::Collisions - Play_Sound(HULL_HIT2_SOUND) FAILED");
     }
     b.spent = 1;
@@ -130,7 +128,7 @@ int Bullets::Collide_Players(Bullet_Record &b, float frame_time, bool &hit) {
       ship.velocity = Vec3_Add(ship.velocity, Vec3_Scale(b.direction, 0.02f));
     }
     Hit_Flash(at, b.explosion_ramp);
-    if (!Play_Sound(b.kind == BULLET_HEALER ? kPlayer_Heal_Sound : kPlayer_Hit_Sound, at.x, at.y, at.z))
+    if (!Play_Sound(b.kind == BULLET_HEALER ? SFX_PLAYER_HEAL : SFX_PLAYER_HIT, at.x, at.y, at.z))
       return Fail("Bullets::Bullet Collision - Play_Sound(PLAYER_HIT_SOUND) FAILED");
     b.spent = 1;
     hit = true;
@@ -150,7 +148,7 @@ int Bullets::Collide_Asteroids(Bullet_Record &b, float frame_time, bool &hit) {
                                    &distance, b.speed, frame_time, 1))
       continue;
     const Vec3 p = b.position;
-    if (!D3DPlayer.Attract_Play() && !Play_Sound(kAsteroid_Hit_Sound, p.x, p.y, p.z))
+    if (!D3DPlayer.Attract_Play() && !Play_Sound(SFX_ASTEROID_HIT, p.x, p.y, p.z))
       return Fail("Asteroids::Collision - Play_Sound(ASTEROID_HIT_SOUND) FAILED");
     *a.energy -= static_cast<float>(b.strength);
     if (Laser_Shot(b)) ++D3DStats.laser_hits;

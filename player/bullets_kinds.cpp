@@ -1,6 +1,8 @@
 // The 69 bullet kinds as data: each row is what a kind sets on top of the defaults of every spawn.
 #include "player/bullets.h"
 
+#include "graphics/asset_ids.h"
+
 // The rows read as cards, one kind to a line or two, so the formatter leaves this file's layout alone.
 // clang-format off
 namespace {
@@ -45,7 +47,6 @@ struct Row : Bullet_Kind {
 };
 
 constexpr int kBullet_0 = 19, kBullet_1 = 20, kBullet_2 = 21, kBullet_3 = 22, kBullet_7 = 104, kBullet_Tail = 109;
-constexpr int kAlien_Mesh_0 = 29, kCapsule_Mesh_0 = 179;
 // A glow scale below 0 follows the size argument.
 constexpr float kGlow_Of_Size = -0.9f;
 constexpr int kGlow_Of_Index = -1;
@@ -54,7 +55,7 @@ constexpr int kRing = 0, kRandom = 1;
 using K = Bullet_Kind;
 
 constexpr Row Laser() {
-  return Row().No_Sprite().Mesh(kCapsule_Mesh_0, 0.02368f).Flight(80, 4, 0.85f).Ramp(52).Blast(31).Gravity_Off()
+  return Row().No_Sprite().Mesh(MESH_CAPSULE_MESH_0, 0.02368f).Flight(80, 4, 0.85f).Ramp(52).Blast(31).Gravity_Off()
       .Max(0.5f).Scroll().No_Billboard().Look(K::LASER);
 }
 constexpr Row Flame(int texture, float size, float speed, float life, int ramp) {
@@ -71,7 +72,7 @@ constexpr Row Spinner(float speed) {
   return Row().Sprite(kBullet_7).Flight(speed, 2, 2.0f).Ramp(18).Trail(1, 2.0f).Blast(28).Spin(-500);
 }
 constexpr Row Homing(int strength, float life, K::Material m) {
-  return Row().Sprite(kBullet_Tail, 0.45f).Mesh(kAlien_Mesh_0, 0.0125f).Flight(35, strength, life).Ramp(47, 0)
+  return Row().Sprite(kBullet_Tail, 0.45f).Mesh(MESH_ALIEN_MESH_0, 0.0125f).Flight(35, strength, life).Ramp(47, 0)
       .Blast(47).Alpha().Gravity_Off().Shadow().No_Smoke().Smoke_4().Look(m);
 }
 
@@ -84,11 +85,11 @@ const Bullet_Kind Bullet_Kinds[BULLET_KINDS] = {
     /* 3 */ Laser().Fall(5.0f),
     /* 4 */ Row().Flight(55, 3, 2.0f).Ramp(18).Trail(1, 1.75f).Blast(18).Attract().Scroll().Fall(5.0f),
     /* 5 */ Homing(1, 5.0f, K::HOMING).Attract(-0.04f),
-    /* 6 */ Row().Mesh(kAlien_Mesh_0, 0.015f).Flight(10, 6, 5.0f).Ramp(37).Blast(37, 47).Fall(0.0f)
+    /* 6 */ Row().Mesh(MESH_ALIEN_MESH_0, 0.015f).Flight(10, 6, 5.0f).Ramp(37).Blast(37, 47).Fall(0.0f)
         .Burst(3.0f, 5, 6, 7, kRing, 1.0f, 0.0f).Look(K::INCENDIARY),
-    /* 7 */ Row().Mesh(kAlien_Mesh_0, 0.0075f).Flight(60, 1, 5.0f).Ramp(37).Blast(37, 37).Fall(0.0f)
+    /* 7 */ Row().Mesh(MESH_ALIEN_MESH_0, 0.0075f).Flight(60, 1, 5.0f).Ramp(37).Blast(37, 37).Fall(0.0f)
         .Look(K::INCENDIARY),
-    /* 8 */ Row().Mesh(kAlien_Mesh_0, 0.005f).Flight(25, 2, 10.0f).Ramp(30).Blast(28, 20).Look(K::DEPTH_CHARGE),
+    /* 8 */ Row().Mesh(MESH_ALIEN_MESH_0, 0.005f).Flight(25, 2, 10.0f).Ramp(30).Blast(28, 20).Look(K::DEPTH_CHARGE),
     /* 9 */ Row().Sprite(kBullet_Tail, 0.25f).Flight(30, 20, 5.0f).Ramp(13).Alpha()
         .Glow(kBullet_3, 13, kGlow_Of_Index, 1.0f),
     /* 10 */ Row().Flight(55, 6, 2.0f).Ramp(30).Trail(2, 1.5f).Blast(0, 12).Max(0.5f).Scroll().Fall(2.0f)
@@ -112,7 +113,7 @@ const Bullet_Kind Bullet_Kinds[BULLET_KINDS] = {
         .Glow(kBullet_3, 47, 0, 1.0f),
     /* 21 */ Row().Flight(40, 4, 2.0f).Ramp(18).Blast(18).Gravity_On(),
     /* 22 */ Row().Sprite(kBullet_7).Flight(60, 8, 8.0f).Ramp(14, 158).Blast(18),
-    /* 23 */ Row().Mesh_By_Size(kAlien_Mesh_0, 0.01f).Flight(35, 6, 10.0f).Ramp(37).Trail(2, 1.5f).Blast(37, 47)
+    /* 23 */ Row().Mesh_By_Size(MESH_ALIEN_MESH_0, 0.01f).Flight(35, 6, 10.0f).Ramp(37).Trail(2, 1.5f).Blast(37, 47)
         .Gravity_Off().Shadow().Smoke_4().Burst(1.0f, 7, 6, 48, kRing, 1.0f, 0.0f),
     /* 24 */ Row().Flight(50, 12, 2.0f).Ramp(30).Trail(1, 2.0f).Blast(37, 37).Max(0.5f).Scroll().Gravity_Off().Light()
         .Burst(120.0f, 0, 0, 43, kRandom, 1.0f, 0.0f),
@@ -138,12 +139,12 @@ const Bullet_Kind Bullet_Kinds[BULLET_KINDS] = {
     /* 41 */ Debris(40, 1, 24, 24, 24).Smoke_4(),
     /* 42 */ Row().Flight(50, 6, 2.0f).Ramp(30).Blast(0).Max(0.5f).Shrinks(1.0f),
     /* 43 */ Row().Flight(50, 6, 2.0f).Ramp(30).Blast(30).Max(0.5f),
-    /* 44 */ Row().Mesh(kAlien_Mesh_0, 0.01f).Flight(10, 10, 15.0f).Ramp(47).Trail(1, 1.5f).Blast(47)
+    /* 44 */ Row().Mesh(MESH_ALIEN_MESH_0, 0.01f).Flight(10, 10, 15.0f).Ramp(47).Trail(1, 1.5f).Blast(47)
         .Gravity_Off().Fall(0.0f),
-    /* 45 */ Row().Mesh(kAlien_Mesh_0, 0.01f).Flight(75, 1000, 15.0f).Ramp(47).Trail(1, 1.3f).Blast(47, 47)
+    /* 45 */ Row().Mesh(MESH_ALIEN_MESH_0, 0.01f).Flight(75, 1000, 15.0f).Ramp(47).Trail(1, 1.3f).Blast(47, 47)
         .Colour_Step(360),
     /* 46 */ Row().Flight(10, 3, 2.0f).Ramp(0).Blast(0, 0).Fall(0.000001f).Burst(0.0f, 12, 0, 67, kRing, 1.0f, 0.0f),
-    /* 47 */ Row().Mesh(kAlien_Mesh_0, 0.0075f).Flight(50, 3, 5.0f).Ramp(37).Blast(37, 37).Fall(0.0f)
+    /* 47 */ Row().Mesh(MESH_ALIEN_MESH_0, 0.0075f).Flight(50, 3, 5.0f).Ramp(37).Blast(37, 37).Fall(0.0f)
         .Look(K::INCENDIARY),
     /* 48 */ Row().Flight(25, 15, 5.0f).Ramp(37).Trail(2, 1.5f).Blast(37, 37).Shrinks().No_Smoke().Colour_Step(180),
     /* 49 */ Fountain(25, 15, 8.0f, 51, 2),
@@ -163,11 +164,11 @@ const Bullet_Kind Bullet_Kinds[BULLET_KINDS] = {
     /* 62 */ Laser().Flight(140, 1, 0.85f).Ramp(48).Trail(1, 1.0f).Scroll(K::EVERY_OWNER),
     /* 63 */ Debris(75, 1, 31, 31, 20),
     /* 64 */ Debris(75, 1, 31, 31, 20).Flight(75, 1, 10.0f).Gravity_On().No_Smoke(),
-    /* 65 */ Row().Mesh_By_Size(kAlien_Mesh_0, 0.02f).Flight(75, 0, 10.0f).Ramp(47).Gravity_Off().Shadow().Smoke_4()
+    /* 65 */ Row().Mesh_By_Size(MESH_ALIEN_MESH_0, 0.02f).Flight(75, 0, 10.0f).Ramp(47).Gravity_Off().Shadow().Smoke_4()
         .Look(K::BOMB),
     /* 66 */ Row().Flight(20, 15, 2.0f).Ramp(0).Blast(0, 47).Smoke_4().Burst(0.0f, 3, 0, 67, kRing, 1.0f, 0.0f),
     /* 67 */ Homing(1, 1.0f, K::HOMING_CHILD),
-    /* 68 */ Row().No_Sprite().Mesh(kCapsule_Mesh_0, 0.0225f).Flight(175, 1, 0.5f).Ramp(37).Blast(37, 37).Fall(0.0f)
+    /* 68 */ Row().No_Sprite().Mesh(MESH_CAPSULE_MESH_0, 0.0225f).Flight(175, 1, 0.5f).Ramp(37).Blast(37, 37).Fall(0.0f)
         .Look(K::FLARE),
 };
 // clang-format on

@@ -29,9 +29,6 @@ Mines D3DMines;
 
 namespace {
 
-constexpr int kSound_Mine = 43;
-constexpr int kSound_Mine_Explosion = 42;
-constexpr int kSound_Hull_Hit = 30;
 constexpr int kKind_Bomb = 65;
 constexpr float kPi = 3.14159265f;
 
@@ -91,7 +88,7 @@ int Mines::Spawn(int type, int owner, float size, float x, float y, float z, flo
   m.serial = next_serial_++;
   if (next_serial_ == 0) next_serial_ = 1;
   if (!Enqueue_Mine(m)) return Fail("Mines::Spawn - Enqueue Mine FAILED");
-  if (!D3DSfx.Play(kSound_Mine, x, y, z)) return Fail("Mines::Spawn - D3DSfx.Play(MINE_SOUND) FAILED");
+  if (!D3DSfx.Play(SFX_MINE, x, y, z)) return Fail("Mines::Spawn - D3DSfx.Play(MINE_SOUND) FAILED");
   return 1;
 }
 
@@ -221,7 +218,7 @@ int Mines::Bullet_Collision(Mine_Record &m) {
       if (!D3DExplosions.Explode(2, 10, b.explosion_ramp, std::max(b.size, 0.5f), b.position.x, b.position.y,
                                  b.position.z))
         return Fail("Mines::Bullet Collision - Explode FAILED");
-      if (!D3DSfx.Play(kSound_Hull_Hit, b.position.x, b.position.y, b.position.z))
+      if (!D3DSfx.Play(SFX_HULL_HIT, b.position.x, b.position.y, b.position.z))
         return Fail("Mines::Bullet_Collision - D3DSfx.Play FAILED");
     } else if (was_whole) {
       // Only the shot that breaks the mine scores and sets it off; later ones just end.
@@ -234,7 +231,7 @@ int Mines::Bullet_Collision(Mine_Record &m) {
                             m.position.z, 0.0f, 0.0f, 0.0f))
           return Fail("Mines::Bullet_Collision - Bonus.Spawn FAILED");
       }
-      if (!D3DSfx.Play(kSound_Mine_Explosion, m.position.x, m.position.y, m.position.z))
+      if (!D3DSfx.Play(SFX_MINE_EXPLOSION, m.position.x, m.position.y, m.position.z))
         return Fail("Mines::Bullet_Collision - D3DSfx.Play FAILED");
       m.triggered = 1;
       m.countdown = 0.0f;
@@ -284,7 +281,7 @@ int Mines::Collision(Mine_Record &m) {
 
 int Mines::Explode(Mine_Record &m) {
   const Vec3 &at = m.position;
-  if (!D3DSfx.Play(kSound_Mine_Explosion, at.x, at.y, at.z)) return Fail("Mines::Explode - D3DSfx.Play FAILED");
+  if (!D3DSfx.Play(SFX_MINE_EXPLOSION, at.x, at.y, at.z)) return Fail("Mines::Explode - D3DSfx.Play FAILED");
   if (!D3DWeapon_Links.spawn_bullet(12, m.owner, 0, m.size * 2.0f, m.blast_strength, at, m.velocity))
     return Fail("Mines::Explode - Bullet.Spawn FAILED");
   if (!D3DRings.Spawn(31, 0.1f, 17, 305, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))

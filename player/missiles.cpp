@@ -31,9 +31,6 @@ Missiles D3DMissiles;
 
 namespace {
 
-constexpr int kSound_Missile = 46;
-constexpr int kSound_Asteroid_Hit = 9;
-constexpr int kSound_Burst = 32;
 constexpr float kPi = 3.14159265f;
 
 struct Missile_Type_Row {
@@ -138,7 +135,7 @@ int Missiles::Spawn(int type, int owner, float scale, float x, float y, float z,
   Construct_Bounding_Box(m);
   m.trail_index = MISSILE_TRAIL_LENGTH - 1;
   if (!Enqueue_Missile(m)) return Fail("Missiles::Spawn - Enqueue_Missile FAILED");
-  if (!D3DSfx.Play(kSound_Missile, x, y, z)) return Fail("Missiles::Spawn - D3DSfx.Play(MISSILE_SOUND) FAILED");
+  if (!D3DSfx.Play(SFX_MISSILE, x, y, z)) return Fail("Missiles::Spawn - D3DSfx.Play(MISSILE_SOUND) FAILED");
   return 1;
 }
 
@@ -324,7 +321,7 @@ int Missiles::Collision(Missile_Record &m) {
   for (Asteroid_Record *a = D3DAsteroids.head; a; a = a->next) {
     if (a->energy <= 0.0f || Distance_Squared(a->position, m.position) >= r) continue;
     m.lifespan = -1.0f;
-    if (!D3DSfx.Play(kSound_Asteroid_Hit, m.position.x, m.position.y, m.position.z))
+    if (!D3DSfx.Play(SFX_ASTEROID_HIT, m.position.x, m.position.y, m.position.z))
       return Fail("Missiles::Collision - D3DSfx.Play(ASTEROID_HIT_SOUND) FAILED");
     a->energy -= static_cast<float>(m.strength);
     if (a->energy <= 0.0f) {
@@ -381,7 +378,7 @@ int Missiles::Lifespan(Missile_Record &m, float frame_time) {
   if (!D3DWeapon_Links.spawn_bullet(kind, m.owner, 180, 0.85f, 1.0f, m.position, Vec3_Scale(m.direction, 0.3f)))
     return Fail("Missiles::Lifespan - Missiles.Spawn FAILED");
   const Vec3 &at = m.position;
-  if (!D3DSfx.Play(kSound_Burst, at.x, at.y, at.z)) return Fail("Missiles::Lifespan - Sfx.Play FAILED");
+  if (!D3DSfx.Play(SFX_INCENDIARY_BOMB, at.x, at.y, at.z)) return Fail("Missiles::Lifespan - Sfx.Play FAILED");
   if (!D3DRings.Spawn(31, 0.1f, 17, 136, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
     return Fail("Missiles::Lifespan - Rings.Spawn FAILED");
   D3DLights.Flash(at.x, at.y, at.z, 1.0f, 1.0f, 0.0f, 4.0f, 1.955f, 25.0f, 1, 0.05f, 0);

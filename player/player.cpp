@@ -14,7 +14,6 @@
 #include "shell/settings.h"
 #include "sound/sfx.h"
 #include "world/autoplay.h"
-#include "world/level_links.h"
 #include "world/warp.h"
 
 #include <cmath>
@@ -24,9 +23,6 @@
 Player D3DPlayer;
 
 namespace {
-
-constexpr int kSound_Low_Fuel = 28;
-constexpr int kSound_Claxon = 62; // + id
 
 // Muzzles, nose, tail and exhaust points of the two ship models.
 constexpr Vec3 kHard_Points[2][HARD_POINT_COUNT] = {
@@ -64,17 +60,6 @@ Player::Player() {
 
 int Player::One_Time_Init() {
   TRACE_METHOD("Player::One_Time_Init");
-  // The sound effects keep quiet in attract play; the player module is where that state lives.
-  D3DSfx.attract_play = [] { return D3DPlayer.Attract_Play(); };
-  // The bricks fill the collision table through the level modules' hooks. A brick the full table refuses is
-  // not solid this frame; the overflow is logged, and the frame goes on rather than ending the game.
-  D3DLevel_Links.collision_reset = [] { return D3DCollision.Reset(); };
-  D3DLevel_Links.collision_spawn_brick = [](int id, const Gpu_Matrix &world, int mesh, const Vec3 &centre,
-                                            const Vec3 &box_min, const Vec3 &box_max, unsigned kind) {
-    D3DCollision.Spawn_Brick(static_cast<std::uint32_t>(id), &world, D3DMesh.GetMesh(mesh), &centre, &box_min, &box_max,
-                             kind);
-    return 1;
-  };
   return 1;
 }
 
@@ -147,7 +132,7 @@ int Player::Reset(int id) {
   p.material.specular = {0.9f, 0.9f, 0.9f, 1.0f};
   p.material.power = 50.0f;
 
-  if (!D3DSfx.Stop_Looping(kSound_Claxon + id) || !D3DSfx.Stop_Looping(kSound_Low_Fuel)) {
+  if (!D3DSfx.Stop_Looping(SFX_SHIELDS_LOW + id) || !D3DSfx.Stop_Looping(SFX_FUEL_LOW)) {
     D3DError_Log.Error_Printf("Player::Reset - D3DSfx.Stop_Looping FAILED");
     return 0;
   }
@@ -240,7 +225,7 @@ int Player::Heal_All_Players() {
     p.flipped = 0;
     if (p.max_fuel > p.fuel) p.fuel = p.max_fuel;
     p.power = 1.0f;
-    if (!D3DSfx.Stop_Looping(kSound_Low_Fuel) || !D3DSfx.Stop_Looping(kSound_Claxon + id)) {
+    if (!D3DSfx.Stop_Looping(SFX_FUEL_LOW) || !D3DSfx.Stop_Looping(SFX_SHIELDS_LOW + id)) {
       D3DError_Log.Error_Printf("Player::Heal_All_Players - D3DSfx.Stop Looping FAILED");
       return 0;
     }

@@ -235,17 +235,7 @@ public:
   Vec3 mesh_box_min[PLAYER_COUNT] = {};
   Vec3 mesh_box_max[PLAYER_COUNT] = {};
 
-  // The level modules' view of ship 0 and the scroll, until they read this module directly.
-  void Take_Level_Links();
-  void Publish_Level_Links();
-
 private:
-  struct Published {
-    float scroll_speed = 1.0f, target_scroll_speed = 4.0f;
-    std::uint8_t ship_flipping = 0;
-    float ship_energy = 0.0f, ship_max_energy = 0.0f;
-    Vec3 ship_position = {0.0f, 0.0f, 0.0f}, ship_local_position = {0.0f, 0.0f, 0.0f};
-  } published_;
   int Frame_Steps(Gpu_Device *device, float frame_time);
   int Game_Over_Countdown(float frame_time);
   int Frame_Record(Gpu_Device *device, Player_Record &p, float frame_time);

@@ -44,13 +44,6 @@
 
 namespace {
 
-constexpr int kSound_Fuel_Pod = 19;
-constexpr int kSound_Death_Blast = 20;
-constexpr int kSound_Low_Fuel = 28;
-constexpr int kSound_Player_Explosion = 49;
-constexpr int kSound_Claxon = 62; // + id
-constexpr int kSound_Restart = 64;
-constexpr int kSound_Timer_Out = 81;
 constexpr int kPowerup_Fuel = 2;
 constexpr int kPowerup_Siphon = 18;
 constexpr int kPowerup_Stats = 19;
@@ -111,7 +104,7 @@ int Player::Invulnerable(Player_Record &p, float frame_time) {
   if (p.invulnerable_time > 0.0f) return 1;
   p.invulnerable = 0;
   p.invulnerable_time = -1.0f;
-  if (!D3DSfx.Play(kSound_Timer_Out, p.position.x, p.position.y, p.position.z))
+  if (!D3DSfx.Play(SFX_PICKUP_DEACTIVATE, p.position.x, p.position.y, p.position.z))
     return Fail("Player::Invulnerable - D3DSfx.Play() FAILED");
   if (p.energy <= 0.0f) p.energy = 1.0f;
   return 1;
@@ -121,7 +114,7 @@ int Player::Update_Multipliers(Player_Record &p, float frame_time) {
   if (D3DFreeze.frozen || p.score_multiplier <= 1.0f) return 1;
   p.multiplier_time -= frame_time;
   if (p.multiplier_time > 0.0f) return 1;
-  if (!D3DSfx.Play(kSound_Timer_Out, false, -2.0f, -2.0f))
+  if (!D3DSfx.Play(SFX_PICKUP_DEACTIVATE, false, -2.0f, -2.0f))
     return Fail("Player::Update_Multipliers - D3DSfx.Play FAILED");
   p.score_multiplier = std::max(p.score_multiplier - 1.0f, 1.0f);
   p.multiplier_time = p.score_multiplier > 1.0f ? kMultiplier_Period : -1.0f;
@@ -184,7 +177,8 @@ int Player::Regenerate_Ammo(Player_Record &p, float frame_time) {
   if (D3DAutoplay.on) return 1;
   const bool wingman_bombs = p.id == 0 && p.clone && players[1].bombs > 0;
   if (p.bombs > 0 || wingman_bombs || !Input_Bomb(p.id) || p.ammo_message_clock > 0.0f) return 1;
-  if (!D3DSfx.Play(kSound_Timer_Out, false, -2.0f, -2.0f)) return Fail("Player::Regenerate_Ammo - D3DSfx.Play FAILED");
+  if (!D3DSfx.Play(SFX_PICKUP_DEACTIVATE, false, -2.0f, -2.0f))
+    return Fail("Player::Regenerate_Ammo - D3DSfx.Play FAILED");
   if (!D3DPowerups.Powerup_Message(p.id, D3DString.Get(kString_Out_Of_Bombs), 14, 150))
     return Fail("Player::Regenerate_Ammo - Powerup Message FAILED");
   p.ammo_message_clock = kAmmo_Message_Period;
@@ -194,10 +188,10 @@ int Player::Regenerate_Ammo(Player_Record &p, float frame_time) {
 int Player::Claxon(Player_Record &p) {
   const bool low = p.active && p.energy > 0.0f && p.energy < kClaxon_Energy;
   if (low && !p.claxon_on) {
-    if (!D3DSfx.Play(kSound_Claxon + p.id, true, -2.0f, -2.0f)) return Fail("Player::Claxon D3DSfx.Play() FAILED");
+    if (!D3DSfx.Play(SFX_SHIELDS_LOW + p.id, true, -2.0f, -2.0f)) return Fail("Player::Claxon D3DSfx.Play() FAILED");
     p.claxon_on = 1;
   } else if (!low && p.claxon_on) {
-    if (!D3DSfx.Stop_Looping(kSound_Claxon + p.id)) return Fail("Player::Claxon D3DSfx.Play() FAILED");
+    if (!D3DSfx.Stop_Looping(SFX_SHIELDS_LOW + p.id)) return Fail("Player::Claxon D3DSfx.Play() FAILED");
     p.claxon_on = 0;
   }
   return 1;
@@ -255,9 +249,9 @@ int Player::Death(Player_Record &p) {
                                p.explosion_scale * 10.0f, at.x, at.y, at.z))
       return Fail("Player::Death - Explosions.Explode FAILED");
     D3DLights.Flash(at.x, at.y, at.z, 1.0f, 0.6f, 0.2f, 8.0f, 1.5f, 40.0f, 1, 0.1f, 0);
-    if (!D3DSfx.Play(kSound_Player_Explosion, at.x, at.y, at.z))
+    if (!D3DSfx.Play(SFX_PLAYER_EXPLOSION, at.x, at.y, at.z))
       return Fail("Player::Death - D3DSfx.Play(PLAYER_EXPLOSION_SOUND) FAILED");
-    if (!D3DSfx.Play(kSound_Death_Blast, at.x, at.y, at.z)) return Fail("Player::Death - D3DSfx.Play() FAILED");
+    if (!D3DSfx.Play(SFX_EXPLOSION1, at.x, at.y, at.z)) return Fail("Player::Death - D3DSfx.Play() FAILED");
   }
 
   p.bomb_clock = 0.0f;
@@ -349,9 +343,9 @@ int Player::Take_Wingmans_Place(Player_Record &p, Player_Record &w) {
 }
 
 void Player::Stop_Alarms(Player_Record &p) {
-  D3DSfx.Stop_Looping(kSound_Claxon + p.id);
+  D3DSfx.Stop_Looping(SFX_SHIELDS_LOW + p.id);
   p.claxon_on = 0;
-  D3DSfx.Stop_Looping(kSound_Low_Fuel);
+  D3DSfx.Stop_Looping(SFX_FUEL_LOW);
   p.low_fuel_alarm = 0;
 }
 
@@ -455,7 +449,7 @@ int Player::Death_Counter(Player_Record &p, float frame_time) {
   p.pitch = 0.0f;
   if (p.flipped) p.flipping = 1;
 
-  if (!D3DSfx.Play(kSound_Restart, false, -2.0f, -2.0f)) return Fail("Player::Death_Counter- D3DSfx.Play() FAILED");
+  if (!D3DSfx.Play(SFX_SHIELDS_UP, false, -2.0f, -2.0f)) return Fail("Player::Death_Counter- D3DSfx.Play() FAILED");
   if (p.energy == 0.0f) p.energy = p.max_energy;
   p.fuel = std::max(p.fuel - 40.0f, 100.0f);
   p.power = 1.0f;
@@ -495,7 +489,7 @@ int Player::Eject_Credits(Player_Record &p, float frame_time) {
   const Vec3 at = Vec3_Add(p.position, Vec3_Scale(side, 1.75f));
   if (!D3DPowerups.Spawn_Type(kind, at.x, at.y, at.z, side.x * 3.0f, side.y * 3.0f, side.z * 3.0f))
     return Fail("Player::Eject_Credits - Powerups.Spawn_type FAILED");
-  if (!D3DSfx.Play(kSound_Fuel_Pod, at.x, at.y, at.z)) return Fail("Player::Eject_Credits D3DSfx.Play FAILED");
+  if (!D3DSfx.Play(SFX_EJECT_CREDIT, at.x, at.y, at.z)) return Fail("Player::Eject_Credits D3DSfx.Play FAILED");
   p.eject_count -= 1;
   return 1;
 }

@@ -1,7 +1,9 @@
 // What the ship does to others: the laser and its repeat, the bomb, the heat-seeking missile, and the
 // muzzle flashes and exhaust jets drawn with the ship.
 #include "frontend/finale.h"
+
 #include "frontend/stats.h"
+#include "graphics/asset_ids.h"
 #include "graphics/colour_map.h"
 #include "graphics/effect_random.h"
 #include "graphics/render.h"
@@ -24,15 +26,8 @@ namespace {
 
 constexpr int kBullet_Laser = 0;
 constexpr int kBullet_Bomb = 65;
-constexpr int kSound_Laser = 67;
-constexpr int kSound_Dual_Laser = 77;
-constexpr int kSound_Missile = 29;
-constexpr int kSound_Bomb = 41;
 constexpr float kHeat_Seeker_Period = 5.0f;
 constexpr float kFlare_Time = 0.001f;
-constexpr int kTexture_Flare = 11;
-constexpr int kTexture_Jet = 29;
-constexpr int kTexture_Jet_Glow = 107;
 constexpr int kRamp_Flare = 26;
 constexpr int kRamp_Exhaust = 26;
 constexpr float kMuzzle_Offset = 0.522f;
@@ -61,12 +56,12 @@ int Player::Fire(Player_Record &p, float frame_time, bool secondary) {
     if (p.auto_fire ? p.fire_clock > 0.0f : p.fire_latch) return 1;
     D3DStats.shots_fired += 1;
     if (!Fire_Single_Laser(p, frame_time)) return Fail("Player::Fire - Fire Single Laser FAILED");
-    sound = p.dual_laser ? kSound_Dual_Laser : kSound_Laser;
+    sound = p.dual_laser ? SFX_TRIPLE_SHOT : SFX_SINGLE_SHOT;
     if (p.heat_seeker_armed && p.heat_seeker_clock > kHeat_Seeker_Period) {
       p.heat_seeker_clock = 0.0f;
       const Vec3 &nose = p.hard_points.world[HP_NOSE];
       if (!D3DMissiles.Spawn(0, p.id, 0.01f, nose.x, nose.y, nose.z, 0.0f, p.flipped ? -0.75f : 0.75f, 0.0f)) return 0;
-      sound = kSound_Missile;
+      sound = SFX_HEAT_SEEKER;
     }
   } else {
     Player_Record &wingman = players[1];
@@ -81,7 +76,7 @@ int Player::Fire(Player_Record &p, float frame_time, bool secondary) {
                           direction.y, direction.z))
       return Fail("Player::Fire - D3DBullets.Spawn FAILED");
     p.bomb_clock = 0.0f;
-    sound = kSound_Bomb;
+    sound = SFX_METEOR_LASER;
     if (!D3DAutoplay.on && !D3DGlobals.cheat_on) {
       Player_Record &from = wingman_bombs ? wingman : p;
       from.bombs = std::max(from.bombs - 1, 0);
@@ -141,7 +136,7 @@ int Player::Weapon_Flares(Player_Record &p) {
     if (timer <= 0.0f) return;
     timer = 0.0f; // one frame
     D3DRender.Enqueue_Sprite(0, nose.x + dx, nose.y, nose.z + dz, 0.9f * p.scale, 0.9f * p.scale, 0.9f * p.scale, red,
-                             green, blue, kTexture_Flare, 1, 0.0f, 0.0f, 1.0f, p.roll, 0, 1, 0, 0);
+                             green, blue, TEXTURE_SPACE12, 1, 0.0f, 0.0f, 1.0f, p.roll, 0, 1, 0, 0);
   };
   flash(p.flare_nose, 0.0f, 0.0f);
   flash(p.flare_left, -side_x, -side_z);
@@ -168,11 +163,11 @@ int Player::Render_Exhaust_Jet(Player_Record &p, const Vec3 &exhaust) {
   for (int i = 0; i < puffs; ++i) {
     size *= 0.8726003f;
     point = Vec3_Add(point, Vec3_Scale(back, size * 0.5f));
-    D3DRender.Enqueue_Sprite(0, point.x, point.y, point.z, size, size, size, red, green, blue, kTexture_Jet, 1, 0.0f,
-                             0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
+    D3DRender.Enqueue_Sprite(0, point.x, point.y, point.z, size, size, size, red, green, blue, TEXTURE_EXPLOSION_0, 1,
+                             0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
     D3DRender.Enqueue_Sprite(0, point.x + Effect_Spread() * 0.1f, point.y + Effect_Spread() * 0.1f,
                              point.z + Effect_Spread() * 0.1f, size * 1.6f, size * 1.6f, size * 1.6f, red, 0.0f, 0.0f,
-                             kTexture_Jet_Glow, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
+                             TEXTURE_VAPOUR_2, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
   }
   return 1;
 }

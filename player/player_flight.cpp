@@ -28,9 +28,6 @@ constexpr float kMax_Accelerate_Step = 0.028571429f;
 constexpr float kSettle = 0.990099f;
 constexpr float kDepth_Settle = 0.952381f;
 constexpr float kEmpty_Tank_Decay = 0.98765427f;
-constexpr int kSound_Thrust = 74;
-constexpr int kSound_Fuel_Warning = 15;
-constexpr int kSound_Low_Fuel = 28;
 
 float Move_Towards(float value, float target, float amount) {
   if (value < target) return std::min(value + amount, target);
@@ -106,7 +103,7 @@ int Player::Move(Player_Record &p, float frame_time) {
       p.vertical_state = CONTROL_IDLE;
     }
     if ((p.vertical_state == CONTROL_UP || p.vertical_state == CONTROL_DOWN) &&
-        !D3DSfx.Play(kSound_Thrust, p.position.x, p.position.y, p.position.z)) {
+        !D3DSfx.Play(SFX_THRUSTERS, p.position.x, p.position.y, p.position.z)) {
       D3DError_Log.Error_Printf("Player::Move - D3DSfx.Play FAILED");
       return 0;
     }
@@ -323,7 +320,7 @@ int Player::Fuel(Player_Record &p, float frame_time) {
 
   fuel_warning_timer -= step;
   if (fuel_warning_timer < 0.0f && p.fuel < 40.0f) {
-    if (!D3DSfx.Play(kSound_Fuel_Warning, false, -2.0f, -2.0f)) {
+    if (!D3DSfx.Play(SFX_DEFLECTOR, false, -2.0f, -2.0f)) {
       D3DError_Log.Error_Printf("Player::Fuel - D3DSfx.Play FAILED");
       return 0;
     }
@@ -342,7 +339,7 @@ int Player::Fuel(Player_Record &p, float frame_time) {
       target_scroll_speed *= kEmpty_Tank_Decay;
     }
     if (!p.low_fuel_alarm) {
-      if (!D3DSfx.Play(kSound_Low_Fuel, true, -2.0f, -2.0f)) {
+      if (!D3DSfx.Play(SFX_FUEL_LOW, true, -2.0f, -2.0f)) {
         D3DError_Log.Error_Printf("Player::Fuel - D3DSfx.Play FAILED");
         return 0;
       }
@@ -352,7 +349,7 @@ int Player::Fuel(Player_Record &p, float frame_time) {
     // Refuelled above the alarm: the engine has its full power back.
     if (p.fuel > 20.0f) p.power = 1.0f;
     if (p.low_fuel_alarm) {
-      if (!D3DSfx.Stop_Looping(kSound_Low_Fuel)) {
+      if (!D3DSfx.Stop_Looping(SFX_FUEL_LOW)) {
         D3DError_Log.Error_Printf("Player::Fuel - D3DSfx.Stop_Looping FAILED");
         return 0;
       }

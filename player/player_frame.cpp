@@ -1,9 +1,11 @@
 // The player module's frame: the game-over countdown, then each ship in a fixed order of steps (flight,
 // upkeep, lamp, firing, timers, drawing), then the shared scroll speed.
 #include "frontend/finale.h"
+
 #include "frontend/hiscore.h"
 #include "frontend/stats.h"
 #include "frontend/trainer.h"
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
 #include "graphics/debris.h"
@@ -25,7 +27,6 @@
 #include "world/asteroids.h"
 #include "world/autoplay.h"
 #include "world/bricks.h"
-#include "world/level_links.h"
 #include "world/map.h"
 #include "world/portal.h"
 #include "world/warp.h"
@@ -38,10 +39,6 @@ namespace {
 
 constexpr float kDegrees_To_Radians = 0.017453292f;
 constexpr int kPowerup_Replay = 13;
-constexpr int kSound_Fuel_Loop_Game_Over = 57;
-constexpr int kSound_Bump = 51;
-constexpr int kMesh_Power_Cube = 185;
-constexpr int kTexture_Sight = 112;
 
 // The model of the brick with this unique id, -1 when none is in play.
 int Brick_Mesh(std::uint32_t id) {
@@ -59,10 +56,7 @@ bool Fail(const char *text) {
 
 int Player::Frame_Move(Gpu_Device *device, float frame_time) {
   TRACE_METHOD("Player::Frame_Move");
-  Take_Level_Links();
-  const int result = Frame_Steps(device, frame_time);
-  Publish_Level_Links();
-  return result;
+  return Frame_Steps(device, frame_time);
 }
 
 int Player::Frame_Steps(Gpu_Device *device, float frame_time) {
@@ -98,7 +92,7 @@ int Player::Game_Over_Countdown(float frame_time) {
   target_scroll_speed = 1.0f;
   if (!D3DBricks.Dequeue_All_Bricks()) return Fail("Player::Frame_Move - D3DBricks.Dequeue_All_Bricks FAILED");
   D3DMap.map_number = 12;
-  if (!D3DSfx.Stop_Looping(kSound_Fuel_Loop_Game_Over)) return Fail("Player::Frame_Move - D3DSfx.Stop_Looping FAILED");
+  if (!D3DSfx.Stop_Looping(SFX_REACTOR_SIREN)) return Fail("Player::Frame_Move - D3DSfx.Stop_Looping FAILED");
   if (!D3DSun.Disco_Stop()) return Fail("Player::Frame_Move - D3DSun.Disco_Stop FAILED");
   if (!D3DHiscore.Start_Check(1.0f)) return Fail("Player::Frame_Move - D3DHiscore.Start_Check FAILED");
   if (!D3DWarp.Reset()) return Fail("Player::Frame_Move - D3DWarp.Reset FAILED");
@@ -107,11 +101,8 @@ int Player::Game_Over_Countdown(float frame_time) {
   D3DCollision.Reset();
   D3DWarp.distance = 0.0f;
   if (!D3DStars.Enqueue_All_Stars()) return Fail("Player::Frame_Move - D3DStars.Enqueue_All_Stars FAILED");
-  // Attract play takes the ship back; the level modules learn it through their links. A training game
-  // ends here too, so the next one from the menu is a real one.
+  // A training game ends here too, so the next one from the menu is a real one.
   D3DTrainer.training = 0;
-  D3DLevel_Links.real_game = 0;
-  D3DLevel_Links.player_autoplaying = 1;
   if (!D3DAutoplay.Start_Play()) return Fail("Player::Frame_Move - D3DAutoplay.Start_Play FAILED");
   players[0].respawn_time = 0.0f;
   D3DRender.Clear_Queues();
@@ -256,7 +247,7 @@ int Player::Sights(Player_Record &p, float frame_time) {
     return 0;
   }
   p.bomb_target = hit && distance > 16.0f;
-  p.sight_on_target = hit && Brick_Mesh(id) == kMesh_Power_Cube;
+  p.sight_on_target = hit && Brick_Mesh(id) == MESH_POWER_CUBE_MESH;
   if (p.bomb_target) {
     // The sight rests on the ray at the brick's range.
     const Vec3 unit = Vec3_Normalize(direction);
@@ -269,7 +260,7 @@ int Player::Sights(Player_Record &p, float frame_time) {
   if (p.sight_fade > 0.0f) {
     const float f = p.sight_fade;
     D3DRender.Enqueue_Sprite(0, p.sight_point.x, p.sight_point.y, p.sight_point.z, 1.0f, 1.0f, 1.0f, f, f, f,
-                             kTexture_Sight, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 1, 0);
+                             TEXTURE_SIGHTS, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 1, 0);
   }
   return 1;
 }
@@ -295,7 +286,7 @@ int Player::Personal_Space(Player_Record &p, float frame_time) {
     a.personal_space_velocity = b.velocity;
     b.personal_space_velocity = a.velocity;
     a.personal_space_time = b.personal_space_time = 1.5f;
-    if (!D3DSfx.Play(kSound_Bump, b.position.x, b.position.y, b.position.z))
+    if (!D3DSfx.Play(SFX_PLAYER_HIT, b.position.x, b.position.y, b.position.z))
       return Fail("Player::Personal_Space - D3DSfx.Play FAILED");
     if (!Bump_Puff(a) || !Bump_Puff(b)) return Fail("Player::Personal_Space - Vapours FAILED");
   }

@@ -1,4 +1,6 @@
 #include "graphics/effect_random.h"
+
+#include "graphics/asset_ids.h"
 #include "graphics/heap_list.h"
 #include "player/powerups.h"
 
@@ -51,16 +53,9 @@ const char *const POWERUP_NAMES[POWERUP_KINDS] = {
 namespace {
 
 constexpr float kKind_Scale = 0.02296875f;
-constexpr int kMesh_Offset = 3;
 constexpr float kCollect_Distance = 1.65f; // squared
 constexpr float kLife = 15.0f;
 constexpr float kSparkle_Time = 3.0f;
-constexpr int kTexture_Aura = 86;
-constexpr int kSound_Collect = 54;
-constexpr int kSound_Bonus = 56;
-constexpr int kSound_Secret = 58;
-constexpr int kSound_Burst = 12;
-constexpr int kSound_Shot_Pickup = 30;
 constexpr int kBullet_Bomb = 65;
 constexpr float kAward_Far = 100000.0f;
 
@@ -121,7 +116,7 @@ int Powerups::Random_Supply_Type() {
 
 int Powerups::Set_Kind(Powerup_Record &r, int kind, const char *caller) {
   r.kind = kind;
-  r.mesh_id = kind + kMesh_Offset;
+  r.mesh_id = kind + MESH_MISSILE_POWERUP;
   r.mesh = D3DMesh.GetMesh(r.mesh_id);
   char text[160];
   if (!D3DMesh.Get_Bounding_Box(r.mesh_id, &r.box_min, &r.box_max)) {
@@ -148,7 +143,7 @@ int Powerups::Randomise(Powerup_Record &r) {
   r.life = kLife;
   r.age = 0.0f;
   r.phase = static_cast<float>(std::rand() % 10000) * 0.0001f;
-  if (!D3DMesh.GetMesh(Random_Supply_Type() + kMesh_Offset))
+  if (!D3DMesh.GetMesh(Random_Supply_Type() + MESH_MISSILE_POWERUP))
     return Fail("Powerups::Randomise - D3DMesh.GetMesh FAILED");
   return Set_Kind(r, Random_Supply_Type(), "Powerups::Randomise");
 }
@@ -210,7 +205,7 @@ int Powerups::Frame_Move(Gpu_Device *, float frame_time) {
     if (r->kind != POWERUP_STATS) {
       const float aura = r->scale * 44.5f;
       D3DRender.Enqueue_Sprite(0, r->position.x, r->position.y, r->position.z, aura, aura, aura, 0.35f, 0.35f, 0.35f,
-                               kTexture_Aura, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
+                               TEXTURE_RING_8, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
     }
     if (!Lifespan(*r, step)) return Fail("Powerups::Frame Move - Lifespan FAILED");
 
@@ -261,7 +256,7 @@ int Powerups::Bullet_Hits(Powerup_Record &r, float step) {
         return Fail("Powerup::Collision D3DBullets.Geometric_Bullet FAILED");
       return 1;
     }
-    if (!D3DSfx.Play(kSound_Shot_Pickup, at.x, at.y, at.z)) return 0;
+    if (!D3DSfx.Play(SFX_HULL_HIT, at.x, at.y, at.z)) return 0;
     if (!D3DExplosions.Explode(4, 10, b->explosion_ramp, 1.5f * b->size, at.x, at.y, at.z) ||
         !D3DExplosions.Explode(18, 1, 27, 1.5f, at.x, at.y, at.z))
       return Fail("Powerups::Collision  - Explode FAILED");
@@ -285,7 +280,7 @@ int Powerups::Lifespan(Powerup_Record &r, float step) {
   if (!D3DBullets.Spawn(26, 4, 100, 0.85f, 1.0f, at.x, at.y, at.z, r.drift.x, r.drift.y, r.drift.z)) return 0;
   D3DLights.Flash(at.x, at.y, at.z, 1.0f, 1.0f, 0.6f, 8.0f, 2.0f, 25.0f, 1, 0.05f, 0);
   r.alive = 0;
-  if (!Attract_Proper() && !D3DSfx.Play(kSound_Burst, at.x, at.y, at.z)) return 0;
+  if (!Attract_Proper() && !D3DSfx.Play(SFX_CRATE_EXPLOSION, at.x, at.y, at.z)) return 0;
   return 1;
 }
 
@@ -346,7 +341,7 @@ int Powerups::Sound(int player, int sound) {
 
 int Powerups::Secret_Award(int kind, int player, int message) {
   if (!Award_Powerup(kind, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
-  if (!D3DSecret.Game_Secret(Text(message), kSound_Secret))
+  if (!D3DSecret.Game_Secret(Text(message), SFX_REPLAY))
     return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
   return 1;
 }
@@ -385,7 +380,7 @@ int Powerups::Collect_Powerup(int player, Powerup_Record &record) {
   if (!collection_sound) return 1;
   if (!Attract_Proper()) {
     const Vec3 &at = p.position;
-    if (!D3DSfx.Play(kSound_Collect, at.x, at.y, at.z))
+    if (!D3DSfx.Play(SFX_POWERUP_COLLECTION, at.x, at.y, at.z))
       return Fail("Powerups::Collect_Powerup - D3DSfx.Play(POWERUP_COLLECTION_SOUND) FAILED");
     if (last_message && !Powerup_Message(0, last_message, 14, 150))
       return Fail("Powerups::Collect_Powerup - Powerup Message FAILED");
@@ -416,22 +411,22 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
       if (!Award_Powerup(POWERUP_SHRINK, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
     }
     if (p.energy >= p.max_energy) {
-      if (!Score(player, 1000.0f) || !Sound(player, kSound_Bonus)) return 0;
+      if (!Score(player, 1000.0f) || !Sound(player, SFX_QUICKSHOT)) return 0;
     } else {
       p.energy = mode_two ? std::min(p.energy + p.max_energy * 0.5f, p.max_energy) : p.max_energy;
-      if (!Sound(player, 39)) return 0;
+      if (!Sound(player, SFX_MEDIPAK_VOICE)) return 0;
     }
     return 1;
   case POWERUP_FUEL:
     p.fuel += mode_two ? 20.0f : 30.0f;
     if (p.fuel <= 300.0f) {
       p.power = 1.0f;
-      return Sound(player, 23);
+      return Sound(player, SFX_EXTRA_FUEL);
     }
     return Fuel_Bonus(player);
   case POWERUP_SMART_BOMB: {
     last_message = Text(205);
-    if (!Sound(player, 71)) return 0;
+    if (!Sound(player, SFX_SMART_BOMB)) return 0;
     D3DAliens.Kill_Visible_Aliens(player, 0);
     if (!D3DTurret.Explode_All_Turrets())
       return Fail("Powerups::Collect_Powerup - D3DTurret.Explode_All_Turrets FAILED");
@@ -444,23 +439,23 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
   }
   case POWERUP_INVULNERABILITY:
     last_message = Text(206);
-    if (!p.invulnerable && !Sound(player, 64)) return 0;
+    if (!p.invulnerable && !Sound(player, SFX_SHIELDS_UP)) return 0;
     p.invulnerable = 1;
     p.invulnerable_time = 180.0f;
     p.shield_time = 5.0f;
     p.shield = p.shield_max = 92.0f;
     if (Attract_Proper()) return 1;
     collection_sound = false;
-    if (!D3DSfx.Play(33, p.position.x, p.position.y, p.position.z))
+    if (!D3DSfx.Play(SFX_INVULNERABILITY, p.position.x, p.position.y, p.position.z))
       return Fail("Powerups::Collect_Powerup - D3DSfx.Play(INVULNERABILITY_SOUND) FAILED");
     return Powerup_Message(0, last_message, 14, 150);
   case POWERUP_EXTRA_TIME:
     D3DStats.level_clock += 20.0f;
     last_message = Text(306);
-    if (!Sound(player, 82)) return 0;
+    if (!Sound(player, SFX_EXTRA_TIME)) return 0;
     if (!D3DScore.Time_Flies(20, record.position.x, record.position.y, record.position.z))
       return Fail("Powerups::Collect_Powerup - D3DScore.Time_Flies FAILED");
-    if (!D3DSecret.Game_Secret(Text(306), kSound_Secret))
+    if (!D3DSecret.Game_Secret(Text(306), SFX_REPLAY))
       return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
     return 1;
   case POWERUP_POINTS_100:
@@ -488,12 +483,12 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
       return Score(player, 250.0f);
     }
     last_message = Text(194);
-    return Score(player, 1000.0f) && Sound(player, 10);
+    return Score(player, 1000.0f) && Sound(player, SFX_BOMB_BONUS);
   case POWERUP_EXTRA_LIFE: {
     Player_Record &p0 = D3DPlayer.players[0];
     if (p0.lives >= 4) {
       last_message = Text(207);
-      if (!Score(0, 10000.0f) || !Sound(0, kSound_Bonus)) return 0;
+      if (!Score(0, 10000.0f) || !Sound(0, SFX_QUICKSHOT)) return 0;
     } else {
       p0.lives += 1;
       last_message = "EXTRA LIFE";
@@ -508,7 +503,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
       for (Player_Record &q : D3DPlayer.players)
         q.speed_up_time = 30.0f;
       last_message = Text(209);
-      return Score(player, 5000.0f) && Sound(player, kSound_Bonus);
+      return Score(player, 5000.0f) && Sound(player, SFX_QUICKSHOT);
     }
     for (Player_Record &q : D3DPlayer.players) {
       q.speed_up = 1;
@@ -517,7 +512,8 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     last_message = Text(208);
     return 1;
   case POWERUP_SCORE_MULTIPLIER:
-    if (!D3DSecret.Game_Secret(Text(211), 60)) return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
+    if (!D3DSecret.Game_Secret(Text(211), SFX_SECRET))
+      return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
     if (p.score_multiplier >= 5.0f) {
       p.score_multiplier = 5.0f;
       if (!Score(player, 20000.0f)) return 0;
@@ -531,7 +527,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     last_message = Text(212);
     if (!D3DWarp.running) {
       if (!D3DWarp.Start(2.5, 1.135f)) return Fail("Powerups::Collect Powerup - Warp Start FAILED");
-      if (!Attract_Proper() && !D3DBricks.antiwarp && !D3DSfx.Play(80, p.position.x, p.position.y, p.position.z))
+      if (!Attract_Proper() && !D3DBricks.antiwarp && !D3DSfx.Play(SFX_WARP, p.position.x, p.position.y, p.position.z))
         return Fail("Powerups::Collect_Powerup - D3DSfx.Play(WARP_SOUND) FAILED");
     }
     if (!Score(player, 5000.0f)) return 0;
@@ -542,7 +538,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     Player_Record &w = D3DPlayer.players[1];
     if (p0.clone) {
       last_message = Text(214);
-      return Score(player, 5000.0f) && Sound(player, kSound_Bonus);
+      return Score(player, 5000.0f) && Sound(player, SFX_QUICKSHOT);
     }
     last_message = Text(213);
     p0.clone = 1;
@@ -588,7 +584,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
   case POWERUP_SIPHON:
     if (p.siphon) {
       last_message = Text(217);
-      return Score(player, 2500.0f) && Sound(player, kSound_Bonus);
+      return Score(player, 2500.0f) && Sound(player, SFX_QUICKSHOT);
     }
     p.siphon = 1;
     last_message = Text(218);
@@ -600,7 +596,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     last_message = Text(p.shrink ? 220 : 219);
     p.shrink_time += 180.0f;
     p.shrink = 1;
-    if (!Attract_Proper() && !D3DSfx.Play(66, p.position.x, p.position.y, p.position.z))
+    if (!Attract_Proper() && !D3DSfx.Play(SFX_SHRINK_ME, p.position.x, p.position.y, p.position.z))
       return Fail("Powerups::Collect_Powerup D3DSfx.Play() FAILED");
     return 1;
   default: return Fail("Powerups::Award_Powerup INVALID type");

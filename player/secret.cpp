@@ -1,7 +1,9 @@
-#include "graphics/effect_random.h"
 #include "player/secret.h"
 
 #include "graphics/bonus.h"
+#include "graphics/colour_map.h"
+#include "graphics/effect_random.h"
+#include "graphics/text.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "sound/sfx.h"
@@ -11,26 +13,45 @@
 Secret D3DSecret;
 
 namespace {
-constexpr int kSound_Secret = 60;
-constexpr int kSound_Reactor_Bonus = 58;
 
 bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
   return false;
 }
 
+// A secret's line: in the secret colour with a grey second colour, coming in from the given start to a
+// place above the middle of the view, held for a few seconds and faded out.
+bool Secret_Text(const char *text, float start_x, float start_z) {
+  constexpr float kY = 7.0f, kScale = 0.9f, kHold = 3.0f;
+  float r = 1.0f, g = 1.0f, b = 1.0f;
+  if (!Colour_Map::Map_RGB(16, 249, &r, &g, &b)) return false;
+  return D3DText.Spawn(text, -1, 1, 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, start_x, kY, start_z, 0.0f, kY,
+                       0.0f, 50.0f, kY, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, kScale, kScale, kScale, 0.0f,
+                       0.9f * kScale, 60.0f, 60.0f, 1.0f, 0.05f, 0.0f, 0.0f, kHold, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, kHold,
+                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.8f, 0.8f, 0.8f, 0, 1, 0, 0, 0,
+                       1, 1, 1, nullptr, 0, 0) != 0;
+}
+
 } // namespace
 
 int Secret::Game_Secret() {
   if (D3DPlayer.Attract_Play()) return 1;
-  if (!D3DSfx.Play(kSound_Secret, false, -2.0f, -2.0f)) return Fail("Secret::Game_Secret - D3DSfx.Play FAILED");
+  if (!D3DSfx.Play(SFX_SECRET, false, -2.0f, -2.0f)) return Fail("Secret::Game_Secret - D3DSfx.Play FAILED");
+  if (!Secret_Text("GAME SECRET", 0.0f, -25.0f)) return Fail("Secret::Game_Secret - Text.Spawn FAILED");
   return 1;
 }
 
-int Secret::Game_Secret(const char *, int sound) {
+int Secret::Game_Secret(const char *text, int sound) {
   if (D3DPlayer.Attract_Play()) return 1;
   if (sound >= 1 && sound <= 100 && !D3DSfx.Play(sound, false, -2.0f, -2.0f))
     return Fail("Secret::Game_Secret - D3DSfx.Play FAILED");
+  if (text && text[0] && !Secret_Text(text, -50.0f, 0.0f)) return Fail("Secret::Game_Secret - Text.Spawn FAILED");
+  return 1;
+}
+
+int Secret::Special_Bonus(int points, const char *text) {
+  D3DPlayer.Add_Score(0, static_cast<float>(points));
+  if (!Game_Secret(text, SFX_SECRET)) return Fail("Secret::Special_Bonus - D3DSecret.Game_Secret FAILED");
   return 1;
 }
 
@@ -42,8 +63,7 @@ int Secret::Score_Bonus(int player, float x, float y, float z, int points) {
 }
 
 int Secret::Reactor_Time_Bonus(int points, const char *text) {
-  if (!Game_Secret(text, kSound_Reactor_Bonus))
-    return Fail("Secret::Reactor_Time_Bonus - D3DSecret.Game_Secret FAILED");
+  if (!Game_Secret(text, SFX_REPLAY)) return Fail("Secret::Reactor_Time_Bonus - D3DSecret.Game_Secret FAILED");
   for (const Player_Record &p : D3DPlayer.players) {
     if (p.active && !Score_Bonus(p.id, p.position.x, p.position.y, p.position.z, points))
       return Fail("Secret::Reactor_Time_Bonus - D3DSecret.Score_Bonus FAILED");

@@ -1,5 +1,6 @@
 #include "player/shields.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/bonus.h"
 #include "graphics/colour_map.h"
 #include "graphics/explosions.h"
@@ -23,10 +24,7 @@ Shields D3DShields;
 
 namespace {
 
-constexpr int kSound_Shield_Hit = 61;
-constexpr int kSound_Pickup_Deactivate = 81;
 constexpr int kKind_Shield_Shot = 9;
-constexpr int kTexture_Shield_Point = 109;
 
 bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
@@ -82,9 +80,9 @@ int Shields::Point_Sphere(int id, float size, const Vec3 &position, int colour_r
     float r, g, b;
     if (!Colour_Map::Map_RGB(colour_ramp, colour_index, &r, &g, &b))
       return Fail("Shields::Point_Sphere - Colour_Map.Map_RGB FAILED");
-    D3DRender.Enqueue_Sprite(2, at.x, at.y, at.z, s, s, s, r, g, b, kTexture_Shield_Point, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0,
+    D3DRender.Enqueue_Sprite(2, at.x, at.y, at.z, s, s, s, r, g, b, TEXTURE_BULLET_TAIL, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0,
                              1, 0, 0);
-    D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, s, s, s, r, g, b, kTexture_Shield_Point, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0,
+    D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, s, s, s, r, g, b, TEXTURE_BULLET_TAIL, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0,
                              1, 0, 0);
     hit_point[id] = at;
     hit_colour_index[id] = colour_index;
@@ -165,13 +163,13 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
   }
 
   if (!hit) return 1;
-  if (!D3DSfx.Play(kSound_Shield_Hit, x, y, z)) return Fail("Shield::Collision - D3DSfx.Play() FAILED");
+  if (!D3DSfx.Play(SFX_SHIELD_HIT, x, y, z)) return Fail("Shield::Collision - D3DSfx.Play() FAILED");
   if (p.shield_time <= 0.0f) {
     p.shield = std::max(p.shield - 1.0f, 0.0f);
     if (p.invulnerable && p.shield <= 0.0f) {
       p.invulnerable_time = 0.0f;
       p.shield = 0.0f;
-      if (!D3DSfx.Play(kSound_Pickup_Deactivate, x, y, z)) return Fail("Shield::Collision - D3DSfx.Play() FAILED");
+      if (!D3DSfx.Play(SFX_PICKUP_DEACTIVATE, x, y, z)) return Fail("Shield::Collision - D3DSfx.Play() FAILED");
     }
   }
   float r, g, b;

@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "shell/d3dapp.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "shell/language.h"
 #include "shell/sage.h"
@@ -257,28 +258,15 @@ bool File_Chooser::Accept(std::string &path) {
   return true;
 }
 
-bool Menu::Game_Running() const {
-  bool over = game_over && game_over();
-  bool attract = !attract_play || attract_play();
-  return over || !attract;
-}
+bool Menu::Game_Running() const { return Game_State::Game_Over() || !Game_State::Attract_Play(); }
 
 bool Menu::Menu_Allowed() const {
-  bool over = game_over && game_over();
-  bool attract = !attract_play || attract_play();
-  bool typing = name_entry && name_entry();
-  bool capturing = key_capture && key_capture();
-  return !over && attract && !D3DOptions.open && !typing && !capturing;
+  return !Game_State::Game_Over() && Game_State::Attract_Play() && !D3DOptions.open && !D3DHiscore.name_entry_active &&
+         !D3DOptions.capturing_key;
 }
 
 int Menu::Message_Text(const char *text, const char *failure) {
-  int ok = 1;
-  if (display_message) {
-    ok = display_message(text, 3.0f);
-  } else {
-    D3DError_Log.Log_Printf("Menu - message: %s", text);
-  }
-  if (!ok) {
+  if (!display_message(text, 3.0f)) {
     D3DError_Log.Error_Printf("%s", failure);
     Win_Post_Close();
     return 0;
@@ -294,9 +282,7 @@ int Menu::Message(int string_id, const char *failure) {
 void Menu::Update_Menu_Items() { D3DGlobals.shadows = D3DSettings.record.shadows; }
 
 int Menu::Show_Hiscore_Tail() {
-  if ((game_over && game_over()) || (attract_play && !attract_play()) || !D3DGlobals.gate_hiscores || D3DOptions.open ||
-      (name_entry && name_entry()) || (key_capture && key_capture()))
-    return 1;
+  if (!Menu_Allowed() || !D3DGlobals.gate_hiscores) return 1;
   D3DGlobals.gate_hiscores = 0;
   if (!D3DReset.Clear_Intro() || !D3DHiscore.Display(0.0f)) {
     D3DError_Log.Error_Printf("MENU_SHOW_HISCORES - D3DHiscore.Display FAILED");
@@ -461,9 +447,7 @@ int Menu::Command(int id, bool &pass_on) {
         return;
       }
       // The imported tables show at once when the front end is idle.
-      if ((game_over && game_over()) || (attract_play && !attract_play()) || !D3DGlobals.gate_hiscores ||
-          D3DOptions.open || (name_entry && name_entry()) || (key_capture && key_capture()))
-        return;
+      if (!Menu_Allowed() || !D3DGlobals.gate_hiscores) return;
       D3DGlobals.gate_hiscores = 0;
       if (!D3DReset.Refresh_Hiscore_Display(0)) {
         D3DError_Log.Error_Printf("MENU_FILE_IMPORT - D3DReset.Refresh_Hiscore_Display FAILED");
@@ -479,13 +463,13 @@ int Menu::Command(int id, bool &pass_on) {
     });
     return 1;
   case IDM_OPTIONS: {
-    bool over = game_over && game_over();
-    bool attract = !attract_play || attract_play();
+    const bool over = Game_State::Game_Over();
+    const bool attract = Game_State::Attract_Play();
     if (g.gate_options && !over) {
       if (attract && Menu_Allowed()) {
         D3DReset.Clear_Intro();
         if (!D3DOptions.Open(0.0f)) D3DError_Log.Error_Printf("MENU_SETTINGS_OPTIONS - D3DOptions.Open FAILED");
-      } else if (!attract && !D3DOptions.open && !(name_entry && name_entry()) && !D3DOptions.Is_Capturing_Key()) {
+      } else if (!attract && !D3DOptions.open && !D3DHiscore.name_entry_active && !D3DOptions.Is_Capturing_Key()) {
         if (!D3DOptions.Open(0.0f)) D3DError_Log.Error_Printf("MENU_SETTINGS_OPTIONS - D3DOptions.Open FAILED");
       }
     }
@@ -588,7 +572,7 @@ int Menu::Command(int id, bool &pass_on) {
     }
     return 1;
   case IDM_DEFAULT_SETTINGS:
-    if (name_entry && name_entry()) return 1;
+    if (D3DHiscore.name_entry_active) return 1;
     if (!D3DSettings.Default(0)) {
       D3DError_Log.Error_Printf("MENU_SETTINGS_DEFAULT:D3DSettings.Default FAILED");
       Win_Post_Close();
@@ -608,7 +592,7 @@ int Menu::Command(int id, bool &pass_on) {
     Update_Menu_Items();
     return 1;
   case IDM_CREDITS:
-    if ((!attract_play || attract_play()) && Menu_Allowed() && g.gate_credits) {
+    if (Menu_Allowed() && g.gate_credits) {
       g.gate_credits = 0;
       if (!D3DReset.Clear_Intro() || !D3DCredits.Start(0.0)) {
         D3DError_Log.Error_Printf("MENU_CREDITS - D3DCredits.Start FAILED");

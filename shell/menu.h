@@ -3,6 +3,8 @@
 // hiscore name, value settings, file choice, about, notices). Dialogs never block: each is a state
 // drawn frame by frame until the player closes it, and the game frame holds still meanwhile.
 #pragma once
+#include "frontend/controls.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -117,13 +119,8 @@ public:
   // The bar shows while the pointer is near the top of the window or a menu is open.
   void Pointer_Moved(int y) { pointer_y_ = y; }
 
-  // Seams to modules not built yet, replaced when they land: the generic on-screen message, and the
-  // game states "menu allowed" reads.
-  int (*display_message)(const char *text, float seconds) = nullptr;
-  bool (*game_over)() = nullptr;
-  bool (*attract_play)() = nullptr;
-  bool (*name_entry)() = nullptr;
-  bool (*key_capture)() = nullptr;
+  // The generic on-screen message; tests may listen in.
+  int (*display_message)(const char *text, float seconds) = &Controls_Generic_Message;
 
   Hiscore_Name_Dialog name_dialog;
   Value_Dialog value_dialog;

@@ -6,15 +6,15 @@
 
 Safe D3DSafe;
 
-namespace {
-
-bool Read_System_Memory(unsigned long long &available, unsigned long long &total) {
+bool Safe_Read_System_Memory(unsigned long long &available, unsigned long long &total) {
   std::uint64_t a = 0, t = 0;
   bool ok = Os_Physical_Memory(a, t);
   available = a;
   total = t;
   return ok;
 }
+
+namespace {
 
 constexpr unsigned long long kLow_Memory = 0x500000;
 
@@ -32,7 +32,7 @@ int Safe::Frame_Move(Gpu_Device *, float frame_time) {
   if (seconds_since_check >= 1.0f) {
     seconds_since_check = 0.0f;
     unsigned long long available = 0, total = 0;
-    (read_memory ? read_memory : Read_System_Memory)(available, total);
+    read_memory(available, total);
     R3AVuzi.available_physical = available;
     R3AVuzi.total_physical = total;
     if (available != 0 && total != 0 && available < kLow_Memory) {

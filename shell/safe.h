@@ -4,13 +4,15 @@
 
 class Gpu_Device;
 
+bool Safe_Read_System_Memory(unsigned long long &available, unsigned long long &total);
+
 class Safe {
 public:
   Safe();
   long long start_ms = 0;
   float seconds_since_check = 0.0f;
   // Reads available and total physical memory; tests replace it.
-  bool (*read_memory)(unsigned long long &available, unsigned long long &total) = nullptr;
+  bool (*read_memory)(unsigned long long &available, unsigned long long &total) = &Safe_Read_System_Memory;
 
   int Frame_Move(Gpu_Device *device, float frame_time);
 };

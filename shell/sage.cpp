@@ -14,9 +14,9 @@
 
 Sage R3AVuzi;
 
-namespace {
+std::int64_t Sage_Default_Counter() { return Os_Monotonic_Ns() / (1000000000LL / SAGE_COUNTER_FREQUENCY); }
 
-std::int64_t Default_Counter() { return Os_Monotonic_Ns() / (1000000000LL / SAGE_COUNTER_FREQUENCY); }
+namespace {
 
 constexpr double kMegabyte = 1048576.0;
 
@@ -108,8 +108,8 @@ int Sage::Grab_Current_Display_Mode(int &width, int &height, int &bits) {
 
 int Sage::Cap_FPS(int fps) {
   if (no_precise_timer) return 1;
-  std::int64_t (*read)() = read_counter ? read_counter : Default_Counter;
-  void (*sleep)(int) = sleep_ms ? sleep_ms : Os_Sleep_Ms;
+  std::int64_t (*read)() = read_counter;
+  void (*sleep)(int) = sleep_ms;
   if (counter_frequency == 0) counter_frequency = SAGE_COUNTER_FREQUENCY;
   if (fps <= 0) return 1;
   std::int64_t now = read();

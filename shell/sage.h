@@ -1,6 +1,8 @@
 // The engine's toolbox: the tracked allocator, the frame limiter, file tests and version text,
 // world-matrix builders, colour-space conversions, vector helpers, the gamma ramp, screenshots.
 #pragma once
+#include "platform/os.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -10,6 +12,9 @@ struct Gpu_Matrix;
 struct Sage_Vector {
   float x, y, z;
 };
+
+// The limiter's own clock: the monotonic clock in counter ticks.
+std::int64_t Sage_Default_Counter();
 
 class Sage {
 public:
@@ -59,8 +64,8 @@ public:
   int Commas_To_Numeric_String(char *text, std::size_t capacity);
 
   // The limiter's clock; tests replace it with a fake one.
-  std::int64_t (*read_counter)() = nullptr;
-  void (*sleep_ms)(int) = nullptr;
+  std::int64_t (*read_counter)() = &Sage_Default_Counter;
+  void (*sleep_ms)(int) = &Os_Sleep_Ms;
 };
 
 extern Sage R3AVuzi;

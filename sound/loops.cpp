@@ -1,10 +1,9 @@
 #include "sound/loops.h"
 
 #include "frontend/alerts.h"
-#include "frontend/finale.h"
-#include "frontend/stats.h"
-#include "player/player.h"
+#include "graphics/camera.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
 
@@ -227,16 +226,16 @@ Loop_Entry *Loops::Get_Random_Loop(int set, int index) {
 }
 
 int Loops::Choose_Loop_Set() {
-  int set = alert_level ? alert_level() : D3DAlerts.Reset();
+  int set = D3DAlerts.Reset();
   if (pending_set != LOOP_SET_NONE && step > 0.0f) {
     set = pending_set;
     pending_set = LOOP_SET_NONE;
   }
-  bool finale = D3DFinale.running != 0;
-  if (D3DPlayer.Attract_Play()) return LOOP_SET_INTRO;
-  if (D3DStats.showing || D3DStats.pending) return LOOP_SET_STATS;
-  if (finale) return LOOP_SET_BOMBER;
-  if (challenge_zone && challenge_zone()) return LOOP_SET_CHALLENGE;
+  if (Game_State::Attract_Play()) return LOOP_SET_INTRO;
+  if (Game_State::Stats_Showing_Or_Pending()) return LOOP_SET_STATS;
+  if (Game_State::Finale_Running()) return LOOP_SET_BOMBER;
+  // The overhead view is the asteroid challenge.
+  if (D3DCamera.overhead) return LOOP_SET_CHALLENGE;
   return set;
 }
 

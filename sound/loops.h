@@ -46,11 +46,6 @@ public:
   int pending_set = LOOP_SET_NONE;
   float tick_timer = 0.0f;
 
-  // Seams to modules not built yet: the alert level (Alerts::Reset when unset) and the camera's
-  // challenge-zone flag (never on when unset).
-  int (*alert_level)() = nullptr;
-  bool (*challenge_zone)() = nullptr;
-
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Fade_To(int volume, float seconds, int set);

@@ -1,8 +1,10 @@
 #include "sound/sfx.h"
 
 #include "frontend/options.h"
+#include "graphics/camera.h"
 #include "platform/os.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
@@ -14,110 +16,6 @@
 #include <vector>
 
 FMOD_Sfx D3DSfx;
-
-const char *const Sfx_File_Names[SFX_COUNT] = {
-    "FMOD_Sfx\\alien_bonus_sound.ogg",
-    "FMOD_Sfx\\alien_collision_sound.ogg",
-    "FMOD_Sfx\\alien_drone_shot_sound.ogg",
-    "FMOD_Sfx\\alien_explosion_1.ogg",
-    "FMOD_Sfx\\alien_explosion_2.ogg",
-    "FMOD_Sfx\\alien_explosion_3.ogg",
-    "FMOD_Sfx\\alien_explosion_sound.ogg",
-    "FMOD_Sfx\\alien_missile_sound.ogg",
-    "FMOD_Sfx\\antigrav_sound.ogg",
-    "FMOD_Sfx\\asteroid_hit_sound.ogg",
-    "FMOD_Sfx\\bomb_bonus_sound.ogg",
-    "FMOD_Sfx\\boss_drum_sound.ogg",
-    "FMOD_Sfx\\crate_explosion_sound.ogg",
-    "FMOD_Sfx\\crate_hit_sound.ogg",
-    "FMOD_Sfx\\crates_done_sound.ogg",
-    "FMOD_Sfx\\deflector_sound.ogg",
-    "FMOD_Sfx\\direct_crate_hit_sound.ogg",
-    "FMOD_Sfx\\double_shot_sound.ogg",
-    "FMOD_Sfx\\dual_turret_sound.ogg",
-    "FMOD_Sfx\\eject_credit_sound.ogg",
-    "FMOD_Sfx\\explosion1_sound.ogg",
-    "FMOD_Sfx\\explosion2_sound.ogg",
-    "FMOD_Sfx\\explosion3_sound.ogg",
-    "FMOD_Sfx\\extra_fuel_sound.ogg",
-    "FMOD_Sfx\\extra_life_voice.ogg",
-    "FMOD_Sfx\\fire_ball_sound.ogg",
-    "FMOD_Sfx\\force_field_sound.ogg",
-    "FMOD_Sfx\\fuel_bar_sound.ogg",
-    "FMOD_Sfx\\fuel_low.ogg",
-    "FMOD_Sfx\\heat_seeker_sound.ogg",
-    "FMOD_Sfx\\hull_hit_sound.ogg",
-    "FMOD_Sfx\\hull_hit2_sound.ogg",
-    "FMOD_Sfx\\incendiary_bomb_sound.ogg",
-    "FMOD_Sfx\\invulnerability_sound.ogg",
-    "FMOD_Sfx\\last_alien_sound.ogg",
-    "FMOD_Sfx\\launcher_sound.ogg",
-    "FMOD_Sfx\\linear_child_sound.ogg",
-    "FMOD_Sfx\\long_range_turret_sound.ogg",
-    "FMOD_Sfx\\mamba_alert_sound.ogg",
-    "FMOD_Sfx\\medipak_voice.ogg",
-    "FMOD_Sfx\\message_char_sound.ogg",
-    "FMOD_Sfx\\meteor_laser_sound.ogg",
-    "FMOD_Sfx\\mine_explosion_sound.ogg",
-    "FMOD_Sfx\\mine_sound.ogg",
-    "FMOD_Sfx\\mine_tick_sound.ogg",
-    "FMOD_Sfx\\mini_beam_laser_sound.ogg",
-    "FMOD_Sfx\\missile_sound.ogg",
-    "FMOD_Sfx\\no_sale_sound.ogg",
-    "FMOD_Sfx\\option_select_sound.ogg",
-    "FMOD_Sfx\\player_explosion_sound.ogg",
-    "FMOD_Sfx\\player_heal_sound.ogg",
-    "FMOD_Sfx\\player_hit_sound.ogg",
-    "FMOD_Sfx\\player_one_hiscore_sound.ogg",
-    "FMOD_Sfx\\power_laser_sound.ogg",
-    "FMOD_Sfx\\powerup_collection_sound.ogg",
-    "FMOD_Sfx\\quickshot_drop_sound.ogg",
-    "FMOD_Sfx\\quickshot_sound.ogg",
-    "FMOD_Sfx\\reactor_siren_sound.ogg",
-    "FMOD_Sfx\\replay_sound.ogg",
-    "FMOD_Sfx\\scoop_crate_sound.ogg",
-    "FMOD_Sfx\\secret_sound.ogg",
-    "FMOD_Sfx\\shield_hit_sound.ogg",
-    "FMOD_Sfx\\shields_low_sound.ogg",
-    "FMOD_Sfx\\shields_low_sound2.ogg",
-    "FMOD_Sfx\\shields_up_sound.ogg",
-    "FMOD_Sfx\\shrink_brick_sound.ogg",
-    "FMOD_Sfx\\shrink_me_sound.ogg",
-    "FMOD_Sfx\\single_shot_sound.ogg",
-    "FMOD_Sfx\\small_explosion1_sound.ogg",
-    "FMOD_Sfx\\small_explosion2_sound.ogg",
-    "FMOD_Sfx\\small_explosion3_sound.ogg",
-    "FMOD_Sfx\\smart_bomb_sound.ogg",
-    "FMOD_Sfx\\switch_sound.ogg",
-    "FMOD_Sfx\\teleport_sound.ogg",
-    "FMOD_Sfx\\thrusters_sound.ogg",
-    "FMOD_Sfx\\time_tick_sound.ogg",
-    "FMOD_Sfx\\timer_countdown_sound.ogg",
-    "FMOD_Sfx\\triple_shot_sound.ogg",
-    "FMOD_Sfx\\turret_hit_sound.ogg",
-    "FMOD_Sfx\\upgrade_sound.ogg",
-    "FMOD_Sfx\\warp_sound.ogg",
-    "FMOD_Sfx\\pickup_deactivate_sound.ogg",
-    "FMOD_Sfx\\extra_time.ogg",
-    "FMOD_Sfx\\Loops\\Grey\\10.ogg",
-    "FMOD_Sfx\\Loops\\Green\\15.ogg",
-    "FMOD_Sfx\\Loops\\Blue\\19.ogg",
-    "FMOD_Sfx\\Loops\\Red\\29.ogg",
-    "FMOD_Sfx\\Loops\\Stats\\1.ogg",
-    "FMOD_Sfx\\Loops\\Stats\\2.ogg",
-    "FMOD_Sfx\\Loops\\Intro\\0.ogg",
-    "FMOD_Sfx\\Loops\\Intro\\5.ogg",
-    "FMOD_Sfx\\Loops\\Intro\\10.ogg",
-    "FMOD_Sfx\\Loops\\Intro\\15.ogg",
-    "FMOD_Sfx\\Loops\\Intro\\20.ogg",
-    "FMOD_Sfx\\Loops\\Intro\\25.ogg",
-    "FMOD_Sfx\\Loops\\Intro\\30.ogg",
-    "FMOD_Sfx\\Loops\\Death\\1.ogg",
-    "FMOD_Sfx\\Loops\\Challenge\\Asteroids.ogg",
-    "FMOD_Sfx\\Loops\\Bomber\\Bomber.ogg",
-    "FMOD_Sfx\\Loops\\Bomber\\25.ogg",
-    "FMOD_Sfx\\Loops\\Bomber\\29.ogg",
-};
 
 namespace {
 
@@ -148,14 +46,14 @@ bool FMOD_Sfx::Audio_Ok(AUDIO_RESULT r, const char *caller) {
   return false;
 }
 
+// Positional sounds are heard from the camera's eye, which follows the scroll.
 void FMOD_Sfx::Listener(float &x, float &y, float &z) const {
-  x = 0.0f;
-  y = 0.0f;
-  z = -25.0f;
-  if (listener_position) listener_position(x, y, z);
+  x = D3DCamera.eye.x;
+  y = D3DCamera.eye.y;
+  z = D3DCamera.eye.z;
 }
 
-bool FMOD_Sfx::Attract_Play() const { return attract_play && attract_play(); }
+bool FMOD_Sfx::Attract_Play() const { return Game_State::Attract_Play(); }
 
 int FMOD_Sfx::One_Time_Init() {
   TRACE_METHOD("FMOD_Sfx::One_Time_Init");

@@ -3,18 +3,16 @@
 // The sound system it owns also serves the ambience and the music.
 #pragma once
 #include "platform/audio.h"
+#include "sound/sound_ids.h"
 
 #include <cstdint>
 
 class Gpu_Device;
 
-constexpr int SFX_COUNT = 101;
-constexpr int SFX_FIRST_LOOP_PIECE = 83;
 constexpr int SFX_CHANNELS = 101;
 constexpr const char *SFX_PACK_FILE_NAME = "FMOD_Sfx\\FMOD_Sfx.dat";
 
-// The game path of each sound's Ogg Vorbis file, by id.
-extern const char *const Sfx_File_Names[SFX_COUNT];
+inline constexpr const char *const *Sfx_File_Names = SFX_FILE_NAMES;
 
 struct Sfx_Slot {
   Audio_Sound *sound = nullptr; // owned
@@ -32,11 +30,6 @@ public:
   Audio_System *system = nullptr;
   std::uint8_t setup = 0;
 
-  // Seams to modules not built yet. The positional sounds hear from the camera's eye and the effects are
-  // gated in attract play; until those modules fill these in, the listener sits where the camera starts
-  // and attract play is never on.
-  void (*listener_position)(float &x, float &y, float &z) = nullptr;
-  bool (*attract_play)() = nullptr;
   // Which sound system Setup asks for first; a machine without a sound device falls back to the silent one.
   Audio_Backend backend = AUDIO_BACKEND_MIXER;
 

@@ -6,9 +6,10 @@
 #include "player/bullets.h"
 #include "player/player.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/sage.h"
 #include "world/aliens_internal.h"
-#include "world/level_links.h"
+#include "world/level_view.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,11 +19,6 @@ Aliens D3DAliens;
 
 int Aliens::One_Time_Init() {
   TRACE_METHOD("Aliens::One_Time_Init");
-  D3DBullets.alien_targets = Aliens_Bullet_Targets;
-  // A spawner brick releases its alien once the scroll brings it into reach.
-  D3DLevel_Links.alien_spawn_from_map = [](const Brick_Record &spawner, float) {
-    return D3DAliens.Spawn_From_Brick(spawner);
-  };
   return 1;
 }
 
@@ -109,7 +105,7 @@ int Aliens::Dequeue_All_Aliens() {
 int Aliens::Kill_Visible_Aliens(int player, std::uint8_t force) {
   for (Alien_Record *a = head; a; a = a->next) {
     // Already dying: it pays once, when its own death comes.
-    if (a->energy <= 0.0f || !D3DLevel_Links.Box_Visible(a->world_min, a->world_max)) continue;
+    if (a->energy <= 0.0f || !D3DLevel_View.Box_Visible(a->world_min, a->world_max)) continue;
     if (a->boss && !force) {
       a->energy *= 0.5f;
       continue;
@@ -137,7 +133,7 @@ Vec3 Aliens::Get_Alien_Position(int id) const {
 Vec3 Aliens::Direction_To_Player(const Vec3 &point, int player) const {
   if (player < 0 || player >= PLAYER_COUNT) return Vec3{0.0f, 0.0f, 0.0f};
   const Player_Record &p = D3DPlayer.players[player];
-  if (!p.active || D3DLevel_Links.Stats_Showing_Or_Pending()) return Vec3{0.0f, 0.0f, 0.0f};
+  if (!p.active || Game_State::Stats_Showing_Or_Pending()) return Vec3{0.0f, 0.0f, 0.0f};
   float x = p.position.x - point.x, y = p.position.y - point.y, z = p.position.z - point.z;
   R3AVuzi.Normalise_Max_Component(x, y, z);
   return Vec3{x, y, z};

@@ -29,12 +29,6 @@ constexpr int kGroup_Bonus = 1000;
 constexpr int kQuick_Killer = 6; // kills in quick succession that earn the group's extra prize
 constexpr int kSecret_String = 191;
 
-constexpr int kAlien_Explosion_Sound = 3;
-constexpr int kSmall_Explosion_Sound = 68;
-constexpr int kLast_Alien_Sound = 34;
-constexpr int kScoop_Crate_Sound = 59;
-constexpr int kSecret_Sound = 60;
-
 int Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
   return 0;
@@ -109,9 +103,9 @@ int Aliens::Death(Alien_Record &a) {
     return Fail("Aliens::Death - Bonus.Spawn FAILED");
 
   if (!a.boss && a.behaviour == ALIEN_ATTACK) {
-    if (!D3DSfx.Play(kSmall_Explosion_Sound + std::rand() % 3, p.x, p.y, p.z))
+    if (!D3DSfx.Play(SFX_SMALL_EXPLOSION1 + std::rand() % 3, p.x, p.y, p.z))
       return Fail("Aliens::Death - D3DSfx.Play(ALIEN_EXPLOSION_SOUND) FAILED");
-  } else if (!D3DSfx.Play(kAlien_Explosion_Sound + std::rand() % 3, p.x, p.y, p.z)) {
+  } else if (!D3DSfx.Play(SFX_ALIEN_EXPLOSION_1 + std::rand() % 3, p.x, p.y, p.z)) {
     return Fail("Aliens::Frame Move - D3DSfx.Play(ALIEN_EXPLOSION_SOUND) FAILED");
   }
 
@@ -164,7 +158,7 @@ int Aliens::Drop_Powerup(Alien_Record &a) {
       D3DError_Log.Error_Printf("Aliens::Drop_Powerup - WARNING ** drop kind %d names no powerup - no drop",
                                 a.drop_kind);
     }
-    if (!D3DSfx.Play(kLast_Alien_Sound, a.position.x, a.position.y, a.position.z))
+    if (!D3DSfx.Play(SFX_LAST_ALIEN, a.position.x, a.position.y, a.position.z))
       return Fail("Alien::Drop_Powerup D3DSfx.Play FAILED");
     if (a.crates_carried > 0 && !Eject_Crates(a)) return Fail("Aliens::Drop_Powerup - Eject_Crates FAILED");
     return 1;
@@ -172,13 +166,13 @@ int Aliens::Drop_Powerup(Alien_Record &a) {
 
   if (!a.boss && a.group_id != -1 && Is_Last_Of_Group(a) && D3DGates.Gate_Gone(a.group_id)) {
     if (!Drop(POWERUP_FUEL, a, Drop_Drift(a), "Aliens::Drop_Powerup - Spawn_Type FAILED")) return 0;
-    if (!D3DSfx.Play(kLast_Alien_Sound, a.position.x, a.position.y, a.position.z))
+    if (!D3DSfx.Play(SFX_LAST_ALIEN, a.position.x, a.position.y, a.position.z))
       return Fail("Alien::Drop_Powerup D3DSfx.Play FAILED");
     if (Player_Killer(a.killer) && D3DQuickshot.Get_Counter(a.killer) > kQuick_Killer) {
       if (!Drop(POWERUP_BOMB, a, Drop_Drift(a), "Aliens::Drop_Powerup - Spawn_Type FAILED") ||
           !Drop(POWERUP_FUEL, a, Drop_Drift(a), "Aliens::Drop_Powerup - Spawn_Type FAILED"))
         return 0;
-      if (!D3DSecret.Game_Secret(D3DString.Get(kSecret_String), kSecret_Sound))
+      if (!D3DSecret.Game_Secret(D3DString.Get(kSecret_String), SFX_SECRET))
         return Fail("Alien::Drop_Powerup - D3DSecret.Game_Secret FAILED");
     }
     D3DPlayer.Add_Score(0, static_cast<float>(kGroup_Bonus));
@@ -224,7 +218,7 @@ int Aliens::Scoop_Crate(Alien_Record &a, int kind) {
   if (a.crates_carried < 0) a.crates_carried = 0;
   if (a.crates_carried >= kMax_Crates) return 1;
   a.crate_kinds[a.crates_carried++] = kind;
-  if (!D3DSfx.Play(kScoop_Crate_Sound, a.position.x, a.position.y, a.position.z))
+  if (!D3DSfx.Play(SFX_SCOOP_CRATE, a.position.x, a.position.y, a.position.z))
     return Fail("Aliens::Scoop_Crate - D3DSfx.Play() FAILED");
   if (!a.boss && kind == kInvulnerable_Kind) {
     a.invulnerable = 1;

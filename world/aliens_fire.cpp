@@ -46,13 +46,6 @@ constexpr int kCrowded = 10; // aliens in view above which no more children come
 constexpr int kRing_Children = 8;
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
-constexpr int kDrone_Shot_Sound = 2;
-constexpr int kAlien_Missile_Sound = 7;
-constexpr int kHeat_Seeker_Sound = 29;
-constexpr int kLinear_Child_Sound = 36;
-constexpr int kMeteor_Laser_Sound = 41;
-constexpr int kMini_Beam_Sound = 45;
-
 // Chance of firing per check by fire class 1..5; any other class takes the first entry.
 constexpr int kClass_Chance[6] = {25, 26, 57, 89, 153, 537};
 
@@ -87,7 +80,7 @@ int Missile_At_Player_One(const Alien_Record &a) {
   const Vec3 d = D3DAliens.Direction_To_Player(a.position, 0);
   if (!D3DMissiles.Spawn(kMissile_Type, a.id, kMissile_Scale, a.position.x, a.position.y, a.position.z, d.x, d.y, d.z))
     return Fail("Aliens::Fire - D3DMissiles.Spawn FAILED");
-  return Sound(kHeat_Seeker_Sound, a.position, "Aliens::Fire - D3DSfx.Play() FAILED");
+  return Sound(SFX_HEAT_SEEKER, a.position, "Aliens::Fire - D3DSfx.Play() FAILED");
 }
 
 int Fire_Black_Mamba(Alien_Record &a) {
@@ -95,11 +88,11 @@ int Fire_Black_Mamba(Alien_Record &a) {
   for (int gun = 0; gun < 2; ++gun)
     if (!Shot(a, 62, 0, 0.5f, a.shot_strength, a.hardpoint_world[gun], along, "Aliens::Fire - D3DBullets.Spawn FAILED"))
       return 0;
-  if (!Sound(kMini_Beam_Sound, a.position, "Aliens::Fire - D3DSfx.Play() FAILED")) return 0;
+  if (!Sound(SFX_MINI_BEAM_LASER, a.position, "Aliens::Fire - D3DSfx.Play() FAILED")) return 0;
   if (D3DBullets.hostile_count < kMamba_Extra_Shot_Limit && std::rand() % 10 == 0) {
     if (!Shot(a, BULLET_HOMING, 0, 0.6f, a.shot_strength, a.hardpoint_world[0], Scaled(a.direction, a.speed),
               "Aliens::Fire - D3DBullets.Spawn FAILED") ||
-        !Sound(kAlien_Missile_Sound, a.position, "Alien::Fire D3DSfx.Play() FAILED"))
+        !Sound(SFX_ALIEN_MISSILE, a.position, "Alien::Fire D3DSfx.Play() FAILED"))
       return 0;
   }
   // The missile Mamba is marked by its green sheen; during a fly-in only the one carrying bombs may fire.
@@ -177,12 +170,12 @@ int Aliens::Fire(Alien_Record &a, float dt) {
               bullet_failed))
       return 0;
   } else if (code >= 300 && code <= 399) {
-    if (!Sound(kAlien_Missile_Sound, a.position, "Alien::Fire D3DSfx.Play() FAILED") ||
+    if (!Sound(SFX_ALIEN_MISSILE, a.position, "Alien::Fire D3DSfx.Play() FAILED") ||
         !Shot(a, BULLET_HOMING, 0, 0.6f, a.shot_strength, a.position, Scaled(direction, 0.02f), bullet_failed))
       return 0;
   } else if (code >= 400 && code <= 499) {
     if (!Shot(a, 16, 0, 0.5f, a.shot_strength, a.position, Vec3{0.0f, -1.0f, 0.0f}, bullet_failed) ||
-        !Sound(kMini_Beam_Sound, a.position, "Aliens::Fire - D3DSfx.Play() FAILED"))
+        !Sound(SFX_MINI_BEAM_LASER, a.position, "Aliens::Fire - D3DSfx.Play() FAILED"))
       return 0;
   } else if (code >= 500 && code <= 599) {
     if (!Shot(a, 17, 0, 0.5f, a.shot_strength, a.position, Scaled(direction, 0.5f), bullet_failed)) return 0;
@@ -193,7 +186,7 @@ int Aliens::Fire(Alien_Record &a, float dt) {
   } else if (code >= 700 && code <= 799) {
     if (!Fire_By_Wave_Number(a, dt)) return Fail("Aliens::Fire - Fire By Wave Number FAILED");
   } else if (code >= 800 && code <= 899) {
-    if (!Sound(kDrone_Shot_Sound, a.position, "Alien::Fire D3DSfx.Play(ALIEN_DRONE_SHOT_SOUND) FAILED")) return 0;
+    if (!Sound(SFX_ALIEN_DRONE_SHOT, a.position, "Alien::Fire D3DSfx.Play(ALIEN_DRONE_SHOT_SOUND) FAILED")) return 0;
     const Vec3 aim = Direction_To_Player(a.position, D3DPlayer.Pick_Target_Player());
     if (!Shot(a, a.bullet_kind, 0, 0.4f, a.shot_strength, a.position, Scaled(aim, 0.25f),
               "Aliens::Fire Bullets Spawn FAILED"))
@@ -205,7 +198,7 @@ int Aliens::Fire(Alien_Record &a, float dt) {
   if (std::rand() % 3 == 0) a.spare_fire_byte = 1;
   if (a.position.z < -12.0f && std::rand() % 5 == 0) {
     if (!Shot(a, BULLET_BOMB, 0, 1.0f, 1.0f, a.position, Direction_To_Player(a.position, 0), bullet_failed) ||
-        !Sound(kMeteor_Laser_Sound, a.position, "Aliens::Fire - D3DSfx.Play() FAILED"))
+        !Sound(SFX_METEOR_LASER, a.position, "Aliens::Fire - D3DSfx.Play() FAILED"))
       return 0;
   }
   if (visible_last_frame < kCrowded && std::fabs(a.position.z) < 2.0f && std::rand() % 5 == 0 &&
@@ -223,7 +216,7 @@ int Aliens::Fire_By_Wave_Number(Alien_Record &a, float) {
   case 1: return Shot(a, 17, 0, 0.5f, strength, a.position, d, failed);
   case 2:
     return Shot(a, BULLET_INCENDIARY_BOMB, 0, 1.05f, strength, a.position, Scaled(d, 1.0f / 15.0f), failed) &&
-           Sound(kDrone_Shot_Sound, a.position, "Aliens::Fire - D3DSfx.Play() FAILED");
+           Sound(SFX_ALIEN_DRONE_SHOT, a.position, "Aliens::Fire - D3DSfx.Play() FAILED");
   case 4: return Shot(a, BULLET_DEPTH_CHARGE, 0, 1.0f, strength, a.position, Vec3{0.0f, -0.35f, 0.0f}, failed);
   case 5: return Shot(a, 17, 180, 1.0f, strength * 2.0f, a.position, Scaled(d, 0.5f), failed);
   case 6: {
@@ -242,7 +235,7 @@ int Aliens::Fire_By_Wave_Number(Alien_Record &a, float) {
     return 1;
   }
   default:
-    return Sound(kAlien_Missile_Sound, a.position, "Aliens::Fire - D3DSfx.Play() FAILED") &&
+    return Sound(SFX_ALIEN_MISSILE, a.position, "Aliens::Fire - D3DSfx.Play() FAILED") &&
            Shot(a, BULLET_HOMING, 0, 0.6f, strength, a.position, Scaled(d, 0.5f), failed);
   }
 }
@@ -331,5 +324,5 @@ int Aliens::Spawn_Linear_Child(Alien_Record &parent, int count, float) {
     child->base_scale = child->scale_now = parent.base_scale * 0.5f;
     child->swelling = 0;
   }
-  return Sound(kLinear_Child_Sound, parent.position, "Aliens::Spawn_Linear_Child  - D3DSfx.Play() FAILED");
+  return Sound(SFX_LINEAR_CHILD, parent.position, "Aliens::Spawn_Linear_Child  - D3DSfx.Play() FAILED");
 }

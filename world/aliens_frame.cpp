@@ -17,9 +17,10 @@
 #include "sound/sfx.h"
 #include "world/aliens.h"
 #include "world/aliens_internal.h"
+#include "world/asteroids.h"
 #include "world/bomber.h"
 #include "world/force_field.h"
-#include "world/level_links.h"
+#include "world/level_view.h"
 #include "world/portal.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
@@ -33,8 +34,6 @@ namespace {
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr float kSteer_Frame_Cap = 0.028571429f; // path steering never acts on more than 1/35 s
 constexpr float kShrink = 0.9389671f;
-constexpr int kBoss_Drums_Sound = 11;
-constexpr int kPlayer_Hit_Sound = 51;
 constexpr float kSound_Default = -2.0f;
 constexpr int kWoken_Weapon = 350;
 
@@ -115,7 +114,7 @@ int Aliens::Walk(float dt, float) {
       continue;
     }
     const float scroll = D3DWarp.distance;
-    const bool in_view = D3DLevel_Links.Box_Visible(a->world_min, a->world_max) ||
+    const bool in_view = D3DLevel_View.Box_Visible(a->world_min, a->world_max) ||
                          std::fabs(a->position.y - scroll) < 80.0f || (D3DBomber.fly_in && a->position.z < -32.5f);
     if (!in_view) {
       a->visible = 0;
@@ -229,8 +228,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
     D3DError_Log.Error_Printf("Aliens::Frame_Move - Death FAILED");
     return 0;
   }
-  if (D3DCamera.overhead && D3DLevel_Links.asteroid_storm && !a.shrinking && a.position.y < scroll - 20.0f)
-    Start_Shrink(a);
+  if (D3DCamera.overhead && D3DAsteroids.storm && !a.shrinking && a.position.y < scroll - 20.0f) Start_Shrink(a);
   if (!a.shrinking && (a.gone || a.position.z < -100.0f)) {
     No_Last_Survivor(a);
     Start_Shrink(a);
@@ -254,16 +252,16 @@ int Aliens::Carry_Force_Field(Alien_Record &a) {
 int Aliens::Boss_Drums() {
   if (boss_drums_playing) {
     if (bosses == 0 || D3DPlayer.lives_left_counter == 0) {
-      D3DSfx.Stop_Looping(kBoss_Drums_Sound);
+      D3DSfx.Stop_Looping(SFX_BOSS_DRUM);
       boss_drums_playing = 0;
       return 1;
     }
-    D3DSfx.Volume(kBoss_Drums_Sound, drum_position_.x, drum_position_.y, drum_position_.z);
+    D3DSfx.Volume(SFX_BOSS_DRUM, drum_position_.x, drum_position_.y, drum_position_.z);
     return 1;
   }
   // Only with lives left: the stop rule above would end them again on the next frame.
   if (bosses > 0 && D3DPlayer.lives_left_counter > 0) {
-    if (!D3DSfx.Play(kBoss_Drums_Sound, true, kSound_Default, kSound_Default)) {
+    if (!D3DSfx.Play(SFX_BOSS_DRUM, true, kSound_Default, kSound_Default)) {
       D3DError_Log.Error_Printf("Aliens::Frame Move - D3DSfx.Play(BOSS_DRUMS_SOUND) FAILED");
       return 0;
     }
@@ -588,7 +586,7 @@ int Aliens::Collision(Alien_Record &a, float dt) {
         D3DError_Log.Error_Printf("Aliens::Collision - Explode FAILED");
         return 0;
       }
-      if (!D3DSfx.Play(kPlayer_Hit_Sound, false, kSound_Default, kSound_Default)) {
+      if (!D3DSfx.Play(SFX_PLAYER_HIT, false, kSound_Default, kSound_Default)) {
         D3DError_Log.Error_Printf("Aliens::Collision - D3DSfx.Play(PLAYER_HIT_SOUND) FAILED");
         return 0;
       }

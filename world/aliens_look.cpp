@@ -2,6 +2,8 @@
 // models, its light, its energy gauge once it is hurt, its shield bubble, and the red glow of an alien
 // the player has in the sights.
 #include "graphics/colour_map.h"
+
+#include "graphics/asset_ids.h"
 #include "graphics/effect_random.h"
 #include "graphics/energy_bars.h"
 #include "graphics/explosions.h"
@@ -20,9 +22,6 @@ namespace {
 
 constexpr float kEffect_Period = 0.0222f;
 constexpr int kBrick_Avoider_Effect = 15;
-constexpr int kExhaust_Texture = 29;
-constexpr int kShield_Texture = 105;
-constexpr int kTarget_Texture = 112;
 constexpr float kExhaust_Shrink = 0.8726003f;
 constexpr int kMamba_Exhaust_Ramp = 7;
 constexpr int kFlame_Ramp = 5;
@@ -62,7 +61,7 @@ int Render_Exhaust_Jet(const Alien_Record &a, const Vec3 &point, float size, int
     const Vec3 &newer = a.trail[(a.trail_cursor - step + 1 + ALIENS_TRAIL_LENGTH) % ALIENS_TRAIL_LENGTH];
     const Vec3 &older = a.trail[(a.trail_cursor - step + ALIENS_TRAIL_LENGTH) % ALIENS_TRAIL_LENGTH];
     at = Vec3_Add(at, Vec3_Scale(Vec3_Subtract(older, newer), 0.5f * size));
-    D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, size, size, size, r, g, b, kExhaust_Texture, 1, 0.0f, 0.0f, 1.0f,
+    D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, size, size, size, r, g, b, TEXTURE_EXPLOSION_0, 1, 0.0f, 0.0f, 1.0f,
                              0.0f, 0, 1, 1, 0);
     size *= kExhaust_Shrink;
   }
@@ -215,7 +214,7 @@ int Aliens::Invulnerable(Alien_Record &a, float dt) {
   }
   const Vec3 &p = a.position;
   const float s = a.shield_size;
-  D3DRender.Enqueue_Sprite(0, p.x, p.y, p.z, s, s, s, 1.0f, 1.0f, 1.0f, kShield_Texture, 1, 0.0f, 0.0f, 1.0f,
+  D3DRender.Enqueue_Sprite(0, p.x, p.y, p.z, s, s, s, 1.0f, 1.0f, 1.0f, TEXTURE_BUBBLE_0, 1, 0.0f, 0.0f, 1.0f,
                            a.effect_angle, 0, 1, 1, 0);
   return 1;
 }
@@ -230,7 +229,7 @@ int Aliens::Red_Target(Alien_Record &a, float dt) {
   D3DPlayer.players[0].red_target_lock = 1;
   const float s = glow * Aliens_Hit_Scale(a) * 65.5f;
   const Vec3 &p = a.position;
-  D3DRender.Enqueue_Sprite(2, p.x, p.y, p.z, s, s, s, 1.0f, 0.0f, 0.0f, kTarget_Texture, 1, 0.0f, 0.0f, 1.0f,
+  D3DRender.Enqueue_Sprite(2, p.x, p.y, p.z, s, s, s, 1.0f, 0.0f, 0.0f, TEXTURE_SIGHTS, 1, 0.0f, 0.0f, 1.0f,
                            a.spin_angle[0], 0, 1, 1, 0);
   return 1;
 }

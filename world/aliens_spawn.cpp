@@ -2,6 +2,8 @@
 // timers, Spawn_From_Map for the aliens of spawner bricks and zone bosses. Spawner settings are level
 // data: they are checked here, and a bad value gets a logged warning and a safe default.
 #include "graphics/colour_map.h"
+
+#include "graphics/asset_ids.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
@@ -10,7 +12,7 @@
 #include "world/aliens_internal.h"
 #include "world/difficulty.h"
 #include "world/level_format.h"
-#include "world/level_links.h"
+#include "world/level_view.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
 
@@ -20,7 +22,6 @@
 
 namespace {
 
-constexpr int kHead_Sprite_Texture = 19;
 constexpr int kColour_Ramps = 53;
 constexpr float kMap_Sprite_Scale = 0.4f;
 constexpr float kWaytack_Start_Speed = 5.0f;
@@ -45,7 +46,7 @@ void Start_Record(Alien_Record &a, const Vec3 &position, int model) {
   std::memset(static_cast<void *>(&a), 0, sizeof a);
   a.active = 1;
   a.solid = 1;
-  a.sprite_texture = kHead_Sprite_Texture;
+  a.sprite_texture = TEXTURE_BULLET_0;
   a.position = position;
   a.screen_position = position;
   for (Vec3 &p : a.trail)
@@ -76,7 +77,7 @@ void Start_Record(Alien_Record &a, const Vec3 &position, int model) {
 }
 
 int Mesh_Box(Alien_Record &a, const char *failure) {
-  if (!D3DLevel_Links.Mesh_Bounding_Box(Aliens_Mesh_Number(a.model), a.mesh_min, a.mesh_max)) {
+  if (!D3DLevel_View.Mesh_Bounding_Box(Aliens_Mesh_Number(a.model), a.mesh_min, a.mesh_max)) {
     D3DError_Log.Error_Printf("%s", failure);
     return 0;
   }

@@ -1,4 +1,6 @@
 #include "world/asteroids.h"
+
+#include "graphics/asset_ids.h"
 #include "graphics/effect_random.h"
 
 #include "frontend/stats.h"
@@ -21,7 +23,6 @@
 #include "shell/settings.h"
 #include "sound/sfx.h"
 #include "world/level_format.h"
-#include "world/level_links.h"
 #include "world/warp.h"
 #include "world/zones.h"
 
@@ -34,17 +35,9 @@ Asteroids D3DAsteroids;
 
 namespace {
 
-constexpr int kMesh_Power_Sphere = 190;
-constexpr int kMesh_Sphere_Frame = 191;
-constexpr int kMesh_Sphere_Glass = 192;
-constexpr int kMesh_Sphere_Core = 193;
 constexpr float kStorm_Quota = 90.0f;
 constexpr float kStorm_Length = 180.0f;
 constexpr float kMap_Toughness = 40.0f;
-constexpr int kSound_Rock_Burst = 22;
-constexpr int kSound_Hull_Hit = 30;
-constexpr int kSound_Upgrade = 79;
-constexpr int kSound_Player_Hit = 51;
 
 bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
@@ -77,9 +70,6 @@ Gpu_Colour Channel_Colour(int channel, float value) {
 
 int Asteroids::One_Time_Init() {
   TRACE_METHOD("Asteroids::One_Time_Init");
-  D3DLevel_Links.asteroid_spawn_from_map = [](const Level_Map_Object &o) {
-    return D3DAsteroids.Spawn_From_Map_Object(o);
-  };
   return 1;
 }
 
@@ -169,7 +159,7 @@ int Asteroids::Spawn(int model, float x, float y, float z, float vx, float vy, f
   a.light_slot = -1;
   a.world_matrix = Mat_Identity();
   if (Is_Sphere(model)) Sphere_Materials(a, false);
-  if (!Fill_Mesh(a, Is_Sphere(model) ? kMesh_Power_Sphere : ASTEROID_FIRST_MESH + model)) return 0;
+  if (!Fill_Mesh(a, Is_Sphere(model) ? MESH_POWER_SPHERE : ASTEROID_FIRST_MESH + model)) return 0;
   if (!Enqueue_Asteroid(a)) return Fail("Asteroids::Spawn - Enqueue_Asteroid FAILED");
   if (!tail) return Fail("Asteroids::Spawn - NULL Tail");
   return 1;
@@ -210,7 +200,7 @@ int Asteroids::Spawn_From_Map(int model, const Vec3 &position, const Vec3 &scale
   a.world_matrix = Mat_Identity();
   // Map-placed spheres look like the generated ones.
   if (Is_Sphere(model)) Sphere_Materials(a, true);
-  if (!Fill_Mesh(a, Is_Sphere(model) ? kMesh_Power_Sphere : ASTEROID_FIRST_MESH + model)) return 0;
+  if (!Fill_Mesh(a, Is_Sphere(model) ? MESH_POWER_SPHERE : ASTEROID_FIRST_MESH + model)) return 0;
   if (!Enqueue_Asteroid(a)) return Fail("Asteroids::Spawn_From_Map - Enqueue_Asteroid FAILED");
   if (!tail) return Fail("Asteroids::Spawn_From_Map - NULL Tail");
   D3DStats.level_counters[3] += 1;
@@ -257,7 +247,7 @@ int Asteroids::Generate_Random_Asteroid() {
   a.shield_toughness = -1.0f;
   a.world_matrix = Mat_Identity();
   if (Is_Sphere(a.model)) Sphere_Materials(a, true);
-  if (!Fill_Mesh(a, Is_Sphere(a.model) ? kMesh_Power_Sphere : ASTEROID_FIRST_MESH + a.model)) return 0;
+  if (!Fill_Mesh(a, Is_Sphere(a.model) ? MESH_POWER_SPHERE : ASTEROID_FIRST_MESH + a.model)) return 0;
   return Enqueue_Asteroid(a);
 }
 
@@ -273,7 +263,6 @@ int Asteroids::Frame_Move(Gpu_Device *, float frame_time) {
   int zone_quota = 0;
   if (!D3DZones.Num_Asteroids(zone_quota)) zone_quota = 0;
   storm = static_cast<float>(zone_quota) >= kStorm_Quota;
-  D3DLevel_Links.asteroid_storm = storm;
   quota = std::min(zone_quota, static_cast<int>(D3DPlayer.scroll_speed));
 
   int live = 0, placed = 0, placed_visible = 0, spheres = 0;
@@ -341,9 +330,9 @@ int Asteroids::Render_Power_Sphere(Asteroid_Record &a, std::uint8_t fog) {
                                     a.position.z, &a.world_box_min, &a.world_box_max, transparent, &material, 0,
                                     part_fog, 1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
   };
-  part(kMesh_Sphere_Frame, 0, a.frame_material, fog);
-  part(kMesh_Sphere_Glass, 1, a.glass_material, 0);
-  part(kMesh_Sphere_Core, 0, a.core_material, fog);
+  part(MESH_POWER_SPHERE_FRAME, 0, a.frame_material, fog);
+  part(MESH_POWER_SPHERE_GLASS, 1, a.glass_material, 0);
+  part(MESH_POWER_SPHERE_CORE, 0, a.core_material, fog);
   return 1;
 }
 
@@ -381,11 +370,11 @@ int Asteroids::Lights(Asteroid_Record &a, int) {
 
 int Asteroids::Destroyed(Asteroid_Record &a) {
   const Vec3 &at = a.position;
-  int sound = kSound_Upgrade;
+  int sound = SFX_UPGRADE;
   if (a.model <= ASTEROID_ROCK_B)
-    sound = kSound_Rock_Burst;
+    sound = SFX_EXPLOSION3;
   else if (a.model == ASTEROID_SHRINKING_ROCK && a.ram_strength != 0.0f)
-    sound = kSound_Hull_Hit;
+    sound = SFX_HULL_HIT;
   if (!D3DSfx.Play(sound, at.x, at.y, at.z)) return 0;
   D3DLights.Flash(at.x, at.y, at.z, 1.0f, 0.7f, 0.3f, 6.0f, 1.5f, 30.0f, 1, 0.05f, 0);
   if (Is_Sphere(a.model) && !Drop(a)) return 0;
@@ -512,7 +501,7 @@ int Asteroids::Collision(Asteroid_Record &a, float frame_time) {
         return Fail("Asterodis::Collision - Explosions.Explode FAILED");
     }
     if (a.energy > 0.0f) {
-      if (!D3DSfx.Play(kSound_Player_Hit, p.position.x, p.position.y, p.position.z)) return 0;
+      if (!D3DSfx.Play(SFX_PLAYER_HIT, p.position.x, p.position.y, p.position.z)) return 0;
     } else {
       D3DPlayer.Add_Score(p.id, a.value);
       const int shown = static_cast<int>(a.value * p.score_multiplier);
@@ -587,4 +576,22 @@ Asteroid_Record *Asteroids::Nearest_Asteroid_Ahead(const Vec3 &point) {
     }
   }
   return best;
+}
+
+int Asteroids_Bullet_Targets(Bullet_Asteroid_Target *out, int capacity) {
+  int n = 0;
+  for (Asteroid_Record *a = D3DAsteroids.head; a && n < capacity; a = a->next) {
+    Bullet_Asteroid_Target &t = out[n++];
+    t.energy = &a->energy;
+    t.age = a->age;
+    t.mesh = a->mesh;
+    t.world_matrix = &a->world_matrix;
+    t.box_min = a->world_box_min;
+    t.box_max = a->world_box_max;
+    t.position = a->position;
+    t.model = a->model;
+    t.value = a->value;
+    t.colour_ramp = a->colour_ramp;
+  }
+  return n;
 }

@@ -6,7 +6,6 @@
 #include "shell/error_log.h"
 #include "world/bomber.h"
 #include "world/level_format.h"
-#include "world/level_links.h"
 #include "world/waypoints.h"
 
 #include <cfloat>
@@ -59,7 +58,7 @@ int Autoplay::Start_Play() {
 int Autoplay::Frame_Move(Gpu_Device *, float) {
   TRACE_METHOD("Autoplay::Frame_Move");
   Player_Record &ship = D3DPlayer.players[0];
-  if (D3DLevel_Links.real_game || !ship.autoplaying) on = 0;
+  if (!D3DPlayer.Attract_Play()) on = 0;
   if (!on) return 1;
   if (!Seek_Waypoint()) {
     D3DError_Log.Error_Printf("Autoplay::Frame_Move - Seek Waypoint FAILED");

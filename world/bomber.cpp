@@ -3,7 +3,6 @@
 #include "graphics/camera.h"
 #include "player/player.h"
 #include "shell/error_log.h"
-#include "world/level_links.h"
 #include "world/warp.h"
 
 #include <algorithm>
@@ -26,15 +25,15 @@ constexpr float kPi = 3.14159265f;
 } // namespace
 
 int Bomber::Start_Run() {
-  Level_Links &links = D3DLevel_Links;
   if (D3DCamera.overhead) return 1;
-  if (links.Attract_Play_Proper()) links.ship_energy = links.ship_max_energy = kAttract_Energy;
+  Player_Record &ship = D3DPlayer.players[0];
+  if (D3DPlayer.Attract_Play()) ship.energy = ship.max_energy = kAttract_Energy;
   fly_in = 1;
   D3DCamera.eye.y = kRun_Start;
   D3DWarp.distance = kRun_Start;
-  links.ship_position.y = kShip_Start_Y;
-  links.ship_position.z = kShip_Start_Z;
-  links.ship_local_position.y = kShip_Local_Y;
+  ship.position.y = kShip_Start_Y;
+  ship.position.z = kShip_Start_Z;
+  ship.local_position.y = kShip_Local_Y;
   return 1;
 }
 

@@ -1,13 +1,15 @@
 #include "world/bricks.h"
 
+#include "graphics/collision.h"
 #include "graphics/energy_bars.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
+#include "player/rewind.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "world/force_field.h"
 #include "world/launcher.h"
-#include "world/level_links.h"
+#include "world/level_view.h"
 #include "world/reactor.h"
 #include "world/turret.h"
 
@@ -68,7 +70,6 @@ Gpu_Light To_Light(const Level_Light &l) {
 
 int Bricks::One_Time_Init() {
   TRACE_METHOD("Bricks::One_Time_Init");
-  Connect_Traffic();
   return 1;
 }
 
@@ -217,7 +218,7 @@ int Bricks::Dequeue_All_Bricks() {
   num_power_cubes = num_power_cubes_copy = 0;
   for (Vec3 &p : power_cube_position)
     p = Vec3{0.0f, 0.0f, 0.0f};
-  if (D3DLevel_Links.collision_reset) D3DLevel_Links.collision_reset();
+  D3DCollision.Reset();
   num_reactors = 0;
   cube_explode = 0;
   inner_shield_hit = outer_shield_hit = 0;
@@ -226,7 +227,7 @@ int Bricks::Dequeue_All_Bricks() {
   meltdown_radius = 0.0f;
   unique_id_counter = BRICKS_FIRST_UNIQUE_ID;
   // A restart keeps the level's tally; a fresh level starts its own.
-  if (!D3DLevel_Links.restart_point_valid) {
+  if (!D3DRewind.restart_valid) {
     stats_hits = stats_destroyed_targets = stats_crates_collected = stats_multi_kills = 0;
     for (int &clock : stats_cube_clocks)
       clock = -1;
@@ -418,7 +419,7 @@ int Bricks::Spawn(const Level_Map_Object &m) {
     break;
   }
 
-  if (!D3DLevel_Links.Mesh_Bounding_Box(m.type, b.mesh_min, b.mesh_max)) {
+  if (!D3DLevel_View.Mesh_Bounding_Box(m.type, b.mesh_min, b.mesh_max)) {
     D3DError_Log.Error_Printf("Bricks::Spawn - D3DMesh.Get_Bounding_Box FAILED");
     return 0;
   }

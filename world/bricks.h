@@ -184,12 +184,16 @@ public:
   // The reactor countdown: the last whole second shown, and whether its text is on screen.
   int countdown_second = 0;
   std::uint8_t countdown_text_live = 0;
+  int countdown_text_id = -1;
   // What moves about the play-field this frame (gathered by the level links before the walk).
   Brick_Traffic traffic;
+  // What moves about the play-field, gathered before the brick walk and handed back after it; a test may hand
+  // the bricks its own.
+  int (*gather_traffic)(Brick_Traffic &traffic) = &Brick_Traffic_Gather;
+  int (*return_traffic)(Brick_Traffic &traffic) = &Brick_Traffic_Return;
 
   int One_Time_Init();
   // Hands the brick walk its view of the bullets, pickups, aliens, asteroids and sparks each frame.
-  static void Connect_Traffic();
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
   int Create_Reservoir(int count);

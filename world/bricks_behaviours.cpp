@@ -12,15 +12,17 @@
 #include "graphics/rings.h"
 #include "graphics/sun.h"
 #include "player/bullets.h"
+#include "player/freeze.h"
 #include "player/mines.h"
 #include "player/player.h"
 #include "player/powerups.h"
 #include "player/rewind.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "sound/sfx.h"
+#include "world/aliens.h"
 #include "world/force_field.h"
-#include "world/level_links.h"
 #include "world/portal.h"
 #include "world/reactor.h"
 #include "world/warp.h"
@@ -38,7 +40,6 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr int kStats_Crate = 22;
 constexpr int kReactor = 54;
 constexpr int kSwitch = 165;
-constexpr int kTeleport_Sound = 73;
 constexpr int kLevels = 100;
 
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
@@ -138,16 +139,15 @@ int Bricks::Gravity(Brick_Record &b, float dt) {
 }
 
 int Bricks::Check_And_Sway(Brick_Record &b, float dt, float real_dt) {
-  const Level_Links &links = D3DLevel_Links;
   Start_Motion(b);
   if (b.type == kSwitch) b.switch_timer += dt;
-  const bool held = D3DGlobals.paused || links.frozen;
+  const bool held = D3DGlobals.paused || D3DFreeze.frozen;
   if (held) {
     // The paused play-field stays alive: every brick that may sway rocks gently.
     b.sway_time = kSway_Time;
     if (b.sway_flag) b.swaying = 1;
   } else if (Ship_Within(b, b.trigger_value)) {
-    if (b.value > 0 && b.type != kStats_Crate && b.type != kReactor && !links.Attract_Play_Proper()) {
+    if (b.value > 0 && b.type != kStats_Crate && b.type != kReactor && !Game_State::Attract_Play()) {
       if (!Teleport(b)) {
         D3DError_Log.Error_Printf("Bricks::Check and Sway - Teleport FAILED");
         return 0;
@@ -180,7 +180,7 @@ int Bricks::Teleport(Brick_Record &b) {
   D3DPortal.Request_Jump(level, 1);
   const float scroll = D3DWarp.distance;
   if (!D3DRings.Spawn(28, 0.1f, 17, 29, 0.0f, scroll, 0.0f, 0.0f, 0.0f, 0.0f)) return 0;
-  if (!D3DSfx.Play(kTeleport_Sound, b.position.x, b.position.y, b.position.z)) {
+  if (!D3DSfx.Play(SFX_TELEPORT, b.position.x, b.position.y, b.position.z)) {
     D3DError_Log.Error_Printf("Bricks::Teleport - D3DSfx.Play(TELEPORT_SOUND) FAILED");
     return 0;
   }
@@ -231,8 +231,7 @@ int Bricks::Collect_Powerup(Brick_Record &b) {
 
 int Bricks::Spawn_Alien(Brick_Record &b) {
   if (b.world_min.z >= b.spawner_trigger) return 1;
-  const Level_Links &links = D3DLevel_Links;
-  if (links.alien_spawn_from_map && !links.alien_spawn_from_map(b, b.position.y - D3DWarp.distance)) {
+  if (!D3DAliens.Spawn_From_Brick(b)) {
     D3DError_Log.Error_Printf("Spawn_Alien - D3DAliens.Spawn_From_Map FAILED");
     return 0;
   }
@@ -317,8 +316,14 @@ int Bricks::Flame_Thrower(Brick_Record &b, float dt) {
     int sound;
   };
   // Parameter 6 is a spent thrower; 7 and above only hiss.
-  static constexpr Shot kShots[] = {{10, 0.0f, 29}, {1, -1.0f, 2},   {0, -1.0f, 67}, {5, -0.1f, 35},
-                                    {7, -0.5f, 77}, {-1, -5.0f, 29}, {-1, 0.0f, -1}, {-1, 0.0f, 29}};
+  static constexpr Shot kShots[] = {{10, 0.0f, SFX_HEAT_SEEKER},
+                                    {1, -1.0f, SFX_ALIEN_DRONE_SHOT},
+                                    {0, -1.0f, SFX_SINGLE_SHOT},
+                                    {5, -0.1f, SFX_LAUNCHER},
+                                    {7, -0.5f, SFX_TRIPLE_SHOT},
+                                    {-1, -5.0f, SFX_HEAT_SEEKER},
+                                    {-1, 0.0f, -1},
+                                    {-1, 0.0f, SFX_HEAT_SEEKER}};
   const int parameter = b.fire_parameter < 0 ? 6 : b.fire_parameter > 7 ? 7 : b.fire_parameter;
   const Shot &shot = kShots[parameter];
   bool fire = shot.kind >= 0;
@@ -362,7 +367,7 @@ int Bricks::Launcher(Brick_Record &b, float dt) {
     D3DError_Log.Error_Printf("Bricks::Launcher Spawn FAILED");
     return 0;
   }
-  if (!D3DSfx.Play(35, at.x, at.y, at.z)) {
+  if (!D3DSfx.Play(SFX_LAUNCHER, at.x, at.y, at.z)) {
     D3DError_Log.Error_Printf("Bricks::Launcher D3DSfx.Play() FAILED");
     return 0;
   }
@@ -464,10 +469,10 @@ int Bricks::Red_Target(Brick_Record &b, float dt) {
 }
 
 int Bricks::Meltdown(Brick_Record &b, float dt) {
-  if (num_reactors > 0 || D3DLevel_Links.Attract_Play() || !b.melt) return 1;
+  if (num_reactors > 0 || Game_State::Attract_Play() || !b.melt) return 1;
   if (meltdown_effects) {
     meltdown_effects = 0;
-    if (!D3DSfx.Stop_Looping(57)) {
+    if (!D3DSfx.Stop_Looping(SFX_REACTOR_SIREN)) {
       D3DError_Log.Error_Printf("Bricks::Meltdown - D3DSfx.Stop_Looping FAILED");
       return 0;
     }

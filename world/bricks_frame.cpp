@@ -4,8 +4,14 @@
 // drawing. Turrets, force fields, launchers and reactors join the walk as their modules land.
 #include "world/bricks.h"
 
+#include "graphics/asset_ids.h"
+#include "graphics/collision.h"
+#include "player/freeze.h"
+#include "shell/game_state.h"
+#include "world/bricks_traffic.h"
 #include "world/cube.h"
 #include "world/launcher.h"
+#include "world/level_view.h"
 #include "world/turret.h"
 
 #include "graphics/camera.h"
@@ -20,7 +26,6 @@
 #include "sound/sfx.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
-#include "world/level_links.h"
 #include "world/map.h"
 #include "world/warp.h"
 #include "world/zones.h"
@@ -33,13 +38,10 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr int kFirst_Globe = 45, kLast_Globe = 50;
 constexpr int kRadar_Dish = 164;
 constexpr int kGravitron = 134;
-constexpr int kMeltdown_Siren = 57;
-constexpr int kWarp_Sound = 80;
 constexpr int kShield_Outer = 194, kShield_Inner = 195;
 constexpr int kPower_Cube = 185;
 constexpr int kBomb_Launcher = 124, kGeyser = 125, kFirewheel = 126, kGeyser_2 = 127;
 constexpr float kSway_Degrees = 10.0f;
-constexpr int kAura_Mesh = 86;
 
 bool Is_Spawner(int type) { return type >= 29 && type <= 43; }
 
@@ -86,20 +88,19 @@ void Bricks::World_Transform(Brick_Record &b) {
 }
 
 int Bricks::Check_For_New_Zone() {
-  Level_Links &links = D3DLevel_Links;
-  if (num_bricks > 0 || links.Stats_Showing_Or_Pending()) return 1;
+  if (num_bricks > 0 || Game_State::Stats_Showing_Or_Pending()) return 1;
   meltdown_effects = 0;
   // The meltdown's siren, count and disco end with the level.
   if (countdown_text_live) Countdown_Text(nullptr);
-  D3DSfx.Stop_Looping(kMeltdown_Siren);
+  D3DSfx.Stop_Looping(SFX_REACTOR_SIREN);
   D3DSun.Disco_Stop();
   D3DSun.Reset(true);
-  if (links.Attract_Play()) {
+  if (Game_State::Attract_Play()) {
     if (!D3DMap.Select_Random_Map()) {
       D3DError_Log.Error_Printf("Bricks::Check_For_New_Zone - D3DMap.Select_Random_Map FAILED");
       return 0;
     }
-    if (links.collision_reset) links.collision_reset();
+    D3DCollision.Reset();
     if (!D3DAutoplay.Start_Play()) {
       D3DError_Log.Error_Printf("Bricks::Check_For_New_Zone - D3DAutoplay.Start_Play FAILED");
       return 0;
@@ -116,10 +117,10 @@ int Bricks::Check_For_New_Zone() {
 
 // Starts the motions that wait for their condition (the bullet-started ones start on a hit).
 void Bricks::Start_Motion(Brick_Record &b) {
-  const Level_Links &links = D3DLevel_Links;
-  if (links.any_player_active) {
-    const float dx = links.ship_position.x - b.position.x, dy = links.ship_position.y - b.position.y;
-    const float dz = links.ship_position.z - b.position.z;
+  if (Game_State::Any_Ship_Active()) {
+    const Vec3 ship = Game_State::Ship_Position(0);
+    const float dx = ship.x - b.position.x, dy = ship.y - b.position.y;
+    const float dz = ship.z - b.position.z;
     const float d2 = dx * dx + dy * dy + dz * dz;
     if (d2 < b.trigger_value)
       b.trigger = 1;
@@ -281,16 +282,15 @@ int Bricks::Render(Gpu_Device *device, Brick_Record &b, float dt) {
     const float s = 39.0f * b.scale.x;
     R3AVuzi.Build_World_Matrix(&b.aura_matrix, s, s, s, 1, b.rotation_axis.x, b.rotation_axis.y, b.rotation_axis.z,
                                b.rotation_angle * kDegrees, b.position.x, b.position.y, b.position.z);
-    D3DRender.Enqueue_Mesh_Material(kAura_Mesh, D3DMesh.GetMesh(kAura_Mesh), &b.aura_matrix, b.position.x, b.position.y,
-                                    b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, 0, 1, 1, nullptr,
-                                    D3DGlobals.near_plane, D3DGlobals.far_plane);
+    D3DRender.Enqueue_Mesh_Material(MESH_LETTER_MESH_R, D3DMesh.GetMesh(MESH_LETTER_MESH_R), &b.aura_matrix,
+                                    b.position.x, b.position.y, b.position.z, &b.world_min, &b.world_max, 0,
+                                    &b.material_1, 0, 1, 1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
   }
   return 1;
 }
 
 int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
   TRACE_METHOD("Bricks::Frame_Move");
-  Level_Links &links = D3DLevel_Links;
   if (!Check_For_New_Zone()) {
     D3DError_Log.Error_Printf("Bricks::Frame Move - Check For New Zone FAILED");
     return 0;
@@ -300,16 +300,16 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
   gravitron = 0;
   above = below = 0;
   view_count = 0;
-  if (links.collision_reset) links.collision_reset();
+  D3DCollision.Reset();
   const float scroll = D3DWarp.distance;
   int radar_dishes = 0;
   // The paused frame walks the bricks too, with the real frame time: the machinery holds still.
-  const float dt = D3DGlobals.paused || links.frozen ? 0.0f : frame_time;
+  const float dt = D3DGlobals.paused || D3DFreeze.frozen ? 0.0f : frame_time;
 
-  if (links.brick_traffic_gather && !links.brick_traffic_gather(traffic)) return 0;
+  if (!gather_traffic(traffic)) return 0;
   Index_Traffic(dt);
   // The meltdown spreads from the last reactor once per frame.
-  if (num_reactors == 0 && !links.Attract_Play()) meltdown_radius += 12.5f * dt;
+  if (num_reactors == 0 && !Game_State::Attract_Play()) meltdown_radius += 12.5f * dt;
 
   Brick_Record *next = nullptr;
   for (Brick_Record *b = head; b; b = next) {
@@ -325,7 +325,7 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       return 0;
     }
     if (Is_Globe(b->type)) b->position = Vec3{b->spawn_position.x, scroll + b->spawn_position.y, b->spawn_position.z};
-    if (!links.Attract_Play() && !Meltdown(*b, dt)) {
+    if (!Game_State::Attract_Play() && !Meltdown(*b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame_Move - Meltdown FAILED");
       return 0;
     }
@@ -365,7 +365,7 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       cube_explode = 0;
       b->energy = 0.0f;
       b->points = 0.0f;
-      if (links.Box_Visible(b->world_min, b->world_max)) {
+      if (D3DLevel_View.Box_Visible(b->world_min, b->world_max)) {
         if (!Explode(*b, -1)) {
           D3DError_Log.Error_Printf("Bricks::Frame_Move - Explode FAILED");
           return 0;
@@ -382,13 +382,13 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       if (!Dequeue_Brick(b)) return 0;
       continue;
     }
-    if (!Is_Globe(b->type) && !links.Box_Visible(b->world_min, b->world_max)) {
+    if (!Is_Globe(b->type) && !D3DLevel_View.Box_Visible(b->world_min, b->world_max)) {
       b->on_screen = 0;
       if (!Remove_Accessories(b)) {
         D3DError_Log.Error_Printf("Bricks::Frame Move - Remove_Accessories FAILED");
         return 0;
       }
-      if (links.Box_Behind(b->world_min, b->world_max)) view_count += 1;
+      if (D3DLevel_View.Box_Behind(b->world_min, b->world_max)) view_count += 1;
       continue;
     }
     b->on_screen = 1;
@@ -401,14 +401,14 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       antiwarp = 1;
       antiwarp_count += 1;
       // The boost is held back here: its rush must not go on sounding.
-      if (D3DWarp.running && !D3DSfx.Stop_Looping(kWarp_Sound)) {
+      if (D3DWarp.running && !D3DSfx.Stop_Looping(SFX_WARP)) {
         D3DError_Log.Error_Printf("Bricks::Frame Move - D3DSfx.Stop_Looping FAILED");
         return 0;
       }
       if (b->sway_flag) b->rotation_angle += b->spin_frequency * dt;
     }
     // Nothing moves while the game holds still, and a ship resting against a wall must not wear away.
-    if (!links.finale && dt > 0.0f && (b->collidable || b->turret_id > 0)) {
+    if (!Game_State::Finale_Running() && dt > 0.0f && (b->collidable || b->turret_id > 0)) {
       if (!Collision(*b, dt)) {
         D3DError_Log.Error_Printf("Bricks::Frame Move - Collision FAILED");
         return 0;
@@ -456,18 +456,16 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Red Target FAILED");
       return 0;
     }
-    if (links.collision_spawn_brick && !links.collision_spawn_brick(b->unique_id, b->world_matrix, b->type, b->position,
-                                                                    b->world_min, b->world_max, b->collision_byte)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - D3DCollision.Spawn Brick FAILED");
-      return 0;
-    }
+    // A brick the full table refuses is not solid this frame; the table logs the overflow.
+    D3DCollision.Spawn_Brick(static_cast<std::uint32_t>(b->unique_id), &b->world_matrix, D3DMesh.GetMesh(b->type),
+                             &b->position, &b->world_min, &b->world_max, b->collision_byte);
     if (!Render(device, *b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame_Move - Render FAILED");
       return 0;
     }
   }
   Drop_Traffic_Index();
-  if (links.brick_traffic_return && !links.brick_traffic_return(traffic)) return 0;
+  if (!return_traffic(traffic)) return 0;
   if (antiwarp_count == 0) antiwarp = 0;
   radar = 5.0f * static_cast<float>(radar_dishes) + 1.0f;
   float factor = static_cast<float>(num_power_cubes) * 0.125f;

@@ -5,6 +5,13 @@
 #include "world/bricks.h"
 
 #include "frontend/alerts.h"
+#include "frontend/stats.h"
+#include "graphics/colour_map.h"
+#include "graphics/text.h"
+#include "player/freeze.h"
+#include "player/secret.h"
+#include "shell/game_state.h"
+#include "shell/language.h"
 
 #include "world/turret.h"
 
@@ -25,7 +32,6 @@
 #include "shell/error_log.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
-#include "world/level_links.h"
 #include "world/zones.h"
 
 #include <algorithm>
@@ -40,7 +46,6 @@ constexpr int kReactor = 54, kShield_Mount = 196, kShield_Outer = 194, kShield_I
 constexpr int kPower_Cube = 185, kSwitch = 165, kBomb = 56, kFirewheel = 126;
 constexpr int kBomb_Kind = 65, kShrapnel_Kind = 20, kLaser_Kind = 0, kBeam_Kind = 22;
 constexpr int kStats_Powerup = 19;
-constexpr int kSecret_Sound = 58, kPlayer_Hit_Sound = 51;
 constexpr float kMulti_Kill_Points = 50000.0f;
 constexpr float kSpecial_Bonus = 25000.0f;
 constexpr int kAlready_Given = -9999999;
@@ -70,7 +75,7 @@ bool Mesh_Hit(const Brick_Record &b, const Vec3 &origin, const Vec3 &direction, 
 }
 
 // Hit sounds and the like are for a game someone plays, not for the program playing itself.
-bool Audible() { return !D3DLevel_Links.Attract_Play_Proper(); }
+bool Audible() { return !Game_State::Attract_Play(); }
 
 int Play_At(int id, const Vec3 &p) { return D3DSfx.Play(id, p.x, p.y, p.z); }
 
@@ -206,7 +211,7 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
       // One bomb's shrapnel took several cubes.
       b.points = kMulti_Kill_Points;
       stats_multi_kills += same + 1;
-      if (same == 1 && Audible() && !D3DSfx.Play(kSecret_Sound, -2, -2)) {
+      if (same == 1 && !D3DSecret.Game_Secret(D3DString.Get(192), SFX_REPLAY)) {
         D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
         return 0;
       }
@@ -220,7 +225,7 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
     }
     if (b.type == kPower_Cube && b.position.z > 0.0f) {
       b.points = kMulti_Kill_Points;
-      if (Audible() && !D3DSfx.Play(kSecret_Sound, -2, -2)) {
+      if (!D3DSecret.Game_Secret(D3DString.Get(317), SFX_REPLAY)) {
         D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
         return 0;
       }
@@ -228,7 +233,7 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
   }
   if (b.type == kSwitch && b.active && b.switch_timer > 0.5f) {
     group_table[b.group_index] = group_table[b.group_index] ? 0 : 1;
-    if (!Play_At(72, b.position)) {
+    if (!Play_At(SFX_SWITCH, b.position)) {
       D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play FAILED");
       return 0;
     }
@@ -355,7 +360,7 @@ int Bricks::Deflect(Brick_Record &b, Brick_Bullet &s) {
   s.position = Add(Vec3{b.position.x, b.position.y, s.position.z}, Scale(d, half_width));
   D3DLights.Flash_Ex(b.position.x, b.position.y, b.position.z - 5.0f, 17, 195, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 1.0f,
                      0.0f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
-  if (!D3DSfx.Play(15, b.position.x, b.position.y, b.position.z)) {
+  if (!D3DSfx.Play(SFX_DEFLECTOR, b.position.x, b.position.y, b.position.z)) {
     D3DError_Log.Error_Printf("Bricks::Deflect - D3DSfx.Play FAILED");
     return 0;
   }
@@ -394,7 +399,7 @@ int Bricks::Ship_Hits(Brick_Record &b, float dt, bool &destroyed) {
     const bool live_reactor = b.type == kReactor && (num_power_cubes > 0 || b.energy > 5.0f);
     p.energy = live_reactor ? 0.0f : p.energy - 4.0f < 0.0f ? 0.0f : p.energy - 4.0f;
     if (2.0f * p.energy < b.energy) p.energy = 0.0f;
-    if (!Play_At(kPlayer_Hit_Sound, p.position)) {
+    if (!Play_At(SFX_PLAYER_HIT, p.position)) {
       D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play(PLAYER_HIT_SOUND) FAILED");
       return 0;
     }
@@ -541,10 +546,13 @@ int Bricks::Explode(Brick_Record &b, int cause) {
       return 0;
     }
   }
-  if (!b.collectable && !D3DLevel_Links.restart_point_valid) {
+  if (!b.collectable && !D3DRewind.restart_valid) {
     stats_destroyed_targets += 1;
     if (stats_destroyed_targets == stats_targets) {
-      D3DPlayer.Add_Score(0, kSpecial_Bonus);
+      if (!D3DSecret.Special_Bonus(static_cast<int>(kSpecial_Bonus), D3DString.Get(193))) {
+        D3DError_Log.Error_Printf("Bricks::Explode - D3DSecret.Special_Bonus FAILED");
+        return 0;
+      }
       stats_destroyed_targets = kAlready_Given;
     }
   }
@@ -712,7 +720,8 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
       return 0;
     }
     const bool last = num_power_cubes <= 1;
-    if (!Play_At(16, b.position) || !(last ? D3DSfx.Play(14, -2, -2) : Play_At(13, b.position))) {
+    if (!Play_At(SFX_DIRECT_CRATE_HIT, b.position) ||
+        !(last ? D3DSfx.Play(SFX_CRATES_DONE, -2, -2) : Play_At(SFX_CRATE_HIT, b.position))) {
       D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play FAILED");
       return 0;
     }
@@ -736,7 +745,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
     if (!rings(31, 6)) return 0;
     if (!b.has_light) {
       if (!shrink()) return 0;
-      if (!Play_At(65, b.position)) {
+      if (!Play_At(SFX_SHRINK_BRICK, b.position)) {
         D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play FAILED");
         return 0;
       }
@@ -749,16 +758,39 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
   }
 }
 
+// The meltdown's count in big digits above the middle of the view: shown or replaced with a text, removed
+// with null, faded out with an empty text.
 int Bricks::Countdown_Text(const char *text) {
-  countdown_text_live = text && text[0] ? 1 : 0;
-  const Level_Links &links = D3DLevel_Links;
-  return links.countdown_text ? links.countdown_text(text) : 1;
+  if (!text || !text[0]) {
+    if (countdown_text_id != -1) {
+      if (!text)
+        D3DText.Dequeue_Text_Id(countdown_text_id);
+      else
+        D3DText.Set_Text_Id_Mode(countdown_text_id, 0.5f);
+    }
+    countdown_text_id = -1;
+    countdown_text_live = 0;
+    return 1;
+  }
+  constexpr float kY = 10.0f, kScale = 1.5f, kForever = 1.0e9f;
+  float r = 1.0f, g = 1.0f, b = 1.0f;
+  if (!Colour_Map::Map_RGB(14, 45, &r, &g, &b)) return 0;
+  if (countdown_text_id != -1) D3DText.Dequeue_Text_Id(countdown_text_id);
+  countdown_text_id = -1;
+  if (!D3DText.Spawn(text, -1, 1, 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, 0.0f, kY, 0.0f, 0.0f, kY, 0.0f,
+                     0.0f, kY, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, kScale, kScale, kScale, 0.0f, 0.9f * kScale,
+                     270.0f, 270.0f, 0.0f, 0.01f, 0.0f, -1.0f, kForever, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, kForever, 0.0f,
+                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 1, 0,
+                     &countdown_text_id, 0, 0))
+    return 0;
+  countdown_text_live = 1;
+  return 1;
 }
 
 int Bricks::Reactor_Meltdown(Brick_Record &b) {
   if (D3DZones.boss_time > 0.0f) return 1;
-  if (b.type == kReactor && (D3DLevel_Links.level_clock_left <= 60.0f || countdown_text_live)) {
-    if (!Countdown(D3DLevel_Links.level_clock_left)) {
+  if (b.type == kReactor && (D3DStats.level_clock <= 60.0f || countdown_text_live)) {
+    if (!Countdown(D3DStats.level_clock)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Countdown FAILED");
       return 0;
     }
@@ -770,12 +802,11 @@ int Bricks::Reactor_Meltdown(Brick_Record &b) {
 }
 
 int Bricks::Countdown(float seconds) {
-  const Level_Links &links = D3DLevel_Links;
   const int second = static_cast<int>(std::floor(seconds));
   if (!countdown_text_live) countdown_second = second + 2;
   auto stop_effects = [&]() {
     meltdown_effects = 0;
-    if (!D3DSfx.Stop_Looping(57)) {
+    if (!D3DSfx.Stop_Looping(SFX_REACTOR_SIREN)) {
       D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Stop_Looping FAILED");
       return false;
     }
@@ -785,23 +816,23 @@ int Bricks::Countdown(float seconds) {
     }
     return true;
   };
-  if (countdown_second > 60 || D3DPlayer.players[0].lives <= 0 || links.training) {
+  if (countdown_second > 60 || D3DPlayer.players[0].lives <= 0 || Game_State::Training()) {
     if (!stop_effects()) return 0;
     return countdown_text_live ? Countdown_Text(nullptr) : 1;
   }
-  if (links.finale || second < 0 || links.frozen || links.Attract_Play()) {
+  if (Game_State::Finale_Running() || second < 0 || D3DFreeze.frozen || Game_State::Attract_Play()) {
     return countdown_text_live ? Countdown_Text(nullptr) : 1;
   }
   if (!D3DCamera.overhead && !meltdown_effects) {
     meltdown_effects = 1;
-    if (!D3DSfx.Play(57, true, -2.0f, -2.0f)) {
+    if (!D3DSfx.Play(SFX_REACTOR_SIREN, true, -2.0f, -2.0f)) {
       D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Play FAILED");
       return 0;
     }
     D3DSun.Start_Disco(52);
   }
   if (second == countdown_second) return 1;
-  if (countdown_second <= 60 && !D3DSfx.Play(75, -2, -2)) {
+  if (countdown_second <= 60 && !D3DSfx.Play(SFX_TIME_TICK, -2, -2)) {
     D3DError_Log.Error_Printf("Bricks::Countdown - D3DSfx.Play() FAILED");
     return 0;
   }
@@ -813,7 +844,7 @@ int Bricks::Countdown(float seconds) {
                                                   : "Bricks::Countdown - Text.Spawn FAILED");
     return 0;
   }
-  if (links.real_game && !D3DCamera.overhead && num_reactors > 0) {
+  if (!Game_State::Attract_Play() && !D3DCamera.overhead && num_reactors > 0) {
     for (Brick_Record *o = head; o; o = o->next)
       if (o->type == kReactor) o->flash_rate = 3.0f;
     Player_Record &one = D3DPlayer.players[0];

@@ -9,7 +9,6 @@
 #include "world/asteroids.h"
 #include "world/bricks_traffic.h"
 #include "world/force_field.h"
-#include "world/level_links.h"
 
 #include <vector>
 
@@ -159,7 +158,9 @@ void Return_Particles() {
     g_store.particle_records[i]->speed = g_store.particles[i].motion;
 }
 
-int Gather(Brick_Traffic &traffic) {
+} // namespace
+
+int Brick_Traffic_Gather(Brick_Traffic &traffic) {
   g_store.Clear();
   Gather_Bullets();
   Gather_Powerups();
@@ -180,7 +181,7 @@ int Gather(Brick_Traffic &traffic) {
   return 1;
 }
 
-int Return(Brick_Traffic &traffic) {
+int Brick_Traffic_Return(Brick_Traffic &traffic) {
   Return_Bullets();
   Return_Powerups();
   Return_Aliens();
@@ -189,15 +190,4 @@ int Return(Brick_Traffic &traffic) {
   traffic = Brick_Traffic{};
   g_store.Clear();
   return 1;
-}
-
-} // namespace
-
-void Bricks::Connect_Traffic() {
-  D3DLevel_Links.brick_traffic_gather = Gather;
-  D3DLevel_Links.brick_traffic_return = Return;
-  // Force-field beams end at the next emitter.
-  D3DForce_Field.beam_collision = [](const Force_Field_Record &f) {
-    return Force_Field::End_Beams_At(D3DBullets.head, f);
-  };
 }

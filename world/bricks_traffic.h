@@ -68,3 +68,8 @@ struct Brick_Traffic {
   Brick_Particle *particles = nullptr;
   int particle_count = 0;
 };
+
+// Gathers the live records of the moving modules before the brick walk, and hands the changed fields back
+// after it.
+int Brick_Traffic_Gather(Brick_Traffic &traffic);
+int Brick_Traffic_Return(Brick_Traffic &traffic);

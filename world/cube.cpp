@@ -1,5 +1,6 @@
 #include "world/cube.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "shell/error_log.h"
@@ -12,7 +13,6 @@ Cube D3DCube;
 namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
-constexpr int kMesh_Inner = 186, kMesh_Middle = 187, kMesh_Outer = 188, kMesh_Aura = 86;
 constexpr float kSpin_Rate = 100.0f; // degrees per second
 constexpr float kAura_Scale = 8.5f;
 
@@ -43,13 +43,13 @@ int Cube::Render(Gpu_Device *, int index, const Gpu_Material &material, const Ve
   s.aura_matrix = Mat_Multiply(
       Mat_Multiply(Mat_Scaling(kAura_Scale * scale.x, kAura_Scale * scale.y, kAura_Scale * scale.z), turn), at);
   const float n = D3DGlobals.near_plane, f = D3DGlobals.far_plane;
-  D3DRender.Enqueue_Mesh_Material(kMesh_Inner, D3DMesh.GetMesh(kMesh_Inner), &s.inner_matrix, p.x, p.y, p.z, &box_min,
-                                  &box_max, 0, &s.inner, 0, 1, 1, nullptr, n, f);
-  D3DRender.Enqueue_Mesh_Material(kMesh_Middle, D3DMesh.GetMesh(kMesh_Middle), &s.inner_matrix, p.x, p.y, p.z, &box_min,
-                                  &box_max, 0, &s.middle, 0, 1, 1, nullptr, n, f);
-  D3DRender.Enqueue_Mesh_Material(kMesh_Outer, D3DMesh.GetMesh(kMesh_Outer), &s.outer_matrix, p.x, p.y, p.z, &box_min,
-                                  &box_max, 0, &s.outer, 0, 1, 1, nullptr, n, f);
-  D3DRender.Enqueue_Mesh_Material(kMesh_Aura, D3DMesh.GetMesh(kMesh_Aura), &s.aura_matrix, p.x, p.y, p.z, &box_min,
-                                  &box_max, 1, &s.outer, 0, 1, 1, nullptr, n, f);
+  D3DRender.Enqueue_Mesh_Material(MESH_POWER_CUBE_FRAME, D3DMesh.GetMesh(MESH_POWER_CUBE_FRAME), &s.inner_matrix, p.x,
+                                  p.y, p.z, &box_min, &box_max, 0, &s.inner, 0, 1, 1, nullptr, n, f);
+  D3DRender.Enqueue_Mesh_Material(MESH_POWER_CUBE_GLASS, D3DMesh.GetMesh(MESH_POWER_CUBE_GLASS), &s.inner_matrix, p.x,
+                                  p.y, p.z, &box_min, &box_max, 0, &s.middle, 0, 1, 1, nullptr, n, f);
+  D3DRender.Enqueue_Mesh_Material(MESH_POWER_CUBE_CORE, D3DMesh.GetMesh(MESH_POWER_CUBE_CORE), &s.outer_matrix, p.x,
+                                  p.y, p.z, &box_min, &box_max, 0, &s.outer, 0, 1, 1, nullptr, n, f);
+  D3DRender.Enqueue_Mesh_Material(MESH_LETTER_MESH_R, D3DMesh.GetMesh(MESH_LETTER_MESH_R), &s.aura_matrix, p.x, p.y,
+                                  p.z, &box_min, &box_max, 1, &s.outer, 0, 1, 1, nullptr, n, f);
   return 1;
 }

@@ -1,7 +1,7 @@
 #include "world/difficulty.h"
 
+#include "shell/game_state.h"
 #include "shell/settings.h"
-#include "world/level_links.h"
 
 Difficulty D3DDifficulty;
 
@@ -11,6 +11,6 @@ int Difficulty::Reset() {
 }
 
 int Difficulty::Increase() {
-  if (!D3DLevel_Links.Attract_Play()) level += 1;
+  if (!Game_State::Attract_Play()) level += 1;
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "graphics/camera.h"
 #include "graphics/lights.h"
+#include "player/bullets.h"
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/error_log.h"
@@ -19,7 +20,6 @@ Force_Field D3DForce_Field;
 
 namespace {
 
-constexpr int kSound_Hum = 26;
 constexpr float kBeam_End = 0.75f; // squared
 
 bool Fail(const char *text) {
@@ -80,7 +80,7 @@ int Force_Field::Dequeue_Force_Field(Force_Field_Record *f) {
   List_Unlink(head, tail, f);
   if (count > 0) count -= 1;
   // One emitter alone closes no fence.
-  if (count == 1 && !D3DSfx.Stop_Looping(kSound_Hum))
+  if (count == 1 && !D3DSfx.Stop_Looping(SFX_FORCE_FIELD))
     return Fail("Force_Fields::Dequeue_Force_Field - Sfx.Stop_Looping FAILED");
   return 1;
 }
@@ -88,7 +88,7 @@ int Force_Field::Dequeue_Force_Field(Force_Field_Record *f) {
 int Force_Field::Remove_All() {
   while (head)
     if (!Dequeue_Force_Field(head)) return 0;
-  D3DSfx.Stop_Looping(kSound_Hum);
+  D3DSfx.Stop_Looping(SFX_FORCE_FIELD);
   return 1;
 }
 
@@ -133,7 +133,7 @@ int Force_Field::Spawn(int owner, int owner_value, const Vec3 &position, int *id
   f.light_slot = f.handle = -1;
   f.bullet_kind = 22;
   f.fire_interval = 0.025f;
-  if (count == 1 && !D3DPlayer.Attract_Play() && !D3DSfx.Play(kSound_Hum, true, 1.0f, 0.0f))
+  if (count == 1 && !D3DPlayer.Attract_Play() && !D3DSfx.Play(SFX_FORCE_FIELD, true, 1.0f, 0.0f))
     return Fail("Force_Fields::Spawn - Sfx.Play FAILED");
   if (!Enqueue_Force_Field(f)) return Fail("Force_Fields::Spawn - Enqueue_Force_Field FAILED");
   if (id && Find(f.id)) *id = f.id;
@@ -202,7 +202,8 @@ int Force_Field::Frame_Move(Gpu_Device *, float frame_time) {
     if (d2 < best) best = d2, nearest = f;
     if (f->moved) {
       if (!D3DFreeze.frozen && !Fire(*f, frame_time)) return Fail("Force_Field::Frame Move - Fire FAILED");
-      if (beam_collision && !beam_collision(*f)) return Fail("Force_Field::Frame Move - Collision FAILED");
+      // The beams of other fields end at this one.
+      if (!End_Beams_At(D3DBullets.head, *f)) return Fail("Force_Field::Frame Move - Collision FAILED");
     }
     f->moved = 0;
     if (!f->in_use) {
@@ -210,6 +211,7 @@ int Force_Field::Frame_Move(Gpu_Device *, float frame_time) {
       if (!Dequeue_Force_Field(f)) return 0;
     }
   }
-  if (count > 1 && nearest) D3DSfx.Volume(kSound_Hum, nearest->position.x, nearest->position.y, nearest->position.z);
+  if (count > 1 && nearest)
+    D3DSfx.Volume(SFX_FORCE_FIELD, nearest->position.x, nearest->position.y, nearest->position.z);
   return 1;
 }

@@ -36,9 +36,6 @@ public:
   Force_Field_Record *head = nullptr, *tail = nullptr;
   int count = 0;
   int id_counter = FORCE_FIELD_FIRST_ID;
-  // Ends the beams of other fields that have reached this one (the bullets module's list; see
-  // End_Beams_At). Null: no bullets to end.
-  int (*beam_collision)(const Force_Field_Record &field) = nullptr;
 
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);

@@ -1,5 +1,6 @@
 #include "world/launcher.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr float kPair_Reach = 15.0f; // squared
-constexpr int kMesh_Muzzle = 200, kMesh_Pipes = 201;
-constexpr int kSound_Launch = 29;
 constexpr int kMax_Hostile_Missiles = 3;
 constexpr float kMuzzle_Side = 18.0f, kMuzzle_Reach = 23.371f;
 
@@ -154,7 +153,7 @@ int Launcher::Fire(Brick_Record &b, Launcher_State &s, float dt) {
     if (!D3DFixture_Shots.Missile(2, b.unique_id, 0.01f, muzzle, flight))
       return Fail("Launcher::Fire D3DMissiles.Spawn FAILED");
   }
-  if (!D3DPlayer.Attract_Play() && !D3DSfx.Play(kSound_Launch, b.position.x, b.position.y, b.position.z))
+  if (!D3DPlayer.Attract_Play() && !D3DSfx.Play(SFX_HEAT_SEEKER, b.position.x, b.position.y, b.position.z))
     return Fail("Launcher::Fire D3DSfx.Play() FAILED");
   s.re_aim_clock = 1.0f;
   return 1;
@@ -180,7 +179,7 @@ int Launcher::Render(Brick_Record &b) {
   if (!s) return 1;
   const std::uint8_t shadow = b.shadow && D3DSettings.record.shadows ? 1 : 0;
   const float n = D3DGlobals.near_plane, f = D3DGlobals.far_plane;
-  for (int mesh : {kMesh_Muzzle, kMesh_Pipes, static_cast<int>(LAUNCHER_BARREL)})
+  for (int mesh : {MESH_LAUNCHER_BARREL_MUZZLE, MESH_LAUNCHER_BARREL_PIPES, MESH_LAUNCHER_BARREL})
     D3DRender.Enqueue_Mesh_Material(mesh, D3DMesh.GetMesh(mesh), &s->barrel_matrix, b.position.x, b.position.y,
                                     b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, shadow, 1, 1, nullptr,
                                     n, f);

@@ -1,5 +1,6 @@
 #include "world/map.h"
 
+#include "frontend/stats.h"
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
 #include "graphics/clouds.h"
@@ -8,14 +9,18 @@
 #include "graphics/render.h"
 #include "graphics/scorches.h"
 #include "graphics/stars.h"
+#include "graphics/sun.h"
+#include "player/rewind.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "world/aliens.h"
+#include "world/asteroids.h"
 #include "world/bomber.h"
 #include "world/bricks.h"
 #include "world/level_file.h"
-#include "world/level_links.h"
+#include "world/turret.h"
 #include "world/waypoints.h"
 #include "world/zones.h"
 
@@ -30,13 +35,6 @@ namespace {
 bool Is_Asteroid(int type) { return type >= 104 && type <= 109; }
 bool Is_Cloud(int type) { return type >= 158 && type <= 160; }
 bool Is_Spawner(int type) { return type >= 29 && type <= 43; }
-
-// Modules that are not built yet say once per run that their objects were skipped.
-void Skip_Once(bool &said, const char *what, int index) {
-  if (said) return;
-  said = true;
-  D3DError_Log.Log_Printf("Map::Load - %s object %d skipped: the module is not built yet", what, index);
-}
 
 // The level's colour for a cloud is its second material's diffuse; the value at +492 is its angle in
 // whole degrees.
@@ -112,7 +110,6 @@ int Map::Select_Random_Map() {
 
 int Map::Load() {
   TRACE_METHOD("Map::Load");
-  Level_Links &links = D3DLevel_Links;
   if (count_maps && !Count_Maps()) {
     D3DError_Log.Error_Printf("Map::Load - Count_Maps FAILED");
     return 0;
@@ -170,18 +167,25 @@ int Map::Load() {
     D3DError_Log.Error_Printf("Map::Load - D3DAliens.Dequeue_All_Aliens FAILED");
     return 0;
   }
-  // The bars' owners of the last level are gone; their bars go with them.
-  D3DEnergy_Bars.Dequeue_All_Energy_Bars();
-  if (links.empty_play_field && !links.empty_play_field()) {
+  // Nothing of the previous level stays: its turrets, asteroids and energy bars go, and its eclipse ends.
+  if (!D3DTurret.Dequeue_All_Turrets() || !D3DAsteroids.Dequeue_Map_Asteroids() ||
+      !D3DEnergy_Bars.Dequeue_All_Energy_Bars()) {
     D3DError_Log.Error_Printf("Map::Load - empty play-field FAILED");
+    return 0;
+  }
+  if (!D3DSun.End_Eclipse()) {
+    D3DError_Log.Error_Printf("Map::Load - D3DSun.End_Eclipse FAILED");
     return 0;
   }
   D3DAliens.spawner_decks = 0;
   // The level's statistics start again, unless the player restarts inside the level.
-  if (!links.restart_point_valid) D3DBricks.stats_targets = D3DBricks.stats_crates = 0;
+  if (!D3DRewind.restart_valid && !D3DStats.Reset()) {
+    D3DError_Log.Error_Printf("Map::Load - D3DStats.Reset FAILED");
+    return 0;
+  }
+  if (!D3DRewind.restart_valid) D3DBricks.stats_targets = D3DBricks.stats_crates = 0;
   std::memset(deck_flags, 0, sizeof deck_flags);
 
-  static bool asteroids_said = false;
   for (int i = 0; i < objects; ++i) {
     Level_Map_Object object;
     Level_Read_Map_Object(file.bytes + at + static_cast<std::size_t>(i) * LEVEL_MAP_OBJECT_SIZE, object);
@@ -192,13 +196,9 @@ int Map::Load() {
     }
     bool spawned = true;
     if (Is_Asteroid(object.type)) {
-      if (links.asteroid_spawn_from_map) {
-        if (!links.asteroid_spawn_from_map(object)) {
-          D3DError_Log.Error_Printf("Map::Load - D3DAsteroids.Spawn_From_Map FAILED");
-          spawned = false;
-        }
-      } else {
-        Skip_Once(asteroids_said, "asteroid", i);
+      if (!D3DAsteroids.Spawn_From_Map_Object(object)) {
+        D3DError_Log.Error_Printf("Map::Load - D3DAsteroids.Spawn_From_Map FAILED");
+        spawned = false;
       }
     } else if (Is_Cloud(object.type)) {
       if (!Spawn_Cloud(object)) {
@@ -238,7 +238,7 @@ int Map::Load() {
     D3DError_Log.Error_Printf("Map::Load - D3DZones.Load FAILED");
     return 0;
   }
-  if ((links.Attract_Play() || (!links.restart_point_valid && !D3DCamera.overhead)) && !D3DBomber.Start_Run()) {
+  if ((Game_State::Attract_Play() || (!D3DRewind.restart_valid && !D3DCamera.overhead)) && !D3DBomber.Start_Run()) {
     D3DError_Log.Error_Printf("Map::Load - Bomber.Start Run FAILED");
     return 0;
   }

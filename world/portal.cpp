@@ -1,6 +1,7 @@
 #include "world/portal.h"
 
 #include "frontend/reset.h"
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/render.h"
 #include "graphics/shutters.h"
@@ -25,13 +26,11 @@ Portal D3DPortal;
 
 namespace {
 
-constexpr int kSwirl_Texture = 143;
 constexpr int kPass_Transformed = 1;
 constexpr float kSwirl_Grow_Rate = 30.0f;  // scale per second
 constexpr float kSwirl_Spin_Rate = 480.0f; // degrees per second
 constexpr float kSwirl_Fade_Rate = 0.1f;   // brightness per second
 constexpr float kMeltdown_Brightness = 0.11f;
-constexpr int kArrival_Sound = 64;
 constexpr int kChallenge_Loop_Set = 8;
 
 bool Fail(const char *text) {
@@ -124,7 +123,7 @@ int Portal::Jump(int level) {
   const int set = D3DZones.restart_level != -1 ? kChallenge_Loop_Set : LOOP_SET_GREY;
   if (!D3DLoops.Fade_To(0, 1.0f, set)) return Fail("Portal::Activate_Player_Portal - Set_Volume FAILED");
   if (effects) {
-    if (!D3DSfx.Play(kArrival_Sound, false, -2.0f, -2.0f))
+    if (!D3DSfx.Play(SFX_SHIELDS_UP, false, -2.0f, -2.0f))
       return Fail("Portal::Activate_Player_Portal - D3DSfx.Play() FAILED");
     D3DPlayer.scroll_speed = 1.0f;
     D3DPlayer.target_scroll_speed = 6.0f;
@@ -139,7 +138,7 @@ void Portal::Swirl(float frame_time, float brightness, std::uint8_t blend_varian
   swirl_scale = std::min(swirl_scale + kSwirl_Grow_Rate * frame_time, PORTAL_SWIRL_MAX_SCALE);
   swirl_angle -= kSwirl_Spin_Rate * frame_time;
   const float s = swirl_scale, b = brightness;
-  D3DRender.Enqueue_Sprite(kPass_Transformed, 0.0f, 0.0f, -0.1f, s, s, s, b, b, b, kSwirl_Texture, blend_variant, 0.0f,
+  D3DRender.Enqueue_Sprite(kPass_Transformed, 0.0f, 0.0f, -0.1f, s, s, s, b, b, b, TEXTURE_SPIRAL, blend_variant, 0.0f,
                            0.0f, 1.0f, swirl_angle, 1, 1, 1, 0);
 }
 

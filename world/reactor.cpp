@@ -168,7 +168,7 @@ int Reactor::Degrade(int owner) {
   }
   if (!D3DFixture_Shots.Bullet(34, 0, 0, 0.5f, 0.0f, p, Vec3{R() * 0.1f, R() * 0.1f, R() * 0.1f}))
     return Fail("Atoms::Degrade Spawn FAILED");
-  if (!D3DSfx.Play(3 + std::rand() % 3, p.x, p.y, p.z))
+  if (!D3DSfx.Play(SFX_ALIEN_EXPLOSION_1 + std::rand() % 3, p.x, p.y, p.z))
     return Fail("Atoms::Degrade - D3DSfx.Play(ALIEN_EXPLOSION_SOUND) FAILED");
   int cubes = D3DBricks.num_power_cubes;
   r->atom_count = cubes < 0 ? 0 : cubes > REACTOR_ATOMS ? REACTOR_ATOMS : cubes;

@@ -1,5 +1,6 @@
 #include "world/turret.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
@@ -36,9 +37,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegrees = kPi / 180.0f;
-constexpr int kMesh_Base = 1, kMesh_Barrel = 157;
-constexpr int kMesh_Base_Shadow = 183, kMesh_Barrel_Shadow = 182;
-constexpr int kSound_Explosion = 22;
 constexpr float kNever = FLT_MAX;
 constexpr float kReload_After_Recoil = 0.25f;
 constexpr float kMuzzle_Reach = 402.86f;
@@ -61,15 +59,15 @@ struct Turret_Type {
 };
 
 constexpr Turret_Type kTypes[TURRET_TYPES] = {
-    {21, kNever, 400.0f, SHOT_NONE, -1, false, 0.0f},  // a dummy mount
-    {68, 0.0f, 6400.0f, SHOT_BULLET, 18, false, 6.0f}, // dual
-    {28, 0.0f, kNever, SHOT_BULLET, 18, true, 6.0f},   // rapid: fires as each recoil ends
-    {5, 1.0f, 800.0f, SHOT_BULLET, 35, true, 10.0f},   // homing
-    {21, kNever, 400.0f, SHOT_NONE, -1, false, 0.0f},  // a base without a barrel
-    {68, 0.0f, 6400.0f, SHOT_BULLET, 67, false, 7.0f}, // single
-    {1, 2.0f, 400.0f, SHOT_BULLET, 17, false, 8.0f},   // double
-    {11, 5.0f, 100.0f, SHOT_MISSILE, 29, true, 0.0f},  // heat seeker
-    {23, 2.5f, 350.0f, SHOT_BULLET, 25, true, 8.0f},   // fire ball
+    {21, kNever, 400.0f, SHOT_NONE, -1, false, 0.0f},               // a dummy mount
+    {68, 0.0f, 6400.0f, SHOT_BULLET, SFX_DUAL_TURRET, false, 6.0f}, // dual
+    {28, 0.0f, kNever, SHOT_BULLET, SFX_DUAL_TURRET, true, 6.0f},   // rapid: fires as each recoil ends
+    {5, 1.0f, 800.0f, SHOT_BULLET, SFX_LAUNCHER, true, 10.0f},      // homing
+    {21, kNever, 400.0f, SHOT_NONE, -1, false, 0.0f},               // a base without a barrel
+    {68, 0.0f, 6400.0f, SHOT_BULLET, SFX_SINGLE_SHOT, false, 7.0f}, // single
+    {1, 2.0f, 400.0f, SHOT_BULLET, SFX_DOUBLE_SHOT, false, 8.0f},   // double
+    {11, 5.0f, 100.0f, SHOT_MISSILE, SFX_HEAT_SEEKER, true, 0.0f},  // heat seeker
+    {23, 2.5f, 350.0f, SHOT_BULLET, SFX_FIRE_BALL, true, 8.0f},     // fire ball
 };
 
 bool Fail(const char *text) {
@@ -108,21 +106,31 @@ bool Attract_Play_Proper() { return D3DPlayer.Attract_Play(); }
 
 // ---------------------------------------------------------------- shots
 
+int Fixture_Bullet(int kind, int owner, int colour_index, float size, float strength, const Vec3 &at, const Vec3 &d) {
+  return D3DBullets.Spawn(kind, owner, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+}
+
+int Fixture_Homing(int kind, int owner, int target_id, int colour_index, float size, float strength, const Vec3 &at,
+                   const Vec3 &d) {
+  return D3DBullets.Spawn_Homing(kind, owner, target_id, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+}
+
+int Fixture_Missile(int type, int owner, float scale, const Vec3 &at, const Vec3 &d) {
+  return D3DMissiles.Spawn(type, owner, scale, at.x, at.y, at.z, d.x, d.y, d.z);
+}
+
 int Fixture_Shots::Bullet(int kind, int owner, int colour_index, float size, float strength, const Vec3 &at,
                           const Vec3 &d) const {
-  if (bullet) return bullet(kind, owner, colour_index, size, strength, at, d);
-  return D3DBullets.Spawn(kind, owner, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+  return bullet(kind, owner, colour_index, size, strength, at, d);
 }
 
 int Fixture_Shots::Homing(int kind, int owner, int target_id, int colour_index, float size, float strength,
                           const Vec3 &at, const Vec3 &d) const {
-  if (homing) return homing(kind, owner, target_id, colour_index, size, strength, at, d);
-  return D3DBullets.Spawn_Homing(kind, owner, target_id, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+  return homing(kind, owner, target_id, colour_index, size, strength, at, d);
 }
 
 int Fixture_Shots::Missile(int type, int owner, float scale, const Vec3 &at, const Vec3 &d) const {
-  if (missile) return missile(type, owner, scale, at, d);
-  return D3DMissiles.Spawn(type, owner, scale, at.x, at.y, at.z, d.x, d.y, d.z);
+  return missile(type, owner, scale, at, d);
 }
 
 // ---------------------------------------------------------------- aim rules shared with the launchers
@@ -278,10 +286,10 @@ int Turret::Spawn(int type, int owner, float energy, float max_energy, const Vec
     D3DError_Log.Error_Printf("Turrets::Spawn - INVALID type %d expected 0 .. %d", type, TURRET_TYPES - 1);
     return 0;
   }
-  if (!D3DMesh.GetMesh(kMesh_Base)) return Fail("Turret::Spawn - NULL Mesh");
+  if (!D3DMesh.GetMesh(MESH_BRICK_MESH_DUAL_TURRET)) return Fail("Turret::Spawn - NULL Mesh");
   Turret_Record t;
   std::memset(static_cast<void *>(&t), 0, sizeof t);
-  if (!D3DMesh.Get_Bounding_Box(kMesh_Base, &t.mesh_min, &t.mesh_max))
+  if (!D3DMesh.Get_Bounding_Box(MESH_BRICK_MESH_DUAL_TURRET, &t.mesh_min, &t.mesh_max))
     return Fail("Turrets::Spawn - D3DMesh.Get_Bounding_Box FAILED");
   const Turret_Type &k = kTypes[type];
   t.position = t.previous_position = position;
@@ -486,17 +494,19 @@ int Turret::Render(Turret_Record &t) {
   const std::uint8_t shadow = t.shadow && D3DSettings.record.shadows ? 1 : 0;
   const float n = D3DGlobals.near_plane, f = D3DGlobals.far_plane;
   const Vec3 &p = t.position;
-  D3DRender.Enqueue_Mesh_Material(kMesh_Base, D3DMesh.GetMesh(kMesh_Base), &t.base_matrix, p.x, p.y, p.z, &t.world_min,
-                                  &t.world_max, 0, &t.material, 0, 1, 1, nullptr, n, f);
+  D3DRender.Enqueue_Mesh_Material(MESH_BRICK_MESH_DUAL_TURRET, D3DMesh.GetMesh(MESH_BRICK_MESH_DUAL_TURRET),
+                                  &t.base_matrix, p.x, p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 0, 1, 1,
+                                  nullptr, n, f);
   if (t.type != 4)
-    D3DRender.Enqueue_Mesh_Material(kMesh_Barrel, D3DMesh.GetMesh(kMesh_Barrel), &t.barrel_matrix, p.x, p.y, p.z,
-                                    &t.world_min, &t.world_max, 0, &t.material, 0, 1, 1, nullptr, n, f);
+    D3DRender.Enqueue_Mesh_Material(MESH_TURRET_BARRELS, D3DMesh.GetMesh(MESH_TURRET_BARRELS), &t.barrel_matrix, p.x,
+                                    p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 0, 1, 1, nullptr, n, f);
   if (shadow) {
-    D3DRender.Enqueue_Mesh_Material(kMesh_Base_Shadow, D3DMesh.GetMesh(kMesh_Base_Shadow), &t.base_matrix, p.x, p.y,
-                                    p.z, &t.world_min, &t.world_max, 0, &t.material, 1, 1, 0, nullptr, n, f);
+    D3DRender.Enqueue_Mesh_Material(MESH_TURRET_BASE_SHADOW, D3DMesh.GetMesh(MESH_TURRET_BASE_SHADOW), &t.base_matrix,
+                                    p.x, p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 1, 1, 0, nullptr, n, f);
     if (t.type != 4)
-      D3DRender.Enqueue_Mesh_Material(kMesh_Barrel_Shadow, D3DMesh.GetMesh(kMesh_Barrel_Shadow), &t.barrel_matrix, p.x,
-                                      p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 1, 1, 0, nullptr, n, f);
+      D3DRender.Enqueue_Mesh_Material(MESH_TURRET_BARREL_SHADOW, D3DMesh.GetMesh(MESH_TURRET_BARREL_SHADOW),
+                                      &t.barrel_matrix, p.x, p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 1, 1,
+                                      0, nullptr, n, f);
   }
   return 1;
 }
@@ -545,7 +555,7 @@ int Turret::Explode(Turret_Record &t, int killer) {
                         Random_Signed(), 0.0f, 0.0f))
       return Fail("Turrets::Explode - Bonus.Spawn FAILED");
   }
-  if (!D3DSfx.Play(kSound_Explosion, t.position.x, t.position.y, t.position.z))
+  if (!D3DSfx.Play(SFX_EXPLOSION3, t.position.x, t.position.y, t.position.z))
     return Fail("Turrets::Explode - D3DSfx.Play FAILED");
   return 1;
 }

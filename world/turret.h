@@ -53,13 +53,20 @@ struct Turret_Record {
   Turret_Record *next, *prev;
 };
 
+// The bullet and missile modules' spawns, as the fixtures fire them.
+int Fixture_Bullet(int kind, int owner, int colour_index, float size, float strength, const Vec3 &at,
+                   const Vec3 &direction);
+int Fixture_Homing(int kind, int owner, int target_id, int colour_index, float size, float strength, const Vec3 &at,
+                   const Vec3 &direction);
+int Fixture_Missile(int type, int owner, float scale, const Vec3 &at, const Vec3 &direction);
+
 // Where the fixtures' shots go: the bullet and missile modules, unless a test listens in their place.
 struct Fixture_Shots {
   int (*bullet)(int kind, int owner, int colour_index, float size, float strength, const Vec3 &at,
-                const Vec3 &direction) = nullptr;
+                const Vec3 &direction) = &Fixture_Bullet;
   int (*homing)(int kind, int owner, int target_id, int colour_index, float size, float strength, const Vec3 &at,
-                const Vec3 &direction) = nullptr;
-  int (*missile)(int type, int owner, float scale, const Vec3 &at, const Vec3 &direction) = nullptr;
+                const Vec3 &direction) = &Fixture_Homing;
+  int (*missile)(int type, int owner, float scale, const Vec3 &at, const Vec3 &direction) = &Fixture_Missile;
 
   int Bullet(int kind, int owner, int colour_index, float size, float strength, const Vec3 &at,
              const Vec3 &direction) const;

@@ -3,12 +3,15 @@
 #include "frontend/finale.h"
 #include "graphics/camera.h"
 #include "graphics/shutters.h"
+#include "player/freeze.h"
+#include "player/player.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/keys.h"
+#include "world/asteroids.h"
 #include "world/bricks.h"
-#include "world/level_links.h"
 #include "world/portal.h"
 #include "world/zones.h"
 
@@ -53,27 +56,28 @@ int Warp::Cleanup() {
 }
 
 int Warp::Scroll(float frame_time) {
-  if (D3DGlobals.paused || D3DLevel_Links.frozen) return 1;
+  if (D3DGlobals.paused || D3DFreeze.frozen) return 1;
   distance += frame_time * speed;
   return 1;
 }
 
 int Warp::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Warp::Frame_Move");
-  Level_Links &links = D3DLevel_Links;
   const float dt = frame_time < kMax_Scroll_Step ? frame_time : kMax_Scroll_Step;
 
   if (D3DGlobals.developer_keys) {
     const bool up = D3DInput.Key_Down(DIK_PRIOR), down = D3DInput.Key_Down(DIK_NEXT);
     if (up) distance += kDeveloper_Scroll_Rate * dt;
     if (down) distance -= kDeveloper_Scroll_Rate * dt;
-    if ((up || down) && D3DZones.scroll_hold != 0.0f) links.ship_position.y = distance;
+    if ((up || down) && D3DZones.scroll_hold != 0.0f)
+      for (Player_Record &p : D3DPlayer.players)
+        p.position.y = distance;
   }
-  if (D3DCamera.overhead && !running && !D3DShutters.running && links.asteroid_storm && !Start(240.0, 1.0f)) {
+  if (D3DCamera.overhead && !running && !D3DShutters.running && D3DAsteroids.storm && !Start(240.0, 1.0f)) {
     D3DError_Log.Error_Printf("Warp::Frame Move - Warp Start FAILED");
     return 0;
   }
-  if (links.Stats_Showing_Or_Pending()) {
+  if (Game_State::Stats_Showing_Or_Pending()) {
     if (D3DCamera.overhead) {
       speed *= 0.952381f;
       if (!Scroll(dt)) {
@@ -84,12 +88,12 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
     return 1;
   }
   if (D3DFinale.running) return 1;
-  if (!links.Attract_Play()) {
+  if (!Game_State::Attract_Play()) {
     if (D3DZones.scroll_hold != 0.0f) return 1;
     if (D3DShutters.running && D3DPortal.pending && D3DShutters.state != SHUTTERS_OPENING) return 1;
-    if (!links.any_player_active || (D3DBricks.antiwarp && speed >= 0.0f && !links.down_held)) {
+    if (!Game_State::Any_Ship_Active() || (D3DBricks.antiwarp && speed >= 0.0f && !D3DPlayer.Input_Down(0))) {
       speed = 0.0f;
-      links.scroll_speed = 0.0f;
+      D3DPlayer.scroll_speed = 0.0f;
       return 1;
     }
   }
@@ -100,12 +104,18 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
   }
   if (running) {
     surge = std::sin(boost_angle * kDegrees) * kMax_Speed;
-    if (links.ship_flipped && !links.ship_flipping) links.ship_flipping = 1;
-    if (links.any_player_active) links.score_added += dt * (D3DCamera.overhead ? 500.0 : 1000.0);
+    Player_Record &ship = D3DPlayer.players[0];
+    if (ship.flipped && !ship.flipping) ship.flipping = 1;
+    const float points = dt * (D3DCamera.overhead ? 500.0f : 1000.0f);
+    for (const Player_Record &p : D3DPlayer.players)
+      if (p.active && !D3DPlayer.Add_Score(p.id, points)) {
+        D3DError_Log.Error_Printf("Warp::Frame_Move - D3DPlayer.Add_Score FAILED");
+        return 0;
+      }
   }
-  if (links.down_held) surge *= 0.5f;
-  if (links.slot5_held) surge *= 0.5f;
-  const float wanted = surge + 3.0f * links.scroll_speed;
+  if (D3DPlayer.Input_Down(0)) surge *= 0.5f;
+  if (D3DPlayer.Input_Slot5(0)) surge *= 0.5f;
+  const float wanted = surge + 3.0f * D3DPlayer.scroll_speed;
   speed = wanted < -kMax_Speed ? -kMax_Speed : wanted > kMax_Speed ? kMax_Speed : wanted;
   if (!Scroll(dt)) {
     D3DError_Log.Error_Printf("Warp::Frame_Move - Scroll FAILED");

@@ -2,10 +2,10 @@
 
 #include "graphics/collision.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "world/level_file.h"
-#include "world/level_links.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -225,8 +225,8 @@ int Waypoints::Next_Waypoint(int &order, int &path_number, Vec3 &position) {
   for (Waypoint *w = head; w; w = w->next) {
     if (w->path != path_number || w->order != order) continue;
     position = w->position;
-    const bool attract_branch = D3DLevel_Links.Attract_Play() && w->path >= 40 && w->path <= 45 &&
-                                w->branch_path >= 40 && w->branch_path <= 45 && (std::rand() & 2);
+    const bool attract_branch = Game_State::Attract_Play() && w->path >= 40 && w->path <= 45 && w->branch_path >= 40 &&
+                                w->branch_path <= 45 && (std::rand() & 2);
     if (w->branch_path >= 0 && (w->switch_on || attract_branch)) {
       order = w->branch_order;
       path_number = w->branch_path;

@@ -1,15 +1,18 @@
 #include "world/zones.h"
 
+#include "frontend/stats.h"
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
+#include "graphics/text.h"
+#include "player/rewind.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "world/bomber.h"
 #include "world/difficulty.h"
 #include "world/level_file.h"
-#include "world/level_links.h"
 #include "world/map.h"
 #include "world/warp.h"
 
@@ -20,8 +23,14 @@ Zones D3DZones;
 
 namespace {
 
-int Log_Text(const char *kind, const char *text) {
-  D3DError_Log.Log_Printf("%s: %s", kind, text);
+// A zone's description, in the zone-text colour, falling away like the game's other messages. It goes to
+// the log too, where a run without a screen can read it.
+int Zone_Text(const char *text) {
+  D3DError_Log.Log_Printf("Zone: %s", text);
+  if (!D3DText.Falling_Text(text, 14, 180, 0.675f, 5.0f, 0.0f)) {
+    D3DError_Log.Error_Printf("Zones::Zone_Text - Text.Spawn FAILED");
+    return 0;
+  }
   return 1;
 }
 
@@ -338,12 +347,11 @@ int Zones::Description() {
   if (!shown || shown->zone.description[0] == '\0' || shown->zone.description_shown) return 1;
   shown->zone.description_shown = 1;
   if (D3DTrainer.training) {
-    if (!(trainer_text ? trainer_text(shown->zone.description) : D3DTrainer.Trainer_Text(shown->zone.description))) {
+    if (!D3DTrainer.Trainer_Text(shown->zone.description)) {
       D3DError_Log.Error_Printf("Zones::Description - Trainer_Text FAILED");
       return 0;
     }
-  } else if (!(zone_text ? zone_text(shown->zone.description) : Log_Text("Zone", shown->zone.description))) {
-    D3DError_Log.Error_Printf("Zones::Zone_Text - Text.Spawn FAILED");
+  } else if (!Zone_Text(shown->zone.description)) {
     D3DError_Log.Error_Printf("Zones::Description - Zone_Text FAILED");
     return 0;
   }
@@ -366,7 +374,7 @@ int Zones::Frame_Move(Gpu_Device *, float) {
     return 0;
   }
   mamba_start = 1.0f;
-  if (!D3DLevel_Links.Attract_Play() && !Description()) {
+  if (!Game_State::Attract_Play() && !Description()) {
     D3DError_Log.Error_Printf("Zones::Frame_Move - Description FAILED");
     return 0;
   }
@@ -393,8 +401,7 @@ int Zones::New(int level) {
       D3DError_Log.Error_Printf("Levels::Load Next Level - Difficulty - Increase FAILED");
       return 0;
     }
-    if (!D3DLevel_Links.Attract_Play() &&
-        !(falling_text ? falling_text("THE ALIENS GROW STRONGER") : Log_Text("Falling", "THE ALIENS GROW STRONGER"))) {
+    if (!Game_State::Attract_Play() && !D3DText.Falling_Text("THE ALIENS GROW STRONGER", 14, 90, 1.15f, 5.0f, 0.0f)) {
       D3DError_Log.Error_Printf("Zones::New - Text.Falling_Text FAILED");
       return 0;
     }
@@ -407,6 +414,6 @@ int Zones::New(int level) {
     D3DError_Log.Error_Printf("Zones::New - Load() FAILED");
     return 0;
   }
-  if (!D3DLevel_Links.restart_point_valid) D3DLevel_Links.level_clock_elapsed = 0.0f;
+  if (!D3DRewind.restart_valid) D3DStats.elapsed = 0.0f;
   return 1;
 }

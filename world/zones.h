@@ -60,12 +60,6 @@ public:
   int Teleport_On_Death();
   int Description();
 
-  // Hooks for the modules that show the texts; null: the training texts go to the trainer, the others
-  // to the log.
-  int (*zone_text)(const char *text) = nullptr;
-  int (*trainer_text)(const char *text) = nullptr;
-  int (*falling_text)(const char *text) = nullptr;
-
 private:
   // The zones around distance d: prev the last whose distance is below d, next the first above.
   void Find_Pair(float d, Zone_Node *&prev, Zone_Node *&next) const;

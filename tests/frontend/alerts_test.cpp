@@ -102,7 +102,6 @@ TEST_F(Alerts_Test, TheGamesAmbienceHoldsTheLevelUntilAnUpdateIsForced) {
 
 TEST_F(Alerts_Test, TheAmbienceTurnsToTheSetOfTheLevelAsItChoosesItsNextPiece) {
   Own_Music(true);
-  D3DLoops.alert_level = nullptr;
   D3DLoops.pending_set = LOOP_SET_NONE;
   const int expected[] = {LOOP_SET_GREEN, LOOP_SET_BLUE, LOOP_SET_RED, LOOP_SET_RED};
   for (int set : expected) {

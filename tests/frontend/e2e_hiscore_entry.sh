@@ -66,7 +66,8 @@ press Return
 wait_for_log "NEW GAME level 13"
 sleep 2
 xdotool keydown c
-for _ in 1 2 3 4 5 6 7 8; do
+# Level 13 opens on a calm stretch: the first aliens to kill for a score come some seconds in.
+for _ in $(seq 1 24); do
   xdotool keydown Control_L keydown e; sleep 0.3; xdotool keyup e keyup Control_L
   sleep 0.7
 done

@@ -41,7 +41,7 @@ protected:
   }
   void TearDown() override {
     D3DHiscore.read_clock = &Os_Get_Local_Time;
-    D3DHiscore.display_message = nullptr;
+    D3DHiscore.display_message = &Controls_Generic_Message;
   }
 
   static void Set_Folder(const char *folder) {

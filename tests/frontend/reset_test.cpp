@@ -15,7 +15,7 @@
 #include "world/bricks.h"
 #include "world/difficulty.h"
 #include "world/level_format.h"
-#include "world/level_links.h"
+#include "world/level_view.h"
 #include "world/map.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
@@ -57,7 +57,7 @@ protected:
     D3DSettings.Default(1);
     R3AVuzi.Set_Malloc_Cap(96);
     D3DMap = Map{};
-    D3DLevel_Links = Level_Links{};
+    D3DLevel_View.Reset();
     D3DTrainer.training = 0;
   }
   void TearDown() override {
@@ -65,7 +65,7 @@ protected:
     D3DZones.Dequeue_All_Zones();
     D3DWaypoints.Dequeue_All_Waypoints();
     D3DMap = Map{};
-    D3DLevel_Links = Level_Links{};
+    D3DLevel_View.Reset();
     D3DTrainer.training = 0;
   }
   Scratch_Folder folder_;
@@ -93,7 +93,7 @@ TEST_F(Reset_Test, NewGameStartsOnTheLevelAfterTwelveAndEmptiesTheField) {
   EXPECT_EQ(D3DDifficulty.level, 1);
   EXPECT_EQ(D3DWarp.running, 0);
   EXPECT_EQ(D3DMap.map_number, 12);
-  EXPECT_TRUE(D3DLevel_Links.real_game);
+  EXPECT_FALSE(D3DPlayer.Attract_Play());
   // The bricks find the field empty and the next level comes.
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DMap.map_number, 13);

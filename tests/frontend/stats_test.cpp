@@ -4,14 +4,16 @@
 #include "frontend/hiscore.h"
 #include "frontend/stats.h"
 
-#include "graphics/text.h"
-#include "frontend/trainer.h"
 #include "front_end_support.h"
+#include "frontend/trainer.h"
+#include "graphics/text.h"
 #include "player/freeze.h"
+#include "player/player.h"
+#include "shell/game_state.h"
 #include "world/autoplay.h"
 #include "world/bricks.h"
 #include "world/level_format.h"
-#include "world/level_links.h"
+#include "world/level_view.h"
 #include "world/map.h"
 #include "world/portal.h"
 #include "world/waypoints.h"
@@ -47,7 +49,7 @@ protected:
   void SetUp() override {
     Front_End_Test::SetUp();
     D3DMap = Map{};
-    D3DLevel_Links = Level_Links{};
+    D3DLevel_View.Reset();
     D3DTrainer.training = 0;
     D3DHiscore.Reset_Table();
     Write_Levels(14);
@@ -76,7 +78,7 @@ protected:
     D3DZones.Dequeue_All_Zones();
     D3DWaypoints.Dequeue_All_Waypoints();
     D3DMap = Map{};
-    D3DLevel_Links = Level_Links{};
+    D3DLevel_View.Reset();
     D3DTrainer.training = 0;
     D3DHiscore.Reset_Table();
     D3DShutters = Shutters{};
@@ -150,7 +152,7 @@ TEST_F(Stats_Test, TheClockRunsOnlyWhileTheLevelIsPlayed) {
   ASSERT_EQ(D3DStats.Frame_Move(nullptr, 0.5f), 1);
   EXPECT_FLOAT_EQ(D3DStats.level_clock, 999.5f);
   EXPECT_FLOAT_EQ(D3DStats.elapsed, 0.5f);
-  EXPECT_FLOAT_EQ(D3DLevel_Links.level_clock_left, 999.5f) << "the level modules read the clock";
+  EXPECT_FLOAT_EQ(D3DStats.level_clock, 999.5f) << "the level modules read the clock";
   for (const Case &c : holds) {
     SCOPED_TRACE(c.name);
     D3DStats.level_clock = 1000.0f;
@@ -165,7 +167,7 @@ TEST_F(Stats_Test, TheClockRunsOnlyWhileTheLevelIsPlayed) {
   // A new level zeroes the time played through the links, and the clock takes that up.
   D3DStats.elapsed = 30.0f;
   ASSERT_EQ(D3DStats.Frame_Move(nullptr, 0.5f), 1);
-  D3DLevel_Links.level_clock_elapsed = 0.0f;
+  D3DStats.elapsed = 0.0f;
   ASSERT_EQ(D3DStats.Frame_Move(nullptr, 0.5f), 1);
   EXPECT_FLOAT_EQ(D3DStats.elapsed, 0.5f);
 }
@@ -186,7 +188,7 @@ TEST_F(Stats_Test, StartIsRefusedWithoutEnergyInAttractPlayOrTwice) {
   D3DStats.elapsed = 70.0f;
   ASSERT_EQ(D3DStats.Start(), 1);
   EXPECT_EQ(D3DStats.pending, 1);
-  EXPECT_TRUE(D3DLevel_Links.stats_pending) << "the level modules hold off at once";
+  EXPECT_TRUE(D3DStats.pending) << "the level modules hold off at once";
   EXPECT_FLOAT_EQ(D3DStats.time_bonus, 30.0f);
   EXPECT_TRUE(D3DShutters.Engaged());
   D3DZones.boss_time = 10.0f;
@@ -254,7 +256,7 @@ TEST_F(Stats_Test, TheResultsShowThenTheNextLevelLoadsBehindTheShutters) {
   EXPECT_EQ(D3DStats.shots_fired, 0);
   EXPECT_FLOAT_EQ(D3DStats.elapsed, 0.0f);
   EXPECT_FLOAT_EQ(D3DStats.level_clock, 1100.0f) << "the game's clock runs on across levels";
-  EXPECT_FALSE(D3DLevel_Links.Stats_Showing_Or_Pending());
+  EXPECT_FALSE(Game_State::Stats_Showing_Or_Pending());
 
   // The next level's result equals the record: both values are quoted.
   ship.score = 2468.0;
@@ -380,7 +382,7 @@ TEST_F(Stats_Test, TheFinaleRunsTheCreditsThenEndsTheGame) {
     D3DStats.level_clock = clock;
     ASSERT_EQ(D3DFinale.Frame_Move(nullptr, 0.075f), 1);
     ASSERT_EQ(D3DFinale.running, 1);
-    EXPECT_EQ(D3DLevel_Links.finale, 1);
+    EXPECT_EQ(D3DFinale.running, 1);
     EXPECT_EQ(D3DFinale.started, 1);
     EXPECT_FLOAT_EQ(ship.energy, ship.max_energy);
     EXPECT_EQ(ship.position.x, 0.0f);

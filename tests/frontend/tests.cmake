@@ -7,7 +7,6 @@ add_test(NAME e2e_game_flow COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_game_flow.sh $
 set_tests_properties(e2e_game_flow PROPERTIES LABELS e2e TIMEOUT 240 RUN_SERIAL TRUE)
 add_test(NAME e2e_window_switch COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_window_switch.sh $<TARGET_FILE:zorun>)
 set_tests_properties(e2e_window_switch PROPERTIES LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
-# Needs the menu's checks to see the name entry (Esc and F4 are keys of the name then): enable it once
-# the menu reads the hiscore module's state.
+# Esc and F4 are keys of the name while it is typed: they must not open the options and lose the score.
 add_test(NAME e2e_hiscore_entry COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_hiscore_entry.sh $<TARGET_FILE:zorun>)
-set_tests_properties(e2e_hiscore_entry PROPERTIES LABELS e2e TIMEOUT 240 RUN_SERIAL TRUE DISABLED TRUE)
+set_tests_properties(e2e_hiscore_entry PROPERTIES LABELS e2e TIMEOUT 240 RUN_SERIAL TRUE)

@@ -4,7 +4,8 @@
 
 #include "front_end_support.h"
 #include "graphics/colour_map.h"
-#include "world/level_links.h"
+#include "player/player.h"
+#include "world/level_view.h"
 #include "world/warp.h"
 #include "world/zones.h"
 
@@ -33,7 +34,7 @@ protected:
     D3DZones.Dequeue_All_Zones();
     D3DZones = Zones{};
     D3DWarp.distance = 0.0f;
-    D3DLevel_Links = Level_Links{};
+    D3DLevel_View.Reset();
     Front_End_Test::TearDown();
   }
 };
@@ -97,7 +98,7 @@ TEST_F(Trainer_Test, ALineTooLongForOneTextLosesItsTailInsteadOfFailing) {
 }
 
 TEST_F(Trainer_Test, TheTrainingLevelsZoneDescriptionsComeOnScreenAsTrainingTexts) {
-  D3DLevel_Links.real_game = 1;
+  D3DPlayer.players[0].autoplaying = 0;
   D3DTrainer.training = 1;
   Level_Zone zone{};
   zone.half_width = 31.25f;

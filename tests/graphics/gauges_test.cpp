@@ -2,9 +2,10 @@
 // energy stops changing) and the progress arrow's slide along the level's time.
 #include "effects_support.h"
 #include "frontend/finale.h"
+#include "frontend/stats.h"
 #include "graphics/energy_bars.h"
 #include "graphics/progress_arrow.h"
-#include "world/level_links.h"
+#include "player/player.h"
 #include "world/zones.h"
 
 namespace {
@@ -15,7 +16,7 @@ protected:
     D3DEnergy_Bars.Dequeue_All_Energy_Bars();
     D3DProgress_Arrow.Dequeue_All();
     D3DZones.boss_time = 0.0f;
-    D3DLevel_Links.level_clock_elapsed = 0.0f;
+    D3DStats.elapsed = 0.0f;
     D3DFinale.running = 0;
     Effects_Test::TearDown();
   }
@@ -149,12 +150,12 @@ TEST_F(Gauges_Test, TheArrowSlidesAcrossAsTheLevelsTimeRuns) {
   const Case cases[] = {{100, 0, -21}, {100, 50, 0}, {100, 100, 21}, {100, 150, 42}, {0, 0, 21}, {0, 2, 105}};
   for (const Case &c : cases) {
     D3DZones.boss_time = c.allowance;
-    D3DLevel_Links.level_clock_elapsed = c.elapsed;
+    D3DStats.elapsed = c.elapsed;
     EXPECT_FLOAT_EQ(Progress_Arrow::Target_X(), c.x) << c.allowance << " " << c.elapsed;
   }
 
   D3DZones.boss_time = 100.0f;
-  D3DLevel_Links.level_clock_elapsed = 0.0f;
+  D3DStats.elapsed = 0.0f;
   ASSERT_EQ(Arrow(0.1f), 1);
   EXPECT_EQ(D3DProgress_Arrow.num_arrows, 0); // nobody playing
   D3DPlayer.lives_left_counter = 1;
@@ -170,7 +171,7 @@ TEST_F(Gauges_Test, TheArrowSlidesAcrossAsTheLevelsTimeRuns) {
   EXPECT_FLOAT_EQ(s.red + s.green + s.blue, 3.0f);
 
   // The target jumps ahead: the arrow follows at 12 units a second.
-  D3DLevel_Links.level_clock_elapsed = 50.0f;
+  D3DStats.elapsed = 50.0f;
   ASSERT_EQ(Arrow(0.5f), 1);
   EXPECT_FLOAT_EQ(D3DProgress_Arrow.head->position.x, -15.0f);
   ASSERT_EQ(Arrow(1.0f), 1);
@@ -179,7 +180,7 @@ TEST_F(Gauges_Test, TheArrowSlidesAcrossAsTheLevelsTimeRuns) {
   EXPECT_FLOAT_EQ(D3DProgress_Arrow.head->position.x, 0.0f);
   // The finale holds it; attract play hides it.
   D3DFinale.running = 1;
-  D3DLevel_Links.level_clock_elapsed = 100.0f;
+  D3DStats.elapsed = 100.0f;
   ASSERT_EQ(Arrow(1.0f), 1);
   EXPECT_EQ(Queued(QUEUE_TRANSFORMED), 0);
   EXPECT_FLOAT_EQ(D3DProgress_Arrow.head->position.x, 0.0f);

@@ -154,9 +154,9 @@ protected:
   }
   void TearDown() override {
     EXPECT_EQ(D3DBullets.Cleanup(), 1);
-    D3DBullets.sound_played = nullptr;
-    D3DBullets.alien_targets = nullptr;
-    D3DBullets.asteroid_targets = nullptr;
+    D3DBullets.sound_played = &Bullets_Sound_Unheard;
+    D3DBullets.alien_targets = &Aliens_Bullet_Targets;
+    D3DBullets.asteroid_targets = &Asteroids_Bullet_Targets;
     delete g_cube;
     g_cube = nullptr;
     D3DPlayer = Player();

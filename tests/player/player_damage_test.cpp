@@ -1,6 +1,8 @@
 // Firing, damage, death, the restart and the end of the game, run through the ship's own frame with the
 // controls pressed through the input layer.
+#include "frontend/stats.h"
 #include "frontend/trainer.h"
+#include "player/player.h"
 #include "player_frame_fixture.h"
 
 namespace {
@@ -14,7 +16,7 @@ protected:
     player.lives_left_counter = 1;
     // A real game: the ship is the player's, not attract play's.
     player.players[0].autoplaying = 0;
-    D3DLevel_Links.real_game = 1;
+    D3DPlayer.players[0].autoplaying = 0;
   }
   void TearDown() override {
     D3DTrainer.training = 0;
@@ -129,7 +131,7 @@ TEST_F(Player_Damage_Test, LastLifeEndsTheGameAndAttractPlayTakesTheShipBack) {
   EXPECT_EQ(player.game_over, 0);
   EXPECT_EQ(Ship_Record().autoplaying, 1);
   EXPECT_EQ(D3DAutoplay.on, 1);
-  EXPECT_EQ(D3DLevel_Links.real_game, 0) << "the level modules see attract play again";
+  EXPECT_TRUE(D3DPlayer.Attract_Play()) << "the level modules see attract play again";
 }
 
 TEST_F(Player_Damage_Test, ClaxonSoundsBelowFourEnergyAndMultipliersRunDown) {

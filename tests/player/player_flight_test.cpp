@@ -228,37 +228,6 @@ TEST_F(Player_Flight_Test, AttractPlaySteersThroughItsOwnBytes) {
   In_Push_Key(DIK_RIGHT, false);
 }
 
-TEST_F(Player_Flight_Test, LevelModulesSeeTheShipAndTheirChangesComeBack) {
-  In_Push_Key(DIK_UP, true);
-  Frames(0.2f);
-  Level_Links &links = D3DLevel_Links;
-  EXPECT_EQ(links.scroll_speed, player.scroll_speed);
-  EXPECT_EQ(links.target_scroll_speed, 15.0f);
-  EXPECT_EQ(links.ship_position.y, Ship().position.y);
-  EXPECT_EQ(links.ship_energy, Ship().energy);
-  In_Push_Key(DIK_UP, false);
-  In_Push_Key(DIK_DOWN, true);
-  Frame();
-  EXPECT_EQ(links.down_held, 1);
-  In_Push_Key(DIK_DOWN, false);
-  Frame();
-
-  // The scroll module stops the scroll, the fly-in places the ship, the boost scores: the ship takes it all.
-  links.scroll_speed = 0.0f;
-  D3DBomber.fly_in = 1;
-  D3DWarp.distance = 270.0f;
-  links.ship_position = {0.0f, 310.0f, -75.625f};
-  links.ship_local_position = {0.0f, 40.0f, 0.0f};
-  links.score_added = 250.0;
-  Frame(0.0f);
-  D3DBomber.fly_in = 0;
-  EXPECT_EQ(Ship().position.y, 310.0f) << "placed on the scroll line by the fly-in";
-  EXPECT_EQ(Ship().position.z, -75.625f);
-  EXPECT_EQ(Ship().score, 250.0);
-  EXPECT_EQ(links.score_added, 0.0);
-  EXPECT_LT(player.scroll_speed, 2.0f) << "from a standstill, not from where it was";
-}
-
 TEST_F(Player_Flight_Test, RollLockSnapsToRightAnglesAndLetsGo) {
   In_Push_Key(DIK_LEFT, true);
   Frames(0.15f);

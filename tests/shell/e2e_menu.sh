@@ -22,7 +22,7 @@ xdotool mousemove $((X + 80)) $((Y + 8)); sleep 0.5
 click_at $((X + 80)) $((Y + 8))
 click_at $((X + 90)) $((Y + 78))
 sleep 0.5
-grep -q "Menu - message: SHADOWS" "$log" || fail "choosing Shadows on the menu did not reach its handler"
+grep -q "Message \"SHADOWS" "$log" || fail "choosing Shadows on the menu did not reach its handler"
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended after the menu command"
 
 xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L

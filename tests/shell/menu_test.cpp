@@ -4,6 +4,7 @@
 
 #include "platform/ui.h"
 #include "platform/window.h"
+#include "player/player.h"
 #include "shell/globals.h"
 #include "shell/main.h"
 #include "shell/settings.h"
@@ -34,6 +35,9 @@ protected:
     D3DMenu = Menu{};
     D3DMenu.display_message = Record_Message;
     g_messages.clear();
+    // Attract play, as after start-up.
+    D3DPlayer.game_over = 0;
+    D3DPlayer.players[0].autoplaying = 1;
   }
   void TearDown() override {
     D3DMenu = Menu{};
@@ -142,13 +146,12 @@ TEST_F(Menu_Test, FullScreenSwitchIsSwallowedWhileItsGateIsDisarmed) {
 }
 
 TEST_F(Menu_Test, GameFolderCannotChangeDuringAGame) {
-  D3DMenu.game_over = [] { return false; };
-  D3DMenu.attract_play = [] { return false; }; // a game is being played
+  D3DPlayer.players[0].autoplaying = 0; // a game is being played
   Post(IDM_SELECT_GAME_FOLDER);
   ASSERT_EQ(g_messages.size(), 1u);
   EXPECT_EQ(g_messages[0], "YOU CAN'T CHANGE FOLDERS DURING A GAME");
   EXPECT_EQ(D3DMenu.dialog, Menu::NONE);
-  D3DMenu.attract_play = [] { return true; };
+  D3DPlayer.players[0].autoplaying = 1;
   Post(IDM_SELECT_GAME_FOLDER);
   EXPECT_EQ(D3DMenu.dialog, Menu::FILE);
   EXPECT_EQ(D3DMenu.file_chooser.kind, 6);

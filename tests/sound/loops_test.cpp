@@ -4,8 +4,10 @@
 #include "ogg_fixture.h"
 #include "scripted_audio.h"
 
+#include "frontend/alerts.h"
 #include "frontend/finale.h"
 #include "frontend/stats.h"
+#include "graphics/camera.h"
 #include "player/player.h"
 #include "shell/settings.h"
 #include "sound/loops.h"
@@ -24,8 +26,12 @@ namespace {
 constexpr float kFrame = 0.03f;
 constexpr int kFrames_Per_Tick = 4;
 
-int g_alert = 0;
-bool g_challenge = false;
+// The alert level as the alerts module holds it between its periods.
+void Alert_Level(int level) {
+  D3DAlerts.Clear();
+  D3DAlerts.slots[0].level = level;
+  D3DAlerts.slots[0].timer = 1.0e9;
+}
 
 class Loops_Test : public ::testing::Test {
 protected:
@@ -45,10 +51,8 @@ protected:
     s.music_on = 1;
     s.custom_music = 0;
     s.music_volume = 255;
-    g_alert = 0;
-    g_challenge = false;
-    loops.alert_level = [] { return g_alert; };
-    loops.challenge_zone = [] { return g_challenge; };
+    Alert_Level(0);
+    D3DCamera.overhead = 0;
     D3DPlayer.game_over = 1;
     D3DPlayer.players[0].autoplaying = 0;
   }
@@ -61,6 +65,8 @@ protected:
     D3DFinale.running = 0;
     D3DPlayer.game_over = 0;
     D3DPlayer.players[0].autoplaying = 0;
+    D3DCamera.overhead = 0;
+    D3DAlerts.Clear();
   }
 
   void Frames(int n) {
@@ -141,14 +147,14 @@ TEST_F(Loops_Test, Each_Game_State_Starts_Its_Own_Set_After_A_Silence) {
   };
   const Case cases[] = {
       {"alert level 0", [] {}, 83},
-      {"alert level 1", [] { g_alert = 1; }, 84},
-      {"alert level 2", [] { g_alert = 2; }, 85},
-      {"alert level 3", [] { g_alert = 3; }, 86},
+      {"alert level 1", [] { Alert_Level(1); }, 84},
+      {"alert level 2", [] { Alert_Level(2); }, 85},
+      {"alert level 3", [] { Alert_Level(3); }, 86},
       {"statistics showing", [] { D3DStats.showing = 1; }, 87},
       {"statistics pending", [] { D3DStats.pending = 1; }, 87},
       {"attract play", [] { D3DPlayer.game_over = 0, D3DPlayer.players[0].autoplaying = 1; }, 89},
-      {"challenge zone", [] { g_challenge = true; }, 97},
-      {"finale in a challenge zone", [] { g_challenge = true, D3DFinale.running = 1; }, 98},
+      {"overhead view: the asteroid challenge", [] { D3DCamera.overhead = 1; }, 97},
+      {"finale in a challenge zone", [] { D3DCamera.overhead = 1, D3DFinale.running = 1; }, 98},
       {"attract play over statistics",
        [] { D3DStats.showing = 1, D3DPlayer.game_over = 0, D3DPlayer.players[0].autoplaying = 1; }, 89},
   };
@@ -194,7 +200,7 @@ TEST_F(Loops_Test, Intro_Pieces_Chain_Into_Their_Successors_And_Repeat_At_Most_T
 }
 
 TEST_F(Loops_Test, Red_And_Boss_Sets_Keep_Playing_Within_Their_Sets) {
-  g_alert = 3;
+  Alert_Level(3);
   Start();
   ASSERT_EQ(loops.Fade_To(0, 0.05f, LOOP_SET_RED), 1);
   Frames(15 * kFrames_Per_Tick);

@@ -5,6 +5,7 @@
 #include "mp3_fixture.h"
 #include "ogg_fixture.h"
 
+#include "frontend/alerts.h"
 #include "platform/os.h"
 #include "shell/settings.h"
 #include "sound/loops.h"
@@ -51,7 +52,7 @@ TEST(Music_Disk_Output, Ambience_Then_Own_Music_Heard_At_The_Music_Volume) {
   ASSERT_EQ(D3DSfx.Setup(), 1);
   ASSERT_STREQ(D3DSfx.system->Backend_Name(), "SDL2_mixer");
   Loops loops;
-  loops.alert_level = [] { return 0; };
+  D3DAlerts.Clear();
   Music music;
 
   auto written = [raw_path] {

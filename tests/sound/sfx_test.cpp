@@ -3,7 +3,9 @@
 #include "ogg_fixture.h"
 
 #include "frontend/options.h"
+#include "graphics/camera.h"
 #include "platform/os.h"
+#include "player/player.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -112,7 +114,11 @@ private:
   }
 };
 
-bool g_attract = false;
+// Attract play as the player module holds it: no game over and ship 0 flown by the program.
+void Attract(bool on) {
+  D3DPlayer.game_over = 0;
+  D3DPlayer.players[0].autoplaying = on ? 1 : 0;
+}
 
 class Sfx_Rules : public ::testing::Test {
 protected:
@@ -122,8 +128,7 @@ protected:
     ASSERT_TRUE(Write_Sound_Pack(SFX_PACK_FILE_NAME, std::vector<std::vector<std::uint8_t>>(SFX_COUNT, any)));
     audio = new Recording_Audio;
     sfx.system = audio; // the module owns it from here
-    sfx.attract_play = [] { return g_attract; };
-    g_attract = false;
+    Attract(false);
     D3DSettings.record.effects_volume = 150;
     D3DGlobals.paused = 0;
     D3DOptions.open = 0;
@@ -134,6 +139,8 @@ protected:
     D3DSettings.record.effects_volume = 100;
     D3DGlobals.paused = 0;
     D3DOptions.open = 0;
+    D3DCamera.eye = {0.0f, 0.0f, -25.0f};
+    Attract(false);
   }
   std::string Calls() const {
     std::string out;
@@ -222,7 +229,7 @@ TEST_F(Sfx_Rules, AttractPlayAndPauseGateTheEffectsButNotTheLoopPieces) {
   for (const Case &c : cases) {
     sfx.Reset_Queue();
     audio->plays.clear();
-    g_attract = c.attract;
+    Attract(c.attract);
     D3DGlobals.paused = c.paused ? 1 : 0;
     D3DOptions.open = c.options ? 1 : 0;
     EXPECT_EQ(sfx.Play(c.id, false, -2.0f, -2.0f), 1) << c.what;
@@ -232,14 +239,7 @@ TEST_F(Sfx_Rules, AttractPlayAndPauseGateTheEffectsButNotTheLoopPieces) {
 
 TEST_F(Sfx_Rules, PositionalVolumeFallsWithDistanceAndPanFollowsTheSide) {
   float lx = 3.0f, ly = 40.0f, lz = -25.0f;
-  static float *listener = nullptr;
-  float at[3] = {lx, ly, lz};
-  listener = at;
-  sfx.listener_position = [](float &x, float &y, float &z) {
-    x = listener[0];
-    y = listener[1];
-    z = listener[2];
-  };
+  D3DCamera.eye = {lx, ly, lz}; // the listener is the camera's eye
   struct Case {
     const char *what;
     float dx, dy, dz;
@@ -264,6 +264,7 @@ TEST_F(Sfx_Rules, PositionalVolumeFallsWithDistanceAndPanFollowsTheSide) {
     EXPECT_NEAR(audio->plays[0].volume, c.volume, 1e-5f) << c.what;
     EXPECT_NEAR(audio->plays[0].pan, c.pan, 1e-5f) << c.what;
   }
+  D3DCamera.eye = {0.0f, 0.0f, -25.0f};
   // A moving source re-aims the playing channel, with no silence threshold.
   audio->plays.clear();
   sfx.Reset_Queue();

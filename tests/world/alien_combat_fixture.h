@@ -6,22 +6,23 @@
 #include "frontend/alerts.h"
 #include "frontend/stats.h"
 #include "graphics/bonus.h"
+#include "graphics/energy_bars.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "graphics/rings.h"
 #include "graphics/shutters.h"
-#include "graphics/energy_bars.h"
 #include "graphics/vapours.h"
 #include "player/bullets.h"
+#include "player/freeze.h"
 #include "player/mines.h"
 #include "player/missiles.h"
-#include "player/freeze.h"
 #include "player/player.h"
 #include "player/powerups.h"
 #include "player/quickshot.h"
 #include "shell/globals.h"
 #include "support/game_data.h"
 #include "world/autoplay.h"
+#include "world/level_view.h"
 #include "world/portal.h"
 
 #include <algorithm>
@@ -36,14 +37,14 @@ protected:
     Level_Test::SetUp();
     std::srand(11);
     ASSERT_TRUE(Link_Game_Data());
-    D3DLevel_Links.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
+    D3DLevel_View.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
       lo = Vec3{-1.0f, -1.0f, -0.5f};
       hi = Vec3{1.0f, 1.0f, 0.5f};
       return 1;
     };
-    D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
-    D3DLevel_Links.real_game = 1;
-    D3DLevel_Links.player_autoplaying = 0;
+    D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+    D3DPlayer.players[0].autoplaying = 0;
+    D3DPlayer.players[0].autoplaying = 0;
     D3DDifficulty.level = 1;
     D3DGlobals.paused = 0;
     D3DFreeze.frozen = 0;
@@ -79,7 +80,7 @@ protected:
     D3DEnergy_Bars.Dequeue_All_Energy_Bars();
     D3DBullets.Cleanup();
     D3DBullets.hostile_count = 0;
-    D3DBullets.alien_targets = nullptr;
+    D3DBullets.alien_targets = &Aliens_Bullet_Targets;
     D3DRings.Cleanup();
     D3DBonus.Cleanup();
     D3DMesh.Cleanup();

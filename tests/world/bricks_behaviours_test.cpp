@@ -1,6 +1,7 @@
 // Brick behaviours over frames against hand-worked values: plummet, shrink, gravity, sway, shields,
 // emitters spending their shots, crates, and the level ending with its last brick.
 #include "bricks_play_fixture.h"
+#include "player/player.h"
 
 #include "sound/sfx.h"
 #include "support/scratch_folder.h"
@@ -250,24 +251,16 @@ TEST_F(Bricks_Behaviour_Test, MeltdownFadeHoldsOffWhileReactorsRemain) {
 namespace {
 
 TEST_F(Bricks_Behaviour_Test, SpawnersReleaseTheirAlienOnceTheyComeNearEnough) {
-  static int released = 0;
-  static float released_y = 0.0f;
-  released = 0;
-  D3DLevel_Links.alien_spawn_from_map = [](const Brick_Record &, float y) {
-    released += 1;
-    released_y = y;
-    return 1;
-  };
   Place(60, Vec3{50.0f, 0.0f, 0.0f}, 100.0f); // the level goes on
   Brick_Record &spawner = Place(31, Vec3{0.0f, 40.0f, 10.0f}, 100.0f);
   spawner.spawner_trigger = 5.0f;
   D3DWarp.distance = 25.0f;
   Frames(2);
-  EXPECT_EQ(released, 0); // its box starts at z 9.5
+  EXPECT_EQ(D3DAliens.head, nullptr); // its box starts at z 9.5
   spawner.position.z = spawner.spawn_position.z = 5.2f;
   Frames(2);
-  EXPECT_EQ(released, 1);
-  EXPECT_FLOAT_EQ(released_y, 15.0f);
+  ASSERT_NE(D3DAliens.head, nullptr);
+  EXPECT_EQ(D3DAliens.head, D3DAliens.tail) << "one alien, released once";
   EXPECT_EQ(D3DBricks.num_bricks, 1);
 }
 

@@ -1,6 +1,9 @@
 // Bricks struck by bullets, ships and the rest of what moves, in their fixed order; rebounds and
 // deflectors; destruction with its score, the special bonus, power cubes and reactors; the countdown.
 #include "bricks_play_fixture.h"
+#include "frontend/stats.h"
+#include "graphics/text.h"
+#include "player/player.h"
 
 namespace {
 
@@ -323,33 +326,36 @@ TEST_F(Bricks_Hits_Test, ShieldsGuardTheReactorUntilTheyAreBlown) {
   EXPECT_FLOAT_EQ(reactor.energy, 40.0f);
 }
 
-TEST_F(Bricks_Hits_Test, CountdownBeepsTheLastMinuteAndTheClockRunningOutEndsTheGame) {
-  std::vector<std::string> shown;
-  static std::vector<std::string> *texts = nullptr;
-  texts = &shown;
-  D3DLevel_Links.countdown_text = [](const char *text) {
-    texts->push_back(text ? text : "<gone>");
-    return 1;
-  };
+// The count as the screen shows it: the text the bricks keep, "<gone>" when there is none.
+std::string Countdown_Shown() {
+  for (const Text_Slot *t = D3DText.head; t; t = t->next)
+    if (t->text_id == D3DBricks.countdown_text_id) return t->text;
+  return "<gone>";
+}
+
+TEST_F(Bricks_Hits_Test, CountdownShowsTheLastMinuteAndTheClockRunningOutEndsTheGame) {
+  ASSERT_TRUE(D3DText.One_Time_Init());
   Brick_Record &reactor = Place(54, Vec3{0.0f, 50.0f, 0.0f}, 5000.0f);
   Player_Record &p = Ship(0, Vec3{0.0f, -30.0f, 0.0f}, 40.0f);
   p.lives = 3;
   D3DZones.boss_time = 30.0f; // a boss level has no countdown
-  D3DLevel_Links.level_clock_left = 9.5f;
+  D3DStats.level_clock = 9.5f;
   Frames(1);
-  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(Countdown_Shown(), "<gone>");
   D3DZones.boss_time = 0.0f;
   Frames(1);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "09");
+  EXPECT_EQ(Countdown_Shown(), "09");
+  EXPECT_EQ(D3DText.count, 1);
   EXPECT_FLOAT_EQ(reactor.flash_rate, 3.0f);
   Frames(1); // the same second shows once
-  EXPECT_EQ(shown.size(), 1u);
-  D3DLevel_Links.level_clock_left = 0.2f;
+  EXPECT_EQ(Countdown_Shown(), "09");
+  EXPECT_EQ(D3DText.count, 1);
+  D3DStats.level_clock = 0.2f;
   Frames(1);
-  EXPECT_EQ(shown.back(), "<gone>");
+  EXPECT_EQ(Countdown_Shown(), "<gone>");
   EXPECT_FLOAT_EQ(p.energy, 0.0f);
   EXPECT_EQ(p.lives, 0);
+  D3DText.Cleanup();
 }
 
 } // namespace

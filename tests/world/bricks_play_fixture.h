@@ -7,17 +7,15 @@
 #include "graphics/energy_bars.h"
 #include "graphics/mesh.h"
 #include "graphics/vapours.h"
+#include "player/bullets.h"
 #include "player/player.h"
+#include "player/powerups.h"
 #include "shell/globals.h"
+#include "support/game_data.h"
 #include "world/autoplay.h"
 #include "world/force_field.h"
+#include "world/level_view.h"
 #include "world/reactor.h"
-#include "graphics/energy_bars.h"
-#include "graphics/mesh.h"
-#include "graphics/vapours.h"
-#include "player/bullets.h"
-#include "player/powerups.h"
-#include "support/game_data.h"
 
 #include <vector>
 
@@ -27,15 +25,16 @@ protected:
     Level_Test::SetUp();
     D3DPlayer = Player{};
     D3DAutoplay.on = 0; // a real game: points count
-    D3DLevel_Links.real_game = 1;
-    D3DLevel_Links.player_autoplaying = 0;
-    D3DLevel_Links.ship_position = Vec3{0.0f, -1000.0f, 0.0f};
-    D3DLevel_Links.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
+    D3DPlayer.players[0].autoplaying = 0;
+    D3DPlayer.players[0].position = Vec3{0.0f, -1000.0f, 0.0f};
+    D3DLevel_View.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
       lo = Vec3{-1.0f, -2.0f, -0.5f};
       hi = Vec3{1.0f, 2.0f, 0.5f};
       return 1;
     };
-    D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+    D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+    // The shots, rocks and ships these tests hand the bricks stay as they are put.
+    D3DBricks.gather_traffic = D3DBricks.return_traffic = [](Brick_Traffic &) { return 1; };
     // Crates and struck power cubes drop real pickups, and shots are real bullets.
     ASSERT_TRUE(Link_Game_Data());
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);

@@ -3,9 +3,14 @@
 #include "level_fixture.h"
 
 #include "graphics/energy_bars.h"
+#include "graphics/collision.h"
+
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
+#include "player/freeze.h"
+#include "player/player.h"
 #include "shell/globals.h"
+#include "world/level_view.h"
 
 namespace {
 
@@ -13,7 +18,7 @@ class Bricks_Test : public Level_Test {
 protected:
   void SetUp() override {
     Level_Test::SetUp();
-    D3DLevel_Links.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
+    D3DLevel_View.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
       lo = Vec3{-1.0f, -2.0f, -0.5f};
       hi = Vec3{1.0f, 2.0f, 0.5f};
       return 1;
@@ -174,28 +179,13 @@ TEST_F(Bricks_Test, ReservoirIsMadeOnceWithSlotsAndReusesFreedOnes) {
   EXPECT_EQ(D3DBricks.Dequeue_Brick(nullptr), 0);
 }
 
-struct Table_Entry {
-  int id;
-  Vec3 lo, hi;
-};
-std::vector<Table_Entry> g_table;
-
 TEST_F(Bricks_Test, FrameBuildsWorldBoxesAndTheCollisionTableOfVisibleBricks) {
-  D3DLevel_Links.real_game = 1;
-  D3DLevel_Links.collision_reset = [] {
-    g_table.clear();
-    return 1;
-  };
-  D3DLevel_Links.collision_spawn_brick = [](int id, const Gpu_Matrix &, int, const Vec3 &, const Vec3 &lo,
-                                            const Vec3 &hi, unsigned) {
-    g_table.push_back({id, lo, hi});
-    return 1;
-  };
+  D3DPlayer.players[0].autoplaying = 0;
   // The view is the band of 30 units about the scroll line; behind it is below the band.
-  D3DLevel_Links.box_visible = [](const Vec3 &lo, const Vec3 &hi) {
+  D3DLevel_View.box_visible = [](const Vec3 &lo, const Vec3 &hi) {
     return hi.y >= D3DWarp.distance - 30.0f && lo.y <= D3DWarp.distance + 30.0f ? 1 : 0;
   };
-  D3DLevel_Links.box_behind = [](const Vec3 &, const Vec3 &hi) { return hi.y < D3DWarp.distance - 30.0f ? 1 : 0; };
+  D3DLevel_View.box_behind = [](const Vec3 &, const Vec3 &hi) { return hi.y < D3DWarp.distance - 30.0f ? 1 : 0; };
   ASSERT_EQ(D3DBricks.Create_Reservoir(3), 1);
   for (float y : {0.0f, 50.0f, 100.0f}) {
     Level_Map_Object o = Make_Object(0, 60, y);
@@ -205,11 +195,12 @@ TEST_F(Bricks_Test, FrameBuildsWorldBoxesAndTheCollisionTableOfVisibleBricks) {
   }
   D3DWarp.distance = 0.0f;
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error;
-  ASSERT_EQ(g_table.size(), 1u);
-  EXPECT_EQ(g_table[0].id, BRICKS_FIRST_UNIQUE_ID);
-  EXPECT_FLOAT_EQ(g_table[0].lo.x, 3.0f); // mesh box x -1..1 scaled by 2 about x = 5
-  EXPECT_FLOAT_EQ(g_table[0].hi.x, 7.0f);
-  EXPECT_FLOAT_EQ(g_table[0].hi.y, 2.0f);
+  const Collision &table = D3DCollision;
+  ASSERT_EQ(table.count, 1);
+  EXPECT_EQ(table.bricks[0].id, static_cast<std::uint32_t>(BRICKS_FIRST_UNIQUE_ID));
+  EXPECT_FLOAT_EQ(table.bricks[0].min.x, 3.0f); // mesh box x -1..1 scaled by 2 about x = 5
+  EXPECT_FLOAT_EQ(table.bricks[0].max.x, 7.0f);
+  EXPECT_FLOAT_EQ(table.bricks[0].max.y, 2.0f);
   EXPECT_EQ(D3DBricks.head->on_screen, 1);
   EXPECT_EQ(D3DBricks.tail->on_screen, 0);
   EXPECT_EQ(D3DBricks.view_count, 0);
@@ -218,8 +209,8 @@ TEST_F(Bricks_Test, FrameBuildsWorldBoxesAndTheCollisionTableOfVisibleBricks) {
   // As the level scrolls the first brick passes behind the view and the later ones come in.
   D3DWarp.distance = 90.0f;
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error;
-  ASSERT_EQ(g_table.size(), 1u);
-  EXPECT_EQ(g_table[0].id, BRICKS_FIRST_UNIQUE_ID + 2);
+  ASSERT_EQ(table.count, 1);
+  EXPECT_EQ(table.bricks[0].id, static_cast<std::uint32_t>(BRICKS_FIRST_UNIQUE_ID + 2));
   EXPECT_EQ(D3DBricks.view_count, 2);
   EXPECT_EQ(D3DBricks.num_bricks, 3);
   EXPECT_FLOAT_EQ(D3DBricks.speed_factor, 0.0f); // no power cubes: the machinery runs at its floor
@@ -228,7 +219,7 @@ TEST_F(Bricks_Test, FrameBuildsWorldBoxesAndTheCollisionTableOfVisibleBricks) {
 TEST_F(Bricks_Test, GlobesRideTheScroll) {
   ASSERT_EQ(D3DBricks.Create_Reservoir(1), 1);
   ASSERT_EQ(Spawn(Make_Object(0, 46, 5.0f)), 1);
-  D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 0; };
+  D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 0; };
   D3DWarp.distance = 300.0f;
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error;
   EXPECT_FLOAT_EQ(D3DBricks.head->position.y, 305.0f);
@@ -256,9 +247,9 @@ protected:
   }
   void SetUp() override {
     Bricks_Test::SetUp();
-    D3DLevel_Links.real_game = 1;
-    D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
-    D3DLevel_Links.ship_position = Vec3{0.0f, -1000.0f, 0.0f};
+    D3DPlayer.players[0].autoplaying = 0;
+    D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+    D3DPlayer.players[0].position = Vec3{0.0f, -1000.0f, 0.0f};
     ASSERT_EQ(D3DBricks.Create_Reservoir(4), 1);
   }
 };
@@ -302,10 +293,10 @@ TEST_F(Bricks_Motion_Test, PausedOrFrozenMachineryHoldsStill) {
   Frames(10, 0.05f);
   EXPECT_FLOAT_EQ(b.motion_phase, 0.0f);
   D3DGlobals.paused = 0;
-  D3DLevel_Links.frozen = 1;
+  D3DFreeze.frozen = 1;
   Frames(10, 0.05f);
   EXPECT_FLOAT_EQ(b.motion_phase, 0.0f);
-  D3DLevel_Links.frozen = 0;
+  D3DFreeze.frozen = 0;
   Frames(1, 0.05f);
   EXPECT_GT(b.motion_phase, 0.0f);
 }
@@ -329,7 +320,7 @@ namespace {
 TEST_F(Bricks_Test, LightsShineNearTheScrollLineInTheBricksColours) {
   D3DLights.Set_Limit(8);
   D3DLights.Free_All(nullptr, true);
-  D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+  D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
   ASSERT_EQ(D3DBricks.Create_Reservoir(2), 1);
   for (float y : {0.0f, 60.0f}) {
     Level_Map_Object o = Make_Object(0, 60, y);

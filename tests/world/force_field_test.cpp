@@ -27,7 +27,6 @@ protected:
     D3DForce_Field.id_counter = FORCE_FIELD_FIRST_ID;
   }
   void TearDown() override {
-    D3DForce_Field.beam_collision = nullptr;
     D3DForce_Field.Cleanup();
     Fixture_Test::TearDown();
   }

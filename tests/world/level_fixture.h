@@ -1,17 +1,24 @@
 // A scratch game folder for the level modules: levels written from records (or linked from the
 // generated game data), default settings, and the level modules emptied before and after each test.
 #pragma once
+#include "frontend/stats.h"
 #include "graphics/clouds.h"
+#include "graphics/text.h"
+#include "player/freeze.h"
+#include "player/player.h"
+#include "player/rewind.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/scratch_folder.h"
 #include "world/aliens.h"
+#include "world/asteroids.h"
+#include "world/autoplay.h"
 #include "world/bomber.h"
 #include "world/bricks.h"
 #include "world/difficulty.h"
 #include "world/level_format.h"
-#include "world/level_links.h"
+#include "world/level_view.h"
 #include "world/map.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
@@ -97,7 +104,26 @@ inline void Empty_Level_Modules() {
   D3DBricks = Bricks{};
   D3DMap = Map{};
   D3DZones = Zones{};
-  D3DLevel_Links = Level_Links{};
+  D3DLevel_View.Reset();
+  // The level modules start in attract play with ship 0 flying, as the program does after start-up.
+  D3DPlayer.game_over = 0;
+  D3DPlayer.players[0].autoplaying = 1;
+  D3DPlayer.players[0].active = 1;
+  D3DPlayer.players[1].active = 0;
+  D3DPlayer.scroll_speed = 1.0f;
+  D3DAsteroids.Dequeue_All_Asteroids();
+  D3DStats.showing = D3DStats.pending = 0;
+  D3DFreeze.frozen = 0;
+  D3DRewind.restart_valid = 0;
+  D3DAutoplay.on = 0;
+}
+
+// The words on screen now, oldest first.
+inline std::vector<std::string> Texts_On_Screen() {
+  std::vector<std::string> texts;
+  for (const Text_Slot *t = D3DText.head; t; t = t->next)
+    texts.push_back(t->text);
+  return texts;
 }
 
 class Level_Test : public ::testing::Test {

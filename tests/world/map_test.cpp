@@ -3,7 +3,10 @@
 #include "level_fixture.h"
 
 #include "graphics/energy_bars.h"
+#include "frontend/stats.h"
 #include "frontend/trainer.h"
+#include "player/player.h"
+#include "world/level_view.h"
 
 #include <cstring>
 #include <random>
@@ -238,14 +241,8 @@ TEST_F(Map_Test, AttractOrderVisitsEachLevelOncePerPassAndFallsBackInSmallFolder
 TEST_F(Map_Test, NewAdvancesWrapsAndFallsBackToLevelsThatExist) {
   for (int level : {0, 1, 2, 4})
     Write_Level(level, Small_Level(level));
-  std::vector<std::string> falling;
-  static std::vector<std::string> *texts = nullptr;
-  texts = &falling;
-  D3DZones.falling_text = [](const char *t) {
-    texts->push_back(t);
-    return 1;
-  };
-  D3DLevel_Links.real_game = 1;
+  ASSERT_TRUE(D3DText.One_Time_Init());
+  D3DPlayer.players[0].autoplaying = 0;
   D3DDifficulty.level = 1;
 
   ASSERT_EQ(D3DZones.New(1), 1);
@@ -255,7 +252,7 @@ TEST_F(Map_Test, NewAdvancesWrapsAndFallsBackToLevelsThatExist) {
   ASSERT_EQ(D3DZones.New(4), 1);
   EXPECT_EQ(D3DMap.map_number, 0);
   EXPECT_EQ(D3DDifficulty.level, 2);
-  EXPECT_EQ(falling, (std::vector<std::string>{"THE ALIENS GROW STRONGER"}));
+  EXPECT_EQ(Texts_On_Screen(), (std::vector<std::string>{"THE ALIENS GROW STRONGER"}));
   // A level inside the count whose file is missing goes on with level 0, without the rise.
   ASSERT_EQ(D3DZones.New(3), 1);
   EXPECT_EQ(D3DMap.map_number, 0);
@@ -264,18 +261,19 @@ TEST_F(Map_Test, NewAdvancesWrapsAndFallsBackToLevelsThatExist) {
   EXPECT_EQ(D3DMap.map_number, 0);
   EXPECT_EQ(D3DDifficulty.level, 2);
   // In attract play the wrap neither strengthens the aliens nor shows the text.
-  D3DLevel_Links.real_game = 0;
+  D3DPlayer.game_over = 0, D3DPlayer.players[0].autoplaying = 1;
   ASSERT_EQ(D3DZones.New(100), 1);
   EXPECT_EQ(D3DDifficulty.level, 2);
-  EXPECT_EQ(falling.size(), 1u);
+  EXPECT_EQ(Texts_On_Screen().size(), 1u);
+  D3DText.Cleanup();
 }
 
 TEST_F(Map_Test, EmptyPlayFieldStartsTheNextLevel) {
   for (int level : {0, 1, 2})
     Write_Level(level, Small_Level(level));
-  D3DLevel_Links.real_game = 1;
-  D3DLevel_Links.box_visible = [](const Vec3 &, const Vec3 &) { return 0; };
-  D3DLevel_Links.box_behind = [](const Vec3 &, const Vec3 &) { return 0; };
+  D3DPlayer.players[0].autoplaying = 0;
+  D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 0; };
+  D3DLevel_View.box_behind = [](const Vec3 &, const Vec3 &) { return 0; };
   D3DMap.map_number = 0;
   ASSERT_EQ(D3DMap.Load(), 1);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
@@ -290,7 +288,7 @@ TEST_F(Map_Test, EmptyPlayFieldStartsTheNextLevel) {
   // Not while the statistics screen is on its way.
   for (Brick_Record *b = D3DBricks.head; b; b = b->next)
     b->in_use = 0;
-  D3DLevel_Links.stats_pending = 1;
+  D3DStats.pending = 1;
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);
   EXPECT_EQ(D3DMap.map_number, 1);

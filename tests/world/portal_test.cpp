@@ -36,8 +36,8 @@ protected:
     saved_speeds_[1] = D3DPlayer.target_scroll_speed;
     D3DPlayer.players[0].autoplaying = 0;
     D3DPlayer.game_over = 0;
-    D3DLevel_Links.real_game = 1;
-    D3DLevel_Links.player_autoplaying = 0;
+    D3DPlayer.players[0].autoplaying = 0;
+    D3DPlayer.players[0].autoplaying = 0;
     D3DMap.map_number = 0;
     ASSERT_EQ(D3DMap.Load(), 1);
     D3DBomber.fly_in = 0;

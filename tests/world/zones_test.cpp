@@ -4,6 +4,7 @@
 
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
+#include "player/player.h"
 
 #include <cmath>
 
@@ -150,13 +151,8 @@ TEST_F(Zones_Test, ZonesAtOneDistanceHaveNoPairThere) {
 }
 
 TEST_F(Zones_Test, EachDescriptionShowsOnceAndTheFirstCanBeRearmed) {
-  static std::vector<std::string> shown;
-  shown.clear();
-  D3DZones.zone_text = [](const char *t) {
-    shown.push_back(t);
-    return 1;
-  };
-  D3DLevel_Links.real_game = 1;
+  ASSERT_TRUE(D3DText.One_Time_Init());
+  D3DPlayer.players[0].autoplaying = 0;
   Level_Zone a = Make_Zone(0.0f), b = Make_Zone(100.0f);
   std::snprintf(a.description, sizeof a.description, "ENTERING THE BELT");
   std::snprintf(b.description, sizeof b.description, "DEEP SPACE");
@@ -165,19 +161,20 @@ TEST_F(Zones_Test, EachDescriptionShowsOnceAndTheFirstCanBeRearmed) {
   D3DWarp.distance = -20.0f;
   for (int i = 0; i < 3; ++i)
     ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
-  EXPECT_EQ(shown, (std::vector<std::string>{"ENTERING THE BELT"}));
+  EXPECT_EQ(Texts_On_Screen(), (std::vector<std::string>{"ENTERING THE BELT"}));
   D3DWarp.distance = 150.0f;
   for (int i = 0; i < 3; ++i)
     ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
-  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(Texts_On_Screen().size(), 2u);
   D3DZones.Rearm_First_Description();
   ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
-  EXPECT_EQ(shown.back(), "ENTERING THE BELT");
+  EXPECT_EQ(Texts_On_Screen().back(), "ENTERING THE BELT");
   // No texts during the fly-in.
   D3DZones.Rearm_First_Description();
   D3DBomber.fly_in = 1;
   ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
-  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_EQ(Texts_On_Screen().size(), 3u);
+  D3DText.Cleanup();
 }
 
 TEST_F(Zones_Test, FirstZoneSetsOverheadViewRestartLevelAndBossTime) {
