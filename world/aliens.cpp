@@ -51,6 +51,8 @@ int Aliens::Enqueue_Alien(const Alien_Record &record, Alien_Record **made) {
   if (a->boss) bosses += 1;
   // Counted here and in Dequeue_Alien alike, so the count cannot drift from the Mambas alive.
   if (a->model == ALIENS_BLACK_MAMBA_MODEL) black_mambas += 1;
+  if (a->model == ALIENS_BLACK_MAMBA_MODEL) D3DStats.Count_Total(STATS_PAIR_MAMBAS);
+  if (a->boss) D3DStats.Count_Total(STATS_PAIR_BOSSES);
   if (made) *made = a;
   return 1;
 }

@@ -172,6 +172,7 @@ int Asteroids::Spawn(int model, float x, float y, float z, float vx, float vy, f
   if (!Fill_Mesh(a, Is_Sphere(model) ? kMesh_Power_Sphere : ASTEROID_FIRST_MESH + model)) return 0;
   if (!Enqueue_Asteroid(a)) return Fail("Asteroids::Spawn - Enqueue_Asteroid FAILED");
   if (!tail) return Fail("Asteroids::Spawn - NULL Tail");
+  D3DStats.Count_Total(STATS_PAIR_ASTEROIDS);
   return 1;
 }
 
@@ -214,6 +215,7 @@ int Asteroids::Spawn_From_Map(int model, const Vec3 &position, const Vec3 &scale
   if (!Enqueue_Asteroid(a)) return Fail("Asteroids::Spawn_From_Map - Enqueue_Asteroid FAILED");
   if (!tail) return Fail("Asteroids::Spawn_From_Map - NULL Tail");
   D3DStats.level_counters[3] += 1;
+  D3DStats.Count_Total(STATS_PAIR_ASTEROIDS);
   return 1;
 }
 
@@ -258,7 +260,9 @@ int Asteroids::Generate_Random_Asteroid() {
   a.world_matrix = Mat_Identity();
   if (Is_Sphere(a.model)) Sphere_Materials(a, true);
   if (!Fill_Mesh(a, Is_Sphere(a.model) ? kMesh_Power_Sphere : ASTEROID_FIRST_MESH + a.model)) return 0;
-  return Enqueue_Asteroid(a);
+  if (!Enqueue_Asteroid(a)) return 0;
+  D3DStats.Count_Total(STATS_PAIR_ASTEROIDS);
+  return 1;
 }
 
 int Asteroids::Construct_Bounding_Box(Asteroid_Record &a) {
@@ -394,6 +398,7 @@ int Asteroids::Destroyed(Asteroid_Record &a) {
   if (!D3DRings.Spawn(31, 0.1f, 17, 77, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
     return Fail("Asteroids::Frame Move - Rings.Spawn FAILED");
   D3DStats.level_counters[0] += 1;
+  D3DStats.Count_Hit(STATS_PAIR_ASTEROIDS);
   if (!Shatter(a)) return Fail("Asteroids::Frame Move - Shatter FAILED");
   return 1;
 }

@@ -47,6 +47,7 @@ struct Asteroid_Record {
   std::int32_t colour_ramp;
   float age, lifespan;
   std::uint8_t ramming;
+  std::uint8_t targeted; // an alien has already fired at it to clear its way
   std::uint8_t touching;
   float shield_toughness;
   Gpu_Material core_material, glass_material, frame_material;
