@@ -100,7 +100,10 @@ private:
   int Collision(Asteroid_Record &a, float frame_time);
   int Lifespan(Asteroid_Record &a, float frame_time);
   int Draw(Asteroid_Record &a);
-  int Storm_End();
+  int Storm_End(float frame_time);
+  int Side_Sprites();
+  const char *Storm_Text() const;
+  float storm_retry_ = 0.0f;
   void Sphere_Materials(Asteroid_Record &a, bool generated);
   int Fill_Mesh(Asteroid_Record &a, int mesh_number);
 };
