@@ -30,6 +30,8 @@ constexpr int ALIENS_BLACK_MAMBA_MODEL = 5;
 constexpr int ALIENS_TRAIL_LENGTH = 100;
 constexpr int ALIENS_CRATE_KINDS = 50;
 constexpr int ALIENS_MAX_SEGMENTS = 3; // segment matrices kept per alien
+// The most aliens the list holds: past it a spawner's alien or a boss is refused, not made.
+constexpr int ALIENS_MAX_LIVE = 250;
 // Aliens made by Spawn beyond the map aliens: one more than this and Spawn declines.
 constexpr int ALIENS_SPAWN_ROOM = 19;
 // The drops a spawner may ask for: more would flood the powerup pool.

@@ -192,6 +192,12 @@ int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, fl
                            const float material[17], int tail_effect, const float effect_colour[4], int accessory,
                            std::uint8_t seeks_player, std::uint8_t invulnerable, Alien_Record **made) {
   if (made) *made = nullptr;
+  if (count >= ALIENS_MAX_LIVE) {
+    // A level that releases more than the list holds loses the extra aliens, not the game.
+    D3DError_Log.Log_Printf("Aliens::Spawn_From_Map - the alien list is full (%d) - alien of type %d refused", count,
+                            type);
+    return 1;
+  }
   const int model = type - ALIENS_FIRST_MESH;
   Alien_Record a;
   Start_Record(a, Vec3{position.x, position.y + D3DWarp.distance, position.z}, model);

@@ -17,6 +17,7 @@
 #include "support/game_data.h"
 #include "support/scratch_folder.h"
 #include "world/aliens.h"
+#include "world/bomber.h"
 #include "world/map.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +129,12 @@ protected:
   void Jump_To(int map_number) {
     for (int i = 0; i < 100 && D3DMap.map_number < map_number; ++i) ASSERT_TRUE(Press({DIK_ADD}));
     ASSERT_EQ(D3DMap.map_number, map_number);
-    ASSERT_TRUE(Press({DIK_LCONTROL, DIK_C}));
+    Cheat();
   }
+  // The developer's cheat: the ship's energy is topped up every frame, so a long scenario is not cut short.
+  void Cheat() { ASSERT_TRUE(Press({DIK_LCONTROL, DIK_C})); }
+  // The level's scripted fly-in brings the ship to its place first.
+  void Wait_For_Fly_In() { ASSERT_TRUE(Run_Until([] { return !D3DBomber.fly_in; }, 60.0)); }
 
   Scratch_Folder folder_;
   Main app_;
