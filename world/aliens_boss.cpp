@@ -14,6 +14,7 @@
 #include "world/asteroids.h"
 #include "world/bomber.h"
 #include "world/difficulty.h"
+#include "world/portal.h"
 #include "world/warp.h"
 #include "world/zones.h"
 
@@ -158,6 +159,8 @@ int Aliens::Check_For_Black_Mamba(float dt) {
 
   const int target = D3DPlayer.Pick_Target_Player();
   const Player_Record &ship = D3DPlayer.players[target];
+  // A raid is aimed at a ship in play; between levels there is none to aim at.
+  if (!ship.active || D3DPortal.pending) return 1;
   float y_offset = -40.0f, heading = 1.0f;
   if (fly_in) {
     y_offset = -100.0f;

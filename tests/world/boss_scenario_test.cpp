@@ -245,3 +245,21 @@ TEST_F(Game_Scenario_Test, ATurretCarryingAlienFiresFromItsTurret) {
   EXPECT_LT(Vec3_Length(d), 6.0f);
   EXPECT_GE(D3DStats.pairs[STATS_PAIR_TURRETS].total, 1);
 }
+
+// A boss fight ends even when the ship never fights back (its pilot may die under it): the boss breaks
+// off after its time, or is cleared with the lost game; its doors open again and its drums stop, and the
+// program runs on.
+TEST_F(Game_Scenario_Test, AnUnfoughtBossEndsAndTheGameGoesOn) {
+  Start_Game();
+  Wait_For_Fly_In();
+  const Vec3 ship = D3DPlayer.players[0].position;
+  ASSERT_EQ(D3DAliens.Spawn_Boss(33, ship.x + 60.0f, ship.y + 60.0f, -18.0f, 2.5f, 2.5f, 3.75f, 500.0f), 1);
+  ASSERT_TRUE(D3DAliens.Boss_Alive());
+  ASSERT_TRUE(Frames(1.0));
+  EXPECT_EQ(D3DAliens.boss_drums_playing, 1);
+  ASSERT_TRUE(Run_Until([] { return D3DAliens.bosses == 0; }, 170.0)) << "the boss still holds the level";
+  EXPECT_FALSE(D3DAliens.Boss_Alive());
+  ASSERT_TRUE(Frames(0.5));
+  EXPECT_EQ(D3DAliens.boss_drums_playing, 0);
+  EXPECT_EQ(D3DStats.pairs[STATS_PAIR_BOSSES].hits, 0) << "nobody killed it";
+}
