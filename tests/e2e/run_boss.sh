@@ -40,13 +40,13 @@ wait_for_log "NEW GAME level 13"
 sleep 2
 # Level by level on to level 24, whose bosses come once 150 s of it are played; each jump is logged.
 for _ in $(seq 1 20); do
-  grep -q "Jump_Level - to level 24$" "$log" && break
+  grep -q "Jump_Level - to level 24\b" "$log" && break
   jumps=$(grep -c "Jump_Level - to level" "$log")
   xdotool keydown KP_Add; sleep 0.15; xdotool keyup KP_Add
   for _ in $(seq 1 50); do [ "$(grep -c "Jump_Level - to level" "$log")" -gt "$jumps" ] && break; sleep 0.1; done
   sleep 0.3
 done
-grep -q "Jump_Level - to level 24$" "$log" || fail "level 24 was not reached"
+grep -q "Jump_Level - to level 24\b" "$log" || fail "level 24 was not reached"
 sleep 3
 xdotool keydown Control_L; press c; xdotool keyup Control_L
 for _ in $(seq 1 6); do xdotool keydown Control_L; press t; xdotool keyup Control_L; done

@@ -3,6 +3,7 @@
 
 #include "player/bullets.h"
 #include "player/missiles.h"
+#include "player/powerups.h"
 #include "world/asteroids.h"
 #include "world/bomber.h"
 #include "world/turret.h"
@@ -74,15 +75,21 @@ TEST_F(Game_Scenario_Test, TheBossOfLevelTwentyFourComesAfterItsTimeFightsDiesAn
   EXPECT_GE(D3DStats.pairs[STATS_PAIR_BOSSES].hits, 1) << "the boss was killed, not sent away";
   EXPECT_GE(D3DStats.pairs[STATS_PAIR_ALIENS].hits, 1);
 
-  // The level ends (its results pickup, or the field runs out) and the statistics hold the kill.
+  // The level ends: the results pickup is awarded as a reactor's meltdown awards it, the results screen
+  // works out its figures with the boss kill among them, and the next level loads.
   const int level = D3DMap.map_number;
-  int boss_kills = 0;
+  ASSERT_EQ(D3DPowerups.Award_Powerup(POWERUP_STATS, 0), 1);
+  int boss_kills = 0, boss_percent = 0;
   ASSERT_TRUE(Run_Until(
       [&] {
-        if (D3DStats.pending || D3DStats.showing) boss_kills = std::max(boss_kills, D3DStats.pairs[STATS_PAIR_BOSSES].hits);
+        if (D3DStats.showing) {
+          boss_kills = std::max(boss_kills, D3DStats.pairs[STATS_PAIR_BOSSES].hits);
+          boss_percent = std::max(boss_percent, D3DStats.pairs[STATS_PAIR_BOSSES].percent);
+        }
         return D3DMap.map_number != level;
       },
-      200.0));
+      60.0));
+  EXPECT_GT(boss_percent, 0);
   EXPECT_GE(boss_kills, 1) << "the results count the boss";
   EXPECT_FALSE(D3DError_Log.first_error_seen) << D3DError_Log.first_error;
 }
