@@ -105,6 +105,9 @@ int Aliens::Dequeue_All_Aliens() {
   parked_bosses = 0;
   black_mambas = 0;
   black_mamba_clock = 0.0f;
+  boss_refused = 0;
+  // A new level counts its raiders from nothing; a restart inside the level carries on where it was.
+  if (!D3DRewind.restart_valid) black_mamba_serial = 0;
   return result;
 }
 

@@ -67,6 +67,8 @@ int Aliens::Check_For_Boss(float) {
   if (!(boss_time > 0.0f && boss_time < D3DStats.elapsed)) return 1;
   if (D3DPlayer.Attract_Play() || Stats_Showing_Or_Pending() || D3DGlobals.paused || D3DAsteroids.storm) return 1;
   if (boss_refused || bosses - parked_bosses >= kMax_Bosses_Fighting) return 1;
+  // With the game's clock run out a boss would only break off again as it came.
+  if (D3DStats.level_clock <= 0.0f) return 1;
   if (std::rand() % kBoss_Chance != 0) return 1;
 
   const Player_Record &one = D3DPlayer.players[0];

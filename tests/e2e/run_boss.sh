@@ -52,7 +52,7 @@ xdotool keydown Control_L; press c; xdotool keyup Control_L
 for _ in $(seq 1 6); do xdotool keydown Control_L; press t; xdotool keyup Control_L; done
 wait_long "level time now 1[5-9][0-9]" 10
 wait_long "Aliens::Spawn_Boss - a boss arrives" 120
-sleep 1.5
+sleep 4
 import -window root "$work/boss_shot.png" || fail "screenshot failed"
 if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work/boss_shot.png" "$ZORUN_E2E_SHOT"; fi
 grep -m1 "a boss arrives" "$log"
