@@ -98,6 +98,9 @@ TEST_F(Game_Scenario_Test, TheBossOfLevelTwentyFourComesAfterItsTimeFightsDiesAn
 TEST_F(Game_Scenario_Test, AFullAlienListRefusesTheBossAndTheGameGoesOn) {
   Start_Game();
   Jump_To(24);
+  // The list is filled just before the level's boss time, so the long wait runs on an ordinary field.
+  ASSERT_TRUE(Run_Until([] { return D3DStats.elapsed > D3DZones.boss_time - 2.0f; }, 200.0));
+  ASSERT_EQ(D3DAliens.bosses, 0);
   const float material[17] = {0.7f, 0.7f, 0.7f, 1.0f};
   const float effect[4] = {1.0f, 0.5f, 0.0f, 1.0f};
   // Parked far up the level, out of every ship's reach.
