@@ -273,3 +273,17 @@ TEST_F(Game_Scenario_Test, AnUnfoughtBossEndsAndTheGameGoesOn) {
   EXPECT_EQ(D3DAliens.boss_drums_playing, 0);
   EXPECT_EQ(D3DStats.pairs[STATS_PAIR_BOSSES].hits, 0) << "nobody killed it";
 }
+
+// The asteroid storm of level 33 ends the level once 180 s of it have passed: the results come, and the
+// next level loads.
+TEST_F(Game_Scenario_Test, AnAsteroidStormEndsItsLevelAfterThreeMinutes) {
+  Start_Game();
+  Jump_To(33);
+  ASSERT_TRUE(Run_Until([] { return D3DAsteroids.storm != 0; }, 120.0)) << "the storm never began";
+  // Half-minutes of level time pass by the developer's key until the storm's length is reached.
+  for (int i = 0; i < 10 && D3DStats.elapsed < 181.0f; ++i) ASSERT_TRUE(Press({DIK_LCONTROL, DIK_T}));
+  ASSERT_TRUE(Run_Until([] { return D3DStats.pending || D3DStats.showing; }, 5.0)) << "elapsed " << D3DStats.elapsed;
+  EXPECT_GT(D3DStats.pairs[STATS_PAIR_ASTEROIDS].total, 0);
+  ASSERT_TRUE(Run_Until([] { return D3DMap.map_number != 33; }, 30.0));
+  EXPECT_FALSE(D3DError_Log.first_error_seen) << D3DError_Log.first_error;
+}
