@@ -3,6 +3,9 @@
 // the game's state is set by hand; what happens is what the program does.
 #pragma once
 #include "frontend/reset.h"
+#include "graphics/camera.h"
+#include "graphics/lights.h"
+#include "graphics/sun.h"
 #include "frontend/stats.h"
 #include "player/player.h"
 #include "shell/error_log.h"
@@ -66,6 +69,11 @@ protected:
     }
     D3DSfx.backend = AUDIO_BACKEND_SILENT;
     R3AVuzi.Set_Malloc_Cap(96);
+    // As a fresh program has them, whatever tests ran before in this process.
+    D3DPlayer = Player();
+    D3DCamera.overhead = 0;
+    D3DLights.Free_All(nullptr, true);
+    D3DSun = Sun();
     app_.system_factory = Null_System;
     ASSERT_EQ(app_.Create(), GPU_OK);
     // A player who has flown before: no training level first.
@@ -114,7 +122,7 @@ protected:
 
   // From the title: Return opens the menu, Return again starts the game on its first level.
   void Start_Game() {
-    ASSERT_TRUE(Run_Until([] { return D3DPlayer.Attract_Play(); }, 10.0));
+    ASSERT_TRUE(Run_Until([] { return D3DPlayer.Attract_Play(); }, 10.0)) << D3DError_Log.first_error;
     ASSERT_TRUE(Frames(1.0));
     ASSERT_TRUE(Run_Until(
         [this] {
