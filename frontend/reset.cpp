@@ -64,6 +64,7 @@ namespace {
 
 constexpr int kTraining_Counter = 6;
 constexpr int kGame_Counter = 12;
+constexpr float kDeveloper_Time_Skip = 30.0f;
 constexpr float kLevel_Clock = 1200.0f;
 constexpr float kPlayer_Timer_Start = 3.0f;
 constexpr float kRestart_Delay = 1.5f;
@@ -108,7 +109,8 @@ int Reset::Check_User_Input(Gpu_Device *device, float) {
 int Reset::Developer_Keys(Gpu_Device *device) {
   const bool ctrl = Key(DIK_LCONTROL);
   const bool plus = Key(DIK_ADD), minus = Key(DIK_SUBTRACT);
-  const bool any = Key(DIK_SYSRQ) || (ctrl && (Key(DIK_E) || Key(DIK_C) || Key(DIK_M))) || plus || minus;
+  const bool any =
+      Key(DIK_SYSRQ) || (ctrl && (Key(DIK_E) || Key(DIK_C) || Key(DIK_M) || Key(DIK_T))) || plus || minus;
   if (!any) {
     developer_key_held_ = 0;
     return 1;
@@ -139,6 +141,12 @@ int Reset::Developer_Keys(Gpu_Device *device) {
                               device ? static_cast<int>(device->Get_Available_Texture_Mem() >> 20) : 0);
   }
 
+  // Time passes: half a minute more of the level played, to reach what comes late in a level (its bosses).
+  if (ctrl && Key(DIK_T) && !D3DPlayer.Attract_Play() && !D3DStats.showing && !D3DStats.pending) {
+    D3DStats.elapsed += kDeveloper_Time_Skip;
+    D3DStats.level_clock -= kDeveloper_Time_Skip;
+    D3DError_Log.Log_Printf("Reset::Developer_Keys - level time now %.1f s", D3DStats.elapsed);
+  }
   if (D3DPlayer.Attract_Play() || D3DStats.showing || D3DStats.pending || !(plus || minus)) return 1;
   int target;
   if (plus) {
@@ -152,6 +160,7 @@ int Reset::Developer_Keys(Gpu_Device *device) {
 }
 
 int Reset::Jump_Level(int target) {
+  D3DError_Log.Log_Printf("Reset::Jump_Level - to level %d", target);
   D3DRewind.Reset();
   if (!D3DPlayer.Reset(0)) return 0;
   if (D3DPlayer.players[1].active && !D3DPlayer.Reset(1)) return 0;

@@ -77,6 +77,7 @@ Stats::Stats() { std::fill(std::begin(slots), std::end(slots), -1.0f); }
 int Stats::Reset() {
   shots_fired = laser_hits = laser_percent = 0;
   Clear_Level_Counters();
+  for (Stats_Pair_Count &p : pairs) p = Stats_Pair_Count{};
   elapsed = 0.0f;
   time_bonus = 0.0f;
   showing = pending = 0;
@@ -152,7 +153,7 @@ int Stats::Frame_Move(Gpu_Device *, float frame_time) {
   }
 
   if (pending && !attract_proper) {
-    laser_percent = Percentage(laser_hits, shots_fired);
+    Work_Out_Percentages();
     if (!D3DTrainer.training) {
       if (!Display(frame_time)) return Fail("Stats::Frame Move - Display FAILED");
     } else {

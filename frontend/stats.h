@@ -13,6 +13,23 @@ constexpr int STATS_SLOT_COUNT = 8;
 // The level counters: the second and third are the bombs and the other pickups collected.
 enum Stats_Level_Counter { STATS_COUNTER_A = 0, STATS_BOMBS = 1, STATS_POWERUPS = 2, STATS_COUNTER_D = 3 };
 
+// The level's hit-and-total pairs: of what came, how much was shot down. The laser pair is kept in
+// shots_fired and laser_hits, which the weapons raise; the others are raised by the modules that make and
+// destroy the things counted.
+enum Stats_Pair {
+  STATS_PAIR_LASER,
+  STATS_PAIR_ALIENS,    // aliens killed of aliens made
+  STATS_PAIR_MAMBAS,    // Black Mambas killed of Black Mambas sent
+  STATS_PAIR_BOSSES,    // bosses killed of bosses that came
+  STATS_PAIR_TURRETS,   // turrets shot off of turrets mounted
+  STATS_PAIR_ASTEROIDS, // asteroids destroyed of asteroids met
+  STATS_PAIRS
+};
+struct Stats_Pair_Count {
+  int hits = 0, total = 0;
+  int percent = 0; // worked out when the level ends
+};
+
 // A light that the results screen keeps alive; the list is emptied, with its lights, when the screen ends.
 struct Stats_Firefly {
   std::int32_t light_slot; // -1 none
@@ -32,6 +49,7 @@ public:
   int laser_hits = 0;       // laser shots that struck something
   int laser_percent = 0;    // laser_hits of shots_fired, worked out when the level ends
   int level_counters[4] = {};
+  Stats_Pair_Count pairs[STATS_PAIRS] = {};
   int jump_level = 0;       // a level to go to instead of the next one, 0 none
   std::int32_t score_at_start = 0;
   float elapsed = 0.0f;     // seconds played on this level
@@ -47,6 +65,15 @@ public:
   int Reset();
   void Clear_Level_Counters() {
     for (int &c : level_counters) c = 0;
+  }
+  void Count_Total(Stats_Pair pair) { pairs[pair].total += 1; }
+  void Count_Hit(Stats_Pair pair) { pairs[pair].hits += 1; }
+  // Every pair's percentage; the laser pair is taken from the shot counters first.
+  void Work_Out_Percentages() {
+    pairs[STATS_PAIR_LASER].hits = laser_hits;
+    pairs[STATS_PAIR_LASER].total = shots_fired;
+    for (Stats_Pair_Count &p : pairs) p.percent = Percentage(p.hits, p.total);
+    laser_percent = pairs[STATS_PAIR_LASER].percent;
   }
   // The level is over: the scene closes and the results follow.
   int Start();

@@ -47,6 +47,8 @@ int Aliens::Enqueue_Alien(const Alien_Record &record, Alien_Record **made) {
   if (a->boss) bosses += 1;
   // Counted here and in Dequeue_Alien alike, so the count cannot drift from the Mambas alive.
   if (a->model == ALIENS_BLACK_MAMBA_MODEL) black_mambas += 1;
+  if (a->model == ALIENS_BLACK_MAMBA_MODEL) D3DStats.Count_Total(STATS_PAIR_MAMBAS);
+  if (a->boss) D3DStats.Count_Total(STATS_PAIR_BOSSES);
   if (made) *made = a;
   return 1;
 }
@@ -99,6 +101,9 @@ int Aliens::Dequeue_All_Aliens() {
   parked_bosses = 0;
   black_mambas = 0;
   black_mamba_clock = 0.0f;
+  boss_refused = 0;
+  // A new level counts its raiders from nothing; a restart inside the level carries on where it was.
+  if (!D3DRewind.restart_valid) black_mamba_serial = 0;
   return result;
 }
 

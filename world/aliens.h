@@ -6,8 +6,9 @@
 // aliens.cpp holds the list, the counters and the queries other modules make; aliens_spawn.cpp the two
 // spawns; aliens_frame.cpp the frame and the behaviours; aliens_draw.cpp the boxes, the trail and the
 // drawing; path_points.cpp the manoeuvres of attacking aliens; aliens_fire.cpp the shots and children;
-// aliens_death.cpp death, drops, groups and crates; aliens_look.cpp the effects, light, gauge, shield and
-// lock-on glow; aliens_later.cpp the steps still to come (avoidance, bosses, turrets).
+// aliens_death.cpp death, drops, groups and crates; aliens_look.cpp the effects, light, gauge, shield,
+// lock-on glow and the turret an alien carries; aliens_boss.cpp the zone bosses and the Black Mamba raids.
+// How an alien sidesteps what it would fly into is world/avoid.*.
 #pragma once
 #include "platform/gpu.h"
 #include "platform/maths.h"
@@ -29,6 +30,8 @@ constexpr int ALIENS_BLACK_MAMBA_MODEL = 5;
 constexpr int ALIENS_TRAIL_LENGTH = 100;
 constexpr int ALIENS_CRATE_KINDS = 50;
 constexpr int ALIENS_MAX_SEGMENTS = 3; // segment matrices kept per alien
+// The most aliens the list holds: past it a spawner's alien or a boss is refused, not made.
+constexpr int ALIENS_MAX_LIVE = 250;
 // Aliens made by Spawn beyond the map aliens: one more than this and Spawn declines.
 constexpr int ALIENS_SPAWN_ROOM = 19;
 // The drops a spawner may ask for: more would flood the powerup pool.
@@ -152,6 +155,10 @@ struct Alien_Record {
   std::uint8_t born_in_walk;
   // A data fault (bad path or point) was reported for it.
   std::uint8_t fault_logged;
+  // The Black Mamba's attitude: its roll as it peels away, its bank into turns and the weave's phase.
+  float roll, bank, weave_phase;
+  // A boss: seconds since it came, and seconds it has been out of sight.
+  float fight_clock, unseen_clock;
   Alien_Record *next;
   Alien_Record *prev;
 };
@@ -205,6 +212,8 @@ public:
   int map_id_counter = ALIENS_FIRST_MAP_ID;
   // Set while the frame walks the list: aliens spawned then wait for the next frame.
   std::uint8_t walking = 0;
+  // A boss this level could not have (no room for it); no other is asked for until the next level.
+  std::uint8_t boss_refused = 0;
 
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
@@ -264,8 +273,7 @@ public:
   int Enqueue_To_Renderer(Alien_Record *alien, float frame_time);
   int Enqueue_Droid_To_Renderer(Alien_Record &alien, const Vec3 &position, float scale, int segment, float frame_time);
 
-  // Steps that belong to firing, avoidance, death and drops, bosses and effects.
-  int Dodge_Asteroids(Alien_Record &alien);
+  // Steps that belong to firing, death and drops, bosses and effects.
   int Check_For_Fire(Alien_Record &alien, float frame_time);
   int Swell(Alien_Record &alien, float frame_time);
   int Fire(Alien_Record &alien, float frame_time);
@@ -282,9 +290,16 @@ public:
   int Scoop_Crate(Alien_Record &alien, int kind);
   bool Is_Last_Of_Group(const Alien_Record &alien) const;
   int No_Last_Survivor(Alien_Record &alien);
-  int Countdown();
+  // The boss fight's clock: a boss that outstays its fight, or the game's clock, or its sight, leaves.
+  int Countdown(float frame_time);
   int Check_For_Black_Mamba(float frame_time);
+  int Spawn_Black_Mamba(int target_player, const Vec3 &position, const Vec3 &direction);
   int Check_For_Boss(float frame_time);
+  // A boss of the given alien type at a world position; scale in the units of the level's own aliens.
+  int Spawn_Boss(int type, float x, float y, float z, float scale_x, float scale_y, float scale_z, float energy);
+  // A boss is on the field (not one shrinking away): doors held for a boss stay shut.
+  bool Boss_Alive() const;
+  int Update_Hardpoints(Alien_Record &alien);
   int Fancy_Tails(Alien_Record &alien, float frame_time);
   int Invulnerable(Alien_Record &alien, float frame_time);
   int Lights(Alien_Record &alien);

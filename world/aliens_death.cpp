@@ -53,8 +53,12 @@ int Drop(int kind, const Alien_Record &a, const Vec3 &drift, const char *failure
 
 bool Valid_Kind(int kind) { return kind >= 0 && kind < POWERUP_KINDS; }
 
-// The statistics screen keeps the level's kills (its counters come with that screen).
-void Count_Kill(const Alien_Record &) {}
+// The level's kills, with the Black Mambas and the bosses counted apart as well.
+void Count_Kill(const Alien_Record &a) {
+  D3DStats.Count_Hit(STATS_PAIR_ALIENS);
+  if (a.model == ALIENS_BLACK_MAMBA_MODEL) D3DStats.Count_Hit(STATS_PAIR_MAMBAS);
+  if (a.boss) D3DStats.Count_Hit(STATS_PAIR_BOSSES);
+}
 
 int Tail_Segment_Hit(void *alien, const Vec3 &point, float radius_factor) {
   return D3DAliens.Tail_Segment_Hit(*static_cast<Alien_Record *>(alien), point, radius_factor);

@@ -3,6 +3,7 @@
 #include "graphics/colour_map.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
+#include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
@@ -18,6 +19,40 @@ constexpr float kTail_Gap_Squared = 0.16f;
 constexpr float kTail_Gap = 0.4f;
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kMamba_Peel_Roll = 1.2217305f; // 70 degrees
+constexpr float kMamba_Bank = 0.5235988f;      // 30 degrees
+constexpr float kMamba_Near = 7.0f;            // across from its ship within which it weaves
+constexpr float kMamba_Weave_Rate = 7.5f;
+constexpr float kMamba_Level_Rate = 10.0f;
+
+float Toward(float value, float target, float step) {
+  if (value < target) return value + step > target ? target : value + step;
+  return value - step < target ? target : value - step;
+}
+
+// The Black Mamba rolls away as it peels off, banks into its sideways drift while it closes across the
+// field, and weaves from side to side once it is alongside its ship.
+void Mamba_Attitude(Alien_Record &a, float dt) {
+  // A Mamba placed in a level has no spin of its own; it banks at the raider's rate.
+  const float rate = a.spin[0] != 0.0f ? std::fabs(a.spin[0]) : 1.0f;
+  const bool retreating = a.behaviour == ALIEN_RETREAT;
+  if (retreating) a.roll = std::fmin(a.roll + 2.0f * dt, kMamba_Peel_Roll);
+  const int target = a.target_player >= 0 && a.target_player < PLAYER_COUNT ? a.target_player : 0;
+  const float across = std::fabs(D3DPlayer.players[target].position.x - a.position.x);
+  if (retreating) {
+    a.bank = Toward(a.bank, 0.0f, kMamba_Level_Rate * dt);
+  } else if (across > kMamba_Near) {
+    a.bank = Toward(a.bank, a.direction.x > 0.0f ? -kMamba_Bank : a.direction.x < 0.0f ? kMamba_Bank : 0.0f,
+                    rate * dt);
+  } else {
+    a.weave_phase += dt * kMamba_Weave_Rate;
+    a.bank = Toward(a.bank, kMamba_Bank * std::sin(a.weave_phase), rate * dt);
+  }
+  if (a.bank > kMamba_Bank) a.bank = kMamba_Bank;
+  if (a.bank < -kMamba_Bank) a.bank = -kMamba_Bank;
+}
 
 } // namespace
 
@@ -110,15 +145,23 @@ int Aliens::Enqueue_Droid_To_Renderer(Alien_Record &a, const Vec3 &position, flo
   // The segments behind the head shrink with it; the head itself is drawn at the scale vector.
   const float f = a.scale != 0.0f ? scale / a.scale : 1.0f;
   const Vec3 s = Vec3_Scale(a.scale_vector, f);
-  int rotate = 0;
-  Vec3 axis{a.spin[1], a.spin[2], a.spin[3]};
-  if (a.behaviour != ALIEN_PARKED) {
-    // The Black Mamba banks and weaves with its own flight; every other model spins.
-    if (a.model != ALIENS_BLACK_MAMBA_MODEL) a.spin_angle[segment] += frame_time * a.spin[0];
-    rotate = a.spin[0] != 0.0f && (axis.x != 0.0f || axis.y != 0.0f || axis.z != 0.0f);
+  if (a.model == ALIENS_BLACK_MAMBA_MODEL) {
+    if (a.behaviour != ALIEN_PARKED && segment == 0) Mamba_Attitude(a, frame_time);
+    // The model's nose points down the field: one flying up is turned about.
+    const Gpu_Matrix turn = Mat_Rotation_Z(a.direction.y > 0.0f ? kPi : 0.0f);
+    const Gpu_Matrix roll = Mat_Rotation_Y(a.roll + a.bank);
+    a.segment_matrix[segment] = Mat_Multiply(Mat_Multiply(Mat_Multiply(Mat_Scaling(s.x, s.y, s.z), roll), turn),
+                                             Mat_Translation(position.x, position.y, position.z));
+  } else {
+    int rotate = 0;
+    Vec3 axis{a.spin[1], a.spin[2], a.spin[3]};
+    if (a.behaviour != ALIEN_PARKED) {
+      a.spin_angle[segment] += frame_time * a.spin[0];
+      rotate = a.spin[0] != 0.0f && (axis.x != 0.0f || axis.y != 0.0f || axis.z != 0.0f);
+    }
+    R3AVuzi.Build_World_Matrix(&a.segment_matrix[segment], s.x, s.y, s.z, rotate, axis.x, axis.y, axis.z,
+                               a.spin_angle[segment], position.x, position.y, position.z);
   }
-  R3AVuzi.Build_World_Matrix(&a.segment_matrix[segment], s.x, s.y, s.z, rotate, axis.x, axis.y, axis.z,
-                             a.spin_angle[segment], position.x, position.y, position.z);
   if (segment == 0 && !Animate(a)) {
     D3DError_Log.Error_Printf("Aliens::Frame_Move - Animate FAILED");
     return 0;

@@ -18,6 +18,7 @@
 #include "world/aliens.h"
 #include "world/aliens_internal.h"
 #include "world/asteroids.h"
+#include "world/avoid.h"
 #include "world/bomber.h"
 #include "world/force_field.h"
 #include "world/level_view.h"
@@ -76,7 +77,7 @@ int Aliens::Frame_Move(Gpu_Device *, float frame_time) {
   visible_ = 0;
   if (!Walk(dt, frame_time)) return 0;
   if (!Boss_Drums()) return 0;
-  Countdown();
+  if (!Countdown(dt)) return 0;
   if (!D3DTrainer.training) {
     if (!Check_For_Black_Mamba(dt)) {
       D3DError_Log.Error_Printf("Aliens::Frame_Move - Check_For_Black_Mamba FAILED");
@@ -150,7 +151,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
   a.dodge_cooldown -= dt;
   if (a.target_player == 1 && !D3DPlayer.players[1].active) a.target_player = 0;
 
-  if (a.behaviour != ALIEN_MAMBA_RUN && a.behaviour != ALIEN_PARKED && !Dodge_Asteroids(a)) {
+  if (a.behaviour != ALIEN_MAMBA_RUN && a.behaviour != ALIEN_PARKED && !D3DAvoid.Dodge_Asteroids(a)) {
     D3DError_Log.Error_Printf("Aliens::Frame Move Dodge_Asteroids FAILED");
     return 0;
   }

@@ -1,6 +1,8 @@
 // Small helpers the alien files share.
 #pragma once
 #include "frontend/alerts.h"
+#include "frontend/stats.h"
+#include "player/rewind.h"
 #include "world/aliens.h"
 #include "world/bricks.h"
 
@@ -23,5 +25,7 @@ inline float Aliens_Radar_Factor() { return D3DBricks.radar; }
 // The alert level rises with each kill a player makes (its module comes later).
 inline void Raise_Alert(int player) { D3DAlerts.Add_Count(player, 1); }
 
-// The level statistics count every alien made outside a restart (their module comes later).
-inline void Count_Level_Alien() {}
+// The level statistics count every alien made, but not those remade when a level restarts after a death.
+inline void Count_Level_Alien() {
+  if (!D3DRewind.restart_valid) D3DStats.Count_Total(STATS_PAIR_ALIENS);
+}

@@ -15,6 +15,8 @@
 #include "shell/error_log.h"
 #include "world/aliens.h"
 #include "world/aliens_internal.h"
+#include "world/force_field.h"
+#include "world/turret.h"
 
 #include <cstdlib>
 
@@ -27,6 +29,10 @@ constexpr int kMamba_Exhaust_Ramp = 7;
 constexpr int kFlame_Ramp = 5;
 constexpr int kGauge_Kind = 0;
 constexpr int kVapour_Puff = 1;
+// The gun an alien carries: its points, how fast it turns (degrees a second) and its squared reach.
+constexpr float kTurret_Points = 500.0f;
+constexpr float kTurret_Turn_Rate = 180.0f;
+constexpr float kTurret_Range = 500.0f;
 
 int Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
@@ -134,9 +140,7 @@ int Aliens::Animate(Alien_Record &a) {
     return 1;
   }
   if (a.model != ALIENS_BLACK_MAMBA_MODEL) return 1;
-  // The gun and exhaust points ride with the drawn model.
-  for (int i = 0; i < 4; ++i)
-    a.hardpoint_world[i] = Vec3_Transform_Coord(a.hardpoint_local[i], a.segment_matrix[0]);
+  Update_Hardpoints(a);
   for (int i = 2; i < 4; ++i)
     if (!Render_Exhaust_Jet(a, a.hardpoint_world[i], 0.3f, kMamba_Exhaust_Ramp, a.tail_ramp))
       return Fail("Alien::Animate - Render_Exhaust_Jet FAILED");
@@ -231,5 +235,47 @@ int Aliens::Red_Target(Alien_Record &a, float dt) {
   const Vec3 &p = a.position;
   D3DRender.Enqueue_Sprite(2, p.x, p.y, p.z, s, s, s, 1.0f, 0.0f, 0.0f, TEXTURE_SIGHTS, 1, 0.0f, 0.0f, 1.0f,
                            a.spin_angle[0], 0, 1, 1, 0);
+  return 1;
+}
+
+int Aliens::Update_Hardpoints(Alien_Record &a) {
+  // The gun and exhaust points ride with the drawn model.
+  for (int i = 0; i < 4; ++i)
+    a.hardpoint_world[i] = Vec3_Transform_Coord(a.hardpoint_local[i], a.segment_matrix[0]);
+  return 1;
+}
+
+int Aliens::Turret(Alien_Record &a) {
+  if (a.turret_id < 0 || a.no_energy_bar) return 1;
+  // The gun mount is sized for the structures; on an alien it stands in proportion to the alien's model.
+  const Vec3 scale = Vec3_Scale(a.scale_vector, ALIENS_HIT_SCALE);
+  // It stands on the alien's top, the side that faces the camera.
+  const Vec3 at{a.position.x, a.position.y, a.world_min.z - 0.001f};
+  const std::uint8_t can_target = a.solid && !a.shrinking && a.behaviour != ALIEN_PARKED;
+  if (a.turret_id == 0) {
+    int id = 0;
+    if (!D3DTurret.Spawn(a.accessory, a.id, 5.0f, 5.0f, scale, at, Vec3{0.0f, -1.0f, 0.0f}, 0.0f, kTurret_Points,
+                         kTurret_Turn_Rate, &id, kTurret_Range, 0))
+      return Fail("Aliens::Turret - Turret.Spawn FAILED");
+    // A full turret reservoir leaves the alien asking again next frame.
+    a.turret_id = id;
+    if (id == 0) return 1;
+  }
+  if (!D3DTurret.Update_Turret(a.turret_id, can_target, a.energy, at, scale, a.material)) a.turret_id = -1;
+  return 1;
+}
+
+// The force field, energy gauge and gun an alien carries go with it; a gun that goes with a dead alien
+// counts as shot off.
+int Aliens::Remove_Accessories(Alien_Record &alien) {
+  if (alien.force_field_id > 0) D3DForce_Field.Remove_By_Id(alien.force_field_id);
+  alien.force_field_id = -1;
+  if (alien.has_energy_bar) D3DEnergy_Bars.Remove_Energy_Bar(alien.id);
+  alien.has_energy_bar = 0;
+  if (alien.turret_id > 0 && D3DTurret.Find(alien.turret_id)) {
+    if (alien.energy <= 0.0f) D3DStats.Count_Hit(STATS_PAIR_TURRETS);
+    D3DTurret.Dequeue_Turret_By_Id(alien.turret_id);
+  }
+  alien.turret_id = -1;
   return 1;
 }

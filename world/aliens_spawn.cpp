@@ -41,6 +41,13 @@ constexpr Spin kSpin[ALIENS_MODELS] = {
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// The Black Mamba model's gun points, then its exhaust points, where the model has them.
+constexpr Vec3 kMamba_Hardpoints[4] = {
+    {-13.6f, -4.0f, 3.0f}, {13.6f, -4.0f, 3.0f}, {-13.6f, 12.2f, 4.7f}, {13.6f, 12.2f, 4.7f}};
+
+// Accessories that mount a gun: the turret types with a barrel. (4 is a force field, 5 the zone boss.)
+bool Gun_Accessory(int accessory) { return (accessory >= 1 && accessory <= 3) || (accessory >= 6 && accessory <= 8); }
+
 // The fields every new alien starts with.
 void Start_Record(Alien_Record &a, const Vec3 &position, int model) {
   std::memset(static_cast<void *>(&a), 0, sizeof a);
@@ -74,6 +81,11 @@ void Start_Record(Alien_Record &a, const Vec3 &position, int model) {
   a.path_number = -1;
   a.segment_shrink = 1.0f;
   a.tail_shrink = 1.0f;
+  for (int i = 0; i < 4; ++i) {
+    a.hardpoint_local[i] = a.model == ALIENS_BLACK_MAMBA_MODEL ? kMamba_Hardpoints[i] : Vec3{0.0f, 0.0f, 0.0f};
+    // Until it is first drawn the points sit at its centre.
+    a.hardpoint_world[i] = position;
+  }
 }
 
 int Mesh_Box(Alien_Record &a, const char *failure) {
@@ -181,6 +193,12 @@ int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, fl
                            const float material[17], int tail_effect, const float effect_colour[4], int accessory,
                            std::uint8_t seeks_player, std::uint8_t invulnerable, Alien_Record **made) {
   if (made) *made = nullptr;
+  if (count >= ALIENS_MAX_LIVE) {
+    // A level that releases more than the list holds loses the extra aliens, not the game.
+    D3DError_Log.Log_Printf("Aliens::Spawn_From_Map - the alien list is full (%d) - alien of type %d refused", count,
+                            type);
+    return 1;
+  }
   const int model = type - ALIENS_FIRST_MESH;
   Alien_Record a;
   Start_Record(a, Vec3{position.x, position.y + D3DWarp.distance, position.z}, model);
@@ -228,7 +246,7 @@ int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, fl
   a.group_id = -2 - group_seed;
   a.accessory = accessory;
   a.force_field_id = accessory == kAccessory_Force_Field ? 0 : -1;
-  a.turret_id = accessory == 0 ? -1 : 0;
+  a.turret_id = Gun_Accessory(accessory) ? 0 : -1;
   if (invulnerable) {
     a.invulnerable = 1;
     a.invulnerable_time = 1e8f;

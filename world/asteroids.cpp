@@ -3,6 +3,7 @@
 #include "graphics/asset_ids.h"
 #include "graphics/effect_random.h"
 
+#include "frontend/controls.h"
 #include "frontend/stats.h"
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
@@ -17,11 +18,13 @@
 #include "player/bullets.h"
 #include "player/player.h"
 #include "player/powerups.h"
+#include "player/secret.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
+#include "world/aliens.h"
 #include "world/level_format.h"
 #include "world/warp.h"
 #include "world/zones.h"
@@ -38,6 +41,11 @@ namespace {
 constexpr float kStorm_Quota = 90.0f;
 constexpr float kStorm_Length = 180.0f;
 constexpr float kMap_Toughness = 40.0f;
+constexpr float kStorm_Overtime = 190.0f;
+constexpr float kStorm_Retry = 10.0f;
+constexpr float kStorm_Text_Seconds = 3.0f;
+constexpr int kStorm_Bonus = 10000;
+constexpr float kAlien_Ram_Reach = 0.5f; // squared
 
 bool Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
@@ -162,6 +170,7 @@ int Asteroids::Spawn(int model, float x, float y, float z, float vx, float vy, f
   if (!Fill_Mesh(a, Is_Sphere(model) ? MESH_POWER_SPHERE : ASTEROID_FIRST_MESH + model)) return 0;
   if (!Enqueue_Asteroid(a)) return Fail("Asteroids::Spawn - Enqueue_Asteroid FAILED");
   if (!tail) return Fail("Asteroids::Spawn - NULL Tail");
+  D3DStats.Count_Total(STATS_PAIR_ASTEROIDS);
   return 1;
 }
 
@@ -204,6 +213,7 @@ int Asteroids::Spawn_From_Map(int model, const Vec3 &position, const Vec3 &scale
   if (!Enqueue_Asteroid(a)) return Fail("Asteroids::Spawn_From_Map - Enqueue_Asteroid FAILED");
   if (!tail) return Fail("Asteroids::Spawn_From_Map - NULL Tail");
   D3DStats.level_counters[3] += 1;
+  D3DStats.Count_Total(STATS_PAIR_ASTEROIDS);
   return 1;
 }
 
@@ -248,7 +258,9 @@ int Asteroids::Generate_Random_Asteroid() {
   a.world_matrix = Mat_Identity();
   if (Is_Sphere(a.model)) Sphere_Materials(a, true);
   if (!Fill_Mesh(a, Is_Sphere(a.model) ? MESH_POWER_SPHERE : ASTEROID_FIRST_MESH + a.model)) return 0;
-  return Enqueue_Asteroid(a);
+  if (!Enqueue_Asteroid(a)) return 0;
+  D3DStats.Count_Total(STATS_PAIR_ASTEROIDS);
+  return 1;
 }
 
 int Asteroids::Construct_Bounding_Box(Asteroid_Record &a) {
@@ -309,7 +321,8 @@ int Asteroids::Frame_Move(Gpu_Device *, float frame_time) {
   visible_map_count = placed_visible;
   power_spheres = spheres;
   if (count < quota && !Generate_Random_Asteroid()) return 0;
-  return Storm_End();
+  if (!Side_Sprites()) return 0;
+  return Storm_End(frame_time);
 }
 
 int Asteroids::Draw(Asteroid_Record &a) {
@@ -383,6 +396,7 @@ int Asteroids::Destroyed(Asteroid_Record &a) {
   if (!D3DRings.Spawn(31, 0.1f, 17, 77, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
     return Fail("Asteroids::Frame Move - Rings.Spawn FAILED");
   D3DStats.level_counters[0] += 1;
+  D3DStats.Count_Hit(STATS_PAIR_ASTEROIDS);
   if (!Shatter(a)) return Fail("Asteroids::Frame Move - Shatter FAILED");
   return 1;
 }
@@ -481,6 +495,7 @@ int Asteroids::Confirm_Player_Collision(Asteroid_Record &a, const Player_Record 
 
 int Asteroids::Collision(Asteroid_Record &a, float frame_time) {
   a.ramming = 0;
+  // Every ship it touches takes the ram, the wingman as well as the leader.
   for (Player_Record &p : D3DPlayer.players) {
     if (!p.active || !Collision::Boxes_Overlap(&p.box_min, &p.box_max, &a.world_box_min, &a.world_box_max)) continue;
     std::uint8_t hit = 0;
@@ -508,7 +523,20 @@ int Asteroids::Collision(Asteroid_Record &a, float frame_time) {
       D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0.0f, 0, a.position.x, a.position.y, a.position.z,
                      Effect_Spread(), 0.0f, 0.0f);
     }
-    return 1;
+  }
+  if (a.ramming || a.energy <= 0.0f) return 1;
+  // No ship in the way: the first alien it runs into takes the ram, and the rock wears twice as fast.
+  for (Alien_Record *alien = D3DAliens.head; alien; alien = alien->next) {
+    if (!alien->solid || alien->energy <= 0.0f) continue;
+    // The reach grows with the alien's size, as its contact with the ships does.
+    const float reach = a.radius + alien->contact_size * 0.75f;
+    if (Distance_Squared(alien->position, a.position) >= std::max(kAlien_Ram_Reach, reach * reach)) continue;
+    a.ramming = 1;
+    alien->energy -= a.ram_strength;
+    a.energy -= 2.0f * a.ram_strength;
+    if (!D3DExplosions.Explode(2, 10, a.colour_ramp, 1.0f, alien->position.x, alien->position.y, alien->position.z))
+      return Fail("Asteroids::Collision - Explode FAILED");
+    break;
   }
   return 1;
 }
@@ -530,14 +558,54 @@ int Asteroids::Lifespan(Asteroid_Record &a, float frame_time) {
   return 1;
 }
 
-int Asteroids::Storm_End() {
+int Asteroids::Side_Sprites() {
+  // A glow on the field's edge on the side of the ship, so the pilot sees where the overhead field ends.
+  const float x = D3DPlayer.players[0].position.x;
+  if (x == 0.0f) return 1;
+  const float edge = D3DZones.half_width + 4.75f;
+  D3DRender.Enqueue_Sprite(0, x > 0.0f ? edge : -edge, D3DWarp.distance, 0.0f, 3.0f, 40.0f, 1.0f, 0.2f, 0.35f, 0.6f,
+                           TEXTURE_HAZE_0, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 1, 0);
+  return 1;
+}
+
+int Asteroids::Storm_End(float frame_time) {
   if (!storm || D3DStats.showing || D3DStats.pending) return 1;
   const float clock = D3DStats.elapsed;
-  if (clock >= kStorm_Length && !storm_end_latch) {
+  if (clock < kStorm_Length) return 1;
+  const char *text = Storm_Text();
+  if (storm_end_latch == 0) {
     storm_end_latch = 1;
+    if (text[0] && !D3DControls.Display_Generic_Message(text, kStorm_Text_Seconds))
+      return Fail("Asteroids::Frame_Move - Zone_Text FAILED");
     if (!D3DPowerups.Award_Powerup(POWERUP_STATS, 0)) return 0;
+    return 1;
   }
-  return 1;
+  if (clock < kStorm_Overtime) return 1;
+  if (storm_end_latch == 1) {
+    storm_end_latch = 2;
+    storm_retry_ = 0.0f;
+    D3DStats.time_bonus = std::max(D3DZones.boss_time, 0.0f);
+    if (!D3DPowerups.Award_Powerup(POWERUP_STATS, 0)) return 0;
+    if (!D3DSecret.Reactor_Time_Bonus(kStorm_Bonus, text[0] ? text : nullptr))
+      return Fail("Asteroids::Frame_Move - Reactor_Time_Bonus FAILED");
+    if (!D3DSecret.Game_Secret()) return Fail("Asteroids::Frame_Move - Game_Secret FAILED");
+    return 1;
+  }
+  // A storm the ship sat out (dead, or the pickup refused) is ended again every few seconds, never left open.
+  storm_retry_ += frame_time;
+  if (storm_retry_ < kStorm_Retry) return 1;
+  storm_retry_ = 0.0f;
+  return D3DPowerups.Award_Powerup(POWERUP_STATS, 0);
+}
+
+const char *Asteroids::Storm_Text() const {
+  // The text of the storm zone the ship is in (the last with words before the scroll line).
+  const char *text = "";
+  for (const Zone_Node *z = D3DZones.head; z; z = z->next) {
+    if (z->zone.distance > D3DWarp.distance) break;
+    if (z->zone.description[0]) text = z->zone.description;
+  }
+  return text;
 }
 
 int Asteroids::Bump_Players() {

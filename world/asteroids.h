@@ -47,6 +47,7 @@ struct Asteroid_Record {
   std::int32_t colour_ramp;
   float age, lifespan;
   std::uint8_t ramming;
+  std::uint8_t targeted; // an alien has already fired at it to clear its way
   std::uint8_t touching;
   float shield_toughness;
   Gpu_Material core_material, glass_material, frame_material;
@@ -99,7 +100,10 @@ private:
   int Collision(Asteroid_Record &a, float frame_time);
   int Lifespan(Asteroid_Record &a, float frame_time);
   int Draw(Asteroid_Record &a);
-  int Storm_End();
+  int Storm_End(float frame_time);
+  int Side_Sprites();
+  const char *Storm_Text() const;
+  float storm_retry_ = 0.0f;
   void Sphere_Materials(Asteroid_Record &a, bool generated);
   int Fill_Mesh(Asteroid_Record &a, int mesh_number);
 };

@@ -2,6 +2,7 @@
 // brick in a fixed order its motion, spin, world matrix and box, light, the behaviours its type
 // selects, the check against the camera's view, its collisions, the collision table entry and its
 // drawing. Turrets, force fields, launchers and reactors join the walk as their modules land.
+#include "world/aliens.h"
 #include "world/bricks.h"
 
 #include "graphics/asset_ids.h"
@@ -63,7 +64,7 @@ bool Door_Held(const Brick_Record &b, float scroll, const std::uint8_t *groups) 
   if (code <= 19) return std::fabs(scroll - b.spawn_position.y) <= b.trigger_value;
   if (code <= 25) return b.trigger != 0;
   if (code <= 34) return groups[b.group_index] != 0;
-  return true; // no boss alien lives until the aliens module lands
+  return !D3DAliens.Boss_Alive(); // held open while no boss lives
 }
 
 } // namespace

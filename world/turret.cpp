@@ -1,6 +1,7 @@
 #include "world/turret.h"
 
 #include "graphics/asset_ids.h"
+#include "frontend/stats.h"
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
@@ -320,6 +321,7 @@ int Turret::Spawn(int type, int owner, float energy, float max_energy, const Vec
   if (t.id < 0) return 1;
   Build_Matrices(t);
   if (!Enqueue_Turret(t)) return Fail("Turrets::Spawn - Enqueue_Turret FAILED");
+  D3DStats.Count_Total(STATS_PAIR_TURRETS);
   if (id && Find(t.id)) *id = t.id;
   return 1;
 }
@@ -535,6 +537,7 @@ int Turret::Frame_Move(Gpu_Device *, float frame_time) {
     }
     if (!Energy_Bar(*t)) return Fail("Turret::Frame Move - Energy_Bar FAILED");
     if (!t->in_use || t->energy <= 0.0f) {
+      if (t->energy <= 0.0f) D3DStats.Count_Hit(STATS_PAIR_TURRETS);
       if (!Dequeue_Turret(t)) return 0;
       continue;
     }
@@ -569,6 +572,7 @@ int Turret::Explode_All_Turrets(int killer) {
     const float y = t->position.y - scroll;
     if (y <= -25.0f || y >= 25.0f) continue;
     if (!Explode(*t, killer)) return Fail("Turret::Explode_All_Turrets - Explode FAILED");
+    D3DStats.Count_Hit(STATS_PAIR_TURRETS);
     if (!Dequeue_Turret(t)) return 0;
   }
   return 1;

@@ -147,6 +147,9 @@ int Zones::Load(int level) {
     }
   }
   file.Free();
+  // The level's own boss time from its start: the blend below keeps the old value between zones, which
+  // would leave a new level with the previous level's time (and a boss level without its boss).
+  boss_time = head ? head->zone.boss_time : 0.0f;
   if (!Grab_State()) {
     D3DError_Log.Error_Printf("Zones::Load - Grab State FAILED");
     return 0;

@@ -1,0 +1,149 @@
+// The whole program on the null device: started as the player starts it, a game begun from the title with
+// the Return key, levels reached with the developer keys, and frames stepped on a fake clock. Nothing of
+// the game's state is set by hand; what happens is what the program does.
+#pragma once
+#include "frontend/reset.h"
+#include "graphics/camera.h"
+#include "graphics/lights.h"
+#include "graphics/sun.h"
+#include "frontend/stats.h"
+#include "player/player.h"
+#include "shell/error_log.h"
+#include "shell/frame_timer.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/keys.h"
+#include "shell/main.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "sound/sfx.h"
+#include "support/game_data.h"
+#include "support/scratch_folder.h"
+#include "world/aliens.h"
+#include "world/bomber.h"
+#include "world/map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace scenario {
+inline Gpu_Null_Config g_config;
+inline std::vector<std::string> g_calls;
+inline long long g_now_ns = 1000000000LL;
+inline Gpu_System *Null_System() { return Gpu_Create_Null_System(&g_config, &g_calls); }
+inline long long Fake_Clock() { return g_now_ns; }
+} // namespace scenario
+
+class Game_Scenario_Test : public ::testing::Test {
+protected:
+  static constexpr double kStep = 0.05; // seconds a frame: the game clamps frames to 0.06 s
+
+  void SetUp() override {
+    using namespace scenario;
+    g_config = Gpu_Null_Config{};
+    g_config.identifier.description = "Test Adapter";
+    g_calls.clear();
+    g_now_ns = 1000000000LL;
+    Frame_Timer_Set_Clock(Fake_Clock);
+    D3DError_Log.Reset_State();
+    ASSERT_EQ(Setup_Error_Log(), 1);
+    ASSERT_TRUE(Link_Game_Data()) << "the program folder's data is needed";
+    // The developer keys are switched on by their marker file, as on a developer's machine.
+    Scratch_Folder::Write(DEVELOPER_MARKER_FILE, "");
+    D3DGlobals.Read_Developer_Switch();
+    D3DSettings.Default(1);
+    D3DSettings.record.start_fullscreen = 0;
+    D3DSettings.record.frame_limit_mode = 1;
+    D3DInput.scripted = true;
+    if (!std::filesystem::exists("FMOD_Sfx")) {
+      std::string pack;
+      for (int id = 0; id < 101; ++id) pack += std::string("\x04\0\0\0OggS", 8);
+      Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
+    }
+    D3DSfx.backend = AUDIO_BACKEND_SILENT;
+    R3AVuzi.Set_Malloc_Cap(96);
+    // As a fresh program has them, whatever tests ran before in this process.
+    D3DPlayer = Player();
+    D3DCamera.overhead = 0;
+    D3DLights.Free_All(nullptr, true);
+    D3DSun = Sun();
+    app_.system_factory = Null_System;
+    ASSERT_EQ(app_.Create(), GPU_OK);
+    // A player who has flown before: no training level first.
+    D3DSettings.record.first_game = 0;
+    std::srand(1234);
+  }
+  void TearDown() override {
+    app_.Close();
+    D3DInput.scripted = false;
+    for (std::uint8_t &k : D3DInput.Keyboard_State) k = 0;
+    Frame_Timer_Set_Clock(nullptr);
+    D3DGlobals.developer_keys = 0;
+    D3DError_Log.Reset_State();
+  }
+
+  bool Frame() {
+    scenario::g_now_ns += static_cast<long long>(kStep * 1e9);
+    return app_.Step_Frame() == GPU_OK;
+  }
+  // Frames until the condition holds or the seconds run out; false when a frame failed or time ran out.
+  bool Run_Until(const std::function<bool()> &done, double seconds) {
+    for (double t = 0.0; t < seconds; t += kStep) {
+      if (!Frame()) return false;
+      if (done()) return true;
+    }
+    return false;
+  }
+  bool Frames(double seconds) {
+    for (double t = 0.0; t < seconds; t += kStep)
+      if (!Frame()) return false;
+    return true;
+  }
+  // A key held for two frames, then let go for two.
+  bool Press(std::initializer_list<int> keys) {
+    for (int k : keys) D3DInput.Keyboard_State[k] = 0x80;
+    bool ok = Frame() && Frame();
+    for (int k : keys) D3DInput.Keyboard_State[k] = 0;
+    return ok && Frame() && Frame();
+  }
+  static bool Logged(const std::string &text) {
+    if (D3DError_Log.file) std::fflush(D3DError_Log.file);
+    std::ifstream in(D3DError_Log.file_name);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return log.find(text) != std::string::npos;
+  }
+
+  // From the title: Return opens the menu, Return again starts the game on its first level.
+  void Start_Game() {
+    ASSERT_TRUE(Run_Until([] { return D3DPlayer.Attract_Play(); }, 10.0)) << D3DError_Log.first_error;
+    ASSERT_TRUE(Frames(1.0));
+    ASSERT_TRUE(Run_Until(
+        [this] {
+          if (!D3DPlayer.Attract_Play()) return true;
+          Press({DIK_RETURN});
+          return !D3DPlayer.Attract_Play();
+        },
+        20.0));
+    ASSERT_TRUE(Run_Until([] { return D3DPlayer.players[0].active && !D3DPlayer.Attract_Play(); }, 10.0));
+  }
+  // The developer's next-level key, pressed until the map is reached; then the cheat keeps the ship whole.
+  void Jump_To(int map_number) {
+    for (int i = 0; i < 100 && D3DMap.map_number < map_number; ++i) ASSERT_TRUE(Press({DIK_ADD}));
+    ASSERT_EQ(D3DMap.map_number, map_number);
+    Cheat();
+  }
+  // The developer's cheat: the ship's energy is topped up every frame, so a long scenario is not cut short.
+  void Cheat() { ASSERT_TRUE(Press({DIK_LCONTROL, DIK_C})); }
+  // The level's scripted fly-in brings the ship to its place first.
+  void Wait_For_Fly_In() { ASSERT_TRUE(Run_Until([] { return !D3DBomber.fly_in; }, 60.0)); }
+
+  Scratch_Folder folder_;
+  Main app_;
+};
