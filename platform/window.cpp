@@ -112,13 +112,15 @@ Win_Window *Win_Create(const char *title, int client_width, int client_height, b
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // The device draws into its own framebuffer; the window's needs only colour.
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  // Depth and an 8-bit stencil for the shadow volumes, in case the device draws straight into the
+  // window; a display that has no such window gets one with colour alone (the device's own
+  // framebuffers carry their depth and stencil).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   if (fullscreen) {
@@ -134,6 +136,11 @@ Win_Window *Win_Create(const char *title, int client_width, int client_height, b
     }
   }
   SDL_Window *w = SDL_CreateWindow(title, x, y, client_width, client_height, flags);
+  if (!w) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    w = SDL_CreateWindow(title, x, y, client_width, client_height, flags);
+  }
   // A video driver without OpenGL (the test drivers) still gives a window for the null device.
   if (!w) w = SDL_CreateWindow(title, x, y, client_width, client_height, flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
   if (!w) return nullptr;
