@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 Shadow D3DShadow;
 
@@ -41,6 +43,46 @@ bool Refused(const CD3DFile_Mesh *mesh) {
 }
 void Refuse(const CD3DFile_Mesh *mesh) {
   if (g_refused_count < kRefused_Max && !Refused(mesh)) g_refused[g_refused_count++] = mesh;
+}
+
+// Models keep a vertex per corner of each face where their normals or texture coordinates differ, so
+// two faces meeting at an edge need not share its indices. The outline is found on positions: each
+// model's vertices are mapped once to the first vertex at the same place.
+struct Weld {
+  std::uint32_t vertex_count = 0, stride = 0;
+  std::vector<std::uint16_t> first;
+};
+std::map<const Mesh_Data *, Weld> g_welds;
+
+const std::vector<std::uint16_t> &Welded(const Mesh_Data &m) {
+  Weld &w = g_welds[&m];
+  if (w.vertex_count == m.vertex_count && w.stride == m.stride && w.first.size() == m.vertex_count) return w.first;
+  w.vertex_count = m.vertex_count;
+  w.stride = m.stride;
+  w.first.resize(m.vertex_count);
+  std::vector<std::uint32_t> order(m.vertex_count);
+  for (std::uint32_t i = 0; i < m.vertex_count; ++i) order[i] = i;
+  auto at = [&m](std::uint32_t i) {
+    Vec3 p;
+    std::memcpy(&p, m.vertices.data() + static_cast<std::size_t>(i) * m.stride, sizeof p);
+    return p;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const Vec3 p = at(a), q = at(b);
+    return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
+  });
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    const std::uint32_t i = order[k];
+    if (k > 0) {
+      const Vec3 p = at(i), q = at(order[k - 1]);
+      if (p.x == q.x && p.y == q.y && p.z == q.z) {
+        w.first[i] = w.first[order[k - 1]];
+        continue;
+      }
+    }
+    w.first[i] = static_cast<std::uint16_t>(i);
+  }
+  return w.first;
 }
 
 bool Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value) {
@@ -133,10 +175,12 @@ int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8
     g_generation = 1;
   }
   g_order_count = 0;
+  const std::vector<std::uint16_t> &weld = Welded(*m);
   const std::uint16_t *index = m->indices.data();
   for (std::uint32_t f = 0; f < faces; ++f, index += 3) {
-    const std::uint16_t i0 = index[0], i1 = index[1], i2 = index[2];
-    if (i0 >= count || i1 >= count || i2 >= count) continue; // a broken face casts nothing
+    if (index[0] >= count || index[1] >= count || index[2] >= count) continue; // a broken face casts nothing
+    const std::uint16_t i0 = weld[index[0]], i1 = weld[index[1]], i2 = weld[index[2]];
+    if (i0 == i1 || i1 == i2 || i0 == i2) continue; // folded flat by the welding
     const Vec3 p0 = position(i0), p1 = position(i1), p2 = position(i2);
     const Vec3 n = Vec3_Cross(Vec3_Subtract(p1, p0), Vec3_Subtract(p2, p1));
     if (Vec3_Dot(n, light) < 0.0f) continue;
