@@ -18,21 +18,6 @@ Shadow D3DShadow;
 
 namespace {
 
-// The silhouette is what is left after every edge shared by two lit faces has cancelled out. A hash of
-// the edges seen in this build finds an edge's partner at once; a generation number per slot empties the
-// table between builds without touching it.
-constexpr std::uint32_t kEdge_Slots = 1u << 17; // a power of two well above 3 x MAX_SHADOW_FACES
-struct Edge_Slot {
-  std::uint32_t key;        // lower index << 16 | higher index
-  std::uint32_t generation; // the build that last wrote the slot
-  std::uint16_t a, b;       // the edge as its last face gave it
-  std::uint8_t alive;
-};
-Edge_Slot *g_slots = nullptr;
-std::uint32_t *g_order = nullptr; // slots in the order they were first used in this build
-std::uint32_t g_order_count = 0;
-std::uint32_t g_generation = 0;
-
 // A model that cannot cast (too many faces, a foreign vertex layout) is reported once and then left
 // without a shadow; one bad model must not cost the frame or fill the log.
 constexpr int kRefused_Max = 64;
@@ -46,43 +31,106 @@ void Refuse(const CD3DFile_Mesh *mesh) {
 }
 
 // Models keep a vertex per corner of each face where their normals or texture coordinates differ, so
-// two faces meeting at an edge need not share its indices. The outline is found on positions: each
-// model's vertices are mapped once to the first vertex at the same place.
-struct Weld {
-  std::uint32_t vertex_count = 0, stride = 0;
-  std::vector<std::uint16_t> first;
+// two faces meeting at an edge need not share its indices. Each model's edges are therefore found once
+// on positions, with the faces that meet at each; a volume is then a pass over the faces (lit or not)
+// and one over the edges: an edge is on the outline when an odd number of its faces are lit, and it
+// runs the way the last lit one gives it.
+struct Edge_Face {
+  std::uint32_t face;
+  std::uint16_t a, b; // the edge as this face runs it
 };
-std::map<const Mesh_Data *, Weld> g_welds;
+struct Topology {
+  std::uint32_t vertex_count = 0, stride = 0, face_count = 0;
+  // A few of the model's own values: a model loaded later at the same address is told apart.
+  Vec3 first_position{0, 0, 0}, last_position{0, 0, 0};
+  std::uint32_t index_sum = 0;
+  std::vector<Vec3> normals;           // per face, in the model's space
+  std::vector<std::uint32_t> first;    // per edge: its first entry in `faces`; one more at the end
+  std::vector<Edge_Face> faces;        // the faces at each edge, edge by edge, in face order
+};
+std::map<const Mesh_Data *, Topology> g_topologies;
+std::vector<std::uint8_t> g_lit; // reused from frame to frame
 
-const std::vector<std::uint16_t> &Welded(const Mesh_Data &m) {
-  Weld &w = g_welds[&m];
-  if (w.vertex_count == m.vertex_count && w.stride == m.stride && w.first.size() == m.vertex_count) return w.first;
-  w.vertex_count = m.vertex_count;
-  w.stride = m.stride;
-  w.first.resize(m.vertex_count);
+Vec3 Position_Of(const Mesh_Data &m, std::uint32_t i) {
+  Vec3 p;
+  std::memcpy(&p, m.vertices.data() + static_cast<std::size_t>(i) * m.stride, sizeof p);
+  return p;
+}
+
+bool Same(const Vec3 &a, const Vec3 &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+std::uint32_t Index_Sum(const Mesh_Data &m) {
+  std::uint32_t sum = 0;
+  const std::size_t n = std::min<std::size_t>(m.indices.size(), 48);
+  for (std::size_t i = 0; i < n; ++i) sum = sum * 31u + m.indices[i];
+  for (std::size_t i = m.indices.size() - n; i < m.indices.size(); ++i) sum = sum * 31u + m.indices[i];
+  return sum;
+}
+
+const Topology &Topology_Of(const Mesh_Data &m) {
+  Topology &t = g_topologies[&m];
+  const Vec3 first = Position_Of(m, 0), last = Position_Of(m, m.vertex_count - 1);
+  const std::uint32_t sum = Index_Sum(m);
+  if (t.vertex_count == m.vertex_count && t.stride == m.stride && t.face_count == m.Face_Count() &&
+      !t.first.empty() && Same(t.first_position, first) && Same(t.last_position, last) && t.index_sum == sum)
+    return t;
+  t = Topology{};
+  t.vertex_count = m.vertex_count;
+  t.stride = m.stride;
+  t.face_count = m.Face_Count();
+  t.first_position = first;
+  t.last_position = last;
+  t.index_sum = sum;
+  // The first vertex at each place stands for every vertex there.
   std::vector<std::uint32_t> order(m.vertex_count);
   for (std::uint32_t i = 0; i < m.vertex_count; ++i) order[i] = i;
-  auto at = [&m](std::uint32_t i) {
-    Vec3 p;
-    std::memcpy(&p, m.vertices.data() + static_cast<std::size_t>(i) * m.stride, sizeof p);
-    return p;
-  };
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const Vec3 p = at(a), q = at(b);
+  std::stable_sort(order.begin(), order.end(), [&m](std::uint32_t a, std::uint32_t b) {
+    const Vec3 p = Position_Of(m, a), q = Position_Of(m, b);
     return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
   });
+  std::vector<std::uint16_t> weld(m.vertex_count);
   for (std::uint32_t k = 0; k < order.size(); ++k) {
     const std::uint32_t i = order[k];
+    const Vec3 p = Position_Of(m, i);
     if (k > 0) {
-      const Vec3 p = at(i), q = at(order[k - 1]);
+      const Vec3 q = Position_Of(m, order[k - 1]);
       if (p.x == q.x && p.y == q.y && p.z == q.z) {
-        w.first[i] = w.first[order[k - 1]];
+        weld[i] = weld[order[k - 1]];
         continue;
       }
     }
-    w.first[i] = static_cast<std::uint16_t>(i);
+    weld[i] = static_cast<std::uint16_t>(i);
   }
-  return w.first;
+  struct Entry {
+    std::uint32_t edge;
+    Edge_Face face;
+  };
+  std::vector<Entry> entries;
+  std::map<std::uint32_t, std::uint32_t> edge_of;
+  t.normals.assign(t.face_count, Vec3{0, 0, 0});
+  const std::uint16_t *index = m.indices.data();
+  for (std::uint32_t f = 0; f < t.face_count; ++f, index += 3) {
+    if (index[0] >= m.vertex_count || index[1] >= m.vertex_count || index[2] >= m.vertex_count) continue;
+    const std::uint16_t v[3] = {weld[index[0]], weld[index[1]], weld[index[2]]};
+    if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue; // folded flat by the welding
+    const Vec3 p0 = Position_Of(m, v[0]), p1 = Position_Of(m, v[1]), p2 = Position_Of(m, v[2]);
+    t.normals[f] = Vec3_Cross(Vec3_Subtract(p1, p0), Vec3_Subtract(p2, p1));
+    for (int k = 0; k < 3; ++k) {
+      const std::uint16_t a = v[k], b = v[(k + 1) % 3];
+      const std::uint32_t key = static_cast<std::uint32_t>(a < b ? a : b) << 16 | (a < b ? b : a);
+      auto found = edge_of.emplace(key, static_cast<std::uint32_t>(edge_of.size())).first;
+      entries.push_back({found->second, {f, a, b}});
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry &x, const Entry &y) { return x.edge < y.edge; });
+  t.first.assign(edge_of.size() + 1, 0);
+  t.faces.reserve(entries.size());
+  for (const Entry &e : entries) {
+    t.faces.push_back(e.face);
+    t.first[e.edge + 1] = static_cast<std::uint32_t>(t.faces.size());
+  }
+  for (std::size_t e = 1; e < t.first.size(); ++e) t.first[e] = std::max(t.first[e], t.first[e - 1]);
+  return t;
 }
 
 bool Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value) {
@@ -100,41 +148,11 @@ std::uint32_t Shadow_Alpha(float intensity) { return static_cast<std::uint32_t>(
 ShadowVolume::ShadowVolume() {
   vertices = new Vec3[MAX_SHADOW_VERTICES];
   edges = new std::uint16_t[MAX_SHADOW_EDGES * 2];
-  if (!g_slots) {
-    g_slots = new Edge_Slot[kEdge_Slots]();
-    g_order = new std::uint32_t[MAX_SHADOW_FACES * 3];
-  }
 }
 
 ShadowVolume::~ShadowVolume() {
   delete[] vertices;
   delete[] edges;
-  delete[] g_slots;
-  delete[] g_order;
-  g_slots = nullptr;
-  g_order = nullptr;
-}
-
-void ShadowVolume::Add_Edge(std::uint16_t a, std::uint16_t b) {
-  const std::uint32_t lo = a < b ? a : b, hi = a < b ? b : a;
-  const std::uint32_t key = lo << 16 | hi;
-  std::uint32_t i = (key * 2654435761u) >> 15 & (kEdge_Slots - 1);
-  for (;; i = (i + 1) & (kEdge_Slots - 1)) {
-    Edge_Slot &s = g_slots[i];
-    if (s.generation != g_generation) {
-      s = {key, g_generation, a, b, 1};
-      g_order[g_order_count++] = i;
-      return;
-    }
-    if (s.key == key) {
-      // Met again (either way round): shared by two lit faces, so not on the outline. A third face
-      // brings it back, as the list would.
-      s.alive ^= 1;
-      s.a = a;
-      s.b = b;
-      return;
-    }
-  }
 }
 
 int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8_t *built_out) {
@@ -158,42 +176,26 @@ int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8
                               static_cast<long>(faces), static_cast<int>(MAX_SHADOW_FACES));
     return 0;
   }
-  if (!edges || !g_slots) {
+  if (!edges) {
     D3DError_Log.Error_Printf("ShadowVolume::BuildFromMesh - pEdges == NULL");
     return 0;
   }
-  const std::uint8_t *bytes = m->vertices.data();
-  const std::uint32_t stride = m->stride, count = m->vertex_count;
-  auto position = [&](std::uint16_t i) {
-    Vec3 p;
-    std::memcpy(&p, bytes + static_cast<std::size_t>(i) * stride, sizeof p);
-    return p;
-  };
-  ++g_generation;
-  if (g_generation == 0) { // wrapped: every slot must read as empty again
-    std::memset(static_cast<void *>(g_slots), 0, sizeof(Edge_Slot) * kEdge_Slots);
-    g_generation = 1;
-  }
-  g_order_count = 0;
-  const std::vector<std::uint16_t> &weld = Welded(*m);
-  const std::uint16_t *index = m->indices.data();
-  for (std::uint32_t f = 0; f < faces; ++f, index += 3) {
-    if (index[0] >= count || index[1] >= count || index[2] >= count) continue; // a broken face casts nothing
-    const std::uint16_t i0 = weld[index[0]], i1 = weld[index[1]], i2 = weld[index[2]];
-    if (i0 == i1 || i1 == i2 || i0 == i2) continue; // folded flat by the welding
-    const Vec3 p0 = position(i0), p1 = position(i1), p2 = position(i2);
-    const Vec3 n = Vec3_Cross(Vec3_Subtract(p1, p0), Vec3_Subtract(p2, p1));
-    if (Vec3_Dot(n, light) < 0.0f) continue;
-    Add_Edge(i0, i1);
-    Add_Edge(i1, i2);
-    Add_Edge(i2, i0);
-  }
+  const Topology &t = Topology_Of(*m);
+  g_lit.resize(t.face_count);
+  for (std::uint32_t f = 0; f < t.face_count; ++f) g_lit[f] = Vec3_Dot(t.normals[f], light) >= 0.0f ? 1 : 0;
   edge_count = 0;
   vertex_count = 0;
   const Vec3 push = Vec3_Scale(light, 10.0f);
-  for (std::uint32_t k = 0; k < g_order_count; ++k) {
-    const Edge_Slot &s = g_slots[g_order[k]];
-    if (!s.alive) continue;
+  const std::size_t edge_total = t.first.empty() ? 0 : t.first.size() - 1;
+  for (std::size_t e = 0; e < edge_total; ++e) {
+    const Edge_Face *outline = nullptr;
+    int lit = 0;
+    for (std::uint32_t k = t.first[e]; k < t.first[e + 1]; ++k)
+      if (g_lit[t.faces[k].face]) {
+        lit ^= 1;
+        outline = &t.faces[k];
+      }
+    if (!lit) continue;
     if (vertex_count + 6 > MAX_SHADOW_VERTICES) {
       // An outline this long would overrun the volume: no shadow rather than a wrong one.
       D3DError_Log.Error_Printf("ShadowVolume::BuildFromMesh - too many vertices %ld max %ld",
@@ -201,10 +203,10 @@ int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8
       edge_count = vertex_count = 0;
       return 0;
     }
-    edges[edge_count * 2] = s.a;
-    edges[edge_count * 2 + 1] = s.b;
+    edges[edge_count * 2] = outline->a;
+    edges[edge_count * 2 + 1] = outline->b;
     ++edge_count;
-    const Vec3 p = position(s.a), q = position(s.b);
+    const Vec3 p = Position_Of(*m, outline->a), q = Position_Of(*m, outline->b);
     const Vec3 p2 = Vec3_Subtract(p, push), q2 = Vec3_Subtract(q, push);
     Vec3 *v = &vertices[vertex_count];
     v[0] = p;
@@ -301,6 +303,7 @@ int Shadow::Cleanup() {
   TRACE_METHOD("Shadow::Cleanup");
   delete volume;
   volume = nullptr;
+  g_topologies.clear();
   return 1;
 }
 

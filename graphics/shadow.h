@@ -51,7 +51,6 @@ public:
 
 private:
   int Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8_t *built_out);
-  void Add_Edge(std::uint16_t a, std::uint16_t b);
 };
 
 // The darkening quad's vertices: pre-transformed position and colour.
