@@ -45,9 +45,9 @@ std::string Ball_Model(int rings, int segments) {
     }
   std::string normals = v; // a unit ball's normals are its positions
   std::string normal_faces = f;
-  return "xof 0303txt 0032\nMesh Ball {\n" + std::to_string(count) + ";\n" + v + ";\n" + std::to_string(faces) +
-         ";\n" + f + ";\n MeshNormals { " + std::to_string(count) + ";\n" + normals + ";\n" +
-         std::to_string(faces) + ";\n" + normal_faces + ";\n }\n}\n";
+  return "xof 0303txt 0032\nMesh Ball {\n" + std::to_string(count) + ";\n" + v + ";\n" + std::to_string(faces) + ";\n" +
+         f + ";\n MeshNormals { " + std::to_string(count) + ";\n" + normals + ";\n" + std::to_string(faces) + ";\n" +
+         normal_faces + ";\n }\n}\n";
 }
 
 struct Busy_Frame {
@@ -114,7 +114,8 @@ struct Busy_Frame {
     records.push_back(Record(&ship, &worlds.back(), nullptr));
   }
   ~Busy_Frame() {
-    for (Shadow_Edge_Cache &c : caches) D3DShadow.Cleanup_Edge_List(&c);
+    for (Shadow_Edge_Cache &c : caches)
+      D3DShadow.Cleanup_Edge_List(&c);
     deck.Destroy();
     alien.Destroy();
     ship.Destroy();

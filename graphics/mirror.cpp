@@ -31,7 +31,8 @@ int Mirror::RestoreDeviceObjects(Gpu_Device *device, unsigned) {
   }
   Gpu_Format format = device->Get_Back_Buffer_Desc().format;
   if (format != GPU_FMT_A8R8G8B8) format = GPU_FMT_X8R8G8B8;
-  if (Gpu_Failed(device->Create_Texture(MIRROR_SIZE, MIRROR_SIZE, 1, GPU_USAGE_RENDERTARGET, format, &mirror_texture)) ||
+  if (Gpu_Failed(
+          device->Create_Texture(MIRROR_SIZE, MIRROR_SIZE, 1, GPU_USAGE_RENDERTARGET, format, &mirror_texture)) ||
       !mirror_texture) {
     mirror_texture = nullptr;
     Give_Up("Mirror::RestoreDeviceObjects - D3DXCreateTexture FAILED");

@@ -44,9 +44,9 @@ struct Topology {
   // A few of the model's own values: a model loaded later at the same address is told apart.
   Vec3 first_position{0, 0, 0}, last_position{0, 0, 0};
   std::uint32_t index_sum = 0;
-  std::vector<Vec3> normals;           // per face, in the model's space
-  std::vector<std::uint32_t> first;    // per edge: its first entry in `faces`; one more at the end
-  std::vector<Edge_Face> faces;        // the faces at each edge, edge by edge, in face order
+  std::vector<Vec3> normals;        // per face, in the model's space
+  std::vector<std::uint32_t> first; // per edge: its first entry in `faces`; one more at the end
+  std::vector<Edge_Face> faces;     // the faces at each edge, edge by edge, in face order
 };
 std::map<const Mesh_Data *, Topology> g_topologies;
 std::vector<std::uint8_t> g_lit; // reused from frame to frame
@@ -62,8 +62,10 @@ bool Same(const Vec3 &a, const Vec3 &b) { return a.x == b.x && a.y == b.y && a.z
 std::uint32_t Index_Sum(const Mesh_Data &m) {
   std::uint32_t sum = 0;
   const std::size_t n = std::min<std::size_t>(m.indices.size(), 48);
-  for (std::size_t i = 0; i < n; ++i) sum = sum * 31u + m.indices[i];
-  for (std::size_t i = m.indices.size() - n; i < m.indices.size(); ++i) sum = sum * 31u + m.indices[i];
+  for (std::size_t i = 0; i < n; ++i)
+    sum = sum * 31u + m.indices[i];
+  for (std::size_t i = m.indices.size() - n; i < m.indices.size(); ++i)
+    sum = sum * 31u + m.indices[i];
   return sum;
 }
 
@@ -71,8 +73,8 @@ const Topology &Topology_Of(const Mesh_Data &m) {
   Topology &t = g_topologies[&m];
   const Vec3 first = Position_Of(m, 0), last = Position_Of(m, m.vertex_count - 1);
   const std::uint32_t sum = Index_Sum(m);
-  if (t.vertex_count == m.vertex_count && t.stride == m.stride && t.face_count == m.Face_Count() &&
-      !t.first.empty() && Same(t.first_position, first) && Same(t.last_position, last) && t.index_sum == sum)
+  if (t.vertex_count == m.vertex_count && t.stride == m.stride && t.face_count == m.Face_Count() && !t.first.empty() &&
+      Same(t.first_position, first) && Same(t.last_position, last) && t.index_sum == sum)
     return t;
   t = Topology{};
   t.vertex_count = m.vertex_count;
@@ -83,7 +85,8 @@ const Topology &Topology_Of(const Mesh_Data &m) {
   t.index_sum = sum;
   // The first vertex at each place stands for every vertex there.
   std::vector<std::uint32_t> order(m.vertex_count);
-  for (std::uint32_t i = 0; i < m.vertex_count; ++i) order[i] = i;
+  for (std::uint32_t i = 0; i < m.vertex_count; ++i)
+    order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&m](std::uint32_t a, std::uint32_t b) {
     const Vec3 p = Position_Of(m, a), q = Position_Of(m, b);
     return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
@@ -129,7 +132,8 @@ const Topology &Topology_Of(const Mesh_Data &m) {
     t.faces.push_back(e.face);
     t.first[e.edge + 1] = static_cast<std::uint32_t>(t.faces.size());
   }
-  for (std::size_t e = 1; e < t.first.size(); ++e) t.first[e] = std::max(t.first[e], t.first[e - 1]);
+  for (std::size_t e = 1; e < t.first.size(); ++e)
+    t.first[e] = std::max(t.first[e], t.first[e - 1]);
   return t;
 }
 
@@ -139,7 +143,9 @@ bool Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value) {
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-std::uint32_t Shadow_Alpha(float intensity) { return static_cast<std::uint32_t>(static_cast<int>(intensity * 255.0f)) << 24; }
+std::uint32_t Shadow_Alpha(float intensity) {
+  return static_cast<std::uint32_t>(static_cast<int>(intensity * 255.0f)) << 24;
+}
 
 } // namespace
 
@@ -182,7 +188,8 @@ int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8
   }
   const Topology &t = Topology_Of(*m);
   g_lit.resize(t.face_count);
-  for (std::uint32_t f = 0; f < t.face_count; ++f) g_lit[f] = Vec3_Dot(t.normals[f], light) >= 0.0f ? 1 : 0;
+  for (std::uint32_t f = 0; f < t.face_count; ++f)
+    g_lit[f] = Vec3_Dot(t.normals[f], light) >= 0.0f ? 1 : 0;
   edge_count = 0;
   vertex_count = 0;
   const Vec3 push = Vec3_Scale(light, 10.0f);
@@ -449,11 +456,11 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
   if (!volume || volume->vertex_count < 3) return 1;
   bool ok = Set(device, GPU_RS_ZWRITEENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
             Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) && Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
-            Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) && Set(device, GPU_RS_STENCILFAIL, GPU_STENCILOP_KEEP) &&
-            Set(device, GPU_RS_STENCILREF, 1) && Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) &&
-            Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) && Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) &&
-            Set(device, GPU_RS_ALPHABLENDENABLE, 1) && Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) &&
-            Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE);
+            Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
+            Set(device, GPU_RS_STENCILFAIL, GPU_STENCILOP_KEEP) && Set(device, GPU_RS_STENCILREF, 1) &&
+            Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) && Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) &&
+            Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) && Set(device, GPU_RS_ALPHABLENDENABLE, 1) &&
+            Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) && Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE);
   if (ok && world) ok = !Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, *world));
   if (!ok) return 0;
   if (caps.two_sided_stencil) {
@@ -513,23 +520,21 @@ int Shadow::DrawShadow(Gpu_Device *device) {
 namespace {
 
 struct Pass_Texts {
-  const char *get_shadow, *set_colour, *render_all, *draw_shadow, *light_get_shadow, *light_set_colour,
-      *light_render;
+  const char *get_shadow, *set_colour, *render_all, *draw_shadow, *light_get_shadow, *light_set_colour, *light_render;
 };
 
 constexpr Pass_Texts kOpaque_Texts = {
-    "Render::Render Shadows - D3DLights.Get_Shadow FAILED",  "Render::Render Shadows - Set Colour FAILED",
-    "Render::Render_Shadows - Shadow.Render All FAILED",     "Render::Render_Shadows - D3DShadow.DrawShadow FAILED",
-    "Shadow::Render_Shadows - D3DLights.Get_Shadow FAILED",  "Shadow::Render_Shadows - Set Colour FAILED",
+    "Render::Render Shadows - D3DLights.Get_Shadow FAILED", "Render::Render Shadows - Set Colour FAILED",
+    "Render::Render_Shadows - Shadow.Render All FAILED",    "Render::Render_Shadows - D3DShadow.DrawShadow FAILED",
+    "Shadow::Render_Shadows - D3DLights.Get_Shadow FAILED", "Shadow::Render_Shadows - Set Colour FAILED",
     "Render::Render_Shadows - Shadow.Render All FAILED"};
-constexpr Pass_Texts kTransparent_Texts = {
-    "Shadow::Render_Transparent_Shadows - D3DLights.Get_Shadow FAILED",
-    "Shadow::Render_Trans_Shadows - Set Colour FAILED",
-    "Shadow::Render_Trans_Shadows - Render_Mesh FAILED",
-    "Render::Render_Trans_Shadows - D3DShadow.DrawShadow FAILED",
-    "Shadow::Render_Trans_Shadows - D3DLights.Get_Shadow FAILED",
-    "Shadow::Render_Trans_Shadows - Set Colour FAILED",
-    "Shadow::Render_Trans_Shadows - Render_Mesh FAILED"};
+constexpr Pass_Texts kTransparent_Texts = {"Shadow::Render_Transparent_Shadows - D3DLights.Get_Shadow FAILED",
+                                           "Shadow::Render_Trans_Shadows - Set Colour FAILED",
+                                           "Shadow::Render_Trans_Shadows - Render_Mesh FAILED",
+                                           "Render::Render_Trans_Shadows - D3DShadow.DrawShadow FAILED",
+                                           "Shadow::Render_Trans_Shadows - D3DLights.Get_Shadow FAILED",
+                                           "Shadow::Render_Trans_Shadows - Set Colour FAILED",
+                                           "Shadow::Render_Trans_Shadows - Render_Mesh FAILED"};
 
 bool Casts(const Render_Record &r) { return r.mesh && r.shadow && r.world && !Refused(r.mesh); }
 
@@ -545,7 +550,8 @@ int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, cons
   if (!D3DGlobals.shadows || !shadow.stencil_ok || !records || count <= 0 || !shadow.quad) return 1;
   const Pass_Texts &t = transparent ? kTransparent_Texts : kOpaque_Texts;
   int any = 0;
-  for (int i = 0; i < count && !any; ++i) any = Casts(records[i]);
+  for (int i = 0; i < count && !any; ++i)
+    any = Casts(records[i]);
   if (!any) return 1;
 
   Vec3 vector{0, 0, 0};

@@ -75,8 +75,8 @@ TEST_F(Mirror_Test, TheReflectionIsDrawnIntoItsTextureFromBehindTheGlassAndTheCa
   calls_.clear();
   ASSERT_EQ(D3DMirror.Render(device_.get(), 0.5f, 0.0f, 0.0f, 1.0f), 1);
   const std::size_t to_texture = Index("Set_Render_Target texture"), begin = Index("Begin_Scene"),
-                    clear = Index("Clear 3 FF7F0000"), fog = Index("Set_Render_State 28 1"),
-                    end = Index("End_Scene"), back = Index("Set_Render_Target back buffer");
+                    clear = Index("Clear 3 FF7F0000"), fog = Index("Set_Render_State 28 1"), end = Index("End_Scene"),
+                    back = Index("Set_Render_Target back buffer");
   EXPECT_LT(to_texture, begin);
   EXPECT_LT(begin, clear);
   EXPECT_LT(clear, fog); // the reflected passes draw with fog
@@ -243,7 +243,8 @@ TEST_F(Mirror_Sphere_Image, TheMirrorsTextureShowsAnObjectInFrontOfItAndNothingB
   // 256 -/+ 256 x / 17.
   int box_pixels = 0;
   for (std::uint32_t y = 0; y < h; y += 4)
-    for (std::uint32_t x = 0; x < w; x += 4) box_pixels += white(x, y);
+    for (std::uint32_t x = 0; x < w; x += 4)
+      box_pixels += white(x, y);
   EXPECT_GT(box_pixels, 100);
   EXPECT_TRUE(white(256 - 4 * 256 / 17, 256 - 4 * 256 / 17));
   EXPECT_TRUE(clear(256 + 4 * 256 / 17, 256 + 4 * 256 / 17)) << "where the box behind the glass would be";

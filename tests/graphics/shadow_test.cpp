@@ -78,11 +78,14 @@ std::string Many_Faces_Model(int faces) {
     f += line;
   }
   return "xof 0303txt 0032\nMesh M {\n " + std::to_string(faces * 3) + ";\n" + v + ";\n " + std::to_string(faces) +
-         ";\n" + f + ";\n MeshNormals { 1; 0.0;0.0;-1.0;; " + std::to_string(faces) + "; " + [&] {
+         ";\n" + f + ";\n MeshNormals { 1; 0.0;0.0;-1.0;; " + std::to_string(faces) + "; " +
+         [&] {
            std::string s;
-           for (int i = 0; i < faces; ++i) s += (i ? ", " : "") + std::string("3;0,0,0;");
+           for (int i = 0; i < faces; ++i)
+             s += (i ? ", " : "") + std::string("3;0,0,0;");
            return s;
-         }() + "; }\n}\n";
+         }() +
+         "; }\n}\n";
 }
 
 // The sun as the lights module holds it: a white directional light that casts shadows.
@@ -158,7 +161,8 @@ TEST_F(Shadow_Test, OneVolumeCountsBothFacesInOneDrawWhereTheDeviceAllowsElseInT
     EXPECT_LT(Index("Set_Render_State 19 1", stencil_on), calls_.size()); // source ZERO
     EXPECT_LT(Index("Set_Render_State 20 2", stencil_on), calls_.size()); // destination ONE
     std::size_t draws = 0;
-    for (const std::string &c : calls_) draws += c.rfind("Draw_Primitive_UP 4 ", 0) == 0;
+    for (const std::string &c : calls_)
+      draws += c.rfind("Draw_Primitive_UP 4 ", 0) == 0;
     if (two_sided) {
       EXPECT_EQ(draws, 1u);
       EXPECT_EQ(Count("Set_Render_State 185 1"), 1u); // both faces at once
