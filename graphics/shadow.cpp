@@ -460,7 +460,10 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
             Set(device, GPU_RS_STENCILFAIL, GPU_STENCILOP_KEEP) && Set(device, GPU_RS_STENCILREF, 1) &&
             Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) && Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) &&
             Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) && Set(device, GPU_RS_ALPHABLENDENABLE, 1) &&
-            Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) && Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE);
+            Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) && Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE) &&
+            // Nothing visible is written either way; with the colour writes off a software device
+            // skips the blending of every pixel the volume covers.
+            Set(device, GPU_RS_COLORWRITEENABLE, 0);
   if (ok && world) ok = !Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, *world));
   if (!ok) return 0;
   if (caps.two_sided_stencil) {
@@ -488,7 +491,9 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
   ++volumes_drawn;
   return ok && Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) && Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
                  Set(device, GPU_RS_ZWRITEENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
-                 Set(device, GPU_RS_ALPHABLENDENABLE, 0)
+                 Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
+                 Set(device, GPU_RS_COLORWRITEENABLE,
+                     GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN | GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA)
              ? 1
              : 0;
 }
