@@ -464,6 +464,9 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
             // Nothing visible is written either way; with the colour writes off a software device
             // skips the blending of every pixel the volume covers.
             Set(device, GPU_RS_COLORWRITEENABLE, 0);
+  // Nor is anything lit: the device can skip its lighting for every corner of the volume.
+  const std::uint32_t lighting = device->Get_Render_State(GPU_RS_LIGHTING);
+  ok = ok && Set(device, GPU_RS_LIGHTING, 0);
   if (ok && world) ok = !Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, *world));
   if (!ok) return 0;
   if (caps.two_sided_stencil) {
@@ -493,7 +496,8 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
                  Set(device, GPU_RS_ZWRITEENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
                  Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
                  Set(device, GPU_RS_COLORWRITEENABLE,
-                     GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN | GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA)
+                     GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN | GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA) &&
+                 Set(device, GPU_RS_LIGHTING, lighting)
              ? 1
              : 0;
 }
