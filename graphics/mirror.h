@@ -1,22 +1,45 @@
-// The mirror pass. Its own work comes later; for now it holds its place in the life cycle.
+// The mirror pass. A level may hold one mirror structure; each frame it is on screen the scene is drawn
+// from the mirror into a 512 x 512 texture, and the mesh passes draw the mirror's model with it.
 #pragma once
+#include "platform/gpu.h"
 #include "platform/maths.h"
-#include "shell/pending_module.h"
 
-class Gpu_Texture;
+#include <cstdint>
 
-class Mirror : public Pending_Module {
+constexpr std::uint32_t MIRROR_SIZE = 512;
+
+class Mirror {
 public:
-  Mirror() : Pending_Module("Mirror") {}
-  unsigned char enabled = 0;
-  // The level has a mirror; its box, its plane and the texture it is drawn into.
-  unsigned char present = 0;
-  Vec3 box_min{0, 0, 0}, box_max{0, 0, 0};
+  // The texture the reflection is drawn into; it lives from device restore to device invalidation.
   Gpu_Texture *mirror_texture = nullptr;
-  bool Is_Visible(const Vec3 &, const Vec3 &) const { return true; }
-  int Render(Gpu_Device *, float, float, float, float) { return 1; }
-  int RestoreDeviceObjects(Gpu_Device *, unsigned) { return 1; }
-  void Release_Surfaces() {}
+  Plane plane{};
+  std::uint8_t seen = 0;    // reported by the structures this frame
+  std::uint8_t present = 0; // the level has a mirror
+  Vec3 box_min{0, 0, 0}, box_max{0, 0, 0};
+  float depth = 0.0f;  // the z at which the reflection camera sits
+  float aspect = 1.0f; // the reflection camera's
+  Vec3 normal{0, 0, -1};
+  // Cleared when the device cannot draw into a texture: the game then runs without the reflection.
+  std::uint8_t enabled = 1;
+  // Reflections drawn since start-up, for tests.
+  std::uint64_t reflections = 0;
+
+  int One_Time_Init() { return 1; }
+  int Cleanup() { return InvalidateDeviceObjects(); }
+  int Frame_Move(Gpu_Device *, float) { return 1; }
+  int InitDeviceObjects(Gpu_Device *) { return 1; }
+  int DeleteDeviceObjects() { return InvalidateDeviceObjects(); }
+  int RestoreDeviceObjects(Gpu_Device *device, unsigned depth_format);
+  int InvalidateDeviceObjects();
+  void Release_Surfaces();
+
+  int Set_Plane(const Vec3 &box_min, const Vec3 &box_max, const Vec3 &normal, float depth);
+  bool Is_Visible(const Vec3 &box_min, const Vec3 &box_max) const;
+  int Set_Camera_Position(Gpu_Device *device);
+  int Render(Gpu_Device *device, float red, float green, float blue, float alpha);
+
+private:
+  void Give_Up(const char *why);
 };
 
 extern Mirror D3DMirror;

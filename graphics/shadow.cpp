@@ -1,3 +1,650 @@
 #include "graphics/shadow.h"
 
+#include "graphics/lights.h"
+#include "graphics/mesh.h"
+#include "graphics/render.h"
+#include "graphics/sun.h"
+#include "shell/error_log.h"
+#include "shell/globals.h"
+#include "shell/sage.h"
+#include "world/bomber.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
 Shadow D3DShadow;
+
+namespace {
+
+// A model that cannot cast (too many faces, a foreign vertex layout) is reported once and then left
+// without a shadow; one bad model must not cost the frame or fill the log.
+constexpr int kRefused_Max = 64;
+const CD3DFile_Mesh *g_refused[kRefused_Max];
+int g_refused_count = 0;
+bool Refused(const CD3DFile_Mesh *mesh) {
+  return std::find(g_refused, g_refused + g_refused_count, mesh) != g_refused + g_refused_count;
+}
+void Refuse(const CD3DFile_Mesh *mesh) {
+  if (g_refused_count < kRefused_Max && !Refused(mesh)) g_refused[g_refused_count++] = mesh;
+}
+
+// Models keep a vertex per corner of each face where their normals or texture coordinates differ, so
+// two faces meeting at an edge need not share its indices. Each model's edges are therefore found once
+// on positions, with the faces that meet at each; a volume is then a pass over the faces (lit or not)
+// and one over the edges: an edge is on the outline when an odd number of its faces are lit, and it
+// runs the way the last lit one gives it.
+struct Edge_Face {
+  std::uint32_t face;
+  std::uint16_t a, b; // the edge as this face runs it
+};
+struct Topology {
+  std::uint32_t vertex_count = 0, stride = 0, face_count = 0;
+  // A few of the model's own values: a model loaded later at the same address is told apart.
+  Vec3 first_position{0, 0, 0}, last_position{0, 0, 0};
+  std::uint32_t index_sum = 0;
+  std::vector<Vec3> normals;        // per face, in the model's space
+  std::vector<std::uint32_t> first; // per edge: its first entry in `faces`; one more at the end
+  std::vector<Edge_Face> faces;     // the faces at each edge, edge by edge, in face order
+};
+std::map<const Mesh_Data *, Topology> g_topologies;
+std::vector<std::uint8_t> g_lit; // reused from frame to frame
+
+Vec3 Position_Of(const Mesh_Data &m, std::uint32_t i) {
+  Vec3 p;
+  std::memcpy(&p, m.vertices.data() + static_cast<std::size_t>(i) * m.stride, sizeof p);
+  return p;
+}
+
+bool Same(const Vec3 &a, const Vec3 &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+std::uint32_t Index_Sum(const Mesh_Data &m) {
+  std::uint32_t sum = 0;
+  const std::size_t n = std::min<std::size_t>(m.indices.size(), 48);
+  for (std::size_t i = 0; i < n; ++i)
+    sum = sum * 31u + m.indices[i];
+  for (std::size_t i = m.indices.size() - n; i < m.indices.size(); ++i)
+    sum = sum * 31u + m.indices[i];
+  return sum;
+}
+
+const Topology &Topology_Of(const Mesh_Data &m) {
+  Topology &t = g_topologies[&m];
+  const Vec3 first = Position_Of(m, 0), last = Position_Of(m, m.vertex_count - 1);
+  const std::uint32_t sum = Index_Sum(m);
+  if (t.vertex_count == m.vertex_count && t.stride == m.stride && t.face_count == m.Face_Count() && !t.first.empty() &&
+      Same(t.first_position, first) && Same(t.last_position, last) && t.index_sum == sum)
+    return t;
+  t = Topology{};
+  t.vertex_count = m.vertex_count;
+  t.stride = m.stride;
+  t.face_count = m.Face_Count();
+  t.first_position = first;
+  t.last_position = last;
+  t.index_sum = sum;
+  // The first vertex at each place stands for every vertex there.
+  std::vector<std::uint32_t> order(m.vertex_count);
+  for (std::uint32_t i = 0; i < m.vertex_count; ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&m](std::uint32_t a, std::uint32_t b) {
+    const Vec3 p = Position_Of(m, a), q = Position_Of(m, b);
+    return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
+  });
+  std::vector<std::uint16_t> weld(m.vertex_count);
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    const std::uint32_t i = order[k];
+    const Vec3 p = Position_Of(m, i);
+    if (k > 0) {
+      const Vec3 q = Position_Of(m, order[k - 1]);
+      if (p.x == q.x && p.y == q.y && p.z == q.z) {
+        weld[i] = weld[order[k - 1]];
+        continue;
+      }
+    }
+    weld[i] = static_cast<std::uint16_t>(i);
+  }
+  struct Entry {
+    std::uint32_t edge;
+    Edge_Face face;
+  };
+  std::vector<Entry> entries;
+  std::map<std::uint32_t, std::uint32_t> edge_of;
+  t.normals.assign(t.face_count, Vec3{0, 0, 0});
+  const std::uint16_t *index = m.indices.data();
+  for (std::uint32_t f = 0; f < t.face_count; ++f, index += 3) {
+    if (index[0] >= m.vertex_count || index[1] >= m.vertex_count || index[2] >= m.vertex_count) continue;
+    const std::uint16_t v[3] = {weld[index[0]], weld[index[1]], weld[index[2]]};
+    if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue; // folded flat by the welding
+    const Vec3 p0 = Position_Of(m, v[0]), p1 = Position_Of(m, v[1]), p2 = Position_Of(m, v[2]);
+    t.normals[f] = Vec3_Cross(Vec3_Subtract(p1, p0), Vec3_Subtract(p2, p1));
+    for (int k = 0; k < 3; ++k) {
+      const std::uint16_t a = v[k], b = v[(k + 1) % 3];
+      const std::uint32_t key = static_cast<std::uint32_t>(a < b ? a : b) << 16 | (a < b ? b : a);
+      auto found = edge_of.emplace(key, static_cast<std::uint32_t>(edge_of.size())).first;
+      entries.push_back({found->second, {f, a, b}});
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry &x, const Entry &y) { return x.edge < y.edge; });
+  t.first.assign(edge_of.size() + 1, 0);
+  t.faces.reserve(entries.size());
+  for (const Entry &e : entries) {
+    t.faces.push_back(e.face);
+    t.first[e.edge + 1] = static_cast<std::uint32_t>(t.faces.size());
+  }
+  for (std::size_t e = 1; e < t.first.size(); ++e)
+    t.first[e] = std::max(t.first[e], t.first[e - 1]);
+  return t;
+}
+
+bool Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value) {
+  return !Gpu_Failed(device->Set_Render_State(state, value));
+}
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+std::uint32_t Shadow_Alpha(float intensity) {
+  return static_cast<std::uint32_t>(static_cast<int>(intensity * 255.0f)) << 24;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------ the volume
+
+ShadowVolume::ShadowVolume() {
+  vertices = new Vec3[MAX_SHADOW_VERTICES];
+  edges = new std::uint16_t[MAX_SHADOW_EDGES * 2];
+}
+
+ShadowVolume::~ShadowVolume() {
+  delete[] vertices;
+  delete[] edges;
+}
+
+int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8_t *built_out) {
+  if (built_out) *built_out = 0;
+  const Mesh_Data *m = mesh ? mesh->System_Mesh() : nullptr;
+  if (!m) {
+    D3DError_Log.Error_Printf("ShadowVolume::BuildFromMesh - NULL pMesh");
+    return 0;
+  }
+  if (m->vertices.empty() || m->stride < 12) {
+    D3DError_Log.Error_Printf("ShadowVolume::BuildFromMesh - LockVertexBuffer FAILED");
+    return 0;
+  }
+  if (m->indices.empty()) {
+    D3DError_Log.Error_Printf("ShadowVolume::BuildFromMesh - LockIndexBuffer FAILED");
+    return 0;
+  }
+  const std::uint32_t faces = m->Face_Count();
+  if (faces >= MAX_SHADOW_FACES) {
+    D3DError_Log.Error_Printf("ShadowVolume::BuildFromMesh - dwNumFaces (%ld) >= MAX_SHADOW_FACES (%d)",
+                              static_cast<long>(faces), static_cast<int>(MAX_SHADOW_FACES));
+    return 0;
+  }
+  if (!edges) {
+    D3DError_Log.Error_Printf("ShadowVolume::BuildFromMesh - pEdges == NULL");
+    return 0;
+  }
+  const Topology &t = Topology_Of(*m);
+  g_lit.resize(t.face_count);
+  for (std::uint32_t f = 0; f < t.face_count; ++f)
+    g_lit[f] = Vec3_Dot(t.normals[f], light) >= 0.0f ? 1 : 0;
+  edge_count = 0;
+  vertex_count = 0;
+  const Vec3 push = Vec3_Scale(light, 10.0f);
+  const std::size_t edge_total = t.first.empty() ? 0 : t.first.size() - 1;
+  for (std::size_t e = 0; e < edge_total; ++e) {
+    const Edge_Face *outline = nullptr;
+    int lit = 0;
+    for (std::uint32_t k = t.first[e]; k < t.first[e + 1]; ++k)
+      if (g_lit[t.faces[k].face]) {
+        lit ^= 1;
+        outline = &t.faces[k];
+      }
+    if (!lit) continue;
+    if (vertex_count + 6 > MAX_SHADOW_VERTICES) {
+      // An outline this long would overrun the volume: no shadow rather than a wrong one.
+      D3DError_Log.Error_Printf("ShadowVolume::BuildFromMesh - too many vertices %ld max %ld",
+                                static_cast<long>(vertex_count + 6), static_cast<long>(MAX_SHADOW_VERTICES));
+      edge_count = vertex_count = 0;
+      return 0;
+    }
+    edges[edge_count * 2] = outline->a;
+    edges[edge_count * 2 + 1] = outline->b;
+    ++edge_count;
+    const Vec3 p = Position_Of(*m, outline->a), q = Position_Of(*m, outline->b);
+    const Vec3 p2 = Vec3_Subtract(p, push), q2 = Vec3_Subtract(q, push);
+    Vec3 *v = &vertices[vertex_count];
+    v[0] = p;
+    v[1] = q;
+    v[2] = p2;
+    v[3] = q;
+    v[4] = q2;
+    v[5] = p2;
+    vertex_count += 6;
+  }
+  if (built_out) *built_out = 1;
+  return 1;
+}
+
+int ShadowVolume::BuildFromMesh(const CD3DFile_Mesh *mesh, float light_x, float light_y, float light_z,
+                                const Gpu_Matrix *, std::uint8_t *built_out) {
+  return Build(mesh, {light_x, light_y, light_z}, built_out);
+}
+
+int ShadowVolume::BuildFromMeshUntextured(const CD3DFile_Mesh *mesh, float light_x, float light_y, float light_z,
+                                          const Gpu_Matrix *, std::uint8_t *built_out) {
+  return Build(mesh, {light_x, light_y, light_z}, built_out);
+}
+
+int ShadowVolume::Render(Gpu_Device *device) {
+  if (vertex_count < 3) return 1;
+  if (Gpu_Failed(device->Set_FVF(GPU_FVF_XYZ))) return 0;
+  return Gpu_Failed(device->Draw_Primitive_UP(GPU_PT_TRIANGLELIST, vertex_count / 3, vertices, sizeof(Vec3))) ? 0 : 1;
+}
+
+int ShadowVolume::Get_Edges(Shadow_Edge_Cache *cache) {
+  if (!cache) return 1;
+  if (cache->populated) {
+    D3DError_Log.Error_Printf("ShadowVolume::Get_Edges - edge list already populated");
+    return 0;
+  }
+  const int vertex_bytes = static_cast<int>(sizeof(Vec3) * (vertex_count ? vertex_count : 1));
+  const int edge_bytes = static_cast<int>(sizeof(std::uint16_t) * 2 * (edge_count ? edge_count : 1));
+  cache->vertices = static_cast<Vec3 *>(R3AVuzi.Malloc(vertex_bytes));
+  if (!cache->vertices) {
+    D3DError_Log.Error_Printf("ShadowVolume::Get_Edges - Malloc edges->vertices FAILED");
+    return 0;
+  }
+  cache->edges = static_cast<std::uint16_t *>(R3AVuzi.Malloc(edge_bytes));
+  if (!cache->edges) {
+    R3AVuzi.Free(cache->vertices, static_cast<std::uint32_t>(vertex_bytes));
+    cache->vertices = nullptr;
+    D3DError_Log.Error_Printf("ShadowVolume::Get_Edges - Malloc edges->edges FAILED");
+    return 0;
+  }
+  std::memcpy(cache->vertices, vertices, sizeof(Vec3) * vertex_count);
+  std::memcpy(cache->edges, edges, sizeof(std::uint16_t) * 2 * edge_count);
+  cache->vertex_count = vertex_count;
+  cache->edge_count = edge_count * 2;
+  cache->populated = 1;
+  return 1;
+}
+
+int ShadowVolume::Set_Edges(Shadow_Edge_Cache *cache) {
+  if (!cache || !cache->populated || !cache->vertices || !cache->edges) {
+    D3DError_Log.Error_Printf("ShadowVolume::Set_Edges - edge list not populated");
+    return 0;
+  }
+  if (cache->edge_count > MAX_SHADOW_EDGE_ENTRIES) {
+    D3DError_Log.Error_Printf("ShadowVolume::Set_Edges - too many edges %ld max %ld",
+                              static_cast<long>(cache->edge_count), static_cast<long>(MAX_SHADOW_EDGE_ENTRIES));
+    return 0;
+  }
+  if (cache->vertex_count > MAX_SHADOW_VERTICES) {
+    D3DError_Log.Error_Printf("ShadowVolume::Set_Edges - too many vertices %ld max %ld",
+                              static_cast<long>(cache->vertex_count), static_cast<long>(MAX_SHADOW_VERTICES));
+    return 0;
+  }
+  std::memcpy(vertices, cache->vertices, sizeof(Vec3) * cache->vertex_count);
+  std::memcpy(edges, cache->edges, sizeof(std::uint16_t) * cache->edge_count);
+  vertex_count = cache->vertex_count;
+  edge_count = cache->edge_count / 2;
+  return 1;
+}
+
+// ------------------------------------------------------------------------------------------ life cycle
+
+int Shadow::One_Time_Init() {
+  TRACE_METHOD("Shadow::One_Time_Init");
+  if (!volume) volume = new ShadowVolume;
+  if (!volume || !volume->vertices || !volume->edges) {
+    D3DError_Log.Error_Printf("Shadow::OneTimeInit - NULL ShadowVolume");
+    return 0;
+  }
+  return 1;
+}
+
+int Shadow::Cleanup() {
+  TRACE_METHOD("Shadow::Cleanup");
+  delete volume;
+  volume = nullptr;
+  g_topologies.clear();
+  return 1;
+}
+
+int Shadow::InitDeviceObjects(Gpu_Device *device) {
+  TRACE_METHOD("Shadow::InitDeviceObjects");
+  if (!device) return 1;
+  stencil_ok = device->Get_Caps().stencil_bits > 0 ? 1 : 0;
+  if (!stencil_ok) {
+    static bool told = false;
+    if (!told) D3DError_Log.Log_Printf("Shadow::InitDeviceObjects - the device has no stencil buffer: no shadows");
+    told = true;
+  }
+  delete quad;
+  quad = nullptr;
+  if (Gpu_Failed(device->Create_Vertex_Buffer(4 * sizeof(Shadow_Quad_Vertex), GPU_USAGE_WRITEONLY | GPU_USAGE_DYNAMIC,
+                                              SHADOW_QUAD_FVF, &quad))) {
+    D3DError_Log.Error_Printf("Shadow::InitDeviceObjects - CreateVertexBuffer FAILED");
+    quad = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+int Shadow::RestoreDeviceObjects(Gpu_Device *, unsigned width, unsigned height) {
+  TRACE_METHOD("Shadow::RestoreDeviceObjects");
+  quad_width = width;
+  quad_height = height;
+  colour = 0x7F000000u;
+  return quad ? Fill_Quad() : 1;
+}
+
+int Shadow::DeleteDeviceObjects() {
+  TRACE_METHOD("Shadow::DeleteDeviceObjects");
+  delete quad;
+  quad = nullptr;
+  return 1;
+}
+
+int Shadow::Fill_Quad() {
+  void *p = nullptr;
+  if (!quad || Gpu_Failed(quad->Lock(0, 0, &p, GPU_LOCK_DISCARD))) return 0;
+  const float w = static_cast<float>(quad_width), h = static_cast<float>(quad_height);
+  const Shadow_Quad_Vertex v[4] = {
+      {0, h, 0, 1, colour}, {0, 0, 0, 1, colour}, {w, h, 0, 1, colour}, {w, 0, 0, 1, colour}};
+  std::memcpy(p, v, sizeof v);
+  quad->Unlock();
+  return 1;
+}
+
+int Shadow::Set_Colour(std::uint32_t argb) {
+  colour = argb;
+  return Fill_Quad();
+}
+
+int Shadow::Cleanup_Edge_List(Shadow_Edge_Cache *cache) {
+  if (!cache) return 1;
+  if (cache->vertices)
+    R3AVuzi.Free(cache->vertices,
+                 static_cast<std::uint32_t>(sizeof(Vec3) * (cache->vertex_count ? cache->vertex_count : 1)));
+  if (cache->edges)
+    R3AVuzi.Free(cache->edges,
+                 static_cast<std::uint32_t>(sizeof(std::uint16_t) * (cache->edge_count ? cache->edge_count : 2)));
+  const std::uint8_t wanted = cache->wanted;
+  std::memset(cache, 0, sizeof *cache);
+  // The owner still wants its volume kept: the next frame builds it afresh.
+  cache->wanted = wanted;
+  return 1;
+}
+
+// --------------------------------------------------------------------------------------------- drawing
+
+int Shadow::Render_Mesh(Gpu_Device *device, const Gpu_Caps &caps, CD3DFile_Mesh *mesh, const Gpu_Matrix *world,
+                        const Vec3 &light_vector, bool draw_now, Shadow_Edge_Cache *cache) {
+  if (!volume) {
+    D3DError_Log.Error_Printf("Render::Render_Mesh - NULL ShadowVolume");
+    return 0;
+  }
+  Gpu_Matrix inverse = Mat_Identity();
+  if (world && !Mat_Inverse(*world, inverse)) return 1; // a flattened owner casts nothing
+  const Vec3 light = Vec3_Transform_Coord(light_vector, inverse);
+  volume->vertex_count = 0;
+  if (cache && cache->populated) {
+    if (!volume->Set_Edges(cache)) {
+      D3DError_Log.Error_Printf("Shadow::Render_Mesh -m_pShadowVolume->Set_Edges FAILED");
+      return 0;
+    }
+  } else {
+    std::uint8_t built = 0;
+    const std::uint32_t size = mesh ? mesh->Vertex_Size() : 0;
+    if (size == 32) {
+      if (!volume->BuildFromMesh(mesh, light.x, light.y, light.z, world, &built)) {
+        D3DError_Log.Error_Printf("Shadow::Render_Mesh - BuildFromMesh FAILED");
+        return 0;
+      }
+    } else if (size == 24) {
+      if (!volume->BuildFromMeshUntextured(mesh, light.x, light.y, light.z, world, &built)) {
+        D3DError_Log.Error_Printf("Shadow::Render_Mesh - BuildFromMeshUntextured FAILED");
+        return 0;
+      }
+    } else {
+      if (!Refused(mesh))
+        D3DError_Log.Error_Printf("Shadow::Render_Mesh - INVALID VERTEX SIZE %d expect 32 (textured) 24 (non textured)",
+                                  static_cast<int>(size));
+      Refuse(mesh);
+      return 1;
+    }
+    if (cache && cache->wanted && !volume->Get_Edges(cache)) {
+      D3DError_Log.Error_Printf("Shadow::Render_Mesh -m_pShadowVolume->Get_Edges FAILED");
+      return 0;
+    }
+  }
+  if (!RenderShadow(device, caps, world)) {
+    D3DError_Log.Error_Printf("Shadow::Render_Mesh - RenderShadow FAILED");
+    return 0;
+  }
+  if (draw_now && !DrawShadow(device)) {
+    D3DError_Log.Error_Printf("Shadow::Render_Mesh - DrawShadow FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+int Shadow::Render_Sun_Shadows(Gpu_Device *device, const Gpu_Caps &caps, CD3DFile_Mesh *mesh, const Gpu_Matrix *world,
+                               const Vec3 &position, Shadow_Edge_Cache *cache, bool *cast_out) {
+  Vec3 vector = position;
+  float range = 0.0f, intensity = 0.0f;
+  std::uint8_t casts = 0;
+  if (cast_out) *cast_out = false;
+  if (!D3DLights.Get_Shadow(0, &vector, &range, &intensity, &casts)) {
+    D3DError_Log.Error_Printf("Shadow::Render_Sun_Shadows - D3DLights.Get_Shadow FAILED");
+    return 0;
+  }
+  if (!casts) return 1;
+  if (!Render_Mesh(device, caps, mesh, world, Vec3_Scale(vector, -10000.0f), false, cache)) {
+    D3DError_Log.Error_Printf("Shadow::Render_Sun_Shadows - Render_Mesh FAILED");
+    return 0;
+  }
+  if (cast_out) *cast_out = true;
+  return 1;
+}
+
+int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world) {
+  if (!volume || volume->vertex_count < 3) return 1;
+  bool ok = Set(device, GPU_RS_ZWRITEENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
+            Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) && Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
+            Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
+            Set(device, GPU_RS_STENCILFAIL, GPU_STENCILOP_KEEP) && Set(device, GPU_RS_STENCILREF, 1) &&
+            Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) && Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) &&
+            Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) && Set(device, GPU_RS_ALPHABLENDENABLE, 1) &&
+            Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) && Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE) &&
+            // Nothing visible is written either way; with the colour writes off a software device
+            // skips the blending of every pixel the volume covers.
+            Set(device, GPU_RS_COLORWRITEENABLE, 0);
+  // Nor is anything lit: the device can skip its lighting for every corner of the volume.
+  const std::uint32_t lighting = device->Get_Render_State(GPU_RS_LIGHTING);
+  ok = ok && Set(device, GPU_RS_LIGHTING, 0);
+  if (ok && world) ok = !Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, *world));
+  if (!ok) return 0;
+  if (caps.two_sided_stencil) {
+    // Front faces count up and back faces down in the one draw.
+    ok = Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 1) && Set(device, GPU_RS_CCW_STENCILFUNC, GPU_CMP_ALWAYS) &&
+         Set(device, GPU_RS_CCW_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
+         Set(device, GPU_RS_CCW_STENCILFAIL, GPU_STENCILOP_KEEP) &&
+         Set(device, GPU_RS_CCW_STENCILPASS, GPU_STENCILOP_DECR) && Set(device, GPU_RS_CULLMODE, GPU_CULL_NONE);
+    if (ok && !volume->Render(device)) {
+      D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
+      return 0;
+    }
+    ok = ok && Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 0);
+  } else {
+    if (!volume->Render(device)) {
+      D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
+      return 0;
+    }
+    ok = Set(device, GPU_RS_CULLMODE, GPU_CULL_CW) && Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_DECR);
+    if (ok && !volume->Render(device)) {
+      D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
+      return 0;
+    }
+  }
+  ++volumes_drawn;
+  return ok && Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) && Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
+                 Set(device, GPU_RS_ZWRITEENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
+                 Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
+                 Set(device, GPU_RS_COLORWRITEENABLE,
+                     GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN | GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA) &&
+                 Set(device, GPU_RS_LIGHTING, lighting)
+             ? 1
+             : 0;
+}
+
+int Shadow::DrawShadow(Gpu_Device *device) {
+  if (!quad) return 0;
+  bool ok = Set(device, GPU_RS_ZENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
+            Set(device, GPU_RS_ALPHABLENDENABLE, 1) && Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA) &&
+            Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA) &&
+            !Gpu_Failed(device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAARG2, GPU_TA_DIFFUSE)) &&
+            !Gpu_Failed(device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_MODULATE)) &&
+            Set(device, GPU_RS_STENCILREF, 1) && Set(device, GPU_RS_STENCILFUNC, GPU_CMP_LESSEQUAL) &&
+            Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_ZERO);
+  if (!ok) return 0;
+  // The quad has no texture coordinates: with no texture its colour is the vertices' own.
+  device->Set_Texture(0, nullptr);
+  device->Set_FVF(SHADOW_QUAD_FVF);
+  device->Set_Stream_Source(0, quad, 0, sizeof(Shadow_Quad_Vertex));
+  device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, 0, 2);
+  return Set(device, GPU_RS_ZENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
+                 Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
+                 !Gpu_Failed(device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1))
+             ? 1
+             : 0;
+}
+
+// ---------------------------------------------------------------------------------------------- passes
+
+namespace {
+
+struct Pass_Texts {
+  const char *get_shadow, *set_colour, *render_all, *draw_shadow, *light_get_shadow, *light_set_colour, *light_render;
+};
+
+constexpr Pass_Texts kOpaque_Texts = {
+    "Render::Render Shadows - D3DLights.Get_Shadow FAILED", "Render::Render Shadows - Set Colour FAILED",
+    "Render::Render_Shadows - Shadow.Render All FAILED",    "Render::Render_Shadows - D3DShadow.DrawShadow FAILED",
+    "Shadow::Render_Shadows - D3DLights.Get_Shadow FAILED", "Shadow::Render_Shadows - Set Colour FAILED",
+    "Render::Render_Shadows - Shadow.Render All FAILED"};
+constexpr Pass_Texts kTransparent_Texts = {"Shadow::Render_Transparent_Shadows - D3DLights.Get_Shadow FAILED",
+                                           "Shadow::Render_Trans_Shadows - Set Colour FAILED",
+                                           "Shadow::Render_Trans_Shadows - Render_Mesh FAILED",
+                                           "Render::Render_Trans_Shadows - D3DShadow.DrawShadow FAILED",
+                                           "Shadow::Render_Trans_Shadows - D3DLights.Get_Shadow FAILED",
+                                           "Shadow::Render_Trans_Shadows - Set Colour FAILED",
+                                           "Shadow::Render_Trans_Shadows - Render_Mesh FAILED"};
+
+bool Casts(const Render_Record &r) { return r.mesh && r.shadow && r.world && !Refused(r.mesh); }
+
+// One record whose volume cannot be made is reported once and goes without a shadow from then on.
+void Drop(const Render_Record &r, const char *text) {
+  D3DError_Log.Error_Printf("%s", text);
+  Refuse(r.mesh);
+}
+
+int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, const Render_Record *records, int count,
+                  bool transparent) {
+  // Shadows off cost nothing; a device without stencil never draws them.
+  if (!D3DGlobals.shadows || !shadow.stencil_ok || !records || count <= 0 || !shadow.quad) return 1;
+  const Pass_Texts &t = transparent ? kTransparent_Texts : kOpaque_Texts;
+  int any = 0;
+  for (int i = 0; i < count && !any; ++i)
+    any = Casts(records[i]);
+  if (!any) return 1;
+
+  Vec3 vector{0, 0, 0};
+  float range = 0.0f, intensity = 0.0f;
+  std::uint8_t casts = 0;
+  if (!D3DLights.Get_Shadow(0, &vector, &range, &intensity, &casts)) {
+    D3DError_Log.Error_Printf("%s", t.get_shadow);
+    return 0;
+  }
+  if (transparent) intensity *= 0.8f;
+  int passes = 0;
+  if (casts && intensity > 0.019f) {
+    if (!transparent && !shadow.Set_Colour(Shadow_Alpha(intensity))) {
+      D3DError_Log.Error_Printf("%s", t.set_colour);
+      return 0;
+    }
+    bool cast = false;
+    for (int i = 0; i < count; ++i) {
+      const Render_Record &r = records[i];
+      if (!Casts(r)) continue;
+      bool this_cast = false;
+      const Vec3 position{r.x, r.y, r.z};
+      if (!shadow.Render_Sun_Shadows(device, caps, r.mesh, r.world, position, r.edge_list_slot, &this_cast)) {
+        Drop(r, t.render_all);
+        continue;
+      }
+      cast = cast || this_cast;
+    }
+    if (transparent && cast && !shadow.Set_Colour(Shadow_Alpha(intensity))) {
+      D3DError_Log.Error_Printf("%s", t.set_colour);
+      return 0;
+    }
+    if ((!transparent || cast) && !shadow.DrawShadow(device)) {
+      D3DError_Log.Error_Printf("%s", t.draw_shadow);
+      return 0;
+    }
+    passes = 1;
+  }
+
+  // The other lights, within the count of shadow casters the lights module keeps.
+  if (D3DLights.shadow_casters < 2 || (!transparent && D3DBomber.fly_in)) return 1;
+  const float sun = (D3DSun.colour[0] + D3DSun.colour[1] + D3DSun.colour[2]) / 3.0f;
+  const float cap = transparent ? 0.32f : 0.45f;
+  const int slots = std::min(D3DLights.limit, static_cast<std::int32_t>(LIGHT_SLOTS));
+  for (int slot = 1; slot < slots && passes < D3DLights.shadow_casters; ++slot) {
+    Vec3 zero{0, 0, 0};
+    if (!D3DLights.Get_Shadow(slot, &zero, &range, &intensity, &casts)) {
+      D3DError_Log.Error_Printf("%s", t.light_get_shadow);
+      return 0;
+    }
+    const float strength = Clamp(intensity - sun, 0.0f, cap);
+    if (!casts || strength <= 0.0f) continue;
+    if (!shadow.Set_Colour(Shadow_Alpha(strength))) {
+      D3DError_Log.Error_Printf("%s", t.light_set_colour);
+      return 0;
+    }
+    for (int i = 0; i < count; ++i) {
+      const Render_Record &r = records[i];
+      if (!Casts(r)) continue;
+      Vec3 v{r.x, r.y, r.z};
+      std::uint8_t record_casts = 0;
+      if (!D3DLights.Get_Shadow(slot, &v, &range, &intensity, &record_casts)) {
+        D3DError_Log.Error_Printf("%s", t.light_get_shadow);
+        return 0;
+      }
+      if (!shadow.Render_Mesh(device, caps, r.mesh, r.world, Vec3_Scale(v, -10000.0f), false, nullptr))
+        Drop(r, t.light_render);
+    }
+    if (!shadow.DrawShadow(device)) {
+      D3DError_Log.Error_Printf("%s", t.draw_shadow);
+      return 0;
+    }
+    ++passes;
+  }
+  return 1;
+}
+
+} // namespace
+
+int Shadow::Render_Opaque_Shadows(Gpu_Device *device, const Gpu_Caps &caps, const Render_Record *records, int count) {
+  return Shadow_Passes(*this, device, caps, records, count, false);
+}
+
+int Shadow::Render_Transparent_Shadows(Gpu_Device *device, const Gpu_Caps &caps, const Render_Record *records,
+                                       int count) {
+  return Shadow_Passes(*this, device, caps, records, count, true);
+}

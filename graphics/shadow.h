@@ -1,21 +1,100 @@
-// The stencil shadow volumes. Its own work comes later; for now it holds its place in the life cycle.
+// Stencil shadow volumes. For each shadow-casting light a mesh's silhouette, as the light sees it, is
+// stretched away from the light into a volume; its front faces count up and its back faces count down
+// in the stencil buffer, and one translucent black quad over the screen darkens every pixel left inside
+// a volume. The sun's volumes are cached per owner; other lights build theirs every frame.
 #pragma once
-#include "shell/pending_module.h"
+#include "platform/gpu.h"
+#include "platform/maths.h"
 
-struct Gpu_Caps;
-struct Shadow_Edge_Cache;
+#include <cstdint>
+
+class CD3DFile_Mesh;
 struct Render_Record;
 
-class Shadow : public Pending_Module {
+constexpr std::uint32_t MAX_SHADOW_FACES = 11000;
+constexpr std::uint32_t MAX_SHADOW_VERTICES = 33000;
+constexpr std::uint32_t MAX_SHADOW_EDGES = 33000;            // pairs of vertex indices
+constexpr std::uint32_t MAX_SHADOW_EDGE_ENTRIES = 2 * 33000; // indices in a cached list
+
+// The sun's volume of one owner, kept inside the owner's own record so that a structure that never
+// turns builds it once. The owner frees it with Shadow::Cleanup_Edge_List when it goes or turns.
+struct Shadow_Edge_Cache {
+  Vec3 *vertices;
+  std::uint16_t *edges;
+  std::uint32_t vertex_count;
+  std::uint32_t edge_count; // index entries (two per edge)
+  std::uint8_t populated;
+  std::uint8_t wanted; // the owner asks for caching
+};
+
+// The one volume being built and drawn. Its arrays are made once at start-up.
+class ShadowVolume {
 public:
-  Shadow() : Pending_Module("Shadow") {}
-  int Cleanup_Edge_List(Shadow_Edge_Cache *) { return 1; }
-  // The shadow passes over the opaque and the transparent mesh queues; they draw nothing until the
-  // shadow volumes are built.
-  int Render_Opaque_Shadows(Gpu_Device *, const Gpu_Caps &, const Render_Record *, int) { return 1; }
-  int Render_Transparent_Shadows(Gpu_Device *, const Gpu_Caps &, const Render_Record *, int) { return 1; }
-  using Pending_Module::RestoreDeviceObjects;
-  int RestoreDeviceObjects(Gpu_Device *device, unsigned, unsigned) { return Pending_Module::RestoreDeviceObjects(device); }
+  ShadowVolume();
+  ~ShadowVolume();
+  ShadowVolume(const ShadowVolume &) = delete;
+  ShadowVolume &operator=(const ShadowVolume &) = delete;
+
+  // 32-byte vertices (position, normal, texture coordinates) and 24-byte ones (position, normal).
+  int BuildFromMesh(const CD3DFile_Mesh *mesh, float light_x, float light_y, float light_z, const Gpu_Matrix *world,
+                    std::uint8_t *built_out);
+  int BuildFromMeshUntextured(const CD3DFile_Mesh *mesh, float light_x, float light_y, float light_z,
+                              const Gpu_Matrix *world, std::uint8_t *built_out);
+  int Render(Gpu_Device *device);
+  int Get_Edges(Shadow_Edge_Cache *cache);
+  int Set_Edges(Shadow_Edge_Cache *cache);
+
+  Vec3 *vertices = nullptr;
+  std::uint16_t *edges = nullptr; // pairs
+  std::uint32_t vertex_count = 0;
+  std::uint32_t edge_count = 0; // pairs
+
+private:
+  int Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8_t *built_out);
+};
+
+// The darkening quad's vertices: pre-transformed position and colour.
+struct Shadow_Quad_Vertex {
+  float x, y, z, rhw;
+  std::uint32_t colour;
+};
+static_assert(sizeof(Shadow_Quad_Vertex) == 20);
+constexpr std::uint32_t SHADOW_QUAD_FVF = GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE;
+
+class Shadow {
+public:
+  ShadowVolume *volume = nullptr;
+  Gpu_Vertex_Buffer *quad = nullptr;
+  std::uint32_t quad_width = 0, quad_height = 0;
+  std::uint32_t colour = 0x7F000000u;
+  // Cleared on a device without a stencil buffer: the game then runs without shadows.
+  std::uint8_t stencil_ok = 1;
+  // Volumes drawn into the stencil since start-up, for tests and the benchmark.
+  std::uint64_t volumes_drawn = 0;
+
+  int One_Time_Init();
+  int Cleanup();
+  int InitDeviceObjects(Gpu_Device *device);
+  int RestoreDeviceObjects(Gpu_Device *device, unsigned width, unsigned height);
+  int InvalidateDeviceObjects() { return 1; }
+  int DeleteDeviceObjects();
+  int Frame_Move(Gpu_Device *, float) { return 1; }
+
+  int Cleanup_Edge_List(Shadow_Edge_Cache *cache);
+  int Render_Mesh(Gpu_Device *device, const Gpu_Caps &caps, CD3DFile_Mesh *mesh, const Gpu_Matrix *world,
+                  const Vec3 &light_vector, bool draw_now, Shadow_Edge_Cache *cache);
+  int Render_Sun_Shadows(Gpu_Device *device, const Gpu_Caps &caps, CD3DFile_Mesh *mesh, const Gpu_Matrix *world,
+                         const Vec3 &position, Shadow_Edge_Cache *cache, bool *cast_out = nullptr);
+  int RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world);
+  int DrawShadow(Gpu_Device *device);
+  int Set_Colour(std::uint32_t argb);
+
+  // The shadow passes over the opaque and the transparent mesh queues.
+  int Render_Opaque_Shadows(Gpu_Device *device, const Gpu_Caps &caps, const Render_Record *records, int count);
+  int Render_Transparent_Shadows(Gpu_Device *device, const Gpu_Caps &caps, const Render_Record *records, int count);
+
+private:
+  int Fill_Quad();
 };
 
 extern Shadow D3DShadow;

@@ -1,14 +1,37 @@
-// The sphere-mapped effect. Its own work comes later; for now it holds its place in the life cycle.
+// The chrome ship: with the shiny-ship option on, the player ships are drawn from the module's own copy
+// of the ship model through an effect whose vertex program turns the view direction reflected about
+// each normal into sphere-map texture coordinates on "Textures\sphere_map.bmp".
 #pragma once
-#include "shell/pending_module.h"
+#include "platform/gpu.h"
 
-class SphereMap : public Pending_Module {
+#include <cstdint>
+
+class CD3DFile_Mesh;
+
+constexpr int SPHERE_MAP_TEXTURE = 153;
+
+class SphereMap {
 public:
-  SphereMap() : Pending_Module("SphereMap") {}
-  unsigned char vertex_shader_ok = 0;
-  // Whether the shiny ships are drawn through the effect; until it is built they are drawn normally.
-  unsigned char ready = 0;
-  int Render(Gpu_Device *, const struct Gpu_Matrix *) { return 1; }
+  Gpu_Matrix projection{}, view{}, world{};
+  CD3DFile_Mesh *shiny_ship = nullptr;
+  Gpu_Effect *effect = nullptr;
+  // Set while the device is confirmed: its vertex processing can run the effect.
+  std::uint8_t vertex_shader_ok = 0;
+  // The ships are drawn through the effect only while this is set: a capable device, the effect
+  // compiled and the model loaded.
+  std::uint8_t ready = 0;
+
+  int One_Time_Init();
+  int Cleanup();
+  int Frame_Move(Gpu_Device *, float) { return 1; }
+  int InitDeviceObjects(Gpu_Device *device);
+  int RestoreDeviceObjects(Gpu_Device *device);
+  int InvalidateDeviceObjects();
+  int DeleteDeviceObjects();
+  int Render(Gpu_Device *device, const Gpu_Matrix *world);
 };
+
+// The effect's vertex program, kept with the program.
+extern const char *const SPHERE_MAP_EFFECT_SOURCE;
 
 extern SphereMap D3DSphereMap;

@@ -53,8 +53,9 @@ int Sun::Cleanup() {
 int Sun::Spawn() {
   direction = kSpawn_Direction;
   position = Vec3{-direction.x, -direction.y, -direction.z};
+  // The sun is the light that casts the play-field's shadows.
   light_slot = D3DLights.Request_Light_Ex(position.x, position.y, position.z, kSpawn_Map, kSpawn_Index, 100.0f, 0.0f,
-                                          0.0f, 0.0f, GPU_LIGHT_DIRECTIONAL, direction.x, direction.y, direction.z, 0);
+                                          0.0f, 0.0f, GPU_LIGHT_DIRECTIONAL, direction.x, direction.y, direction.z, 1);
   if (light_slot < 0) return Fail("Sun::Spawn - D3DLights.Request_Light_Ex FAILED");
   brightness = target_brightness = Scale();
   transition_state = SUN_DONE;

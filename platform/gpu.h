@@ -93,6 +93,9 @@ struct Gpu_Caps {
   std::uint32_t max_multisample = 4; // largest sample count offered
   bool rendertarget_postpixelshader_blending = true;
   bool dxt_textures = true; // DXT1/3/5 textures upload as they are; else the caller decodes them
+  std::uint32_t stencil_bits = 8;       // 0: no stencil buffer, so no shadow volumes
+  bool two_sided_stencil = true;        // both faces' stencil operations in one draw
+  bool render_target_textures = true;   // textures that can be drawn into (framebuffer objects)
 };
 
 struct Gpu_Display_Mode {
@@ -402,6 +405,19 @@ public:
   virtual GPU_RESULT Unlock_Rect(std::uint32_t level) = 0;
 };
 
+// A vertex program of the game's own drawn with one texture alone and no lighting (the chrome ship).
+// On the OpenGL device its source is the body of a GLSL 3.30 vertex shader that reads `in_position`
+// and `in_normal`, writes `v_uv`, and passes its clip-space position through `Device_Position`.
+// Values are kept by name and sent when it draws; while it is begun every draw goes through it.
+class Gpu_Effect {
+public:
+  virtual ~Gpu_Effect() = default;
+  virtual GPU_RESULT Set_Matrix(const char *name, const Gpu_Matrix &matrix) = 0;
+  virtual GPU_RESULT Set_Vector(const char *name, float x, float y, float z, float w) = 0;
+  // Sampled with wrapping and linear filtering.
+  virtual GPU_RESULT Set_Texture(Gpu_Texture *texture) = 0;
+};
+
 // Bytes of one level of a format: rows of pixels, or rows of 4x4 blocks for DXT.
 std::uint32_t Gpu_Level_Pitch(Gpu_Format format, std::uint32_t width);
 std::uint32_t Gpu_Level_Rows(Gpu_Format format, std::uint32_t height);
@@ -494,6 +510,10 @@ public:
   // Draws into a render-target texture (with a depth and stencil buffer of its size); null: the back buffer.
   virtual GPU_RESULT Set_Render_Target(Gpu_Texture *target) = 0;
 
+  // Effects: compiled from source (0 and nothing made when it does not compile); Begin_Effect (null ends).
+  virtual GPU_RESULT Create_Effect(const char *source, Gpu_Effect **out) = 0;
+  virtual GPU_RESULT Begin_Effect(Gpu_Effect *effect) = 0;
+
   // Drawing.
   virtual GPU_RESULT Set_Stream_Source(std::uint32_t stream, Gpu_Vertex_Buffer *buffer, std::uint32_t offset,
                                        std::uint32_t stride) = 0;
@@ -584,6 +604,7 @@ struct Gpu_Null_Config {
   bool fail_set_light = false;
   bool fail_set_texture = false;
   bool fail_create_resource = false;
+  bool fail_create_effect = false; // the effect's source does not compile
 };
 Gpu_System *Gpu_Create_Null_System(Gpu_Null_Config *config, std::vector<std::string> *call_log);
 

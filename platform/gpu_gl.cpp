@@ -544,6 +544,78 @@ private:
   std::vector<std::vector<std::uint8_t>> levels_;
 };
 
+// ------------------------------------------------------------------------------------------ effects
+
+// What every effect's vertex source is given, and the one colouring its draws share: the texture alone.
+const char *kEffect_Header = R"(#version 330 core
+layout(location = 0) in vec3 in_position;
+layout(location = 1) in vec3 in_normal;
+out vec2 v_uv;
+uniform float u_y_sign;
+// Direct3D's depth runs 0..w and a texture target is drawn upside down.
+vec4 Device_Position(vec4 clip) {
+  clip.z = clip.z * 2.0 - clip.w;
+  clip.y *= u_y_sign;
+  return clip;
+}
+)";
+
+const char *kEffect_Fragment = R"(#version 330 core
+in vec2 v_uv;
+out vec4 out_colour;
+uniform sampler2D u_texture;
+void main() { out_colour = texture(u_texture, v_uv); }
+)";
+
+class GL_Effect : public Gpu_Effect {
+public:
+  explicit GL_Effect(GLuint program) : program_(program) {}
+  ~GL_Effect() override { glDeleteProgram(program_); }
+  GPU_RESULT Set_Matrix(const char *name, const Gpu_Matrix &m) override {
+    if (!name) return GPU_E_INVALIDCALL;
+    Value &v = values_[name];
+    std::memcpy(v.f, &m.m[0][0], sizeof v.f);
+    v.matrix = true;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Vector(const char *name, float x, float y, float z, float w) override {
+    if (!name) return GPU_E_INVALIDCALL;
+    Value &v = values_[name];
+    v.f[0] = x;
+    v.f[1] = y;
+    v.f[2] = z;
+    v.f[3] = w;
+    v.matrix = false;
+    return GPU_OK;
+  }
+  GPU_RESULT Set_Texture(Gpu_Texture *texture) override {
+    texture_ = texture;
+    return GPU_OK;
+  }
+  // Binds the program and sends every value; the caller binds the texture.
+  void Use(float y_sign) {
+    glUseProgram(program_);
+    for (auto &entry : values_) {
+      GLint at = glGetUniformLocation(program_, entry.first.c_str());
+      if (at < 0) continue;
+      if (entry.second.matrix) glUniformMatrix4fv(at, 1, GL_FALSE, entry.second.f);
+      else glUniform4fv(at, 1, entry.second.f);
+    }
+    glUniform1f(glGetUniformLocation(program_, "u_y_sign"), y_sign);
+    glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+  }
+  Gpu_Texture *Texture() const { return texture_; }
+
+private:
+  struct Value {
+    float f[16] = {};
+    bool matrix = false;
+  };
+  GLuint program_;
+  std::map<std::string, Value> values_;
+  Gpu_Texture *texture_ = nullptr;
+};
+
 // Program key bits.
 enum : std::uint32_t {
   KEY_RHW = 1,
@@ -590,6 +662,7 @@ public:
     if (ramp_texture_) glDeleteTextures(1, &ramp_texture_);
     if (white_texture_) glDeleteTextures(1, &white_texture_);
     if (sampler_) glDeleteSamplers(1, &sampler_);
+    if (effect_sampler_) glDeleteSamplers(1, &effect_sampler_);
     if (lights_ubo_) glDeleteBuffers(1, &lights_ubo_);
     if (up_buffer_) glDeleteBuffers(1, &up_buffer_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -888,6 +961,25 @@ public:
     Gpu_Surface_Desc d = t ? t->Level_Desc(0) : Gpu_Surface_Desc{format_, width_, height_};
     Set_Viewport({0, 0, d.width, d.height, 0.0f, 1.0f});
     raster_dirty_ = true;
+    return GPU_OK;
+  }
+  GPU_RESULT Create_Effect(const char *source, Gpu_Effect **out) override {
+    if (!out || !source) return GPU_E_INVALIDCALL;
+    *out = nullptr;
+    std::string vertex = std::string(kEffect_Header) + source;
+    GLuint program = Link(vertex.c_str(), kEffect_Fragment);
+    current_program_ = nullptr;
+    if (!program) return GPU_E_FAIL;
+    *out = new GL_Effect(program);
+    return GPU_OK;
+  }
+  GPU_RESULT Begin_Effect(Gpu_Effect *effect) override {
+    effect_ = static_cast<GL_Effect *>(effect);
+    // The fixed pipeline takes its program, texture and sampler back at its next draw.
+    current_program_ = nullptr;
+    bound_texture_ = ~0u;
+    sampler_dirty_ = true;
+    bound_layout_buffer_ = 0;
     return GPU_OK;
   }
   GPU_RESULT Set_Stream_Source(std::uint32_t stream, Gpu_Vertex_Buffer *buffer, std::uint32_t offset,
@@ -1309,6 +1401,7 @@ private:
   bool Prepare(GLuint buffer, std::uint32_t offset, std::uint32_t stride) {
     std::uint32_t fvf = state_.fvf;
     if (!Gpu_FVF_Size(fvf)) return false;
+    if (effect_) return Prepare_Effect(buffer, offset, stride);
     Bind_Target();
     if (raster_dirty_) Apply_Raster();
     if (sampler_dirty_) Apply_Sampler();
@@ -1393,6 +1486,45 @@ private:
       bound_layout_stride_ = stride;
       bound_layout_fvf_ = fvf;
     }
+    return true;
+  }
+
+  // A draw through an effect: its program and texture, position and normal from the stream.
+  bool Prepare_Effect(GLuint buffer, std::uint32_t offset, std::uint32_t stride) {
+    std::uint32_t fvf = state_.fvf;
+    if ((fvf & GPU_FVF_POSITION_MASK) != GPU_FVF_XYZ) return false;
+    Bind_Target();
+    if (raster_dirty_) Apply_Raster();
+    effect_->Use(Drawing_To_Texture() ? -1.0f : 1.0f);
+    current_program_ = nullptr;
+    if (!effect_sampler_) {
+      glGenSamplers(1, &effect_sampler_);
+      glSamplerParameteri(effect_sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glSamplerParameteri(effect_sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      glSamplerParameteri(effect_sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glSamplerParameteri(effect_sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    GL_Texture *t = static_cast<GL_Texture *>(effect_->Texture());
+    if (t && t->Is_Target() && t == state_.render_target) t = nullptr;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t ? t->Name() : 0);
+    glBindSampler(0, effect_sampler_);
+    bound_texture_ = ~0u;
+    sampler_dirty_ = true;
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    auto pointer = [](std::uintptr_t a) { return reinterpret_cast<const void *>(a); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), pointer(offset));
+    if (fvf & GPU_FVF_NORMAL) {
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), pointer(offset + 12u));
+    } else {
+      glDisableVertexAttribArray(1);
+      glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
+    }
+    for (GLuint a = 2; a <= 4; ++a) glDisableVertexAttribArray(a);
+    bound_layout_buffer_ = 0; // the fixed pipeline lays out its own attributes again
     return true;
   }
 
@@ -1482,6 +1614,8 @@ private:
   GLuint fbo_ = 0, msaa_fbo_ = 0, colour_texture_ = 0, msaa_colour_ = 0, depth_ = 0;
   GLuint copy_program_ = 0, ramp_texture_ = 0, copy_vao_ = 0, vao_ = 0, white_texture_ = 0;
   GLuint up_buffer_ = 0, lights_ubo_ = 0, sampler_ = 0;
+  GL_Effect *effect_ = nullptr;
+  GLuint effect_sampler_ = 0;
   bool ramp_set_ = false, in_scene_ = false, direct_ = false, window_has_depth_ = false;
   std::uint32_t width_ = 0, height_ = 0;
   Gpu_Format format_ = GPU_FMT_X8R8G8B8;

@@ -67,6 +67,13 @@ private:
   std::vector<std::vector<std::uint8_t>> levels_;
 };
 
+class Null_Effect : public Gpu_Effect {
+public:
+  GPU_RESULT Set_Matrix(const char *, const Gpu_Matrix &) override { return GPU_OK; }
+  GPU_RESULT Set_Vector(const char *, float, float, float, float) override { return GPU_OK; }
+  GPU_RESULT Set_Texture(Gpu_Texture *) override { return GPU_OK; }
+};
+
 class Null_Device : public Gpu_Device {
 public:
   Null_Device(Gpu_Null_Config *config, std::vector<std::string> *log, const Gpu_Present_Params &params)
@@ -231,6 +238,16 @@ public:
   GPU_RESULT Set_Render_Target(Gpu_Texture *target) override {
     Note("Set_Render_Target %s", target ? "texture" : "back buffer");
     state_.render_target = target;
+    return GPU_OK;
+  }
+  GPU_RESULT Create_Effect(const char *source, Gpu_Effect **out) override {
+    Note("Create_Effect");
+    if (!out || !source || config_->fail_create_effect) return GPU_E_FAIL;
+    *out = new Null_Effect;
+    return GPU_OK;
+  }
+  GPU_RESULT Begin_Effect(Gpu_Effect *effect) override {
+    Note("Begin_Effect %s", effect ? "on" : "off");
     return GPU_OK;
   }
   GPU_RESULT Set_Stream_Source(std::uint32_t stream, Gpu_Vertex_Buffer *buffer, std::uint32_t offset,

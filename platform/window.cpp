@@ -136,6 +136,11 @@ Win_Window *Win_Create(const char *title, int client_width, int client_height, b
     }
   }
   SDL_Window *w = SDL_CreateWindow(title, x, y, client_width, client_height, flags);
+  if (!w) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    w = SDL_CreateWindow(title, x, y, client_width, client_height, flags);
+  }
   // A video driver without OpenGL (the test drivers) still gives a window for the null device.
   if (!w) w = SDL_CreateWindow(title, x, y, client_width, client_height, flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
   if (!w) return nullptr;

@@ -4,6 +4,8 @@
 #include "graphics/energy_bars.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
+#include "graphics/mirror.h"
+#include "graphics/shadow.h"
 #include "player/rewind.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
@@ -171,6 +173,11 @@ int Bricks::Dequeue_Brick(Brick_Record *brick) {
     brick->attached->ship_solid = 0;
     brick->attached->collidable = 0;
   }
+  if (!D3DShadow.Cleanup_Edge_List(&brick->shadow_edge_list)) {
+    D3DError_Log.Error_Printf("Bricks::Dequeue_Brick - D3DShadow.Cleanup_Edge_List FAILED");
+    return 0;
+  }
+  if (brick->mirror) D3DMirror.present = 0;
   if (brick->type == kPower_Cube && num_power_cubes > 0) num_power_cubes -= 1;
   if (brick->turret_id > 0) D3DTurret.Dequeue_Turret_By_Id(brick->turret_id);
   if (brick->force_field_id > 0) D3DForce_Field.Remove_By_Id(brick->force_field_id);
@@ -206,11 +213,13 @@ int Bricks::Dequeue_All_Bricks() {
     b->has_energy_bar = b->energy_bar_shown = 0;
     if (b->light_slot != -1) D3DLights.Release_Light(b->light_slot);
     b->light_slot = -1;
+    D3DShadow.Cleanup_Edge_List(&b->shadow_edge_list);
     b->in_use = 0;
     b->next = b->prev = b->attached = nullptr;
   }
   tail = nullptr;
   num_bricks = 0;
+  D3DMirror.present = 0;
   D3DTurret.Dequeue_All_Turrets();
   D3DReactor.Remove_All();
   D3DForce_Field.Remove_All();
@@ -399,7 +408,10 @@ int Bricks::Spawn(const Level_Map_Object &m) {
     b.shot_budget = 300;
     b.firewheel_parameter = m.type_parameter;
     break;
-  case 132: b.mirror = 1; break;
+  case 132:
+    b.mirror = 1;
+    D3DMirror.present = 1;
+    break;
   case kPower_Cube: {
     b.may_show_energy_bar = 1;
     const int index = num_power_cubes < 0 ? 0 : num_power_cubes > 7 ? 7 : num_power_cubes;
@@ -439,6 +451,7 @@ int Bricks::Spawn(const Level_Map_Object &m) {
   b.world_min = Vec3{-100000.0f, -100000.0f, -100000.0f};
   b.world_max = b.world_min;
   if (b.shadow && !b.turning) b.edge_list_to_build = 1;
+  b.shadow_edge_list.wanted = b.edge_list_to_build;
   if (b.crate_kind >= 0) stats_crates += 1;
 
   if (!Enqueue_Brick(b)) {

@@ -3,6 +3,7 @@
 // type. Bricks.cpp holds the records, the reservoir and the spawn; bricks_frame.cpp the per-frame walk;
 // bricks_behaviours.cpp what a brick's type makes it do; bricks_hits.cpp its hits and destruction.
 #pragma once
+#include "graphics/shadow.h"
 #include "platform/gpu.h"
 #include "platform/maths.h"
 #include "world/bricks_traffic.h"
@@ -126,6 +127,7 @@ struct Brick_Record {
   std::uint8_t spawner_byte; // +844
   Gpu_Matrix world_matrix;
   std::uint8_t edge_list_to_build;
+  Shadow_Edge_Cache shadow_edge_list; // the sun's volume of a shadow brick that never turns
   int power_cube_index;
   int killing_bullet_kind;
   float barrel_values[2];

@@ -18,6 +18,7 @@
 #include "graphics/camera.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
+#include "graphics/mirror.h"
 #include "graphics/render.h"
 #include "graphics/sun.h"
 #include "shell/error_log.h"
@@ -276,8 +277,9 @@ int Bricks::Render(Gpu_Device *device, Brick_Record &b, float dt) {
   // The queue keeps pointers into the record: the reservoir stays put until the frame is drawn.
   const std::uint8_t shadow = b.shadow && D3DSettings.record.shadows ? 1 : 0;
   D3DRender.Enqueue_Mesh_Material(b.type, D3DMesh.GetMesh(b.type), &b.world_matrix, b.position.x, b.position.y,
-                                  b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, shadow, 1, 1, nullptr,
-                                  D3DGlobals.near_plane, D3DGlobals.far_plane);
+                                  b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, shadow, 1, 1,
+                                  b.edge_list_to_build ? &b.shadow_edge_list : nullptr, D3DGlobals.near_plane,
+                                  D3DGlobals.far_plane);
   if (b.collectable) {
     // The crate's halo.
     const float s = 39.0f * b.scale.x;
@@ -451,6 +453,12 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
     }
     if (b->type == kFirewheel && !Firewheel(*b, dt)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Firewheel FAILED");
+      return 0;
+    }
+    // The reflection camera sits behind the glass, as far as the view of its height needs.
+    if (b->mirror && !D3DMirror.Set_Plane(b->world_min, b->world_max, Vec3{0.0f, 0.0f, -1.0f},
+                                          b->world_min.z + 0.5f * (b->world_max.y - b->world_min.y))) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Mirror FAILED");
       return 0;
     }
     if (!Red_Target(*b, dt)) {
