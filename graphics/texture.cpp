@@ -104,7 +104,8 @@ int Texture::Load(Gpu_Device *device) {
     if (!ok) {
       D3DError_Log.Error_Printf("Texture::Load byte_counter > file_size %ld > %ld", static_cast<long>(needed),
                                 static_cast<long>(pack.Size()));
-    } else if (Gpu_Failed(Create_Texture_From_Memory(device, entry, length, &textures[n]))) {
+    } else if (Gpu_Failed(Create_Texture_From_Memory(device, entry, length, &textures[n], GPU_FMT_UNKNOWN,
+                                                           TEXTURE_FILE_NAMES[n]))) {
       D3DError_Log.Error_Printf("Texture::Load Could not load texture_id %d bitmap size %ld", n,
                                 static_cast<long>(length));
       ok = false;

@@ -16,9 +16,11 @@ protected:
     std::replace(p.begin(), p.end(), '\\', '/');
     return p;
   }
-  // Texture n is a 2 x 2 bitmap whose first pixel holds n in red (DDS names hold bitmaps too: the
-  // reader goes by the bytes, not the name).
-  static std::string Image(int n) { return Make_Bitmap(2, 2, {static_cast<std::uint32_t>(n) << 16, 0, 0, 0xFFFFFF}); }
+  // Texture n is a 2 x 2 picture whose first pixel holds n in red, in the format its name says.
+  static std::string Image(int n) {
+    const std::vector<std::uint32_t> pixels = {static_cast<std::uint32_t>(n) << 16, 0, 0, 0xFFFFFF};
+    return Path(n).ends_with(".dds") ? Make_Dds(2, 2, pixels) : Make_Bitmap(2, 2, pixels);
+  }
   static void Write_Images() {
     for (int n = 0; n < TEXTURE_COUNT; ++n) Write_File(Path(n), Image(n == 90 ? 78 : n));
   }

@@ -1,9 +1,10 @@
-// Image decoding: bitmaps through stb_image, DDS through our reader, written byte by byte here.
+// Image decoding: bitmaps and DDS through our readers, the files written byte by byte here.
 #include "platform/image.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -76,6 +77,33 @@ std::uint32_t Texel(const Img_Picture &p, std::size_t level, std::uint32_t x, st
   std::uint32_t c;
   std::memcpy(&c, &p.levels[level][(static_cast<std::size_t>(y) * w + x) * 4], 4);
   return c;
+}
+
+// A bitmap of any layout: the header fields given, then `extra` (masks, palette), then the pixel bytes.
+std::string Bitmap_Of(std::int32_t w, std::int32_t h, std::uint16_t bits, std::uint32_t compression, const std::string &extra,
+                      const std::string &pixels, std::uint32_t colours_used = 0) {
+  std::string s = "BM";
+  Put32(s, static_cast<std::uint32_t>(54 + extra.size() + pixels.size()));
+  Put32(s, 0);
+  Put32(s, static_cast<std::uint32_t>(54 + extra.size()));
+  Put32(s, 40);
+  Put32(s, static_cast<std::uint32_t>(w));
+  Put32(s, static_cast<std::uint32_t>(h));
+  Put16(s, 1);
+  Put16(s, bits);
+  Put32(s, compression);
+  Put32(s, static_cast<std::uint32_t>(pixels.size()));
+  Put32(s, 2835);
+  Put32(s, 2835);
+  Put32(s, colours_used);
+  Put32(s, 0);
+  return s + extra + pixels;
+}
+
+std::string Bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int v : b) s.push_back(static_cast<char>(v));
+  return s;
 }
 
 TEST(Image, BitmapRowsComeTopFirstAndOpaque) {
@@ -164,6 +192,11 @@ TEST(Image, BrokenFilesFailWithAReason) {
       dds + "abc", // 4 x 4 x 4 bytes expected, 3 there
       huge,
       odd,
+      Bitmap_Of(2, 2, 8, 1, "", Bytes({0, 5, 1})),          // RLE8 literal run past the end
+      Bitmap_Of(2, 2, 7, 0, "", std::string(16, '\0')),    // 7 bits a pixel
+      Bitmap_Of(2, 2, 24, 1, "", std::string(16, '\0')),   // RLE with 24 bits
+      Bitmap_Of(0, 2, 24, 0, "", std::string(16, '\0')),   // no width
+      Bitmap_Of(2, static_cast<std::int32_t>(0x80000000u), 24, 0, "", std::string(16, '\0')),
   };
   for (const std::string &c : cases) {
     Img_Picture p;
@@ -172,6 +205,66 @@ TEST(Image, BrokenFilesFailWithAReason) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(p.levels.empty());
   }
+}
+
+// The layouts paint programs write, each a 2 x 2 picture of red, green (top row), blue, white (bottom row).
+TEST(Image, EveryBitmapLayoutPlayersToolsWriteLoads) {
+  const std::string palette = Bytes({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0}); // R G B W
+  std::string masks565;
+  Put32(masks565, 0xF800);
+  Put32(masks565, 0x07E0);
+  Put32(masks565, 0x001F);
+  const struct {
+    const char *what;
+    std::string file;
+  } cases[] = {
+      {"24 bits, bottom-up", Bitmap_Of(2, 2, 24, 0, "", Bytes({255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}))},
+      {"24 bits, top-down", Bitmap_Of(2, -2, 24, 0, "", Bytes({0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0}))},
+      {"24 bits with a palette before the pixels",
+       Bitmap_Of(2, 2, 24, 0, palette, Bytes({255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}), 4)},
+      {"8 bits, palette", Bitmap_Of(2, 2, 8, 0, palette, Bytes({2, 3, 0, 0, 0, 1, 0, 0}), 4)},
+      {"4 bits, palette", Bitmap_Of(2, 2, 4, 0, palette, Bytes({0x23, 0, 0, 0, 0x01, 0, 0, 0}), 4)},
+      {"RLE8", Bitmap_Of(2, 2, 8, 1, palette, Bytes({1, 2, 1, 3, 0, 0, 1, 0, 1, 1, 0, 1}), 4)},
+      {"RLE4", Bitmap_Of(2, 2, 4, 2, palette, Bytes({2, 0x23, 0, 0, 2, 0x01, 0, 1}), 4)},
+      {"16 bits 565", Bitmap_Of(2, 2, 16, 3, masks565, Bytes({0x1F, 0, 0xFF, 0xFF, 0, 0xF8, 0xE0, 0x07}))},
+      {"16 bits 555", Bitmap_Of(2, 2, 16, 0, "", Bytes({0x1F, 0, 0xFF, 0x7F, 0, 0x7C, 0xE0, 0x03}))},
+      {"32 bits", Bitmap_Of(2, 2, 32, 0, "", Bytes({255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0}))},
+  };
+  for (const auto &c : cases) {
+    Img_Picture p;
+    std::string error;
+    ASSERT_TRUE(Img_Decode(c.file.data(), c.file.size(), p, error, IMG_BMP)) << c.what << ": " << error;
+    ASSERT_EQ(p.width, 2u) << c.what;
+    ASSERT_EQ(p.height, 2u) << c.what;
+    EXPECT_EQ(p.format, GPU_FMT_X8R8G8B8) << c.what;
+    EXPECT_EQ(Texel(p, 0, 0, 0), 0xFFFF0000u) << c.what;
+    EXPECT_EQ(Texel(p, 0, 1, 0), 0xFF00FF00u) << c.what;
+    EXPECT_EQ(Texel(p, 0, 0, 1), 0xFF0000FFu) << c.what;
+    EXPECT_EQ(Texel(p, 0, 1, 1), 0xFFFFFFFFu) << c.what;
+  }
+}
+
+// A file decodes only as what its name says, and its size is refused from the header alone.
+TEST(Image, TheNameDecidesTheFormatAndTheHeaderTheSize) {
+  // 18 bytes that a general decoder reads as a 16384 x 16384 TGA.
+  const std::string tga = Bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x40, 24, 0});
+  const std::uint32_t pixels[4] = {0, 0, 0, 0};
+  const std::string bmp = Bitmap(2, 2, pixels, 24), dds = Dds_Header(4, 4, 0, 0, 32, true) + std::string(64, '\0');
+  Img_Picture p;
+  std::string error;
+  EXPECT_FALSE(Img_Decode(tga.data(), tga.size(), p, error, IMG_BMP));
+  EXPECT_FALSE(Img_Decode(tga.data(), tga.size(), p, error, IMG_BMP_OR_DDS));
+  EXPECT_FALSE(Img_Decode(dds.data(), dds.size(), p, error, IMG_BMP)) << "a DDS under a .bmp name";
+  EXPECT_FALSE(Img_Decode(bmp.data(), bmp.size(), p, error, IMG_DDS)) << "a BMP under a .dds name";
+  EXPECT_TRUE(Img_Decode(bmp.data(), bmp.size(), p, error, Img_Kind_Of("Textures\\A.BMP"))) << error;
+  EXPECT_TRUE(Img_Decode(dds.data(), dds.size(), p, error, Img_Kind_Of("x.dds"))) << error;
+  // A header claiming 30000 x 30000 is refused before a pixel is read; the device's limit counts too.
+  std::string huge = Bitmap_Of(30000, 30000, 1, 0, std::string(8, '\0'), std::string(16, '\0'));
+  EXPECT_FALSE(Img_Decode(huge.data(), huge.size(), p, error, IMG_BMP));
+  std::string wide = Bitmap_Of(4097, 1, 24, 0, "", std::string(4097 * 3 + 1, '\0'));
+  EXPECT_TRUE(Img_Decode(wide.data(), wide.size(), p, error, IMG_BMP)) << error;
+  EXPECT_FALSE(Img_Decode(wide.data(), wide.size(), p, error, IMG_BMP, 4096));
+  EXPECT_FALSE(error.empty());
 }
 
 } // namespace
