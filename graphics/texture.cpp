@@ -37,10 +37,8 @@ int Texture::InitDeviceObjects(Gpu_Device *device) {
       return 0;
     }
   }
-  if (!Save()) {
-    D3DError_Log.Error_Printf("Texture::InitDeviceObjects - Save FAILED");
-    return 0;
-  }
+  // A pack that cannot be written costs only the time the loose files take to read at every start.
+  if (!Save()) D3DError_Log.Log_Printf("Texture::InitDeviceObjects - Save FAILED: the textures were read from their files");
   return 1;
 }
 
