@@ -40,22 +40,43 @@ bool Img_Decode(const void *data, std::size_t size, Img_Picture &out, std::strin
   return false;
 }
 
+// Each level from the one above through a triangle filter (weights 1, 3, 3, 1 across the two source texels
+// and their outer neighbours, in both directions) with mirrored edges: smoother than a 2 x 2 box, which
+// shimmers on small sprites as they shrink.
 void Img_Build_Mips(Img_Picture &picture) {
   if (picture.levels.size() != 1 || (picture.format != GPU_FMT_A8R8G8B8 && picture.format != GPU_FMT_X8R8G8B8)) return;
   std::uint32_t w = picture.width, h = picture.height;
+  auto mirror = [](std::int64_t i, std::uint32_t n) {
+    if (i < 0) i = -i - 1;
+    if (i >= static_cast<std::int64_t>(n)) i = 2 * static_cast<std::int64_t>(n) - i - 1;
+    return static_cast<std::uint32_t>(i < 0 ? 0 : i >= static_cast<std::int64_t>(n) ? n - 1 : i);
+  };
+  static constexpr std::uint32_t kWeight[4] = {1, 3, 3, 1};
   while (w > 1 || h > 1) {
-    std::uint32_t nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+    const std::uint32_t nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
     const std::vector<std::uint8_t> &src = picture.levels.back();
+    // Rows first (w -> nw), then columns (h -> nh); a side of 1 is copied through.
+    std::vector<std::uint32_t> across(static_cast<std::size_t>(nw) * h * 4);
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < nw; ++x)
+        for (int c = 0; c < 4; ++c) {
+          std::uint32_t sum = 0;
+          for (int k = 0; k < 4; ++k) {
+            const std::uint32_t sx = w > 1 ? mirror(static_cast<std::int64_t>(x) * 2 - 1 + k, w) : 0;
+            sum += kWeight[k] * src[(static_cast<std::size_t>(y) * w + sx) * 4 + c];
+          }
+          across[(static_cast<std::size_t>(y) * nw + x) * 4 + c] = sum; // eight times the value
+        }
     std::vector<std::uint8_t> dst(static_cast<std::size_t>(nw) * nh * 4);
     for (std::uint32_t y = 0; y < nh; ++y)
       for (std::uint32_t x = 0; x < nw; ++x)
         for (int c = 0; c < 4; ++c) {
-          std::uint32_t x0 = x * 2, y0 = y * 2, x1 = x0 + 1 < w ? x0 + 1 : x0, y1 = y0 + 1 < h ? y0 + 1 : y0;
-          auto at = [&](std::uint32_t px, std::uint32_t py) {
-            return src[(static_cast<std::size_t>(py) * w + px) * 4 + c];
-          };
-          dst[(static_cast<std::size_t>(y) * nw + x) * 4 + c] =
-              static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+          std::uint32_t sum = 0;
+          for (int k = 0; k < 4; ++k) {
+            const std::uint32_t sy = h > 1 ? mirror(static_cast<std::int64_t>(y) * 2 - 1 + k, h) : 0;
+            sum += kWeight[k] * across[(static_cast<std::size_t>(sy) * nw + x) * 4 + c];
+          }
+          dst[(static_cast<std::size_t>(y) * nw + x) * 4 + c] = static_cast<std::uint8_t>((sum + 32) / 64);
         }
     picture.levels.push_back(std::move(dst));
     w = nw;

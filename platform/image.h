@@ -29,7 +29,7 @@ Img_Kind Img_Kind_Of(const char *file_name);
 bool Img_Decode(const void *data, std::size_t size, Img_Picture &out, std::string &error,
                 Img_Kind kind = IMG_BMP_OR_DDS, std::uint32_t max_side = IMG_MAX_SIDE);
 
-// Adds box-filtered levels down to 1 x 1 to a pixel picture that has only level 0 (DXT pictures keep theirs).
+// Adds triangle-filtered levels (mirrored edges) down to 1 x 1 to a pixel picture that has only level 0 (DXT pictures keep theirs).
 void Img_Build_Mips(Img_Picture &picture);
 
 // DXT blocks to B, G, R, A rows, for devices that do not take compressed textures.

@@ -123,7 +123,8 @@ TEST(Image, BitmapRowsComeTopFirstAndOpaque) {
   }
 }
 
-TEST(Image, MipChainAveragesDownToOnePixel) {
+// Each level weighs the two texels under it 3 to 1 against their outer neighbours, edges mirrored.
+TEST(Image, MipChainFiltersDownToOnePixel) {
   const std::uint32_t pixels[8] = {0xFF000000u, 0xFF040404u, 0xFF080808u, 0xFF0C0C0Cu,
                                    0xFF000000u, 0xFF040404u, 0xFF080808u, 0xFF0C0C0Cu};
   std::string file = Bitmap(4, 2, pixels, 24);
@@ -132,9 +133,11 @@ TEST(Image, MipChainAveragesDownToOnePixel) {
   ASSERT_TRUE(Img_Decode(file.data(), file.size(), p, error)) << error;
   Img_Build_Mips(p);
   ASSERT_EQ(p.levels.size(), 3u); // 4x2, 2x1, 1x1
-  EXPECT_EQ(Texel(p, 1, 0, 0), 0xFF020202u);
+  // Row 0, 4, 8, 12: (0 + 3*0 + 3*4 + 8) / 8 = 2.5 and (4 + 3*8 + 3*12 + 12) / 8 = 9.5, both rows alike.
+  EXPECT_EQ(Texel(p, 1, 0, 0), 0xFF030303u);
   EXPECT_EQ(Texel(p, 1, 1, 0), 0xFF0A0A0Au);
-  EXPECT_EQ(Texel(p, 2, 0, 0), 0xFF060606u);
+  // From 3 and 10, each mirrored onto itself: (3 + 3*3 + 3*10 + 10) / 8 = 6.5.
+  EXPECT_EQ(Texel(p, 2, 0, 0), 0xFF070707u);
 }
 
 TEST(Image, DdsUncompressedWithMips) {
