@@ -18,7 +18,7 @@ namespace {
 // 16-bit indices: every distinct corner of the merged model must fit below this.
 constexpr std::uint32_t kMax_Vertices = 65535;
 // Far above any model of the game (the tools write fewer than 11000 faces), far below trouble.
-constexpr std::uint32_t kMax_Triangles = 1u << 20;
+constexpr std::uint32_t kMax_Triangles = 1u << 17;
 constexpr std::uint32_t kMax_Polygon_Corners = 256;
 constexpr std::uint32_t kMax_Meshes = 4096, kMax_Materials = 4096, kMax_Frames = 4096;
 constexpr int kMax_Depth = 64;
