@@ -134,7 +134,9 @@ public:
     if (!data || length == 0 || length > INT_MAX || (mode & AUDIO_CREATE_STREAM)) return AUDIO_ERR_BAD_PARAMETER;
     SDL_RWops *rw = SDL_RWFromConstMem(data, static_cast<int>(length));
     if (!rw) return AUDIO_ERR_MEMORY;
-    Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 1);
+    // Closed here rather than by the mixer, whose decoders leave it open on some broken files.
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
     if (!chunk) {
       error_ = Mix_GetError();
       return AUDIO_ERR_FORMAT;
