@@ -243,7 +243,12 @@ void Hiscore::Sanitise() {
 Hiscore::Load_Result Hiscore::Load_File(const char *file, bool own_file) {
   if (!file) return Load_Result::Failed;
   if (!Os_File_Exists(file)) {
-    D3DError_Log.Log_Printf("Hiscore::Load %s NOT FOUND", file);
+    if (Os_Path_Exists(file))
+      D3DError_Log.Log_Printf("Hiscore::Load %s is there but cannot be read: it is kept as it is, the tables start "
+                              "empty",
+                              file);
+    else
+      D3DError_Log.Log_Printf("Hiscore::Load %s NOT FOUND", file);
     if (!Reset_Table()) {
       D3DError_Log.Error_Printf("Hiscore::Load - Reset Table FAILED");
       return Load_Result::Failed;

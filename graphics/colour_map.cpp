@@ -40,7 +40,8 @@ int Colour_Map::Fill_Map(int ramp) {
   std::string bytes;
   Img_Picture picture;
   std::string error;
-  if (!Os_Read_File(name, bytes) || !Img_Decode(bytes.data(), bytes.size(), picture, error)) {
+  if (!Os_Read_File(name, bytes) || !Img_Decode(bytes.data(), bytes.size(), picture, error, IMG_BMP)) {
+    if (!error.empty()) D3DError_Log.Log_Printf("Colour_Map::Fill_Map(): %s: %s", name, error.c_str());
     D3DError_Log.Error_Printf("Colour_Map::Fill_Map(): - Load_Image %s(): FAILED", name);
     return 0;
   }
@@ -89,13 +90,20 @@ int Colour_Map::Load() {
     D3DError_Log.Error_Printf("Colour_Map.Load(): Invalid file read of %d bytes", static_cast<int>(bytes.size()));
     return 0;
   }
-  float *f = &table[0][0][0];
-  for (std::size_t i = 0; i < COLOUR_MAP_BYTES / 4; ++i) {
+  // Every entry must be a colour: a damaged cache (NaN, infinity, garbage) is rebuilt, never drawn.
+  std::vector<float> values(COLOUR_MAP_BYTES / 4);
+  for (std::size_t i = 0; i < values.size(); ++i) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes.data()) + i * 4;
     std::uint32_t u = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
                       static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    std::memcpy(&f[i], &u, 4);
+    std::memcpy(&values[i], &u, 4);
+    if (!(values[i] >= 0.0f && values[i] <= 1.0f)) {
+      D3DError_Log.Error_Printf("Colour_Map.Load(): entry %d of %s is not a colour (%g)", static_cast<int>(i),
+                                COLOUR_MAP_CACHE, static_cast<double>(values[i]));
+      return 0;
+    }
   }
+  std::memcpy(&table[0][0][0], values.data(), COLOUR_MAP_BYTES);
   return 1;
 }
 

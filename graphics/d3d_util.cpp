@@ -2,6 +2,7 @@
 
 #include "platform/image.h"
 #include "platform/os.h"
+#include "shell/error_log.h"
 
 #include <cstdio>
 #include <string>
@@ -19,19 +20,32 @@ GPU_RESULT Find_Media_File(char *path, std::size_t capacity, const char *file_na
 }
 
 GPU_RESULT Create_Texture_From_Memory(Gpu_Device *device, const void *data, std::size_t size, Gpu_Texture **out,
-                                      Gpu_Format format) {
+                                      Gpu_Format format, const char *file_name) {
   if (!device || !data || !out) return GPU_E_INVALIDCALL;
   *out = nullptr;
   Img_Picture picture;
   std::string error;
-  if (!Img_Decode(data, size, picture, error)) return GPU_E_FAIL;
+  const char *shown = file_name ? file_name : "image in memory";
+  // The file's name says what it holds, and no side larger than the device takes is decoded.
+  const Gpu_Caps &caps = device->Get_Caps();
+  const std::uint32_t max_side =
+      caps.max_texture_width < caps.max_texture_height ? caps.max_texture_width : caps.max_texture_height;
+  if (!Img_Decode(data, size, picture, error, Img_Kind_Of(file_name), max_side)) {
+    D3DError_Log.Log_Printf("Create_Texture - %s: %s", shown, error.c_str());
+    return GPU_E_FAIL;
+  }
+  bool decompress = false;
   if (format == GPU_FMT_A8R8G8B8 || format == GPU_FMT_X8R8G8B8) {
     // Asked for plain pixels: compressed files are decoded, and the alpha rule follows the request.
-    if (!Img_Decompress(picture)) return GPU_E_FAIL;
-    picture.format = format;
+    decompress = true;
   } else if (picture.format == GPU_FMT_DXT1 || picture.format == GPU_FMT_DXT3 || picture.format == GPU_FMT_DXT5) {
-    if (!device->Get_Caps().dxt_textures && !Img_Decompress(picture)) return GPU_E_FAIL;
+    decompress = !caps.dxt_textures;
   }
+  if (decompress && !Img_Decompress(picture)) {
+    D3DError_Log.Log_Printf("Create_Texture - %s: its compressed blocks are cut short", shown);
+    return GPU_E_FAIL;
+  }
+  if (format == GPU_FMT_A8R8G8B8 || format == GPU_FMT_X8R8G8B8) picture.format = format;
   Img_Build_Mips(picture);
   Gpu_Texture *texture = nullptr;
   GPU_RESULT r = device->Create_Texture(picture.width, picture.height,
@@ -63,7 +77,7 @@ GPU_RESULT Create_Texture(Gpu_Device *device, const char *file_name, Gpu_Texture
   if (Gpu_Failed(r)) return r;
   std::string bytes;
   if (!Os_Read_File(path, bytes)) return GPU_E_FAIL;
-  return Create_Texture_From_Memory(device, bytes.data(), bytes.size(), out, format);
+  return Create_Texture_From_Memory(device, bytes.data(), bytes.size(), out, format, file_name);
 }
 
 GPU_RESULT Build_Cursor_Pixels(const Cursor_Icon &icon, bool overlay, std::vector<std::uint32_t> &argb) {

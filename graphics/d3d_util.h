@@ -16,8 +16,10 @@ void Init_Material(Gpu_Material &material, float r, float g, float b, float a);
 // for pictures without their own), the given format (GPU_FMT_UNKNOWN: the file's own).
 GPU_RESULT Create_Texture(Gpu_Device *device, const char *file_name, Gpu_Texture **out,
                           Gpu_Format format = GPU_FMT_UNKNOWN);
+// `file_name` (the name the bytes came under, if any) decides the format the bytes may hold. A file that
+// cannot be decoded logs the decoder's reason.
 GPU_RESULT Create_Texture_From_Memory(Gpu_Device *device, const void *data, std::size_t size, Gpu_Texture **out,
-                                      Gpu_Format format = GPU_FMT_UNKNOWN);
+                                      Gpu_Format format = GPU_FMT_UNKNOWN, const char *file_name = nullptr);
 
 // The path to open for a media file: the name itself when it can be read from the working folder (the
 // program's folder). There is no SDK media folder to fall back on.

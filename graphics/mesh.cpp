@@ -393,9 +393,11 @@ int Mesh::InitDeviceObjects(Gpu_Device *device) {
       return 0;
     }
   }
+  // A pack that cannot be written (no permission, a folder in its place) costs only the time the loose
+  // files take to read at every start.
   if (!Save(in_game_folder)) {
-    D3DError_Log.Error_Printf("Mesh:InitDeviceObjects - Save FAILED");
-    return 0;
+    D3DError_Log.Log_Printf("Mesh:InitDeviceObjects - Save FAILED: the models were read from their files");
+    return 1;
   }
   Play_Pack_Chime();
   return 1;

@@ -37,10 +37,8 @@ int Texture::InitDeviceObjects(Gpu_Device *device) {
       return 0;
     }
   }
-  if (!Save()) {
-    D3DError_Log.Error_Printf("Texture::InitDeviceObjects - Save FAILED");
-    return 0;
-  }
+  // A pack that cannot be written costs only the time the loose files take to read at every start.
+  if (!Save()) D3DError_Log.Log_Printf("Texture::InitDeviceObjects - Save FAILED: the textures were read from their files");
   return 1;
 }
 
@@ -104,7 +102,8 @@ int Texture::Load(Gpu_Device *device) {
     if (!ok) {
       D3DError_Log.Error_Printf("Texture::Load byte_counter > file_size %ld > %ld", static_cast<long>(needed),
                                 static_cast<long>(pack.Size()));
-    } else if (Gpu_Failed(Create_Texture_From_Memory(device, entry, length, &textures[n]))) {
+    } else if (Gpu_Failed(Create_Texture_From_Memory(device, entry, length, &textures[n], GPU_FMT_UNKNOWN,
+                                                           TEXTURE_FILE_NAMES[n]))) {
       D3DError_Log.Error_Printf("Texture::Load Could not load texture_id %d bitmap size %ld", n,
                                 static_cast<long>(length));
       ok = false;

@@ -13,10 +13,26 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A RIFF WAVE file whose chunks claim more bytes than it holds: the decoder would allocate what the header
+// claims (gigabytes from a few crafted bytes) before finding the data missing.
+bool Wave_Claims_Too_Much(const unsigned char *p, std::size_t size) {
+  if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return false;
+  std::size_t at = 12;
+  while (size - at >= 8) {
+    const std::uint64_t length = static_cast<std::uint64_t>(p[at + 4]) | static_cast<std::uint64_t>(p[at + 5]) << 8 |
+                                 static_cast<std::uint64_t>(p[at + 6]) << 16 | static_cast<std::uint64_t>(p[at + 7]) << 24;
+    if (length > size - at - 8) return true;
+    at += 8 + static_cast<std::size_t>(length) + (length & 1);
+    if (at > size) break;
+  }
+  return false;
+}
 
 struct Mixer_Sound final : Backend_Sound {
   Mix_Chunk *chunk = nullptr;
@@ -114,7 +130,20 @@ public:
         s->length_ms = seconds > 0.0 ? static_cast<std::uint32_t>(std::min(seconds * 1000.0, 4.0e9)) : 0;
       }
     } else {
-      s->chunk = Mix_LoadWAV(path.c_str());
+      std::string bytes;
+      if (!Os_Read_File(game_path, bytes)) {
+        delete s;
+        return AUDIO_ERR_FILE_NOT_FOUND;
+      }
+      SDL_RWops *rw = Wave_Claims_Too_Much(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size())
+                          ? nullptr
+                          : SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
+      if (rw) {
+        s->chunk = Mix_LoadWAV_RW(rw, 0);
+        SDL_RWclose(rw);
+      } else {
+        Mix_SetError("a WAV chunk claims more bytes than the file holds");
+      }
       if (s->chunk) s->length_ms = Chunk_Length_Ms(s->chunk);
     }
     if (!s->music && !s->chunk) {
@@ -132,9 +161,15 @@ public:
     sound = nullptr;
     if (!initialised_) return AUDIO_ERR_NOT_INITIALISED;
     if (!data || length == 0 || length > INT_MAX || (mode & AUDIO_CREATE_STREAM)) return AUDIO_ERR_BAD_PARAMETER;
+    if (Wave_Claims_Too_Much(static_cast<const unsigned char *>(data), length)) {
+      error_ = "a WAV chunk claims more bytes than the file holds";
+      return AUDIO_ERR_FORMAT;
+    }
     SDL_RWops *rw = SDL_RWFromConstMem(data, static_cast<int>(length));
     if (!rw) return AUDIO_ERR_MEMORY;
-    Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 1);
+    // Closed here rather than by the mixer, whose decoders leave it open on some broken files.
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
     if (!chunk) {
       error_ = Mix_GetError();
       return AUDIO_ERR_FORMAT;

@@ -18,7 +18,7 @@ constexpr std::uint32_t kFlag_Mipmap_Count = 0x20000;
 
 } // namespace
 
-bool Dds_Decode(const void *data, std::size_t size, Img_Picture &out, std::string &error) {
+bool Dds_Decode(const void *data, std::size_t size, std::uint32_t max_side, Img_Picture &out, std::string &error) {
   out = Img_Picture{};
   const std::uint8_t *p = static_cast<const std::uint8_t *>(data);
   if (!p || size < 128 || std::memcmp(p, "DDS ", 4) != 0) {
@@ -33,7 +33,7 @@ bool Dds_Decode(const void *data, std::size_t size, Img_Picture &out, std::strin
   std::uint32_t flags = U32(h + 4), height = U32(h + 8), width = U32(h + 12), mips = U32(h + 24);
   std::uint32_t pf_flags = U32(h + 76), fourcc = U32(h + 80), bits = U32(h + 84);
   std::uint32_t r_mask = U32(h + 88), g_mask = U32(h + 92), b_mask = U32(h + 96), a_mask = U32(h + 100);
-  if (width == 0 || height == 0 || width > IMG_MAX_SIDE || height > IMG_MAX_SIDE) {
+  if (width == 0 || height == 0 || width > max_side || height > max_side) {
     error = "DDS size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range";
     return false;
   }

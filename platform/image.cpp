@@ -1,101 +1,82 @@
 #include "platform/image.h"
 
+#include "platform/bmp.h"
 #include "platform/dds.h"
 #include "platform/os.h"
 
 #include <SDL.h>
-#include <stb/stb_image.h>
 
 #include <cstring>
+#include <strings.h>
 
-namespace {
-
-std::uint32_t Le32(const std::uint8_t *p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+Img_Kind Img_Kind_Of(const char *file_name) {
+  std::size_t n = file_name ? std::strlen(file_name) : 0;
+  if (n >= 4 && strcasecmp(file_name + n - 4, ".bmp") == 0) return IMG_BMP;
+  if (n >= 4 && strcasecmp(file_name + n - 4, ".dds") == 0) return IMG_DDS;
+  return IMG_BMP_OR_DDS;
 }
 
-// stb_image fills missing bitmap rows with black; a bitmap shorter than its header says is an error.
-bool Bitmap_Is_Whole(const std::uint8_t *p, std::size_t size) {
-  if (size < 2 || p[0] != 'B' || p[1] != 'M') return true;
-  if (size < 34) return false;
-  std::uint32_t offset = Le32(p + 10), header = Le32(p + 14);
-  if (header < 40) return true; // old headers: leave to the decoder
-  std::int64_t w = static_cast<std::int32_t>(Le32(p + 18)), h = static_cast<std::int32_t>(Le32(p + 22));
-  std::uint32_t bits = static_cast<std::uint32_t>(p[28] | p[29] << 8), compression = Le32(p + 30);
-  if (compression != 0 && compression != 3) return true; // run-length data has no fixed size
-  if (w <= 0 || h == 0) return false;
-  std::uint64_t row = (static_cast<std::uint64_t>(w) * bits + 31) / 32 * 4;
-  return offset + row * static_cast<std::uint64_t>(h < 0 ? -h : h) <= size;
-}
-
-} // namespace
-
-bool Img_Decode(const void *data, std::size_t size, Img_Picture &out, std::string &error) {
+bool Img_Decode(const void *data, std::size_t size, Img_Picture &out, std::string &error, Img_Kind kind,
+                std::uint32_t max_side) {
   out = Img_Picture{};
   if (!data || size == 0) {
     error = "empty image";
     return false;
   }
-  if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) return Dds_Decode(data, size, out, error);
-  if (size > 0x7FFFFFFF) {
-    error = "image file too large";
+  if (max_side > IMG_MAX_SIDE) max_side = IMG_MAX_SIDE;
+  const bool dds = size >= 4 && std::memcmp(data, "DDS ", 4) == 0;
+  const bool bmp = size >= 2 && std::memcmp(data, "BM", 2) == 0;
+  if (kind == IMG_DDS && !dds) {
+    error = "not a DDS file (no DDS mark at its start)";
     return false;
   }
-  const stbi_uc *bytes = static_cast<const stbi_uc *>(data);
-  if (!Bitmap_Is_Whole(bytes, size)) {
-    error = "bitmap pixel data is cut short";
+  if (kind == IMG_BMP && !bmp) {
+    error = "not a BMP file (no BM mark at its start)";
     return false;
   }
-  int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) {
-    error = std::string("image unreadable: ") + stbi_failure_reason();
-    return false;
-  }
-  if (w <= 0 || h <= 0 || static_cast<std::uint32_t>(w) > IMG_MAX_SIDE ||
-      static_cast<std::uint32_t>(h) > IMG_MAX_SIDE) {
-    error = "image size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range";
-    return false;
-  }
-  stbi_uc *rgba = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
-  if (!rgba) {
-    error = std::string("image unreadable: ") + stbi_failure_reason();
-    return false;
-  }
-  // A bitmap's fourth byte is padding as far as the game is concerned: its textures are opaque.
-  bool bitmap = size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-  bool alpha = !bitmap && (channels == 2 || channels == 4);
-  out.format = alpha ? GPU_FMT_A8R8G8B8 : GPU_FMT_X8R8G8B8;
-  out.width = static_cast<std::uint32_t>(w);
-  out.height = static_cast<std::uint32_t>(h);
-  std::vector<std::uint8_t> level(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  for (std::size_t i = 0; i < level.size(); i += 4) {
-    level[i + 0] = rgba[i + 2];
-    level[i + 1] = rgba[i + 1];
-    level[i + 2] = rgba[i + 0];
-    level[i + 3] = alpha ? rgba[i + 3] : 255;
-  }
-  stbi_image_free(rgba);
-  out.levels.push_back(std::move(level));
-  return true;
+  if (dds) return Dds_Decode(data, size, max_side, out, error);
+  if (bmp) return Bmp_Decode(data, size, max_side, out, error);
+  error = "neither a BMP nor a DDS file";
+  return false;
 }
 
+// Each level from the one above through a triangle filter (weights 1, 3, 3, 1 across the two source texels
+// and their outer neighbours, in both directions) with mirrored edges: smoother than a 2 x 2 box, which
+// shimmers on small sprites as they shrink.
 void Img_Build_Mips(Img_Picture &picture) {
   if (picture.levels.size() != 1 || (picture.format != GPU_FMT_A8R8G8B8 && picture.format != GPU_FMT_X8R8G8B8)) return;
   std::uint32_t w = picture.width, h = picture.height;
+  auto mirror = [](std::int64_t i, std::uint32_t n) {
+    if (i < 0) i = -i - 1;
+    if (i >= static_cast<std::int64_t>(n)) i = 2 * static_cast<std::int64_t>(n) - i - 1;
+    return static_cast<std::uint32_t>(i < 0 ? 0 : i >= static_cast<std::int64_t>(n) ? n - 1 : i);
+  };
+  static constexpr std::uint32_t kWeight[4] = {1, 3, 3, 1};
   while (w > 1 || h > 1) {
-    std::uint32_t nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+    const std::uint32_t nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
     const std::vector<std::uint8_t> &src = picture.levels.back();
+    // Rows first (w -> nw), then columns (h -> nh); a side of 1 is copied through.
+    std::vector<std::uint32_t> across(static_cast<std::size_t>(nw) * h * 4);
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < nw; ++x)
+        for (int c = 0; c < 4; ++c) {
+          std::uint32_t sum = 0;
+          for (int k = 0; k < 4; ++k) {
+            const std::uint32_t sx = w > 1 ? mirror(static_cast<std::int64_t>(x) * 2 - 1 + k, w) : 0;
+            sum += kWeight[k] * src[(static_cast<std::size_t>(y) * w + sx) * 4 + c];
+          }
+          across[(static_cast<std::size_t>(y) * nw + x) * 4 + c] = sum; // eight times the value
+        }
     std::vector<std::uint8_t> dst(static_cast<std::size_t>(nw) * nh * 4);
     for (std::uint32_t y = 0; y < nh; ++y)
       for (std::uint32_t x = 0; x < nw; ++x)
         for (int c = 0; c < 4; ++c) {
-          std::uint32_t x0 = x * 2, y0 = y * 2, x1 = x0 + 1 < w ? x0 + 1 : x0, y1 = y0 + 1 < h ? y0 + 1 : y0;
-          auto at = [&](std::uint32_t px, std::uint32_t py) {
-            return src[(static_cast<std::size_t>(py) * w + px) * 4 + c];
-          };
-          dst[(static_cast<std::size_t>(y) * nw + x) * 4 + c] =
-              static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+          std::uint32_t sum = 0;
+          for (int k = 0; k < 4; ++k) {
+            const std::uint32_t sy = h > 1 ? mirror(static_cast<std::int64_t>(y) * 2 - 1 + k, h) : 0;
+            sum += kWeight[k] * across[(static_cast<std::size_t>(sy) * nw + x) * 4 + c];
+          }
+          dst[(static_cast<std::size_t>(y) * nw + x) * 4 + c] = static_cast<std::uint8_t>((sum + 32) / 64);
         }
     picture.levels.push_back(std::move(dst));
     w = nw;

@@ -18,12 +18,18 @@ struct Img_Picture {
 // Largest side accepted from a file: far above any texture a device takes, far below what overflows.
 constexpr std::uint32_t IMG_MAX_SIDE = 16384;
 
-// Decodes a DDS (A8R8G8B8, X8R8G8B8, R8G8B8, DXT1/3/5 with their mips) or any image stb_image reads (BMP,
-// PNG, TGA, JPEG). A BMP has no alpha that counts: it comes back X8R8G8B8 with alpha 255. On failure the
-// error says why and out is left empty.
-bool Img_Decode(const void *data, std::size_t size, Img_Picture &out, std::string &error);
+// What a file may hold: its name decides (".bmp", ".dds"); without a name, its first bytes.
+enum Img_Kind { IMG_BMP_OR_DDS, IMG_BMP, IMG_DDS };
+Img_Kind Img_Kind_Of(const char *file_name);
 
-// Adds box-filtered levels down to 1 x 1 to a pixel picture that has only level 0 (DXT pictures keep theirs).
+// Decodes a DDS (A8R8G8B8, X8R8G8B8, R8G8B8, DXT1/3/5 with their mips) or a BMP, and only the kind asked
+// for: a file of any other format is refused whatever a general decoder would make of it. The header is
+// read first and a side above max_side refused before any pixel is decoded. A BMP has no alpha that
+// counts: it comes back X8R8G8B8 with alpha 255. On failure the error says why and out is left empty.
+bool Img_Decode(const void *data, std::size_t size, Img_Picture &out, std::string &error,
+                Img_Kind kind = IMG_BMP_OR_DDS, std::uint32_t max_side = IMG_MAX_SIDE);
+
+// Adds triangle-filtered levels (mirrored edges) down to 1 x 1 to a pixel picture that has only level 0 (DXT pictures keep theirs).
 void Img_Build_Mips(Img_Picture &picture);
 
 // DXT blocks to B, G, R, A rows, for devices that do not take compressed textures.

@@ -1,7 +1,9 @@
-// X-file models read through Assimp into the shape the game's mesh library expects: the frame
+// X-file models (the text form) read into the shape the game's mesh library expects: the frame
 // hierarchy merged into one mesh, identical vertices shared, faces grouped into one subset per
 // material of the file, a vertex format taken from the data, and the file's own coordinates,
 // winding and texture coordinates. The data stays in memory for collision and shadow work.
+// Any file, however damaged, gives a model or an error: counts are bounded and checked against the
+// bytes present, and every number must be finite and in range.
 #pragma once
 #include "platform/gpu.h"
 
@@ -33,7 +35,7 @@ struct Mesh_Data {
   std::uint32_t Face_Count() const { return static_cast<std::uint32_t>(indices.size() / 3); }
 };
 
-// Reads a text or binary X file from memory. On failure the error says why and out is left empty.
+// Reads a text X file from memory. On failure the error says why and out is left empty.
 bool Mesh_Load_X(const void *data, std::size_t size, Mesh_Data &out, std::string &error);
 
 // Rewrites the vertices in another format (position kept; normals, colours and texture coordinates

@@ -91,6 +91,11 @@ bool Os_File_Exists(const char *game_path) {
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), R_OK) == 0;
 }
 
+bool Os_Path_Exists(const char *game_path) {
+  struct stat st;
+  return ::lstat(Os_Path(game_path).c_str(), &st) == 0;
+}
+
 bool Os_Delete_File(const char *game_path) { return ::unlink(Os_Path(game_path).c_str()) == 0; }
 
 int Os_Count_Files(const char *game_pattern) {
@@ -153,7 +158,20 @@ bool Os_Write_File_Atomic(const char *game_path, const void *data, std::size_t s
     ::unlink(tmp.c_str());
     return false;
   }
+  std::string::size_type slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir); // a file system that cannot flush a folder has nothing more to do for it
+    ::close(dir);
+  }
   return true;
+}
+
+bool Os_Remove_Stale_Temp(const char *game_path) {
+  std::string tmp = Os_Path(game_path) + ".tmp";
+  struct stat st;
+  return ::lstat(tmp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(tmp.c_str()) == 0;
 }
 
 bool Os_Make_Folder(const char *game_path) {

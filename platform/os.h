@@ -12,7 +12,10 @@ std::string Os_Path(const char *game_path);
 
 // fopen on a game path; mode as fopen's.
 std::FILE *Os_Open(const char *game_path, const char *mode);
+// A regular file this program can read.
 bool Os_File_Exists(const char *game_path);
+// Anything under that name, readable or not, file or folder: what a save must not replace unseen.
+bool Os_Path_Exists(const char *game_path);
 bool Os_Delete_File(const char *game_path);
 // Number of directory entries matching a wildcard pattern ("Classic\Levels\*.dat").
 int Os_Count_Files(const char *game_pattern);
@@ -21,8 +24,11 @@ long long Os_File_Size(const char *game_path);
 // Reads a whole file; false when it cannot be read.
 bool Os_Read_File(const char *game_path, std::string &out);
 // Writes a whole file so that a crash or a full disk never leaves a half-written one: a temporary
-// file in the same folder, flushed to disk, then renamed over the old one.
+// file in the same folder ("<name>.tmp"), flushed to disk, renamed over the old one, and the folder
+// flushed so the rename itself survives a power cut.
 bool Os_Write_File_Atomic(const char *game_path, const void *data, std::size_t size);
+// Removes the temporary file an interrupted Os_Write_File_Atomic left beside game_path; true when there was one.
+bool Os_Remove_Stale_Temp(const char *game_path);
 bool Os_Make_Folder(const char *game_path);
 
 // Works in the program's own folder, so relative data paths resolve wherever it was started from.

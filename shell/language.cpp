@@ -119,6 +119,17 @@ int String::Load(unsigned language) {
     return 0;
   }
   string_count = static_cast<std::uint32_t>(count);
+  if (count < STRING_COUNT) {
+    if (language != 0) {
+      D3DError_Log.Log_Printf("String::Load - %s has %d lines, the game needs %d: using English instead", path, count,
+                              STRING_COUNT);
+      Cleanup();
+      D3DSettings.record.language = 0;
+      return Load(0);
+    }
+    D3DError_Log.Log_Printf("String::Load - %s has %d lines, the game needs %d: the texts past line %d are missing",
+                            path, count, STRING_COUNT, count);
+  }
   // The first pass turned every line end into a NUL, which this pass reads as a line end again,
   // so both passes cut the same lines.
   Count_Strings(buffer, file_size, index);

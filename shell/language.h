@@ -3,6 +3,8 @@
 #include <cstdint>
 
 constexpr int STRING_LANGUAGE_COUNT = 5;
+// The texts the screens fetch: ids 0..338. A file with fewer lines leaves menus without words.
+constexpr int STRING_COUNT = 339;
 
 class String {
 public:
@@ -18,8 +20,8 @@ public:
   Index_Entry *index = nullptr;
 
   int One_Time_Init();
-  // Loads a language 0..4 (English, German, French, Spanish, Italian); a missing language falls
-  // back to English and stores language 0 in the settings.
+  // Loads a language 0..4 (English, German, French, Spanish, Italian); a missing language, or one with
+  // fewer lines than STRING_COUNT, falls back to English and stores language 0 in the settings.
   int Load(unsigned language);
   // The text of id, NUL-terminated, without its line end; null when id is out of range or nothing is loaded.
   const char *Get(int id) const;

@@ -29,7 +29,9 @@ constexpr std::uint32_t kDefault_Joystick_Buttons[8] = {0, 1, 6, 7, 5, 3, 4, 2};
 
 // What became of reading the settings file: Bad files are kept aside; a Failed decipher is no
 // fault of the file, which stays where it is.
-enum class File_State { Loaded, Missing, Bad, Failed };
+// Unreadable: something is there under the name that cannot be read (no permission, a folder): it is
+// the player's, so it is neither moved nor written over.
+enum class File_State { Loaded, Missing, Unreadable, Bad, Failed };
 
 template <std::size_t N> void Set_Text(char (&field)[N], const char *text) { std::snprintf(field, N, "%s", text); }
 
@@ -76,12 +78,12 @@ std::string Hiscore_Path(const char *folder) { return std::string(folder) + HISC
 
 // Reads, deciphers and checks the file into record; record is only written when the file is good.
 File_State Read_Settings_File(const char *name, Settings_Record &record) {
-  if (!Os_File_Exists(name)) return File_State::Missing;
+  if (!Os_File_Exists(name)) return Os_Path_Exists(name) ? File_State::Unreadable : File_State::Missing;
   long long size = Os_File_Size(name);
   std::FILE *file = Os_Open(name, "rb");
   if (!file) {
     D3DError_Log.Error_Printf("Settings::Load() CreateFile OPEN READ FAILED");
-    return File_State::Bad;
+    return File_State::Unreadable;
   }
   if (size != static_cast<long long>(SETTINGS_FILE_SIZE)) {
     D3DError_Log.Error_Printf("Settings::Load(): Invalid settings filesize %d should be %d", static_cast<int>(size),
@@ -96,7 +98,7 @@ File_State Read_Settings_File(const char *name, Settings_Record &record) {
   std::fclose(file);
   if (failed) {
     D3DError_Log.Error_Printf("Settings::Load() ReadFile FAILED");
-    return File_State::Bad;
+    return File_State::Unreadable;
   }
   if (read != SETTINGS_FILE_SIZE) {
     D3DError_Log.Error_Printf("Load(): Invalid file read of %d bytes", static_cast<int>(read));
@@ -312,6 +314,8 @@ int Settings::Validate() {
 
 int Settings::Load() {
   TRACE_METHOD("Settings::Load");
+  // A save cut off by a crash leaves its temporary file; the real file beside it is whole.
+  if (Os_Remove_Stale_Temp(file_name)) D3DError_Log.Log_Printf("Settings::Load - removed a stale %s.tmp", file_name);
   File_State state = Read_Settings_File(file_name, record);
   int result = 1;
   if (state != File_State::Loaded) {
@@ -324,6 +328,10 @@ int Settings::Load() {
     }
     if (state == File_State::Missing)
       D3DError_Log.Log_Printf("Settings::Load R3AVuzi.File_Exists %s FAILED", file_name);
+    else if (state == File_State::Unreadable)
+      D3DError_Log.Log_Printf("Settings::Load - %s is there but cannot be read: it is kept as it is and this run "
+                              "uses the default settings",
+                              file_name);
     else
       result = 0;
   }
@@ -335,6 +343,8 @@ int Settings::Load() {
     Set_Text(record.game_folder, SETTINGS_DEFAULT_GAME_FOLDER);
   }
 
+  if (Os_Remove_Stale_Temp(Hiscore_Path(record.game_folder).c_str()))
+    D3DError_Log.Log_Printf("Settings::Load - removed a stale %s.tmp", Hiscore_Path(record.game_folder).c_str());
   if (!D3DHiscore.Load(Hiscore_Path(record.game_folder).c_str())) {
     D3DError_Log.Error_Printf("Settings::Load - D3DHiscore.Load FAILED");
     result = 0;
@@ -361,6 +371,11 @@ int Settings::Save() {
       Cipher_Encipher(image, SETTINGS_CIPHER_LENGTH, kFile_Key) != 0) {
     D3DError_Log.Error_Printf("Settings::Save - quesselEncrypt FAILED");
     result = 0;
+  } else if (Os_Path_Exists(file_name) && !Os_File_Exists(file_name)) {
+    // The player's file could not be read: writing over it would lose it for good.
+    D3DError_Log.Error_Printf("Settings::Save - %s cannot be read, so it was kept as it is: this run's settings "
+                              "are not saved",
+                              file_name);
   } else if (!Os_Write_File_Atomic(file_name, image, sizeof image)) {
     D3DError_Log.Error_Printf("Save CreateFile FILE FAILED");
     result = 0;
@@ -378,7 +393,14 @@ int Settings::Save_Hiscores() {
     D3DError_Log.Log_Printf("Settings::Save - game folder %s not found, hiscore file not written", record.game_folder);
     return 1;
   }
-  if (!D3DHiscore.Export(Hiscore_Path(record.game_folder).c_str())) {
+  const std::string path = Hiscore_Path(record.game_folder);
+  if (Os_Path_Exists(path.c_str()) && !Os_File_Exists(path.c_str())) {
+    D3DError_Log.Error_Printf("Settings::Save - %s cannot be read, so it was kept as it is: this run's scores are "
+                              "not saved",
+                              path.c_str());
+    return 1;
+  }
+  if (!D3DHiscore.Export(path.c_str())) {
     D3DError_Log.Error_Printf("Settings::Export - D3DHiscore.Save FAILED");
     return 0;
   }

@@ -89,18 +89,36 @@ int FMOD_Sfx::Setup() {
 
   if (!Load()) {
     D3DError_Log.Log_Printf("FMOD_Sfx:Setup - Load DAT file FAILED, so loading in wav files one by one...");
+    bool damaged = false, missing = false;
     for (int id = 0; id < SFX_COUNT; ++id) {
       if (slot[id].sound) {
         D3DError_Log.Error_Printf("FMOD_Sfx:Setup - FMOD_Sound[%d] should be NULL", id);
         return 0;
       }
-      if (!R3AVuzi.File_Exists(Sfx_File_Names[id])) break;
-      if (!Audio_Ok(system->Create_Sound(Sfx_File_Names[id], kSample_Mode, slot[id].sound), "FMOD_Sfx::Setup"))
-        return 0;
+      if (!R3AVuzi.File_Exists(Sfx_File_Names[id])) {
+        missing = true;
+        break;
+      }
+      AUDIO_RESULT made = system->Create_Sound(Sfx_File_Names[id], kSample_Mode, slot[id].sound);
+      if (!Audio_Succeeded(made)) {
+        // One damaged sound file costs that sound, not the game: its slot stays empty and plays nothing.
+        D3DError_Log.Log_Printf("FMOD_Sfx::Setup - %s cannot be played (%s: %s): it stays silent", Sfx_File_Names[id],
+                                Audio_Error_String(made), system->Last_Error_Text());
+        slot[id].sound = nullptr;
+        damaged = true;
+      }
     }
-    if (!Save()) {
-      D3DError_Log.Error_Printf("FMOD_Sfx::Setup - Save FAILED");
-      return 0;
+    // A pack holding a damaged file would fail at every start; one that cannot be written (no permission,
+    // a folder in its place) costs only the time the loose files take to read.
+    if (missing) {
+      if (!Save()) {
+        D3DError_Log.Error_Printf("FMOD_Sfx::Setup - Save FAILED");
+        return 0;
+      }
+    } else if (damaged) {
+      D3DError_Log.Log_Printf("FMOD_Sfx::Setup - no pack is written while a sound file is damaged");
+    } else if (!Save()) {
+      D3DError_Log.Log_Printf("FMOD_Sfx::Setup - Save FAILED: the sounds were read from their files");
     }
   }
   setup = 1;

@@ -24,6 +24,8 @@
 #include "world/waypoints.h"
 #include "world/zones.h"
 
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +48,61 @@ int Spawn_Cloud(const Level_Map_Object &o) {
                          static_cast<float>(o.cloud_value), o.spin_frequency, o.spin_amplitude, 0.0f, 1.0f, 1.0f);
 }
 
+// Larger than any coordinate, scale, colour or rate a level holds, far below what overflows the arithmetic
+// that follows.
+constexpr float kLevel_Number_Limit = 1.0e7f;
+
+// Finds the first number of a level object that is not finite or beyond the limit; its byte offset in
+// the record, or LEVEL_MAP_OBJECT_SIZE when all are fine.
+struct Number_Check {
+  std::size_t bad_at = LEVEL_MAP_OBJECT_SIZE;
+  float bad_value = 0.0f;
+  void Check(std::size_t at, float v) {
+    if (bad_at == LEVEL_MAP_OBJECT_SIZE && !(std::fabs(v) <= kLevel_Number_Limit)) bad_at = at, bad_value = v;
+  }
+  void operator()(std::size_t at, const float &v) { Check(at, v); }
+  template <std::size_t N> void operator()(std::size_t at, const float (&f)[N]) {
+    for (std::size_t i = 0; i < N; ++i) Check(at + 4 * i, f[i]);
+  }
+  void operator()(std::size_t at, const Level_Vec3 &v) {
+    Check(at, v.x);
+    Check(at + 4, v.y);
+    Check(at + 8, v.z);
+  }
+  void operator()(std::size_t at, const Level_Material &m) {
+    (*this)(at + offsetof(Level_Material, diffuse), m.diffuse);
+    (*this)(at + offsetof(Level_Material, ambient), m.ambient);
+    (*this)(at + offsetof(Level_Material, specular), m.specular);
+    (*this)(at + offsetof(Level_Material, emissive), m.emissive);
+    Check(at + offsetof(Level_Material, power), m.power);
+  }
+  void operator()(std::size_t at, const Level_Light &l) {
+    (*this)(at + offsetof(Level_Light, diffuse), l.diffuse);
+    (*this)(at + offsetof(Level_Light, specular), l.specular);
+    (*this)(at + offsetof(Level_Light, ambient), l.ambient);
+    (*this)(at + offsetof(Level_Light, position), l.position);
+    (*this)(at + offsetof(Level_Light, direction), l.direction);
+    for (std::size_t k = 0; k < 7; ++k) Check(at + offsetof(Level_Light, range) + 4 * k, (&l.range)[k]);
+  }
+  template <class Other> void operator()(std::size_t, const Other &) {} // whole numbers, flags and texts
+};
+
 } // namespace
+
+bool Map::Object_Is_Usable(const Level_Map_Object &object, char *why, std::size_t why_size) {
+  if (object.type < 0 || object.type >= LEVEL_TYPE_COUNT) {
+    std::snprintf(why, why_size, "type %d is not 0 .. %d", object.type, LEVEL_TYPE_COUNT - 1);
+    return false;
+  }
+  Number_Check check;
+  Level_Visit_Map_Object(object, check);
+  if (check.bad_at != LEVEL_MAP_OBJECT_SIZE) {
+    std::snprintf(why, why_size, "type %d, the number at byte %d is %g", object.type, static_cast<int>(check.bad_at),
+                  static_cast<double>(check.bad_value));
+    return false;
+  }
+  return true;
+}
 
 int Map::One_Time_Init() {
   TRACE_METHOD("Map::One_Time_Init");
@@ -194,6 +250,12 @@ int Map::Load() {
                                 map_number);
       return 0;
     }
+    // A damaged object is left out of the level, once, rather than failing the level or playing garbage.
+    char why[160];
+    if (!Object_Is_Usable(object, why, sizeof why)) {
+      D3DError_Log.Log_Printf("Map::Load - object %d skipped: %s", i, why);
+      continue;
+    }
     bool spawned = true;
     if (Is_Asteroid(object.type)) {
       if (!D3DAsteroids.Spawn_From_Map_Object(object)) {
@@ -222,7 +284,7 @@ int Map::Load() {
         spawned = false;
       }
     }
-    if (!spawned) break;
+    if (!spawned) continue; // logged above; the rest of the level still loads
     const float y = object.position.y;
     if (y < lowest_y) lowest_y = y;
     if (highest_y < 0.0f || y > highest_y) highest_y = y;

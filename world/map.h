@@ -4,6 +4,7 @@
 #pragma once
 #include "world/level_format.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class Gpu_Device;
@@ -32,6 +33,9 @@ public:
   int Count_Maps();
   int Load();
   int Select_Random_Map();
+  // False, with the reason in `why`, for an object no module can take: a type outside the mesh numbers, or a
+  // number that is not finite or larger than any level holds.
+  static bool Object_Is_Usable(const Level_Map_Object &object, char *why, std::size_t why_size);
 };
 
 extern Map D3DMap;

@@ -1,19 +1,38 @@
-# libFuzzer targets for the file loaders (settings, hiscores, language texts). They need clang;
-# tests/fuzz/run.sh configures such a build and runs each for a few seconds.
+# libFuzzer targets for the file loaders. They need clang; tests/fuzz/run.sh configures such a build and
+# runs each for a few seconds on its corpus (tests/fuzz/corpus/<target>: seeds from the generated data
+# and every input that once failed). Every build replays each corpus through the target once, without
+# libFuzzer, as a unit test.
 option(ZORUN_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 set(ZORUN_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz test runs")
-if(ZORUN_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  file(GLOB ZORUN_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_*.cpp)
-  foreach(src IN LISTS ZORUN_FUZZ_SOURCES)
-    get_filename_component(name ${src} NAME_WE)
+file(GLOB ZORUN_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_*.cpp)
+foreach(src IN LISTS ZORUN_FUZZ_SOURCES)
+  get_filename_component(name ${src} NAME_WE)
+  set(corpus ${CMAKE_CURRENT_LIST_DIR}/corpus/${name})
+  if(ZORUN_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_executable(${name} ${src})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     target_compile_options(${name} PRIVATE ${ZORUN_WARNINGS} -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
     target_link_libraries(${name} PRIVATE zorun_game)
-    add_test(NAME ${name} COMMAND ${name} -max_total_time=${ZORUN_FUZZ_SECONDS} -rss_limit_mb=4096)
+    # New inputs go to a folder of the build; the tree's corpus is only read.
+    set(work ${CMAKE_BINARY_DIR}/fuzz/corpus_${name})
+    file(MAKE_DIRECTORY ${work})
+    set(seeds)
+    if(EXISTS ${corpus})
+      set(seeds ${corpus})
+    endif()
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=${ZORUN_FUZZ_SECONDS} -rss_limit_mb=4096
+                                  -timeout=20 ${work} ${seeds})
     set_tests_properties(${name} PROPERTIES LABELS fuzz ENVIRONMENT "${ZORUN_TEST_ENV}"
-                                            TIMEOUT 600)
-  endforeach()
-endif()
+                                            TIMEOUT 7200)
+  elseif(EXISTS ${corpus} AND NOT ZORUN_FUZZ)
+    add_executable(replay_${name} ${src} ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)
+    set_target_properties(replay_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_compile_options(replay_${name} PRIVATE ${ZORUN_WARNINGS})
+    target_include_directories(replay_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
+    target_link_libraries(replay_${name} PRIVATE zorun_game)
+    add_test(NAME Fuzz_Replay.${name} COMMAND replay_${name} ${corpus})
+    set_tests_properties(Fuzz_Replay.${name} PROPERTIES LABELS unit ENVIRONMENT "${ZORUN_TEST_ENV}" TIMEOUT 120)
+  endif()
+endforeach()

@@ -45,6 +45,29 @@ TEST_F(Colour_Map_Test, ACacheOfTheWrongSizeIsRebuiltFromTheBitmaps) {
   }
 }
 
+// A cache of the right size holding something other than colours is rebuilt, never drawn.
+TEST_F(Colour_Map_Test, ACacheHoldingAnythingButColoursIsRebuiltFromTheBitmaps) {
+  Write_Ramps();
+  const std::uint32_t bad_words[] = {0x7FC00000u /* NaN */, 0x7F800000u /* infinity */, 0x40000000u /* 2.0 */,
+                                     0xBF800000u /* -1.0 */};
+  for (std::uint32_t word : bad_words) {
+    std::string cache(COLOUR_MAP_BYTES, '\0');
+    for (int i = 0; i < 4; ++i) cache[12 * 100 + 4 + i] = static_cast<char>((word >> (8 * i)) & 255);
+    Write_File("Colour Maps/Colour_Maps.dat", cache);
+    Colour_Map m;
+    ASSERT_EQ(m.One_Time_Init(), 1);
+    EXPECT_TRUE(Logged("Colour_Map.Load(): entry 301 of Colour Maps\\Colour_Maps.dat is not a colour")) << word;
+    EXPECT_FLOAT_EQ(m.table[0][100][1], 0.0f);
+    EXPECT_FLOAT_EQ(m.table[0][255][0], 1.0f);
+    EXPECT_NE(Read_File("Colour Maps/Colour_Maps.dat"), cache);
+  }
+  // A ramp that is another format under its .bmp name does not decode.
+  Write_File("Colour Maps/0.bmp", std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x01\0\x68\x01\x18\0", 18) +
+                                     std::string(360 * 3, '\x40'));
+  EXPECT_EQ(map_.Fill_Map(0), 0);
+  EXPECT_TRUE(Logged("not a BMP file"));
+}
+
 TEST_F(Colour_Map_Test, ARampBitmapOfTheWrongSizeFailsStartUp) {
   const struct {
     int w, h;

@@ -118,6 +118,20 @@ inline std::string Make_Bitmap(std::uint32_t w, std::uint32_t h, const std::vect
   return s;
 }
 
+// An uncompressed X8R8G8B8 DDS without mips; pixels given top row first as 0xRRGGBB.
+inline std::string Make_Dds(std::uint32_t w, std::uint32_t h, const std::vector<std::uint32_t> &rgb) {
+  auto put32 = [](std::string &s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 255));
+  };
+  std::string s = "DDS ";
+  for (std::uint32_t v : {124u, 0x1007u, h, w, 0u, 0u, 0u}) put32(s, v);
+  for (int i = 0; i < 11; ++i) put32(s, 0);
+  for (std::uint32_t v : {32u, 0x40u, 0u, 32u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0u}) put32(s, v);
+  for (int i = 0; i < 5; ++i) put32(s, 0);
+  for (std::uint32_t c : rgb) put32(s, c);
+  return s;
+}
+
 // A one-triangle text X model with a material of the given diffuse alpha.
 inline std::string Make_Model(float x_offset = 0.0f, float alpha = 1.0f) {
   char text[1024];

@@ -98,6 +98,33 @@ TEST_F(Mesh_Library, BadPacksFallBackToTheLooseFilesAndAreRewritten) {
   }
 }
 
+// Packs a player's disk can hold: a folder in the pack's place, a crafted model inside. The loose files
+// serve; a pack that cannot be written is passed over with a line.
+TEST_F(Mesh_Library, DamagedPacksAndUnwritablePacksFallBackToTheLooseFiles) {
+  Write_Models();
+  const std::string crafted[] = {
+      "xof 0303txt 0032\nMesh M { 4000000000; 0;0;0;; }",                        // a count asking for gigabytes
+      "xof 0303txt 0032\nMesh M { 3; 0;nan;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }", // not a number
+      "xof 0303bin 0032" + std::string(400, '\xff'),                               // another format
+      "xof 0303txt 0032\n" + std::string(100000, '{'),                             // nested without end
+  };
+  for (const std::string &model : crafted) {
+    Write_File("Meshes/Mesh.dat", Pack(3) + Entry(model, static_cast<std::uint32_t>(model.size())));
+    Mesh m;
+    m.One_Time_Init();
+    ASSERT_EQ(m.InitDeviceObjects(device_.get()), 1) << model.substr(0, 40);
+    EXPECT_TRUE(Logged("Mesh::Load Could not load xfile_id 3")) << model.substr(0, 40);
+    EXPECT_FLOAT_EQ(m.box_min[150].x, 150.0f);
+    m.Cleanup();
+  }
+  std::filesystem::remove("Meshes/Mesh.dat");
+  std::filesystem::create_directory("Meshes/Mesh.dat");
+  ASSERT_EQ(library_.InitDeviceObjects(device_.get()), 1);
+  EXPECT_TRUE(Logged("Mesh:InitDeviceObjects - Save FAILED: the models were read from their files"));
+  EXPECT_FLOAT_EQ(library_.box_min[201].x, 201.0f);
+  EXPECT_TRUE(std::filesystem::is_directory("Meshes/Mesh.dat"));
+}
+
 TEST_F(Mesh_Library, AnEmptyModelFileFailsThePackWriterAndLeavesNoPartialPack) {
   Write_Models();
   Write_File(Path(3), "");

@@ -16,9 +16,11 @@ protected:
     std::replace(p.begin(), p.end(), '\\', '/');
     return p;
   }
-  // Texture n is a 2 x 2 bitmap whose first pixel holds n in red (DDS names hold bitmaps too: the
-  // reader goes by the bytes, not the name).
-  static std::string Image(int n) { return Make_Bitmap(2, 2, {static_cast<std::uint32_t>(n) << 16, 0, 0, 0xFFFFFF}); }
+  // Texture n is a 2 x 2 picture whose first pixel holds n in red, in the format its name says.
+  static std::string Image(int n) {
+    const std::vector<std::uint32_t> pixels = {static_cast<std::uint32_t>(n) << 16, 0, 0, 0xFFFFFF};
+    return Path(n).ends_with(".dds") ? Make_Dds(2, 2, pixels) : Make_Bitmap(2, 2, pixels);
+  }
   static void Write_Images() {
     for (int n = 0; n < TEXTURE_COUNT; ++n) Write_File(Path(n), Image(n == 90 ? 78 : n));
   }
@@ -42,6 +44,38 @@ protected:
   }
   Texture library_;
 };
+
+// Files a player's disk can hold under the texture names: each is refused from its header or its
+// name, the pack falls back to the loose files, and a pack that cannot be written is passed over.
+TEST_F(Texture_Library, DamagedPackEntriesAndAnUnwritablePackFallBackToTheLooseFiles) {
+  Write_Images();
+  // 18 bytes a general decoder reads as a 16384 x 16384 TGA; a bitmap claiming 60000 x 60000; a DDS
+  // under the .bmp name of entry 0; a DDS of 1 x 100000.
+  const std::string tga("\0\0\x02\0\0\0\0\0\0\0\0\0\0\x40\0\x40\x18\0", 18);
+  std::string huge = Make_Bitmap(1, 1, {0});
+  huge[18] = huge[22] = '\x60', huge[19] = huge[23] = '\xEA';
+  std::string tall = Make_Dds(1, 1, {0});
+  tall[12] = '\xA0', tall[13] = '\x86', tall[14] = '\x01';
+  const std::string firsts[] = {tga, huge, Make_Dds(2, 2, {0, 0, 0, 0}), tall};
+  for (const std::string &first : firsts) {
+    std::string pack = Pack();
+    const std::uint32_t old_length = static_cast<std::uint32_t>(Image(0).size());
+    std::string entry(4, '\0');
+    for (int i = 0; i < 4; ++i) entry[i] = static_cast<char>((first.size() >> (8 * i)) & 255);
+    Write_File("Textures/Texture.dat", entry + first + pack.substr(4 + old_length));
+    Texture t;
+    ASSERT_EQ(t.InitDeviceObjects(device_.get()), 1);
+    EXPECT_TRUE(Logged("Texture::Load Could not load texture_id 0"));
+    EXPECT_TRUE(Logged("Create_Texture - Textures\\space01.bmp: "));
+    EXPECT_EQ(Red_Of(t.textures[0]), 0);
+    t.Free_All_Textures();
+  }
+  std::filesystem::remove("Textures/Texture.dat");
+  std::filesystem::create_directory("Textures/Texture.dat");
+  ASSERT_EQ(library_.InitDeviceObjects(device_.get()), 1);
+  EXPECT_TRUE(Logged("Texture::InitDeviceObjects - Save FAILED: the textures were read from their files"));
+  EXPECT_EQ(Red_Of(library_.textures[153]), 153);
+}
 
 TEST_F(Texture_Library, MissingPackLoadsTheFilesAndWritesAPackOf154) {
   Write_Images();

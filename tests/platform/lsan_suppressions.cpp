@@ -1,3 +1,3 @@
-// Leaks inside a library these tests drive, not ours: Assimp's X parser drops its half-built scene when
-// it throws on a broken file.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libassimp.so\n"; }
+// Leaks inside the system libraries these tests drive, none of ours: none at present. The hook stays so
+// a library leak found later is named here, one line each, rather than silenced with detect_leaks=0.
+extern "C" const char *__lsan_default_suppressions() { return ""; }

@@ -192,6 +192,88 @@ TEST(MeshLoader, BadFilesFailWithAReason) {
   }
 }
 
+// The files other writers make around the same data: templates, a header, objects the game does not use,
+// references by name, comments, a quad and one material index for every face.
+TEST(MeshLoader, ReadsWhatOtherWritersAddAndSkipsWhatItDoesNotUse) {
+  const std::string file = R"(xof 0303txt 0032
+// a comment
+template Mesh { <3D82AB44-62DA-11cf-AB39-0020AF71E433> DWORD nVertices; array Vector vertices[nVertices]; [...] }
+Header { 1; 0; 1; }
+Material Shared { 0.0;1.0;0.0;1.0;; 2.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "Textures\\a.bmp"; } }
+Frame Root {
+  { Elsewhere }
+  AnimationKey { 4; 1; 0; 16; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;; }
+  Mesh Quad {
+    4; -0.0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;
+    1; 4;0,1,2,3;;
+    VertexDuplicationIndices { 4; 4; 0,1,2,3; }
+    # another comment
+    MeshMaterialList { 1; 1; 0;; { Shared } }
+  }
+}
+)";
+  Mesh_Data m;
+  std::string error;
+  ASSERT_TRUE(Mesh_Load_X(file.data(), file.size(), m, error)) << error;
+  EXPECT_EQ(m.Face_Count(), 2u);
+  EXPECT_EQ(m.vertex_count, 4u);
+  ASSERT_EQ(m.materials.size(), 1u);
+  EXPECT_EQ(m.materials[0].texture_file, "Textures\\a.bmp"); // a doubled backslash is one
+  EXPECT_FLOAT_EQ(m.materials[0].material.diffuse.g, 1.0f);
+}
+
+// Damaged and crafted files: each is refused with a reason, quickly and without asking for more memory
+// than the file could fill.
+TEST(MeshLoader, DamagedAndCraftedFilesAreRefused) {
+  const std::string head = "xof 0303txt 0032\n";
+  const std::string tri = "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; ";
+  const struct {
+    const char *what;
+    std::string file;
+  } cases[] = {
+      {"binary form", "xof 0303bin 0032" + std::string(64, '\x01')},
+      {"compressed form", "xof 0303tzip0032" + std::string(64, '\x01')},
+      {"header only", head},
+      {"vertex count past the end", head + "Mesh M { 4000000000; 0;0;0;; }"},
+      {"vertex count over 16 bits", head + "Mesh M { 70000; " + std::string(70000 * 8, '0') + " }"},
+      {"face count past the end", head + "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 99999999; 3;0,1,2;; }"},
+      {"polygon of a billion corners", head + "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 1000000000;0,1,2;; }"},
+      {"corner past the vertices", head + "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }"},
+      {"not a number", head + "Mesh M { 3; 0;nan;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }"},
+      {"infinity", head + "Mesh M { 3; 0;1e39;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }"},
+      {"position far out", head + "Mesh M { 3; 0;1e20;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }"},
+      {"number too long", head + "Mesh M { 3; " + std::string(100, '1') + ";0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }"},
+      {"normals for other faces", head + tri + "MeshNormals { 1; 0;0;1;; 2; 3;0,0,0;, 3;0,0,0;; } }"},
+      {"normal past the normals", head + tri + "MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; } }"},
+      {"texture coordinates for other vertices", head + tri + "MeshTextureCoords { 2; 0;0;, 1;1;; } }"},
+      {"colour for a vertex not there", head + tri + "MeshVertexColors { 1; 7;1;1;1;1;;; } }"},
+      {"material index past the list",
+       head + tri + "MeshMaterialList { 1; 1; 3;; Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; } } }"},
+      {"empty material list", head + tri + "MeshMaterialList { 0; 0; } }"},
+      {"unknown material name", head + tri + "MeshMaterialList { 1; 1; 0;; { Nowhere } } }"},
+      {"material with a NaN", head + tri + "MeshMaterialList { 1; 1; 0;; Material { nan;1;1;1;; 1; 0;0;0;; 0;0;0;; } } }"},
+      {"texture name never closed",
+       head + tri + "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; TextureFilename { \"" +
+           std::string(5000, 'a')},
+      {"objects nested a million deep", head + "Frame F { Unknown { " + std::string(1000000, '{')},
+      {"frames nested a thousand deep", [] {
+         std::string f = "xof 0303txt 0032\n";
+         for (int i = 0; i < 1000; ++i) f += "Frame F { ";
+         return f;
+       }()},
+      {"cut short in a mesh", head + "Mesh M { 3; 0;0;0;, 1;0;0;"},
+      {"stray closing brace", head + "}"},
+      {"frame matrix of NaN", head + "Frame F { FrameTransformMatrix { nan,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } " + tri + "} }"},
+  };
+  for (const auto &c : cases) {
+    Mesh_Data m;
+    std::string error;
+    EXPECT_FALSE(Mesh_Load_X(c.file.data(), c.file.size(), m, error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+    EXPECT_TRUE(m.vertices.empty() && m.indices.empty()) << c.what;
+  }
+}
+
 TEST(MeshLoader, ConvertingTheFormatKeepsPositionsAndRebuildsNormals) {
   Mesh_Data m;
   std::string error;

@@ -93,9 +93,16 @@ TEST_F(Language, AMissingLanguageFallsBackToEnglishAndStoresIt) {
   EXPECT_FALSE(Scratch_Folder::Error_Seen());
 }
 
+// A whole language file: `first` on line 0, then numbered lines up to `count`.
+std::string Language_Text(const std::string &first, int count) {
+  std::string text = first + "\r\n";
+  for (int i = 1; i < count; ++i) text += "LINE " + std::to_string(i) + "\r\n";
+  return text + "*";
+}
+
 TEST_F(Language, APresentLanguageIsUsed) {
   Scratch_Folder::Write("String/ENGLISH.txt", "Hello\r\n*");
-  Scratch_Folder::Write("String/GERMAN.txt", "Hallo\r\n*");
+  Scratch_Folder::Write("String/GERMAN.txt", Language_Text("Hallo", STRING_COUNT));
   D3DSettings.record.language = 1;
   ASSERT_EQ(D3DString.Load(1), 1);
   EXPECT_STREQ(D3DString.Get(0), "Hallo");
@@ -103,6 +110,19 @@ TEST_F(Language, APresentLanguageIsUsed) {
   // Loading another language frees the one before.
   ASSERT_EQ(D3DString.Load(0), 1);
   EXPECT_STREQ(D3DString.Get(0), "Hello");
+}
+
+// A translation with a line lost would show every later text against the wrong id, or none.
+TEST_F(Language, ALanguageWithTooFewLinesIsRefusedWithALineAndEnglishUsed) {
+  Scratch_Folder::Write("String/ENGLISH.txt", Language_Text("Hello", STRING_COUNT));
+  Scratch_Folder::Write("String/GERMAN.txt", Language_Text("Hallo", STRING_COUNT - 1));
+  D3DSettings.record.language = 1;
+  ASSERT_EQ(D3DString.Load(1), 1);
+  EXPECT_STREQ(D3DString.Get(0), "Hello");
+  EXPECT_EQ(D3DSettings.record.language, 0u);
+  EXPECT_TRUE(Scratch_Folder::Log().find("GERMAN.txt has 338 lines, the game needs 339: using English instead") !=
+              std::string::npos)
+      << Scratch_Folder::Log();
 }
 
 TEST_F(Language, AnInvalidLanguageNumberLoadsEnglishSoTheGameStarts) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -287,3 +288,64 @@ TEST(Settings_Game_Folder, OnlyShortRelativeFoldersWithoutClimbingAreUsable) {
 }
 
 } // namespace
+
+// Something under a player file's name that cannot be read (a folder here; a file without read
+// permission for an ordinary user) is the player's: the game runs on the defaults, says so, and never
+// writes over it or moves it.
+TEST_F(Settings_File, AnUnreadablePlayerFileIsKeptAndNeverWrittenOver) {
+  const bool root = ::geteuid() == 0; // permissions do not stop root
+  for (bool as_folder : {true, false}) {
+    if (!as_folder && root) continue;
+    SCOPED_TRACE(as_folder ? "a folder" : "no read permission");
+    Write_Hiscores("Classic\\", "KEPT");
+    D3DSettings.record.language = 2;
+    ASSERT_EQ(D3DSettings.Save(), 1);
+    const std::string settings = Scratch_Folder::Read(SETTINGS_FILE_NAME),
+                      scores = Scratch_Folder::Read("Classic/highscore.dat");
+    if (as_folder) {
+      std::filesystem::remove(SETTINGS_FILE_NAME);
+      std::filesystem::remove("Classic/highscore.dat");
+      std::filesystem::create_directory(SETTINGS_FILE_NAME);
+      std::filesystem::create_directory("Classic/highscore.dat");
+    } else {
+      std::filesystem::permissions(SETTINGS_FILE_NAME, std::filesystem::perms::none);
+      std::filesystem::permissions("Classic/highscore.dat", std::filesystem::perms::none);
+    }
+    D3DError_Log.first_error_seen = 0;
+    EXPECT_EQ(D3DSettings.Load(), 1);
+    EXPECT_EQ(D3DSettings.record.language, 0u);
+    EXPECT_TRUE(Top_Name().empty() || Top_Name() != "KEPT");
+    EXPECT_NE(Scratch_Folder::Log().find("Settings.DAT is there but cannot be read"), std::string::npos)
+        << Scratch_Folder::Log();
+    EXPECT_NE(Scratch_Folder::Log().find("highscore.dat is there but cannot be read"), std::string::npos);
+
+    D3DSettings.record.language = 4;
+    EXPECT_EQ(D3DSettings.Save(), 1);
+    EXPECT_TRUE(Scratch_Folder::Error_Seen()) << "the exit says the settings were not saved";
+    EXPECT_NE(Scratch_Folder::Log().find("cannot be read, so it was kept as it is: this run's settings"),
+              std::string::npos);
+    EXPECT_FALSE(Scratch_Folder::Exists(std::string(SETTINGS_FILE_NAME) + ".bad"));
+    if (as_folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(SETTINGS_FILE_NAME));
+      EXPECT_TRUE(std::filesystem::is_directory("Classic/highscore.dat"));
+      std::filesystem::remove(SETTINGS_FILE_NAME);
+      std::filesystem::remove("Classic/highscore.dat");
+    } else {
+      std::filesystem::permissions(SETTINGS_FILE_NAME, std::filesystem::perms::owner_all);
+      std::filesystem::permissions("Classic/highscore.dat", std::filesystem::perms::owner_all);
+      EXPECT_EQ(Scratch_Folder::Read(SETTINGS_FILE_NAME), settings);
+      EXPECT_EQ(Scratch_Folder::Read("Classic/highscore.dat"), scores);
+    }
+  }
+}
+
+TEST_F(Settings_File, AStaleTemporaryFileOfAnInterruptedSaveIsRemovedAtStart) {
+  D3DSettings.record.language = 3;
+  ASSERT_EQ(D3DSettings.Save(), 1);
+  Scratch_Folder::Write(std::string(SETTINGS_FILE_NAME) + ".tmp", "half a save");
+  Scratch_Folder::Write("Classic/highscore.dat.tmp", "half a save");
+  ASSERT_EQ(D3DSettings.Load(), 1);
+  EXPECT_EQ(D3DSettings.record.language, 3u);
+  EXPECT_FALSE(Scratch_Folder::Exists(std::string(SETTINGS_FILE_NAME) + ".tmp"));
+  EXPECT_FALSE(Scratch_Folder::Exists("Classic/highscore.dat.tmp"));
+}

@@ -485,6 +485,28 @@ TEST_F(Sfx_Pack, AMissingLooseFileStopsTheLoadAndNoPackIsWritten) {
   EXPECT_FALSE(Os_File_Exists(SFX_PACK_FILE_NAME));
 }
 
+// One damaged loose file costs its sound only; a folder where the pack should go is passed over.
+TEST_F(Sfx_Pack, ADamagedLooseSoundPlaysSilentAndAnUnwritablePackIsPassedOver) {
+  Write_Loose_Files();
+  const std::string garbage = "OggS but nothing after";
+  ASSERT_TRUE(Os_Write_File_Atomic(Sfx_File_Names[7], garbage.data(), garbage.size()));
+  ASSERT_EQ(sfx.Setup(), 1);
+  EXPECT_EQ(Loaded(), SFX_COUNT - 1);
+  EXPECT_EQ(sfx.slot[7].sound, nullptr);
+  std::string log = Test_Log_Text();
+  EXPECT_NE(log.find(std::string("FMOD_Sfx::Setup - ") + Sfx_File_Names[7] + " cannot be played"), std::string::npos)
+      << log;
+  EXPECT_FALSE(Os_File_Exists(SFX_PACK_FILE_NAME)) << "no pack holds the damaged file";
+  sfx.Cleanup();
+
+  ASSERT_TRUE(Os_Write_File_Atomic(Sfx_File_Names[7], tone.data(), tone.size()));
+  ASSERT_TRUE(Os_Make_Folder(SFX_PACK_FILE_NAME));
+  ASSERT_EQ(sfx.Setup(), 1);
+  EXPECT_EQ(Loaded(), SFX_COUNT);
+  EXPECT_NE(Test_Log_Text().find("FMOD_Sfx::Setup - Save FAILED: the sounds were read from their files"),
+            std::string::npos);
+}
+
 TEST_F(Sfx_Pack, NoSoundDeviceRunsSilent) {
   ASSERT_TRUE(Write_Sound_Pack(SFX_PACK_FILE_NAME, std::vector<std::vector<std::uint8_t>>(SFX_COUNT, tone)));
   std::string old = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
