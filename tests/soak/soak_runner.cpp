@@ -397,9 +397,9 @@ void Soak_Runner::Count_Happenings() {
   tally.peak_texts = std::max(tally.peak_texts, D3DText.count);
 }
 
-// Aborting a game leaves it with no player and no way on (the front end is being mended): until then
-// the random player leaves the abort page by its "no" line, and the soft-lock check below names the state.
-constexpr bool kAbort_Games = false;
+// The random player sometimes aborts its game from the abort page: the game must end through its game
+// over and come back to attract play like a lost last life.
+constexpr bool kAbort_Games = true;
 
 // The random player. Menus are walked with taps (a key down for a few frames, then up); the game is
 // played with keys held and released in runs, the mouse, pause and the option pages.
