@@ -120,6 +120,9 @@ TEST_F(Game_Scenario_Test, AFullAlienListRefusesTheBossAndTheGameGoesOn) {
   // is topped up after every frame, with the room the raiders' and children's spawns have above the limit as
   // a margin, so a death or two in the next frame's walk still leaves it full when the boss is asked for.
   const auto keep_full = [&] {
+    // The level moves on once all its structures have scrolled past, which this one's do soon after its boss
+    // time: the ship holds its place on the level for the wait.
+    D3DPlayer.scroll_speed = D3DPlayer.target_scroll_speed = 0.0f;
     while (D3DAliens.count < ALIENS_MAX_LIVE && park_map_alien() == 1) {
     }
     Alien_Spawn_Info info{};
@@ -148,7 +151,7 @@ TEST_F(Game_Scenario_Test, AFullAlienListRefusesTheBossAndTheGameGoesOn) {
         return D3DAliens.boss_refused != 0;
       },
       260.0))
-      << "elapsed " << D3DStats.elapsed;
+      << "elapsed " << D3DStats.elapsed << " on level " << D3DMap.map_number;
   EXPECT_EQ(First_Boss(), nullptr);
   EXPECT_TRUE(Logged("Aliens::Spawn_Boss - Spawn From Map FAILED"));
   EXPECT_TRUE(Logged("Aliens::Check_For_Boss - Spawn_Boss FAILED"));
