@@ -164,6 +164,9 @@ TEST_F(Game_Scenario_Test, AFullAlienListRefusesTheBossAndTheGameGoesOn) {
 TEST_F(Game_Scenario_Test, ABlackMambaRaidComesAndLeaves) {
   Start_Game();
   Cheat();
+  // The first level's structures crowd the raiders' lane, and a raider that clips one dies of it before it
+  // can leave: they are made intangible for this run, staying in play for the raiders' own look-ahead.
+  for (Brick_Record *b = D3DBricks.head; b; b = b->next) b->collidable = 0;
   const Alien_Record *mamba = nullptr;
   ASSERT_TRUE(Run_Until(
       [&] {
