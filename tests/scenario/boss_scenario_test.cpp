@@ -6,6 +6,7 @@
 #include "player/powerups.h"
 #include "world/asteroids.h"
 #include "world/bomber.h"
+#include "world/bricks.h"
 #include "world/turret.h"
 #include "world/zones.h"
 #include "world/warp.h"
@@ -104,19 +105,53 @@ TEST_F(Game_Scenario_Test, AFullAlienListRefusesTheBossAndTheGameGoesOn) {
   const float material[17] = {0.7f, 0.7f, 0.7f, 1.0f};
   const float effect[4] = {1.0f, 0.5f, 0.0f, 1.0f};
   // Parked far up the level, out of every ship's reach.
+  const auto park_map_alien = [&] {
+    return D3DAliens.Spawn_From_Map(29, Vec3{0.0f, 5000.0f, 0.0f}, Vec3{1.0f, 1.0f, 1.0f}, 5.0f, 10.0f, -1, 0.0f,
+                                    ALIEN_PARKED, 1, 0, -1, 1, 0, -1.0f, 0, 1.0f, material, 0, effect, 0, 0, 0);
+  };
   while (D3DAliens.count < ALIENS_MAX_LIVE) {
     const int before = D3DAliens.count;
-    ASSERT_EQ(D3DAliens.Spawn_From_Map(29, Vec3{0.0f, 5000.0f, 0.0f}, Vec3{1.0f, 1.0f, 1.0f}, 5.0f, 10.0f, -1, 0.0f,
-                                       ALIEN_PARKED, 1, 0, -1, 1, 0, -1.0f, 0, 1.0f, material, 0, effect, 0, 0, 0),
-              1);
+    ASSERT_EQ(park_map_alien(), 1);
     ASSERT_EQ(D3DAliens.count, before + 1);
   }
-  ASSERT_EQ(D3DAliens.Spawn_From_Map(29, Vec3{0.0f, 5000.0f, 0.0f}, Vec3{1.0f, 1.0f, 1.0f}, 5.0f, 10.0f, -1, 0.0f,
-                                     ALIEN_PARKED, 1, 0, -1, 1, 0, -1.0f, 0, 1.0f, material, 0, effect, 0, 0, 0),
-            1)
-      << "a spawner's alien past the limit is refused, not a failure";
+  ASSERT_EQ(park_map_alien(), 1) << "a spawner's alien past the limit is refused, not a failure";
   ASSERT_EQ(D3DAliens.count, ALIENS_MAX_LIVE);
-  ASSERT_TRUE(Run_Until([] { return D3DAliens.boss_refused != 0; }, 260.0)) << "elapsed " << D3DStats.elapsed;
+  // The level's own aliens die and leave all the while, and the boss may be asked for on any frame: the list
+  // is topped up after every frame, with the room the raiders' and children's spawns have above the limit as
+  // a margin, so a death or two in the next frame's walk still leaves it full when the boss is asked for.
+  const auto keep_full = [&] {
+    // The level moves on once all its structures have scrolled past, which this one's do soon after its boss
+    // time: the ship holds its place on the level for the wait.
+    D3DPlayer.scroll_speed = D3DPlayer.target_scroll_speed = 0.0f;
+    while (D3DAliens.count < ALIENS_MAX_LIVE && park_map_alien() == 1) {
+    }
+    Alien_Spawn_Info info{};
+    info.position = Vec3{0.0f, D3DWarp.distance + 5000.0f, 0.0f};
+    info.direction = Vec3{0.0f, 0.0f, 0.0f};
+    info.behaviour = ALIEN_PARKED;
+    info.energy_base = info.max_energy_base = 5;
+    info.model = 0;
+    info.scale = 1.0f;
+    info.scale_now = 0.5f;
+    info.segments = 1;
+    info.segment_shrink = info.tail_shrink = 1.0f;
+    info.group_id = -1;
+    info.path_number = -1;
+    info.retreat_after = -1.0f;
+    for (;;) {
+      Alien_Record *made = nullptr;
+      if (D3DAliens.Spawn(info, &made) != 1 || !made) break;
+    }
+  };
+  keep_full();
+  ASSERT_GT(D3DAliens.count, ALIENS_MAX_LIVE);
+  ASSERT_TRUE(Run_Until(
+      [&] {
+        keep_full();
+        return D3DAliens.boss_refused != 0;
+      },
+      260.0))
+      << "elapsed " << D3DStats.elapsed << " on level " << D3DMap.map_number;
   EXPECT_EQ(First_Boss(), nullptr);
   EXPECT_TRUE(Logged("Aliens::Spawn_Boss - Spawn From Map FAILED"));
   EXPECT_TRUE(Logged("Aliens::Check_For_Boss - Spawn_Boss FAILED"));
@@ -129,6 +164,9 @@ TEST_F(Game_Scenario_Test, AFullAlienListRefusesTheBossAndTheGameGoesOn) {
 TEST_F(Game_Scenario_Test, ABlackMambaRaidComesAndLeaves) {
   Start_Game();
   Cheat();
+  // The first level's structures crowd the raiders' lane, and a raider that clips one dies of it before it
+  // can leave: they are made intangible for this run, staying in play for the raiders' own look-ahead.
+  for (Brick_Record *b = D3DBricks.head; b; b = b->next) b->collidable = 0;
   const Alien_Record *mamba = nullptr;
   ASSERT_TRUE(Run_Until(
       [&] {
@@ -262,6 +300,10 @@ TEST_F(Game_Scenario_Test, ATurretCarryingAlienFiresFromItsTurret) {
 TEST_F(Game_Scenario_Test, AnUnfoughtBossEndsAndTheGameGoesOn) {
   Start_Game();
   Wait_For_Fly_In();
+  // The level's structures stand close by the ship, and a boss that flies into one dies of it as any alien
+  // does; that is a death of another sort than the ending this scenario is about, so they are made
+  // intangible. They stay in play, so the boss still steers around them as it would.
+  for (Brick_Record *b = D3DBricks.head; b; b = b->next) b->collidable = 0;
   const Vec3 ship = D3DPlayer.players[0].position;
   ASSERT_EQ(D3DAliens.Spawn_Boss(33, ship.x + 60.0f, ship.y + 60.0f, -18.0f, 2.5f, 2.5f, 3.75f, 500.0f), 1);
   ASSERT_TRUE(D3DAliens.Boss_Alive());
