@@ -6,47 +6,8 @@
 E2E_NAME="e2e game flow"
 # shellcheck source=../e2e/e2e_lib.sh
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
-shot() { if [ -n "${E2E_SHOTS:-}" ]; then import -window root "$E2E_SHOTS/$1.png"; fi; }
-count() { grep -c "$1" "$log" 2>/dev/null; }
-# Waits up to 20 s until the log holds more than n lines matching a pattern.
-wait_for_count() {
-  for _ in $(seq 1 200); do
-    [ "$(count "$1")" -gt "$2" ] && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for: $1"
-    sleep 0.1
-  done
-  fail "the log never showed a further: $1"
-}
-# From the running game: Escape, then the abort line, yes. The main page remembers its cursor between
-# openings, so the abort line is found by the page each line leads to.
-abort_game() {
-  local mains aborts closes tries
-  aborts=$(count "SCREEN options page 9")
-  mains=$(count "SCREEN options page 0")
-  press Escape
-  wait_for_count "SCREEN options page 0" "$mains"
-  sleep 0.3
-  press Up
-  for tries in 1 2 3 4 5 6 7 8; do
-    mains=$(count "SCREEN options page 0")
-    closes=$(count "SCREEN options closed")
-    press Return
-    sleep 1
-    [ "$(count "SCREEN options page 9")" -gt "$aborts" ] && break
-    if [ "$(count "SCREEN options closed")" -gt "$closes" ]; then
-      press Escape # the close line: open the pages again
-    else
-      press Escape # another page: back to the main page
-    fi
-    wait_for_count "SCREEN options page 0" "$mains"
-    sleep 0.3
-    press Down
-  done
-  [ "$(count "SCREEN options page 9")" -gt "$aborts" ] || fail "the abort page was not found"
-  sleep 0.3
-  press Up
-  press Return
-}
+# shellcheck source=e2e_frontend_lib.sh
+. "$(dirname "$0")/e2e_frontend_lib.sh"
 
 start_game
 xdotool windowfocus "$window" 2>/dev/null
