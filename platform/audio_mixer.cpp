@@ -22,8 +22,14 @@ namespace {
 // A RIFF WAVE file whose chunks claim more bytes than it holds: the decoder would allocate what the header
 // claims (gigabytes from a few crafted bytes) before finding the data missing.
 bool Wave_Claims_Too_Much(const unsigned char *p, std::size_t size) {
-  if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return false;
-  std::size_t at = 12;
+  // The decoder also takes a bare "WAVE" form without its RIFF header: its chunks start at once.
+  std::size_t at = 0;
+  if (size >= 4 && std::memcmp(p, "WAVE", 4) == 0)
+    at = 4;
+  else if (size >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0)
+    at = 12;
+  else
+    return false;
   while (size - at >= 8) {
     const std::uint64_t length = static_cast<std::uint64_t>(p[at + 4]) | static_cast<std::uint64_t>(p[at + 5]) << 8 |
                                  static_cast<std::uint64_t>(p[at + 6]) << 16 | static_cast<std::uint64_t>(p[at + 7]) << 24;
