@@ -15,6 +15,9 @@ cmake --build --preset asan -j "$jobs"
 # The long-run tests (tests/soak) play and replay 3,000 frames per scenario under the sanitizers (the
 # release run plays 30,000 and replays the kept 10,000).
 ZORUN_SOAK_FRAMES=3000 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -L unit -j "$jobs"
+# One game played through the real window under the sanitizers: the code the unit tests never reach
+# (the OpenGL device, the window and its events) checked for memory faults and leaks too.
+UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -R '^e2e_game$'
 
 # The file loaders under libFuzzer, when asked for (ZORUN_FUZZ_SECONDS=N runs each for N seconds):
 # a third full build is too long for every run of the continuous integration.
