@@ -172,9 +172,11 @@ std::size_t Art_Inward_Shells(const Art_Mesh &m) {
   const std::size_t faces = m.indices.size() / 3;
   // Faces joined through the edges they share make the shells.
   std::vector<std::size_t> parent(faces);
-  for (std::size_t f = 0; f < faces; ++f) parent[f] = f;
+  for (std::size_t f = 0; f < faces; ++f)
+    parent[f] = f;
   auto root = [&](std::size_t f) {
-    while (parent[f] != f) f = parent[f] = parent[parent[f]];
+    while (parent[f] != f)
+      f = parent[f] = parent[parent[f]];
     return f;
   };
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> first_face;
@@ -372,7 +374,8 @@ void Art_Sphere(Art_Mesh &m, glm::vec3 centre, glm::vec3 radii, int segments, in
     float angle = kPi * t;
     // The poles exactly on the axis: sin(pi) is not quite 0, and a ring of corners a hair apart leaks.
     const bool pole = i == 0 || i == rings;
-    profile.push_back({pole ? 0.0f : std::sin(angle), pole ? static_cast<float>(i / rings) : 0.5f - 0.5f * std::cos(angle)});
+    profile.push_back(
+        {pole ? 0.0f : std::sin(angle), pole ? static_cast<float>(i / rings) : 0.5f - 0.5f * std::cos(angle)});
   }
   m.Push(Art_Move(centre) * Art_Scale(radii));
   // Poles along y, so a texture's top row is the sphere's top.
@@ -459,7 +462,8 @@ bool Art_Extrude(Art_Mesh &m, const std::vector<Art_Contour> &contours, float z0
     const std::uint32_t base = static_cast<std::uint32_t>(m.vertices.size());
     for (glm::vec2 p : points) m.Vertex({p, z}, n, {(p.x - lo.x) / span.x, 1 - (p.y - lo.y) / span.y});
     // A cap's thin triangles stay: dropping one would leave its neighbours' edges unpaired.
-    for (const auto &t : triangles) m.Triangle(base + t[0], base + t[1], base + t[2], true);
+    for (const auto &t : triangles)
+      m.Triangle(base + t[0], base + t[1], base + t[2], true);
   }
   // Walls: outer contours counter-clockwise and holes clockwise make (dy, -dx) point out of the solid.
   float largest = 0;

@@ -166,8 +166,18 @@ bool Emblem_Solid(Art_Mesh &m, const std::string &name) {
   if (name == "MEDIPAK_POWERUP") {
     const float arm = 8.5f, half = 2.8f;
     Art_Prism(m,
-              {{-half, -arm}, {half, -arm}, {half, -half}, {arm, -half}, {arm, half}, {half, half}, {half, arm},
-               {-half, arm}, {-half, half}, {-arm, half}, {-arm, -half}, {-half, -half}},
+              {{-half, -arm},
+               {half, -arm},
+               {half, -half},
+               {arm, -half},
+               {arm, half},
+               {half, half},
+               {half, arm},
+               {-half, arm},
+               {-half, half},
+               {-arm, half},
+               {-arm, -half},
+               {-half, -half}},
               -25.5f, -23.0f);
     return true;
   }
@@ -451,8 +461,8 @@ void Beetle(Art_Mesh &m) {
 
 void Jellyfish(Art_Mesh &m) {
   m.Use(Art_Glass(0xff60c0, 0.55f));
-  Art_Lathe(m, {0, 0, 0.4f}, {0, 0, -1.2f}, {{0, 0}, {1.8f, 0}, {1.7f, 0.2f}, {1.4f, 0.5f}, {0.9f, 0.8f}, {0.0f, 1.0f}}, 24,
-            true);
+  Art_Lathe(m, {0, 0, 0.4f}, {0, 0, -1.2f}, {{0, 0}, {1.8f, 0}, {1.7f, 0.2f}, {1.4f, 0.5f}, {0.9f, 0.8f}, {0.0f, 1.0f}},
+            24, true);
   m.Use(Art_Glow(0xffa0e0));
   Art_Sphere(m, {0, 0, -0.4f}, glm::vec3(0.6f), 14, 8);
   m.Use(Art_Paint(0xd040a0, 0.5f, 20));
@@ -461,7 +471,8 @@ void Jellyfish(Art_Mesh &m) {
     glm::vec3 root(std::cos(a) * 1.3f, std::sin(a) * 1.3f, 0.3f);
     glm::vec3 mid = root + glm::vec3(std::cos(a) * 0.3f, 0.9f, 0.4f);
     Art_Cone(m, root, mid, 0.14f, 0.09f, 6);
-    Art_Cone(m, mid - glm::normalize(mid - root) * 0.03f, mid + glm::vec3(-std::cos(a) * 0.2f, 1.0f, 0.2f), 0.09f, 0.0f, 6);
+    Art_Cone(m, mid - glm::normalize(mid - root) * 0.03f, mid + glm::vec3(-std::cos(a) * 0.2f, 1.0f, 0.2f), 0.09f, 0.0f,
+             6);
   }
 }
 
@@ -484,7 +495,8 @@ void Interceptor(Art_Mesh &m) {
 
 void Squid(Art_Mesh &m) {
   m.Use(Art_Paint(0xe06030, 0.7f, 40));
-  Art_Lathe(m, {0, 0.4f, 0}, {0, -2.0f, 0}, {{0, 0}, {0.7f, 0}, {0.75f, 0.3f}, {0.55f, 0.7f}, {0.2f, 0.95f}, {0, 1}}, 16, true);
+  Art_Lathe(m, {0, 0.4f, 0}, {0, -2.0f, 0}, {{0, 0}, {0.7f, 0}, {0.75f, 0.3f}, {0.55f, 0.7f}, {0.2f, 0.95f}, {0, 1}},
+            16, true);
   Art_Sphere(m, {0, 0.4f, 0}, {0.7f, 0.35f, 0.7f}, 14, 8);
   m.Use(Art_Paint(0xb04020, 0.6f, 30));
   for (int i = 0; i < 6; ++i) {

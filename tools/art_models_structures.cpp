@@ -156,8 +156,8 @@ void Turret_Base(Art_Mesh &m, bool hexagonal) {
     Art_Bevel_Box(m, {0, 0, 10}, {50, 50, 12}, 2.5f);
   Hazard_Strip(m, {0, -24.5f, 8}, {44, 1.2f, 4}, 11);
   m.Use(Steel());
-  Art_Lathe(m, {0, 0, 4}, {0, 0, -22}, {{0, 0}, {22, 0}, {22, 0.15f}, {19, 0.3f}, {16, 0.6f}, {10, 0.85f}, {4, 0.97f}, {0, 1}},
-            24, true);
+  Art_Lathe(m, {0, 0, 4}, {0, 0, -22},
+            {{0, 0}, {22, 0}, {22, 0.15f}, {19, 0.3f}, {16, 0.6f}, {10, 0.85f}, {4, 0.97f}, {0, 1}}, 24, true);
   m.Use(Art_Glow(0xff3020));
   Art_Torus(m, {0, 0, -4}, {0, 0, 1}, 20.5f, 0.9f, 32, 6);
 }
@@ -226,8 +226,7 @@ void Launcher_Part(Art_Mesh &m, int part) {
     m.Use(Art_Paint(0x607060, 0.6f, 30));
     Art_Bevel_Box(m, {0, 4, 0}, {18, 16, 14}, 2);
     Art_Lathe(m, {0, 10, 0}, {0, 40, 0},
-              {{0, 0}, {6, 0}, {6, 0.1f}, {5, 0.2f}, {5, 1}, {3.5f, 1}, {3.5f, 0.5f}, {0, 0.5f}}, 16,
-              false);
+              {{0, 0}, {6, 0}, {6, 0.1f}, {5, 0.2f}, {5, 1}, {3.5f, 1}, {3.5f, 0.5f}, {0, 0.5f}}, 16, false);
     break;
   case 3: // muzzle
     m.Use(Dark());
@@ -626,7 +625,8 @@ void Hangar_Door(Art_Mesh &m, bool left) {
   m.Use(Blackish());
   Art_Box(m, {edge, 0, -3.2f}, {3, 50, 0.6f});
   m.Use(Hazard());
-  for (int i = 0; i < 10; i += 2) Art_Box(m, {edge, -22.5f + i * 5, -3.2f}, {3.1f, 5, 0.7f});
+  for (int i = 0; i < 10; i += 2)
+    Art_Box(m, {edge, -22.5f + i * 5, -3.2f}, {3.1f, 5, 0.7f});
 }
 
 void Hangar_Opening(Art_Mesh &m) {
@@ -795,13 +795,15 @@ void Hoop(Art_Mesh &m) {
 void Geyser(Art_Mesh &m, bool metal) {
   if (!metal) {
     m.Use(Art_Paint(0x584840, 0.2f, 10));
-    Art_Lathe(m, {0, 0, 10}, {0, 0, -12}, {{0, 0}, {25, 0}, {18, 0.4f}, {11, 1}, {8, 0.85f}, {7, 0.5f}, {0, 0.5f}}, 24, true);
+    Art_Lathe(m, {0, 0, 10}, {0, 0, -12}, {{0, 0}, {25, 0}, {18, 0.4f}, {11, 1}, {8, 0.85f}, {7, 0.5f}, {0, 0.5f}}, 24,
+              true);
     m.Use(Art_Glow(0xff6010));
     Art_Cylinder(m, {0, 0, 0}, {0, 0, -1}, 7.5f, 24);
     return;
   }
   m.Use(Dark());
-  Art_Lathe(m, {0, 0, 10}, {0, 0, -10}, {{0, 0}, {22, 0}, {22, 0.6f}, {16, 1}, {12, 1}, {12, 0.3f}, {0, 0.3f}}, 24, false);
+  Art_Lathe(m, {0, 0, 10}, {0, 0, -10}, {{0, 0}, {22, 0}, {22, 0.6f}, {16, 1}, {12, 1}, {12, 0.3f}, {0, 0.3f}}, 24,
+            false);
   m.Use(Steel());
   for (int i = -2; i <= 2; ++i) Art_Box(m, {i * 4.5f, 0, -2}, {1.2f, 24, 2});
   m.Use(Art_Glow(0x60c0ff));

@@ -220,7 +220,8 @@ TEST(ArtMeshes, TheSolidChecksSeeEachFault) {
 
   // Inside out: closed, but every face looks into the solid; a second, sound box beside it is not counted.
   Art_Mesh inside_out = box;
-  for (std::size_t f = 0; f < inside_out.indices.size(); f += 3) std::swap(inside_out.indices[f + 1], inside_out.indices[f + 2]);
+  for (std::size_t f = 0; f < inside_out.indices.size(); f += 3)
+    std::swap(inside_out.indices[f + 1], inside_out.indices[f + 2]);
   Art_Box(inside_out, {5, 0, 0}, {2, 2, 2});
   EXPECT_EQ(Art_Open_Edges(inside_out), 0u);
   EXPECT_EQ(Art_Inward_Shells(inside_out), 1u);
@@ -233,7 +234,8 @@ TEST(ArtMeshes, TheSolidChecksSeeEachFault) {
   const std::uint32_t base = static_cast<std::uint32_t>(hollow.vertices.size());
   hollow.vertices.insert(hollow.vertices.end(), inner.vertices.begin(), inner.vertices.end());
   for (std::size_t f = 0; f < inner.indices.size(); f += 3) {
-    hollow.indices.insert(hollow.indices.end(), {base + inner.indices[f], base + inner.indices[f + 2], base + inner.indices[f + 1]});
+    hollow.indices.insert(hollow.indices.end(),
+                          {base + inner.indices[f], base + inner.indices[f + 2], base + inner.indices[f + 1]});
     hollow.face_material.push_back(0);
   }
   EXPECT_EQ(Art_Open_Edges(hollow), 0u);
@@ -247,8 +249,10 @@ TEST(ArtMeshes, TheSolidChecksSeeEachFault) {
 
   // An outline with three corners in a line: its extruded cap must still meet its walls.
   Art_Mesh plus;
-  Art_Prism(plus, {{-1, -3}, {1, -3}, {1, -1}, {3, -1}, {3, 1}, {1, 1}, {1, 3}, {-1, 3}, {-1, 1}, {-3, 1}, {-3, -1}, {-1, -1}},
-            0, 1);
+  Art_Prism(
+      plus,
+      {{-1, -3}, {1, -3}, {1, -1}, {3, -1}, {3, 1}, {1, 1}, {1, 3}, {-1, 3}, {-1, 1}, {-3, 1}, {-3, -1}, {-1, -1}}, 0,
+      1);
   EXPECT_EQ(Art_Open_Edges(plus), 0u);
 }
 
