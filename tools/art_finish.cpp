@@ -1,6 +1,8 @@
 // What every model gets once it is built: the station models' hull plating (tools/art_models.h).
 #include "tools/art_models.h"
 
+#include "tools/art_textures.h"
+
 #include <cmath>
 #include <set>
 
@@ -42,5 +44,5 @@ void Art_Finish_Model(const std::string &name, Art_Mesh &mesh) {
   // Glass and lamps stay as they are: the plating goes on opaque paint.
   for (Art_Material &m : mesh.materials)
     if (m.texture.empty() && m.diffuse.a >= 1.0f && m.emissive.r + m.emissive.g + m.emissive.b < 0.3f)
-      m.texture = "Textures\\explosion_1.bmp";
+      m.texture = kArt_Hull_Plating;
 }

@@ -4,6 +4,7 @@
 #include "graphics/asset_names.h"
 #include "tools/art_mesh.h"
 #include "tools/art_models.h"
+#include "tools/art_textures.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -91,6 +92,12 @@ TEST(ArtMeshes, EveryTableNameIsAModelUnderTheVertexLimitWithNormalsUvsAndTheFro
   const std::string &dir = Art_Output("art_meshes");
   ASSERT_FALSE(dir.empty()) << "the art_meshes step failed";
   std::set<std::string> texture_names(std::begin(TEXTURE_FILE_NAMES), std::end(TEXTURE_FILE_NAMES));
+  // Pictures only models use are written beside the table's, where the game looks for them by name.
+  const std::string &textures_dir = Art_Output("art_textures");
+  for (const std::string &t : Art_Model_Texture_Names()) {
+    texture_names.insert(t);
+    EXPECT_FALSE(Art_Read(textures_dir + "/Textures/" + t.substr(t.find('\\') + 1)).empty()) << t;
+  }
   for (int n = 0; n < MESH_COUNT; ++n) {
     const std::string name = MESH_NAMES[n];
     SCOPED_TRACE(std::to_string(n) + " " + name);
@@ -107,7 +114,11 @@ TEST(ArtMeshes, EveryTableNameIsAModelUnderTheVertexLimitWithNormalsUvsAndTheFro
     EXPECT_TRUE(stats.uvs);
     EXPECT_EQ(stats.mismatched_windings, 0u);
     EXPECT_FALSE(stats.opacities.empty());
-    for (const std::string &t : stats.textures) EXPECT_TRUE(texture_names.count(t)) << t;
+    for (const std::string &t : stats.textures) {
+      EXPECT_TRUE(texture_names.count(t)) << t;
+      // A hull wrapped in a fireball sprite shows it whenever explosions change their picture.
+      EXPECT_EQ(t.find("explosion"), std::string::npos) << t;
+    }
   }
 }
 
