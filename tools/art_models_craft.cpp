@@ -285,6 +285,15 @@ void Player_Ship_1(Art_Mesh &m) {
     Art_Cylinder(m, {0.2f, -1.3f, 0.0f}, {0.2f, -1.2f, 0.0f}, 0.07f, 12);
     m.Use(trim);
   });
+  // Raised armour on each wing, canted outwards: in chrome a flat wing mirrors one spot of the sky and
+  // reads as a white cut-out; panels that lean away catch other parts of it, so the ship shows its shape.
+  m.Use(hull);
+  Mirror_Pair(m, [&] {
+    m.Push(Art_Move({0.3f, 0, -0.04f}) * Art_Turn(-14, {0, 1, 0}));
+    Art_Welded_Prism(m, {{-0.02f, 0.3f}, {0.3f, -0.2f}, {0.68f, -0.82f}, {0.3f, -0.78f}, {-0.02f, -0.55f}}, -0.07f,
+                     0.0f);
+    m.Pop();
+  });
   m.Use(Art_Glass(0xffc040, 0.55f));
   Art_Sphere(m, {0, 0.25f, -0.1f}, {0.12f, 0.3f, 0.1f}, 16, 8);
 }
