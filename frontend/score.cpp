@@ -35,7 +35,9 @@ constexpr int kPowerup_Extra_Life = 9;
 constexpr int kString_Extra_Life = 316;
 constexpr float kClock_X = -18.77f, kClock_Y = -17.55f, kClock_Step = 0.8325f, kClock_Scale = 0.45f;
 constexpr float kIcon_Shade = 0.95f;
-constexpr float kTrainer_Scale = 0.35f;
+// Training labels: letters near the clock's size, so they read at 640 x 480, each on a dark halo so the
+// red stands out over bright decks as well as over space.
+constexpr float kTrainer_Scale = 0.5f, kTrainer_Halo = 1.2f;
 constexpr float kTrainer_Drop = 2.75f;
 constexpr float kFuel_Rate = 40.0f;
 constexpr int kFuel_Segments = 15;
@@ -332,6 +334,8 @@ int Score::Render_Trainer(float x, float y, float z, float scale, const char *te
   for (std::size_t i = 0; i < count; ++i) {
     const int c = std::toupper(static_cast<unsigned char>(text[i]));
     if (c < 'A' || c > 'Z') continue;
+    Sprite(x + centres[i], y, z - 0.05f, scale * kTrainer_Halo, scale * kTrainer_Halo, 0.0f, 0.0f, 0.0f,
+           c - 'A' + TEXTURE_LETTER_A);
     Sprite(x + centres[i], y, z, scale, scale, 1.0f, 0.0f, 0.0f, c - 'A' + TEXTURE_LETTER_A);
   }
   return 1;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -87,12 +88,12 @@ std::uint32_t Art_Mesh::Vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
   return static_cast<std::uint32_t>(vertices.size() - 1);
 }
 
-void Art_Mesh::Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+void Art_Mesh::Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, bool keep_sliver) {
   const glm::vec3 pa = vertices[a].position, pb = vertices[b].position, pc = vertices[c].position;
   glm::vec3 g = glm::cross(pb - pa, pc - pa);
   // Slivers add nothing to the picture, and once written to six decimals their winding is a coin toss.
   const float edges = glm::length(pb - pa) * glm::length(pc - pa);
-  if (glm::length(g) <= 1e-4f * edges || glm::length(g) < 1e-9f) return;
+  if (glm::length(g) < 1e-12f || (!keep_sliver && glm::length(g) <= 1e-4f * edges)) return;
   glm::vec3 n = vertices[a].normal + vertices[b].normal + vertices[c].normal;
   if (glm::dot(g, n) < 0) std::swap(b, c);
   if (current < 0) Use(Art_Paint(0xb0b4bc));
@@ -121,18 +122,34 @@ void Art_Mesh::Bounds(glm::vec3 &lo, glm::vec3 &hi) const {
   }
 }
 
-std::size_t Art_Open_Edges(const Art_Mesh &m) {
-  // Positions are written to six decimals: corners closer than that are one corner.
+namespace {
+
+// Corners matched by position as the file writes them (six decimals), which is how the game's shadow code
+// finds them again.
+std::vector<std::uint32_t> Corners(const Art_Mesh &m) {
   std::map<std::tuple<long long, long long, long long>, std::uint32_t> corner_of;
   std::vector<std::uint32_t> corner(m.vertices.size());
   for (std::size_t i = 0; i < m.vertices.size(); ++i) {
     const glm::vec3 &p = m.vertices[i].position;
-    const auto key = std::make_tuple(std::llround(p.x * 1e4), std::llround(p.y * 1e4), std::llround(p.z * 1e4));
+    const auto key = std::make_tuple(std::llround(p.x * 1e6), std::llround(p.y * 1e6), std::llround(p.z * 1e6));
     corner[i] = corner_of.emplace(key, static_cast<std::uint32_t>(corner_of.size())).first->second;
   }
-  std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+  return corner;
+}
+
+using Edge_Uses = std::map<std::pair<std::uint32_t, std::uint32_t>, int>;
+
+Edge_Uses Directed_Edges(const Art_Mesh &m, const std::vector<std::uint32_t> &corner) {
+  Edge_Uses edges;
   for (std::size_t f = 0; f + 2 < m.indices.size(); f += 3)
     for (int k = 0; k < 3; ++k) ++edges[{corner[m.indices[f + k]], corner[m.indices[f + (k + 1) % 3]]}];
+  return edges;
+}
+
+} // namespace
+
+std::size_t Art_Open_Edges(const Art_Mesh &m) {
+  const Edge_Uses edges = Directed_Edges(m, Corners(m));
   std::size_t open = 0;
   for (const auto &[edge, count] : edges) {
     // Two solids touching along an edge use it twice each way, which still closes both.
@@ -140,6 +157,71 @@ std::size_t Art_Open_Edges(const Art_Mesh &m) {
     if (back == edges.end() || back->second != count) ++open;
   }
   return open;
+}
+
+std::size_t Art_Shared_Edges(const Art_Mesh &m) {
+  const Edge_Uses edges = Directed_Edges(m, Corners(m));
+  std::size_t shared = 0;
+  for (const auto &[edge, count] : edges)
+    if (count > 1 && edge.first < edge.second) ++shared;
+  return shared;
+}
+
+std::size_t Art_Inward_Shells(const Art_Mesh &m) {
+  const std::vector<std::uint32_t> corner = Corners(m);
+  const std::size_t faces = m.indices.size() / 3;
+  // Faces joined through the edges they share make the shells.
+  std::vector<std::size_t> parent(faces);
+  for (std::size_t f = 0; f < faces; ++f)
+    parent[f] = f;
+  auto root = [&](std::size_t f) {
+    while (parent[f] != f)
+      f = parent[f] = parent[parent[f]];
+    return f;
+  };
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> first_face;
+  for (std::size_t f = 0; f < faces; ++f)
+    for (int k = 0; k < 3; ++k) {
+      std::uint32_t a = corner[m.indices[3 * f + k]], b = corner[m.indices[3 * f + (k + 1) % 3]];
+      if (a > b) std::swap(a, b);
+      auto [it, added] = first_face.emplace(std::make_pair(a, b), f);
+      if (!added) parent[root(f)] = root(it->second);
+    }
+  auto corner_at = [&](std::size_t f, int k) { return glm::dvec3(m.vertices[m.indices[3 * f + k]].position); };
+  // How many times the surface wraps round a point: 1 inside a solid whose faces point out, 0 outside,
+  // -1 inside one turned inside out (and 2 where two solids overlap). The solid angles of all faces.
+  auto winding = [&](glm::dvec3 p) {
+    double sum = 0;
+    for (std::size_t f = 0; f < faces; ++f) {
+      const glm::dvec3 a = corner_at(f, 0) - p, b = corner_at(f, 1) - p, c = corner_at(f, 2) - p;
+      const double la = glm::length(a), lb = glm::length(b), lc = glm::length(c);
+      const double det = glm::dot(a, glm::cross(b, c));
+      sum += 2 * std::atan2(det, la * lb * lc + glm::dot(a, b) * lc + glm::dot(a, c) * lb + glm::dot(b, c) * la);
+    }
+    return sum / (4 * 3.14159265358979);
+  };
+  // A shell is tried at a few of its largest faces: just behind a face that points out lies solid.
+  std::map<std::size_t, std::vector<std::pair<double, std::size_t>>> by_shell;
+  for (std::size_t f = 0; f < faces; ++f) {
+    const double area = glm::length(glm::cross(corner_at(f, 1) - corner_at(f, 0), corner_at(f, 2) - corner_at(f, 0)));
+    by_shell[root(f)].push_back({area, f});
+  }
+  std::size_t inward = 0;
+  for (auto &[shell, list] : by_shell) {
+    std::sort(list.begin(), list.end(), std::greater<>());
+    int wrong = 0, tried = 0;
+    for (std::size_t i = 0; i < list.size() && tried < 3; ++i) {
+      const std::size_t f = list[i].second;
+      const glm::dvec3 a = corner_at(f, 0), b = corner_at(f, 1), c = corner_at(f, 2);
+      const glm::dvec3 g = glm::cross(b - a, c - a);
+      const double size = std::sqrt(glm::length(g));
+      if (size < 1e-6) continue;
+      ++tried;
+      if (winding((a + b + c) / 3.0 - glm::normalize(g) * (size * 1e-3)) < 0.5) ++wrong;
+    }
+    if (wrong * 2 > tried) ++inward;
+  }
+  return inward;
 }
 
 glm::mat4 Art_Move(glm::vec3 t) { return glm::translate(glm::mat4(1.0f), t); }
@@ -246,7 +328,8 @@ void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec
     step_normal[i] = len > 0 ? glm::vec2(dh / len, -dr / len) : glm::vec2(1, 0);
   }
   auto point = [&](std::size_t i, int s, glm::vec3 &radial) {
-    float angle = 2 * kPi * static_cast<float>(s) / segments;
+    // The last column is the first again, bit for bit, so the seam closes.
+    float angle = 2 * kPi * static_cast<float>(s % segments) / segments;
     radial = std::cos(angle) * e1 + std::sin(angle) * e2;
     return a + d * (profile[i].y * length) + radial * profile[i].x;
   };
@@ -289,7 +372,10 @@ void Art_Sphere(Art_Mesh &m, glm::vec3 centre, glm::vec3 radii, int segments, in
   for (int i = 0; i <= rings; ++i) {
     float t = static_cast<float>(i) / rings;
     float angle = kPi * t;
-    profile.push_back({std::sin(angle), 0.5f - 0.5f * std::cos(angle)});
+    // The poles exactly on the axis: sin(pi) is not quite 0, and a ring of corners a hair apart leaks.
+    const bool pole = i == 0 || i == rings;
+    profile.push_back(
+        {pole ? 0.0f : std::sin(angle), pole ? static_cast<float>(i / rings) : 0.5f - 0.5f * std::cos(angle)});
   }
   m.Push(Art_Move(centre) * Art_Scale(radii));
   // Poles along y, so a texture's top row is the sphere's top.
@@ -302,10 +388,11 @@ void Art_Torus(Art_Mesh &m, glm::vec3 centre, glm::vec3 axis, float radius, floa
   Frame_Of(d, e1, e2);
   std::vector<std::uint32_t> ids;
   for (int s = 0; s <= segments; ++s) {
-    float a = 2 * kPi * static_cast<float>(s) / segments;
+    // The closing ring and column repeat the first ones exactly (only the texture coordinates differ).
+    float a = 2 * kPi * static_cast<float>(s % segments) / segments;
     glm::vec3 radial = std::cos(a) * e1 + std::sin(a) * e2;
     for (int k = 0; k <= sides; ++k) {
-      float b = 2 * kPi * static_cast<float>(k) / sides;
+      float b = 2 * kPi * static_cast<float>(k % sides) / sides;
       glm::vec3 n = std::cos(b) * radial + std::sin(b) * d;
       ids.push_back(m.Vertex(centre + radial * radius + n * tube, n,
                              {static_cast<float>(s) / segments, static_cast<float>(k) / sides}));
@@ -317,12 +404,55 @@ void Art_Torus(Art_Mesh &m, glm::vec3 centre, glm::vec3 axis, float radius, floa
       m.Quad(ids[s * w + k], ids[s * w + k + 1], ids[(s + 1) * w + k + 1], ids[(s + 1) * w + k]);
 }
 
+namespace {
+
+// Outlines with three points in a line make the triangulator cut a flat ear, which the builder drops as a
+// sliver: the cap then has an edge running past a corner that the wall meets, and the solid leaks there.
+// Each cap edge with an outline point on it is split at that point, and the flat triangles go.
+void Mend_T_Junctions(const std::vector<glm::vec2> &points, std::vector<std::array<std::uint32_t, 3>> &triangles) {
+  // Only points truly in line: thin but honest triangles stay (the cap keeps them, see below).
+  auto flat = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const glm::vec2 u = points[b] - points[a], v = points[c] - points[a];
+    return std::fabs(u.x * v.y - u.y * v.x) <= 1e-6f * glm::length(u) * glm::length(v);
+  };
+  auto on_edge = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t &found) {
+    const glm::vec2 p = points[a], d = points[b] - p;
+    const float length2 = glm::dot(d, d);
+    if (length2 <= 0) return false;
+    for (std::uint32_t r = 0; r < points.size(); ++r) {
+      if (r == a || r == b || r == c || points[r] == points[a] || points[r] == points[b]) continue;
+      const float t = glm::dot(points[r] - p, d) / length2;
+      if (t <= 1e-4f || t >= 1 - 1e-4f || !flat(a, r, b)) continue;
+      found = r;
+      return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < triangles.size() && triangles.size() < 200000; ++i) {
+    const std::array<std::uint32_t, 3> t = triangles[i];
+    if (flat(t[0], t[1], t[2])) continue;
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t a = t[k], b = t[(k + 1) % 3], c = t[(k + 2) % 3];
+      std::uint32_t r;
+      if (!on_edge(a, b, c, r)) continue;
+      triangles[i] = {a, r, c};
+      triangles.push_back({r, b, c});
+      --i; // the first half may hold another point
+      break;
+    }
+  }
+  std::erase_if(triangles, [&](const std::array<std::uint32_t, 3> &t) { return flat(t[0], t[1], t[2]); });
+}
+
+} // namespace
+
 bool Art_Extrude(Art_Mesh &m, const std::vector<Art_Contour> &contours, float z0, float z1,
                  float smooth_angle_degrees) {
   std::vector<glm::vec2> points;
   std::vector<std::array<std::uint32_t, 3>> triangles;
   const bool clean = Art_Triangulate(contours, points, triangles);
   if (points.empty()) return clean;
+  Mend_T_Junctions(points, triangles);
   glm::vec2 lo(1e30f), hi(-1e30f);
   for (glm::vec2 p : points) lo = glm::min(lo, p), hi = glm::max(hi, p);
   glm::vec2 span = glm::max(hi - lo, glm::vec2(1e-6f));
@@ -331,7 +461,9 @@ bool Art_Extrude(Art_Mesh &m, const std::vector<Art_Contour> &contours, float z0
     glm::vec3 n(0, 0, z == front ? -1.0f : 1.0f);
     const std::uint32_t base = static_cast<std::uint32_t>(m.vertices.size());
     for (glm::vec2 p : points) m.Vertex({p, z}, n, {(p.x - lo.x) / span.x, 1 - (p.y - lo.y) / span.y});
-    for (const auto &t : triangles) m.Triangle(base + t[0], base + t[1], base + t[2]);
+    // A cap's thin triangles stay: dropping one would leave its neighbours' edges unpaired.
+    for (const auto &t : triangles)
+      m.Triangle(base + t[0], base + t[1], base + t[2], true);
   }
   // Walls: outer contours counter-clockwise and holes clockwise make (dy, -dx) point out of the solid.
   float largest = 0;

@@ -49,7 +49,8 @@ public:
 
   std::uint32_t Vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv = {0, 0});
   // Faces are wound so that their front agrees with their vertices' normals.
-  void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+  // Slivers are left out unless `keep_sliver` (a flat cap whose neighbours need its edges).
+  void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, bool keep_sliver = false);
   void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);
   // One flat-shaded quad from positions alone, facing `outward` (in model space).
   void Flat_Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward);
@@ -86,6 +87,12 @@ void Art_Welded_Prism(Art_Mesh &m, const std::vector<glm::vec2> &outline, float 
 // solids with a vertex per face corner count as closed), and every edge must be met as often in one
 // direction as in the other. 0 for a watertight solid whose faces all point the same way (out or in).
 std::size_t Art_Open_Edges(const Art_Mesh &m);
+// Edges met more than once in one direction: two solids touching along them. Each still closes, but
+// the edge belongs to four faces.
+std::size_t Art_Shared_Edges(const Art_Mesh &m);
+// Closed pieces of the surface (faces joined through shared edges) whose faces point into the volume
+// they enclose.
+std::size_t Art_Inward_Shells(const Art_Mesh &m);
 
 // Matrices for placing parts.
 glm::mat4 Art_Move(glm::vec3 t);

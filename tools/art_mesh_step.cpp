@@ -27,9 +27,13 @@ bool Make_Meshes(const Datagen_Context &context) {
       std::fprintf(stderr, "zorun_datagen: model %d (%s): %s\n", n, name.c_str(), error.c_str());
       return false;
     }
-    if (const std::size_t open = Art_Open_Edges(mesh); open && !Art_Model_Known_Open(name)) {
-      std::fprintf(stderr, "zorun_datagen: model %d (%s) is not a closed solid: %zu edges are open or wound against "
-                           "their neighbours\n", n, name.c_str(), open);
+    // Stencil shadows pair the faces at each edge: every model must be a closed solid facing out.
+    const std::size_t open = Art_Open_Edges(mesh), shared = Art_Shared_Edges(mesh), inward = Art_Inward_Shells(mesh);
+    if (open || shared || inward) {
+      std::fprintf(stderr,
+                   "zorun_datagen: model %d (%s) is not a closed solid: %zu edges open or wound against their "
+                   "neighbours, %zu edges with four faces, %zu parts inside out\n",
+                   n, name.c_str(), open, shared, inward);
       return false;
     }
     std::string text = Art_Write_X(mesh, name, error);

@@ -19,10 +19,6 @@ bool Art_Build_Model(const std::string &name, Art_Mesh &mesh, std::string &error
 // Last touches every built model gets (Art_Build_Model calls it): the station models' hull plating.
 void Art_Finish_Model(const std::string &name, Art_Mesh &mesh);
 
-// Stencil shadows need closed solids. These models still have open or mis-wound edges (caps left off,
-// parts meeting mid-edge); every other model must stay closed, and the data step refuses it otherwise.
-bool Art_Model_Known_Open(const std::string &name);
-
 // The group of builders each source file provides; false when the name is not theirs.
 bool Art_Build_Craft(const std::string &name, Art_Mesh &mesh, std::string &error, bool &known);
 bool Art_Build_Structure(const std::string &name, Art_Mesh &mesh, std::string &error, bool &known);

@@ -160,6 +160,44 @@ constexpr Crate_Design kCrates[] = {
     {"SHRINK_POWERUP", U"\u25BC", 0xff70ff},
 };
 
+// Emblems whose glyphs are drawn as overlapping strokes (a cross, a snowflake): their outlines cross one
+// another, which no extrusion closes, so they are built from bars instead. The face is at z -23..-25.5.
+bool Emblem_Solid(Art_Mesh &m, const std::string &name) {
+  if (name == "MEDIPAK_POWERUP") {
+    const float arm = 8.5f, half = 2.8f;
+    Art_Prism(m,
+              {{-half, -arm},
+               {half, -arm},
+               {half, -half},
+               {arm, -half},
+               {arm, half},
+               {half, half},
+               {half, arm},
+               {-half, arm},
+               {-half, half},
+               {-arm, half},
+               {-arm, -half},
+               {-half, -half}},
+              -25.5f, -23.0f);
+    return true;
+  }
+  if (name == "SLOW_BULLETS_POWERUP") {
+    for (int i = 0; i < 3; ++i) {
+      m.Push(Art_Turn(60.0f * i, {0, 0, 1}));
+      Art_Box(m, {0, 0, -24.25f}, {17.0f, 1.8f, 2.5f});
+      for (int end = -1; end <= 1; end += 2)
+        for (int side = -1; side <= 1; side += 2) {
+          m.Push(Art_Move({end * 5.6f, 0, 0}) * Art_Turn(side * end * 45.0f, {0, 0, 1}));
+          Art_Box(m, {end * 1.5f, 0, -24.2f}, {4.2f, 1.4f, 2.4f});
+          m.Pop();
+        }
+      m.Pop();
+    }
+    return true;
+  }
+  return false;
+}
+
 bool Crate(Art_Mesh &m, const Crate_Design &d, std::string &error) {
   // A painted box with armoured corners and the kind's emblem glowing on four sides.
   m.Use(Art_Paint(d.colour, 0.5f, 30));
@@ -177,6 +215,10 @@ bool Crate(Art_Mesh &m, const Crate_Design &d, std::string &error) {
     Art_Material glow = Art_Glow(d.colour == 0xf0f0f0 ? 0xff2020 : d.colour, 0.9f);
     glow.diffuse = glm::vec4(glm::vec3(glow.diffuse) * 0.5f + 0.5f, 1.0f);
     m.Use(glow);
+    if (Emblem_Solid(m, d.name)) {
+      m.Pop();
+      continue;
+    }
     std::u32string emblem(d.emblem);
     const float height = emblem.size() > 2 ? 9.0f : (emblem.size() == 2 ? 12.0f : 17.0f);
     bool ok = Art_Text_Solid(m, emblem, height, -25.5f, -23.0f, error);
@@ -243,6 +285,15 @@ void Player_Ship_1(Art_Mesh &m) {
     Art_Cylinder(m, {0.2f, -1.3f, 0.0f}, {0.2f, -1.2f, 0.0f}, 0.07f, 12);
     m.Use(trim);
   });
+  // Raised armour on each wing, canted outwards: in chrome a flat wing mirrors one spot of the sky and
+  // reads as a white cut-out; panels that lean away catch other parts of it, so the ship shows its shape.
+  m.Use(hull);
+  Mirror_Pair(m, [&] {
+    m.Push(Art_Move({0.3f, 0, -0.04f}) * Art_Turn(-14, {0, 1, 0}));
+    Art_Welded_Prism(m, {{-0.02f, 0.3f}, {0.3f, -0.2f}, {0.68f, -0.82f}, {0.3f, -0.78f}, {-0.02f, -0.55f}}, -0.07f,
+                     0.0f);
+    m.Pop();
+  });
   m.Use(Art_Glass(0xffc040, 0.55f));
   Art_Sphere(m, {0, 0.25f, -0.1f}, {0.12f, 0.3f, 0.1f}, 16, 8);
 }
@@ -269,7 +320,7 @@ void Spinner(Art_Mesh &m) {
   m.Use(Art_Paint(0x404850, 0.6f, 30));
   for (int i = 0; i < 3; ++i) {
     float a = 2 * kPi * i / 3;
-    Art_Cylinder(m, {0, 0, 0}, {std::cos(a) * 1.5f, std::sin(a) * 1.5f, 0}, 0.12f, 8);
+    Art_Cylinder(m, {std::cos(a) * 0.3f, std::sin(a) * 0.3f, 0}, {std::cos(a) * 1.5f, std::sin(a) * 1.5f, 0}, 0.12f, 8);
     Art_Cone(m, {std::cos(a + 1.05f) * 1.7f, std::sin(a + 1.05f) * 1.7f, 0},
              {std::cos(a + 1.05f) * 2.2f, std::sin(a + 1.05f) * 2.2f, 0}, 0.2f, 0, 8);
   }
@@ -361,10 +412,10 @@ void Black_Mamba(Art_Mesh &m) {
     // Engines under the wing tips, exhausts at y 12.2.
     m.Use(steel);
     Art_Lathe(m, {13.6f, -1.0f, 4.7f}, {13.6f, 12.0f, 4.7f},
-              {{0, 0}, {1.0f, 0.05f}, {1.4f, 0.2f}, {1.4f, 0.85f}, {1.1f, 1.0f}}, 14, true);
+              {{0, 0}, {1.0f, 0.05f}, {1.4f, 0.2f}, {1.4f, 0.85f}, {1.1f, 1.0f}, {0, 1.0f}}, 14, true);
     Art_Box(m, {13.6f, 2.0f, 3.0f}, {0.8f, 4.0f, 3.0f});
     m.Use(glow);
-    Art_Cylinder(m, {13.6f, 12.0f, 4.7f}, {13.6f, 12.2f, 4.7f}, 1.0f, 14);
+    Art_Cylinder(m, {13.6f, 11.95f, 4.7f}, {13.6f, 12.2f, 4.7f}, 1.0f, 14);
     // Guns at the wing's leading edge.
     m.Use(steel);
     Art_Cylinder(m, {13.6f, -2.5f, 3.0f}, {13.6f, -4.0f, 3.0f}, 0.35f, 10);
@@ -419,8 +470,8 @@ void Beetle(Art_Mesh &m) {
 
 void Jellyfish(Art_Mesh &m) {
   m.Use(Art_Glass(0xff60c0, 0.55f));
-  Art_Lathe(m, {0, 0, 0.4f}, {0, 0, -1.2f}, {{1.8f, 0}, {1.7f, 0.2f}, {1.4f, 0.5f}, {0.9f, 0.8f}, {0.0f, 1.0f}}, 24,
-            true);
+  Art_Lathe(m, {0, 0, 0.4f}, {0, 0, -1.2f}, {{0, 0}, {1.8f, 0}, {1.7f, 0.2f}, {1.4f, 0.5f}, {0.9f, 0.8f}, {0.0f, 1.0f}},
+            24, true);
   m.Use(Art_Glow(0xffa0e0));
   Art_Sphere(m, {0, 0, -0.4f}, glm::vec3(0.6f), 14, 8);
   m.Use(Art_Paint(0xd040a0, 0.5f, 20));
@@ -429,7 +480,8 @@ void Jellyfish(Art_Mesh &m) {
     glm::vec3 root(std::cos(a) * 1.3f, std::sin(a) * 1.3f, 0.3f);
     glm::vec3 mid = root + glm::vec3(std::cos(a) * 0.3f, 0.9f, 0.4f);
     Art_Cone(m, root, mid, 0.14f, 0.09f, 6);
-    Art_Cone(m, mid, mid + glm::vec3(-std::cos(a) * 0.2f, 1.0f, 0.2f), 0.09f, 0.0f, 6);
+    Art_Cone(m, mid - glm::normalize(mid - root) * 0.03f, mid + glm::vec3(-std::cos(a) * 0.2f, 1.0f, 0.2f), 0.09f, 0.0f,
+             6);
   }
 }
 
@@ -452,7 +504,8 @@ void Interceptor(Art_Mesh &m) {
 
 void Squid(Art_Mesh &m) {
   m.Use(Art_Paint(0xe06030, 0.7f, 40));
-  Art_Lathe(m, {0, 0.4f, 0}, {0, -2.0f, 0}, {{0.7f, 0}, {0.75f, 0.3f}, {0.55f, 0.7f}, {0.2f, 0.95f}, {0, 1}}, 16, true);
+  Art_Lathe(m, {0, 0.4f, 0}, {0, -2.0f, 0}, {{0, 0}, {0.7f, 0}, {0.75f, 0.3f}, {0.55f, 0.7f}, {0.2f, 0.95f}, {0, 1}},
+            16, true);
   Art_Sphere(m, {0, 0.4f, 0}, {0.7f, 0.35f, 0.7f}, 14, 8);
   m.Use(Art_Paint(0xb04020, 0.6f, 30));
   for (int i = 0; i < 6; ++i) {
@@ -460,7 +513,8 @@ void Squid(Art_Mesh &m) {
     glm::vec3 root(std::cos(a) * 0.45f, 0.6f, std::sin(a) * 0.45f);
     glm::vec3 mid = root + glm::vec3(std::cos(a) * 0.35f, 0.9f, std::sin(a) * 0.35f);
     Art_Cone(m, root, mid, 0.16f, 0.1f, 6);
-    Art_Cone(m, mid, mid + glm::vec3(std::cos(a + 0.6f) * 0.3f, 0.9f, std::sin(a + 0.6f) * 0.3f), 0.1f, 0, 6);
+    Art_Cone(m, mid - glm::normalize(mid - root) * 0.03f,
+             mid + glm::vec3(std::cos(a + 0.6f) * 0.3f, 0.9f, std::sin(a + 0.6f) * 0.3f), 0.1f, 0, 6);
   }
   m.Use(Art_Glow(0x40ff40));
   Mirror_Pair(m, [&] { Art_Sphere(m, {0.45f, 0.0f, -0.4f}, glm::vec3(0.16f), 8, 6); });
@@ -470,7 +524,7 @@ void Eye(Art_Mesh &m) {
   m.Use(Art_Paint(0xf0f0e8, 0.9f, 60));
   Art_Sphere(m, {0, 0, 0}, glm::vec3(1.2f), 20, 14);
   m.Use(Art_Glow(0x2080ff, 0.9f));
-  Art_Lathe(m, {0, 0, -0.9f}, {0, 0, -1.22f}, {{0.65f, 0}, {0.55f, 0.6f}, {0.0f, 1}}, 20, true);
+  Art_Lathe(m, {0, 0, -0.9f}, {0, 0, -1.22f}, {{0, 0}, {0.65f, 0}, {0.55f, 0.6f}, {0.0f, 1}}, 20, true);
   m.Use(Art_Paint(0x000000, 1.0f, 80));
   Art_Sphere(m, {0, 0, -1.18f}, {0.25f, 0.25f, 0.08f}, 12, 6);
   m.Use(Art_Paint(0x808890, 0.8f, 40));
@@ -509,7 +563,8 @@ void Hornet(Art_Mesh &m) {
   for (int i = 0; i < 5; ++i) {
     m.Use(i % 2 ? black : yellow);
     float y0 = 0.1f + i * 0.35f, r = 0.7f - std::fabs(i - 1.5f) * 0.12f;
-    Art_Cylinder(m, {0, y0, 0}, {0, y0 + 0.35f, 0}, r, 14);
+    // Each band reaches a little into the next: flush bands would share the edges of their caps.
+    Art_Cylinder(m, {0, y0, 0}, {0, y0 + (i < 4 ? 0.37f : 0.35f), 0}, r, 14);
   }
   m.Use(black);
   Art_Cone(m, {0, 1.85f, 0}, {0, 2.4f, 0}, 0.3f, 0, 10);
@@ -588,23 +643,23 @@ void Alien(Art_Mesh &m, int model) {
 void Missile(Art_Mesh &m) {
   m.Use(Art_Paint(0xe8e8e8, 0.8f, 40));
   Art_Lathe(m, {0, -2.0f, 0}, {0, 2.0f, 0},
-            {{0.18f, 0}, {0.25f, 0.04f}, {0.25f, 0.75f}, {0.2f, 0.88f}, {0.08f, 0.97f}, {0, 1}}, 14, true);
+            {{0, 0}, {0.18f, 0}, {0.25f, 0.04f}, {0.25f, 0.75f}, {0.2f, 0.88f}, {0.08f, 0.97f}, {0, 1}}, 14, true);
   m.Use(Art_Paint(0xe02020, 0.6f, 30));
-  Art_Cylinder(m, {0, 1.2f, 0}, {0, 1.45f, 0}, 0.255f, 14, false);
+  Art_Cylinder(m, {0, 1.2f, 0}, {0, 1.45f, 0}, 0.255f, 14);
   for (int i = 0; i < 4; ++i) {
     m.Push(Art_Turn(45.0f + 90.0f * i, {0, 1, 0}));
     Plate(m, {{0.2f, -1.9f}, {0.2f, -1.2f}, {0.7f, -1.75f}, {0.7f, -2.0f}}, 0, 0.04f);
     m.Pop();
   }
   m.Use(Art_Glow(0xffa030));
-  Art_Cylinder(m, {0, -2.05f, 0}, {0, -2.0f, 0}, 0.15f, 12);
+  Art_Cylinder(m, {0, -2.05f, 0}, {0, -1.98f, 0}, 0.15f, 12);
 }
 
 void Bomb(Art_Mesh &m) {
   m.Use(Art_Paint(0x303838, 0.8f, 50));
   Art_Sphere(m, {0, 0.1f, 0}, {0.35f, 0.5f, 0.35f}, 14, 10);
   m.Use(Art_Paint(0xffa020, 0.5f, 30));
-  Art_Cylinder(m, {0, 0.15f, 0}, {0, 0.25f, 0}, 0.355f, 14, false);
+  Art_Cylinder(m, {0, 0.15f, 0}, {0, 0.25f, 0}, 0.355f, 14);
   for (int i = 0; i < 4; ++i) {
     m.Push(Art_Turn(90.0f * i, {0, 1, 0}));
     Plate(m, {{0.05f, -0.55f}, {0.05f, -0.2f}, {0.3f, -0.5f}, {0.3f, -0.6f}}, 0, 0.03f);
@@ -645,9 +700,11 @@ void Banded_Sphere(Art_Mesh &m, float radius, const std::vector<std::pair<float,
     const int rings = std::max(2, static_cast<int>((end - start) * rings_per_unit));
     std::vector<glm::vec2> profile;
     for (int i = 0; i <= rings; ++i) {
-      float t = start + (end - start) * static_cast<float>(i) / static_cast<float>(rings);
-      float a = kPi * t;
-      profile.push_back({std::sin(a) * radius, 0.5f - 0.5f * std::cos(a)});
+      // Band edges and poles computed once and exactly, so neighbouring bands share their corners.
+      const float t = i == 0 ? start : i == rings ? end : start + (end - start) * static_cast<float>(i) / rings;
+      const float a = kPi * t;
+      const bool pole = t <= 0.0f || t >= 1.0f;
+      profile.push_back({pole ? 0.0f : std::sin(a) * radius, pole ? t : 0.5f - 0.5f * std::cos(a)});
     }
     Art_Lathe(m, {0, -radius, 0}, {0, radius, 0}, profile, segments, true);
     start = end;

@@ -29,14 +29,16 @@ const Art_Material &Blackish() {
   return m;
 }
 
-// Yellow and black stripes along x over a strip.
+// Yellow and black stripes along x over a strip: a black bar with the yellow bands wrapped round it a
+// hair proud, so no two boxes meet along an edge (shadow volumes want every edge between two faces).
 void Hazard_Strip(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, int stripes) {
-  const float w = size.x / static_cast<float>(stripes);
-  for (int i = 0; i < stripes; ++i) {
-    m.Use(i % 2 ? Blackish() : Hazard());
+  const float w = size.x / static_cast<float>(stripes), proud = 0.05f;
+  m.Use(Blackish());
+  Art_Box(m, centre, size);
+  m.Use(Hazard());
+  for (int i = 0; i < stripes; i += 2)
     Art_Box(m, {centre.x - size.x * 0.5f + w * (static_cast<float>(i) + 0.5f), centre.y, centre.z},
-            {w, size.y, size.z});
-  }
+            glm::vec3(w, size.y, size.z) + glm::vec3(proud * 2));
 }
 
 // Inset panels on the camera side of a slab whose top is at z = top.
@@ -72,7 +74,8 @@ void Sphere_Shell(Art_Mesh &m, float outer, float inner, int segments, int rings
   std::vector<glm::vec2> profile;
   for (int i = rings; i >= 0; --i) {
     float a = kPi * static_cast<float>(i) / static_cast<float>(rings);
-    profile.push_back({std::sin(a) * inner, 0.5f - 0.5f * std::cos(a)});
+    const bool pole = i == 0 || i == rings;
+    profile.push_back({pole ? 0.0f : std::sin(a) * inner, pole ? (i == 0 ? 0.0f : 1.0f) : 0.5f - 0.5f * std::cos(a)});
   }
   Art_Lathe(m, {0, -inner, 0}, {0, inner, 0}, profile, segments, true);
 }
@@ -130,8 +133,7 @@ void Deflector(Art_Mesh &m) {
   Art_Prism(m, {{-25, -6}, {25, -6}, {25, 0}, {0, 6}, {-25, 0}}, -20, 20);
   m.Use(Art_Glow(0x40e0ff));
   Art_Box(m, {0, 6.2f, 0}, {2, 1, 40});
-  Art_Prism(m, {{-25, 0}, {0, 6}, {0, 6.8f}, {-25, 0.8f}}, -20.5f, -19.5f);
-  Art_Prism(m, {{0, 6}, {25, 0}, {25, 0.8f}, {0, 6.8f}}, -20.5f, -19.5f);
+  Art_Prism(m, {{-25, 0}, {0, 6}, {25, 0}, {25, 0.8f}, {0, 6.8f}, {-25, 0.8f}}, -20.5f, -19.5f);
 }
 
 void Pyramid(Art_Mesh &m) {
@@ -154,8 +156,8 @@ void Turret_Base(Art_Mesh &m, bool hexagonal) {
     Art_Bevel_Box(m, {0, 0, 10}, {50, 50, 12}, 2.5f);
   Hazard_Strip(m, {0, -24.5f, 8}, {44, 1.2f, 4}, 11);
   m.Use(Steel());
-  Art_Lathe(m, {0, 0, 4}, {0, 0, -22}, {{22, 0}, {22, 0.15f}, {19, 0.3f}, {16, 0.6f}, {10, 0.85f}, {4, 0.97f}, {0, 1}},
-            24, true);
+  Art_Lathe(m, {0, 0, 4}, {0, 0, -22},
+            {{0, 0}, {22, 0}, {22, 0.15f}, {19, 0.3f}, {16, 0.6f}, {10, 0.85f}, {4, 0.97f}, {0, 1}}, 24, true);
   m.Use(Art_Glow(0xff3020));
   Art_Torus(m, {0, 0, -4}, {0, 0, 1}, 20.5f, 0.9f, 32, 6);
 }
@@ -184,7 +186,7 @@ void Flame_Thrower(Art_Mesh &m, glm::vec3 direction) {
   m.Use(Steel());
   glm::vec3 start = direction * 14.0f + glm::vec3(0, 0, direction.z != 0 ? 0.0f : -2.0f);
   glm::vec3 end = direction * 28.0f + glm::vec3(0, 0, direction.z != 0 ? 0.0f : -2.0f);
-  Art_Lathe(m, start, end, {{0, 0}, {7, 0.0f}, {6, 0.5f}, {8, 0.9f}, {8, 1.0f}}, 16, false);
+  Art_Lathe(m, start, end, {{0, 0}, {7, 0.0f}, {6, 0.5f}, {8, 0.9f}, {8, 1.0f}, {0, 1.0f}}, 16, false);
   m.Use(Art_Glow(0xff7010));
   Art_Cylinder(m, end - direction * 0.5f, end + direction * 0.2f, 6.0f, 16);
 }
@@ -195,9 +197,9 @@ void Bomb_Launcher(Art_Mesh &m) {
   for (int i = 0; i < 4; ++i) {
     glm::vec2 p((i & 1) ? 11.0f : -11.0f, (i & 2) ? 11.0f : -11.0f);
     m.Use(Dark());
-    Art_Lathe(m, {p, -10}, {p, -20}, {{7, 0}, {7, 1}, {5, 1}, {5, 0.1f}}, 16, false);
+    Art_Lathe(m, {p, -10}, {p, -20}, {{0, 0}, {7, 0}, {7, 1}, {5, 1}, {5, 0.1f}, {0, 0.1f}}, 16, false);
     m.Use(Art_Glow(0xff3010, 0.6f));
-    Art_Cylinder(m, {p, -11}, {p, -12}, 5, 16);
+    Art_Cylinder(m, {p, -11.02f}, {p, -12}, 4.9f, 16);
   }
   Hazard_Strip(m, {0, -25.2f, 0}, {46, 0.6f, 6}, 12);
 }
@@ -223,12 +225,12 @@ void Launcher_Part(Art_Mesh &m, int part) {
   case 2: // barrel
     m.Use(Art_Paint(0x607060, 0.6f, 30));
     Art_Bevel_Box(m, {0, 4, 0}, {18, 16, 14}, 2);
-    Art_Lathe(m, {0, 10, 0}, {0, 40, 0}, {{0, 0}, {6, 0}, {6, 0.1f}, {5, 0.2f}, {5, 1}, {3.5f, 1}, {3.5f, 0.5f}}, 16,
-              false);
+    Art_Lathe(m, {0, 10, 0}, {0, 40, 0},
+              {{0, 0}, {6, 0}, {6, 0.1f}, {5, 0.2f}, {5, 1}, {3.5f, 1}, {3.5f, 0.5f}, {0, 0.5f}}, 16, false);
     break;
   case 3: // muzzle
     m.Use(Dark());
-    Art_Lathe(m, {0, 38, 0}, {0, 46, 0}, {{3.6f, 0}, {7, 0.2f}, {7, 0.8f}, {5, 1}, {3.6f, 1}}, 16, false);
+    Art_Lathe(m, {0, 38, 0}, {0, 46, 0}, {{3.6f, 0}, {7, 0.2f}, {7, 0.8f}, {5, 1}, {3.6f, 1}, {3.6f, 0}}, 16, false);
     m.Use(Art_Glow(0xffa030));
     Art_Torus(m, {0, 46, 0}, {0, 1, 0}, 4.3f, 0.6f, 16, 6);
     break;
@@ -236,7 +238,7 @@ void Launcher_Part(Art_Mesh &m, int part) {
     m.Use(Art_Paint(0xb08030, 0.8f, 50));
     for (int side = -1; side <= 1; side += 2) {
       Art_Cylinder(m, {side * 7.5f, 6, -3}, {side * 7.5f, 36, -3}, 1.3f, 8);
-      Art_Cylinder(m, {side * 7.5f, 36, -3}, {side * 4.5f, 38, -3}, 1.3f, 8);
+      Art_Cylinder(m, {side * 7.5f, 35.7f, -3}, {side * 4.5f, 38, -3}, 1.3f, 8);
     }
     break;
   }
@@ -258,7 +260,7 @@ void Reactor(Art_Mesh &m) {
 
 void Reactor_Mount(Art_Mesh &m) {
   m.Use(Dark());
-  Art_Lathe(m, {0, 0, 25}, {0, 0, 14}, {{30, 0}, {30, 0.6f}, {26, 1}, {20, 1}, {20, 0}}, 32, false);
+  Art_Lathe(m, {0, 0, 25}, {0, 0, 14}, {{30, 0}, {30, 0.6f}, {26, 1}, {20, 1}, {20, 0}, {30, 0}}, 32, false);
   m.Use(Steel());
   for (int i = 0; i < 4; ++i) {
     m.Push(Art_Turn(45.0f + 90.0f * i, {0, 0, 1}));
@@ -310,7 +312,9 @@ void Power_Cube(Art_Mesh &m, int part) {
         glm::vec3 c(0), s(4);
         c[(axis + 1) % 3] = (i & 1) ? 23 : -23;
         c[(axis + 2) % 3] = (i & 2) ? 23 : -23;
-        s[axis] = 50;
+        // Only the bars along x run corner to corner; the others stop just inside them, so no two
+        // bars end on the same edge.
+        s[axis] = axis == 0 ? 50 : 42.2f;
         Art_Box(m, c, s);
       }
     m.Use(Art_Glow(0x40ff80, 0.8f));
@@ -323,7 +327,7 @@ void Power_Cube(Art_Mesh &m, int part) {
         glm::vec3 c(0), s(2.4f);
         c[(axis + 1) % 3] = (i & 1) ? 15 : -15;
         c[(axis + 2) % 3] = (i & 2) ? 15 : -15;
-        s[axis] = 32.4f;
+        s[axis] = axis == 0 ? 32.4f : 27.8f;
         Art_Box(m, c, s);
       }
     break;
@@ -455,9 +459,10 @@ void Window(Art_Mesh &m, bool round) {
   }
   Art_Box(m, {0, 23, 0}, {50, 4, 6});
   Art_Box(m, {0, -23, 0}, {50, 4, 6});
-  Art_Box(m, {23, 0, 0}, {4, 42, 6});
-  Art_Box(m, {-23, 0, 0}, {4, 42, 6});
-  Art_Box(m, {0, 0, 0}, {2, 42, 4});
+  // The uprights reach a little into the rails: bars meeting flush would share their edges.
+  Art_Box(m, {23, 0, 0}, {4, 42.4f, 6});
+  Art_Box(m, {-23, 0, 0}, {4, 42.4f, 6});
+  Art_Box(m, {0, 0, 0}, {2, 42.4f, 4});
   m.Use(Art_Glass(0x80d0ff, 0.35f));
   Art_Box(m, {0, 0, 0}, {42, 42, 1});
 }
@@ -508,9 +513,13 @@ void Insignia(Art_Mesh &m) {
 void Square_Patch(Art_Mesh &m) {
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i) {
-      m.Use((i + j) % 2 ? Art_Paint(0x30343c, 0.4f, 20) : Art_Paint(0xd0d4da, 0.4f, 20));
-      Art_Box(m, {-18.75f + i * 12.5f, -18.75f + j * 12.5f, 0}, {12.5f, 12.5f, 1.5f});
+      // Dark squares a hair proud of a light slab: squares meeting at their corners would share edges.
+      if ((i + j) % 2 == 0) continue;
+      m.Use(Art_Paint(0x30343c, 0.4f, 20));
+      Art_Box(m, {-18.75f + i * 12.5f, -18.75f + j * 12.5f, 0}, {12.4f, 12.4f, 1.6f});
     }
+  m.Use(Art_Paint(0xd0d4da, 0.4f, 20));
+  Art_Box(m, {0, 0, 0}, {50, 50, 1.5f});
 }
 
 void Star_Mesh(Art_Mesh &m) {
@@ -613,18 +622,19 @@ void Hangar_Door(Art_Mesh &m, bool left) {
   for (int i = 0; i < 4; ++i) Art_Box(m, {0, -18.0f + i * 12, -3.2f}, {21, 1.2f, 0.6f});
   // Stripes on the edge where the doors meet.
   const float edge = left ? 11.0f : -11.0f;
-  for (int i = 0; i < 10; ++i) {
-    m.Use(i % 2 ? Blackish() : Hazard());
-    Art_Box(m, {edge, -22.5f + i * 5, -3.2f}, {3, 5, 0.6f});
-  }
+  m.Use(Blackish());
+  Art_Box(m, {edge, 0, -3.2f}, {3, 50, 0.6f});
+  m.Use(Hazard());
+  for (int i = 0; i < 10; i += 2)
+    Art_Box(m, {edge, -22.5f + i * 5, -3.2f}, {3.1f, 5, 0.7f});
 }
 
 void Hangar_Opening(Art_Mesh &m) {
   m.Use(Art_Paint(0x5a6068, 0.4f, 20));
   Art_Box(m, {0, 26, 0}, {60, 6, 10});
   Art_Box(m, {0, -26, 0}, {60, 6, 10});
-  Art_Box(m, {27, 0, 0}, {6, 46, 10});
-  Art_Box(m, {-27, 0, 0}, {6, 46, 10});
+  Art_Box(m, {27, 0, 0}, {6, 46.4f, 10});
+  Art_Box(m, {-27, 0, 0}, {6, 46.4f, 10});
   m.Use(Blackish());
   Art_Box(m, {0, 0, 4}, {48, 46, 2});
   Lights_Row(m, {-22, 23.5f, -5.4f}, {22, 23.5f, -5.4f}, 6, 0xffa020, 0.9f);
@@ -661,7 +671,7 @@ void Space_Station(Art_Mesh &m) {
   Art_Cylinder(m, {0, 0, 14}, {0, 0, -14}, 2, 10);
   for (int i = 0; i < 4; ++i) {
     float a = kPi / 2 * i;
-    Art_Cylinder(m, {0, 0, 0}, {std::cos(a) * 17, std::sin(a) * 17, 0}, 1.2f, 8);
+    Art_Cylinder(m, {std::cos(a) * 3, std::sin(a) * 3, 0}, {std::cos(a) * 17, std::sin(a) * 17, 0}, 1.2f, 8);
   }
   m.Use(Art_Paint(0x2040a0, 0.9f, 60));
   for (int side = -1; side <= 1; side += 2) Art_Box(m, {0, 0, side * 18.0f}, {26, 8, 0.6f});
@@ -690,6 +700,8 @@ void Radar(Art_Mesh &m, bool dish) {
     inner.push_back({r, 0.1f + (r * r) / (24.0f * 24.0f) * 0.8f});
   }
   Art_Lathe(m, {0, 0, -2}, {0, 0, -12}, inner, 32, true);
+  // The rim joins the two faces of the dish into one solid.
+  Art_Lathe(m, {0, 0, -2}, {0, 0, -12}, {outer.back(), inner.front()}, 32, false);
   m.Use(Dark());
   for (int i = 0; i < 3; ++i) {
     float a = 2 * kPi * static_cast<float>(i) / 3;
@@ -707,7 +719,7 @@ void Switch(Art_Mesh &m) {
   m.Use(Art_Paint(0x303030, 0.5f, 20));
   Art_Cylinder(m, {0, 0, -5}, {0, 0, -9}, 12, 24);
   m.Use(Art_Glow(0xff2020));
-  Art_Lathe(m, {0, 0, -9}, {0, 0, -16}, {{9, 0}, {9, 0.5f}, {7, 0.9f}, {0, 1}}, 24, true);
+  Art_Lathe(m, {0, 0, -9}, {0, 0, -16}, {{0, 0}, {9, 0}, {9, 0.5f}, {7, 0.9f}, {0, 1}}, 24, true);
 }
 
 void Tube(Art_Mesh &m, bool glass) {
@@ -755,9 +767,10 @@ void Pipe(Art_Mesh &m, bool elbow) {
   if (!elbow) {
     Art_Cylinder(m, {-25, 0, 0}, {25, 0, 0}, 7, 20);
   } else {
-    Art_Cylinder(m, {-25, 0, 0}, {0, 0, 0}, 7, 20);
-    Art_Sphere(m, {0, 0, 0}, glm::vec3(7), 20, 10);
-    Art_Cylinder(m, {0, 0, 0}, {0, 25, 0}, 7, 20);
+    // The straight parts end inside the ball, off its rings, so no edge is shared by four faces.
+    Art_Cylinder(m, {-25, 0, 0}, {-1.5f, 0, 0}, 7, 20);
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(7.2f), 20, 10);
+    Art_Cylinder(m, {0, 1.5f, 0}, {0, 25, 0}, 7, 20);
   }
   m.Use(Dark());
   Art_Cylinder(m, {-25, 0, 0}, {-21, 0, 0}, 9, 20);
@@ -782,17 +795,19 @@ void Hoop(Art_Mesh &m) {
 void Geyser(Art_Mesh &m, bool metal) {
   if (!metal) {
     m.Use(Art_Paint(0x584840, 0.2f, 10));
-    Art_Lathe(m, {0, 0, 10}, {0, 0, -12}, {{25, 0}, {18, 0.4f}, {11, 1}, {8, 0.85f}, {7, 0.5f}}, 24, true);
+    Art_Lathe(m, {0, 0, 10}, {0, 0, -12}, {{0, 0}, {25, 0}, {18, 0.4f}, {11, 1}, {8, 0.85f}, {7, 0.5f}, {0, 0.5f}}, 24,
+              true);
     m.Use(Art_Glow(0xff6010));
     Art_Cylinder(m, {0, 0, 0}, {0, 0, -1}, 7.5f, 24);
     return;
   }
   m.Use(Dark());
-  Art_Lathe(m, {0, 0, 10}, {0, 0, -10}, {{22, 0}, {22, 0.6f}, {16, 1}, {12, 1}, {12, 0.3f}}, 24, false);
+  Art_Lathe(m, {0, 0, 10}, {0, 0, -10}, {{0, 0}, {22, 0}, {22, 0.6f}, {16, 1}, {12, 1}, {12, 0.3f}, {0, 0.3f}}, 24,
+            false);
   m.Use(Steel());
   for (int i = -2; i <= 2; ++i) Art_Box(m, {i * 4.5f, 0, -2}, {1.2f, 24, 2});
   m.Use(Art_Glow(0x60c0ff));
-  Art_Cylinder(m, {0, 0, 6}, {0, 0, 5}, 12, 24);
+  Art_Cylinder(m, {0, 0, 4.02f}, {0, 0, 3}, 11.9f, 24);
 }
 
 void Firewheel(Art_Mesh &m) {

@@ -47,6 +47,16 @@ bool Make_Textures(const Datagen_Context &context) {
       return false;
     }
   }
+  for (const std::string &name : Art_Model_Texture_Names()) {
+    Art_Image image;
+    std::string error;
+    if (!Art_Paint_Model_Texture(name, image, error)) {
+      std::fprintf(stderr, "zorun_datagen: model texture %s: %s\n", name.c_str(), error.c_str());
+      return false;
+    }
+    if (!Art_Write_File(context.output_dir, name, Art_Encode_BMP24(image))) return false;
+    images.push_back(image);
+  }
   // The sheet goes beside the program folder: it is for people, not for the game.
   const std::filesystem::path sheet =
       std::filesystem::path(context.output_dir).lexically_normal().parent_path() / "contact_sheet_textures.png";

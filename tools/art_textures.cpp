@@ -584,7 +584,7 @@ Art_Colour Hull_Plating(float u, float v) {
 int Size_Of(int number) {
   if (number <= 17) return 256;                 // space backdrops
   if (number >= 31 && number <= 76) return 128; // letters
-  if (number == 142 || number == 143 || number == 153 || number == 100 || number == 30) return 256;
+  if (number == 142 || number == 143 || number == 153 || number == 100) return 256;
   if (number >= 24 && number <= 26) return 256; // clouds
   if (number == 27) return 32;
   if (number >= 91 && number <= 97) return 64; // stars
@@ -594,6 +594,21 @@ int Size_Of(int number) {
 }
 
 } // namespace
+
+const std::vector<std::string> &Art_Model_Texture_Names() {
+  static const std::vector<std::string> names = {kArt_Hull_Plating};
+  return names;
+}
+
+bool Art_Paint_Model_Texture(const std::string &name, Art_Image &image, std::string &error) {
+  if (name != kArt_Hull_Plating) {
+    error = "no model texture " + name;
+    return false;
+  }
+  image = Art_Image(256, 256);
+  Paint(image, [](float x, float y) { return Hull_Plating((x + 1) * 0.5f, (1 - y) * 0.5f); });
+  return true;
+}
 
 bool Art_Texture_Is_DDS(int texture_number) {
   if (texture_number < 0 || texture_number >= TEXTURE_COUNT) return false;
@@ -667,8 +682,8 @@ bool Art_Paint_Texture(int n, Art_Image &image, std::string &error) {
   } else if (n == 29) {
     Paint(image, [](float x, float y) { return Puff(x, y, 29, 5.0f, 0.4f); });
   } else if (n == 30) {
-    // No sprite draws this image: it is the hull plating the station models wrap round themselves.
-    Paint(image, [](float x, float y) { return Hull_Plating((x + 1) * 0.5f, (1 - y) * 0.5f); });
+    // The second fireball: tighter and hotter than the first.
+    Paint(image, [](float x, float y) { return Puff(x, y, 30, 6.5f, 0.3f); });
   } else if (n >= 31 && n <= 76) {
     if (!Letter_Image(static_cast<unsigned char>(kLetter_Chars[n - 31]), TEXT_KERN_TABLE[n - 31], image, error))
       return false;

@@ -141,8 +141,19 @@ const Level_Zone &Zone_At(const Level_Contents &level, float y) {
   return *zone;
 }
 
-void Set_Sun(Gpu_Device *d, const Level_Zone &zone) {
-  const float k = zone.sun_brightness > 0 ? zone.sun_brightness : 1.0f;
+// How strongly the sun shines, as the game sets it: in the overhead view the zone's own brightness; else
+// the station's power cubes feed it, each an eighth of the way from a third of its light to all of it.
+// The views are taken as the level starts, with every cube standing.
+float Sun_Strength(const Level_Contents &level, const Level_Zone &zone) {
+  if (level.zones.front().overhead_view) return zone.sun_brightness;
+  int cubes = 0;
+  for (const Level_Map_Object &o : level.objects)
+    if (o.type == Model("POWER_CUBE_MESH")) ++cubes;
+  return std::clamp(0.35f + 0.65f * std::min(static_cast<float>(cubes) * 0.125f, 1.0f), 0.35f, 1.0f);
+}
+
+void Set_Sun(Gpu_Device *d, const Level_Contents &level, const Level_Zone &zone) {
+  const float k = Sun_Strength(level, zone);
   Vec3 from{zone.sun_position.x, zone.sun_position.y, zone.sun_position.z};
   if (Vec3_Length(from) < 1e-3f) from = {-0.25f, -0.2f, -1.0f};
   const Vec3 towards = Vec3_Normalize(Vec3{-from.x, -from.y, -from.z});
@@ -168,7 +179,7 @@ bool Draw_Shot(Gpu_Device *d, const Level_Contents &level, const std::vector<Pla
   D3DCamera.Set_View_And_Apply(d, {0, y, kEye_Depth}, {0, y, kEye_Depth + 20.0f}, {0, 1, 0});
   d->Set_Transform(GPU_TS_PROJECTION, Mat_Perspective_Fov_LH(CAMERA_FOV, static_cast<float>(kShot_W) / kShot_H,
                                                              CAMERA_NEAR, 2000.0f));
-  Set_Sun(d, zone);
+  Set_Sun(d, level, zone);
   D3DRender.Clear_Queues();
   for (const Placed &p : placed) {
     // Anything the camera cannot see is left out, as the game's own culling would.

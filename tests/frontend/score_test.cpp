@@ -202,7 +202,7 @@ TEST_F(Score_Test, NoHeadUpElementLeavesTheScreenOrCoversAnother) {
     // Which element a sprite belongs to: a kind, and for text-like kinds its run of letters.
     const auto kind = [](const Render_Record &r, int i) {
       if (r.texture_number == 144) return 1;                                   // fuel gauge
-      if (r.red == 1.0f && r.green == 0.0f && r.blue == 0.0f) return 2;        // training labels
+      if (r.green == 0.0f && r.blue == 0.0f && (r.red == 1.0f || r.red == 0.0f)) return 2; // training labels, halos
       if (r.texture_number >= 113 && r.texture_number <= 141) return 1000 + i; // icons, each its own
       if (r.texture_number == 99) return 2000 + i;                             // radar blips, indicators
       return 3;                                                                // digits, clock, multiplier
@@ -245,7 +245,7 @@ TEST_F(Score_Test, NoHeadUpElementLeavesTheScreenOrCoversAnother) {
           const auto ink = [](const Render_Record &r) {
             return 0.68f * r.scale_x * D3DText.kern[r.texture_number - 31];
           };
-          if (kind(a, i) == 2 && std::abs(a.y - b.y) < 0.01f) {
+          if (kind(a, i) == 2 && a.red == 1.0f && b.red == 1.0f && std::abs(a.y - b.y) < 0.01f) {
             EXPECT_GE(std::abs(a.x - b.x), ink(a) + ink(b)) << "label letters at " << a.x << " and " << b.x;
           }
           continue;

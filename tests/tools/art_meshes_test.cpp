@@ -4,6 +4,7 @@
 #include "graphics/asset_names.h"
 #include "tools/art_mesh.h"
 #include "tools/art_models.h"
+#include "tools/art_textures.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -91,6 +92,12 @@ TEST(ArtMeshes, EveryTableNameIsAModelUnderTheVertexLimitWithNormalsUvsAndTheFro
   const std::string &dir = Art_Output("art_meshes");
   ASSERT_FALSE(dir.empty()) << "the art_meshes step failed";
   std::set<std::string> texture_names(std::begin(TEXTURE_FILE_NAMES), std::end(TEXTURE_FILE_NAMES));
+  // Pictures only models use are written beside the table's, where the game looks for them by name.
+  const std::string &textures_dir = Art_Output("art_textures");
+  for (const std::string &t : Art_Model_Texture_Names()) {
+    texture_names.insert(t);
+    EXPECT_FALSE(Art_Read(textures_dir + "/Textures/" + t.substr(t.find('\\') + 1)).empty()) << t;
+  }
   for (int n = 0; n < MESH_COUNT; ++n) {
     const std::string name = MESH_NAMES[n];
     SCOPED_TRACE(std::to_string(n) + " " + name);
@@ -107,7 +114,11 @@ TEST(ArtMeshes, EveryTableNameIsAModelUnderTheVertexLimitWithNormalsUvsAndTheFro
     EXPECT_TRUE(stats.uvs);
     EXPECT_EQ(stats.mismatched_windings, 0u);
     EXPECT_FALSE(stats.opacities.empty());
-    for (const std::string &t : stats.textures) EXPECT_TRUE(texture_names.count(t)) << t;
+    for (const std::string &t : stats.textures) {
+      EXPECT_TRUE(texture_names.count(t)) << t;
+      // A hull wrapped in a fireball sprite shows it whenever explosions change their picture.
+      EXPECT_EQ(t.find("explosion"), std::string::npos) << t;
+    }
   }
 }
 
@@ -188,29 +199,72 @@ TEST(ArtMeshes, ShadowModelsAreClosedWithSharedCorners) {
   }
 }
 
-TEST(ArtMeshes, ModelsAreClosedSolidsSaveTheListedOnes) {
-  // Stencil shadows extrude silhouette edges: an open edge or a face wound against its neighbours leaks.
+TEST(ArtMeshes, EveryModelIsAClosedOutwardSolid) {
+  // Stencil shadows extrude the outline edges, found by pairing faces at each edge: an open edge, one
+  // shared by four faces, or a solid turned inside out all leak light or shadow.
   for (const char *name : MESH_NAMES) {
     Art_Mesh mesh;
     std::string error;
     ASSERT_TRUE(Art_Build_Model(name, mesh, error)) << error;
-    const std::size_t open = Art_Open_Edges(mesh);
-    if (Art_Model_Known_Open(name))
-      EXPECT_GT(open, 0u) << name << " is closed now: take it off the list";
-    else
-      EXPECT_EQ(open, 0u) << name;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Art_Open_Edges(mesh), 0u);
+    EXPECT_EQ(Art_Shared_Edges(mesh), 0u);
+    EXPECT_EQ(Art_Inward_Shells(mesh), 0u);
   }
-  // The check itself: a box is closed; without its lid, or with the lid turned over, it is not.
+}
+
+TEST(ArtMeshes, TheSolidChecksSeeEachFault) {
   Art_Mesh box;
   Art_Box(box, {0, 0, 0}, {2, 2, 2});
   EXPECT_EQ(Art_Open_Edges(box), 0u);
+  EXPECT_EQ(Art_Shared_Edges(box), 0u);
+  EXPECT_EQ(Art_Inward_Shells(box), 0u);
+
   Art_Mesh lidless = box;
   lidless.indices.resize(lidless.indices.size() - 6);
   EXPECT_EQ(Art_Open_Edges(lidless), 4u);
-  Art_Mesh flipped = box;
-  for (std::size_t f = flipped.indices.size() - 6; f < flipped.indices.size(); f += 3)
-    std::swap(flipped.indices[f + 1], flipped.indices[f + 2]);
-  EXPECT_GT(Art_Open_Edges(flipped), 0u);
+
+  Art_Mesh turned_lid = box;
+  for (std::size_t f = turned_lid.indices.size() - 6; f < turned_lid.indices.size(); f += 3)
+    std::swap(turned_lid.indices[f + 1], turned_lid.indices[f + 2]);
+  EXPECT_GT(Art_Open_Edges(turned_lid), 0u);
+
+  // Inside out: closed, but every face looks into the solid; a second, sound box beside it is not counted.
+  Art_Mesh inside_out = box;
+  for (std::size_t f = 0; f < inside_out.indices.size(); f += 3)
+    std::swap(inside_out.indices[f + 1], inside_out.indices[f + 2]);
+  Art_Box(inside_out, {5, 0, 0}, {2, 2, 2});
+  EXPECT_EQ(Art_Open_Edges(inside_out), 0u);
+  EXPECT_EQ(Art_Inward_Shells(inside_out), 1u);
+
+  // A hollow ball (an outer skin and an inner one facing the hollow) is a sound solid.
+  Art_Mesh hollow;
+  Art_Sphere(hollow, {0, 0, 0}, glm::vec3(2), 12, 8);
+  Art_Mesh inner;
+  Art_Sphere(inner, {0, 0, 0}, glm::vec3(1.5f), 12, 8);
+  const std::uint32_t base = static_cast<std::uint32_t>(hollow.vertices.size());
+  hollow.vertices.insert(hollow.vertices.end(), inner.vertices.begin(), inner.vertices.end());
+  for (std::size_t f = 0; f < inner.indices.size(); f += 3) {
+    hollow.indices.insert(hollow.indices.end(),
+                          {base + inner.indices[f], base + inner.indices[f + 2], base + inner.indices[f + 1]});
+    hollow.face_material.push_back(0);
+  }
+  EXPECT_EQ(Art_Open_Edges(hollow), 0u);
+  EXPECT_EQ(Art_Inward_Shells(hollow), 0u);
+
+  // Two boxes side by side along a whole edge: each is closed, but that edge has four faces.
+  Art_Mesh touching = box;
+  Art_Box(touching, {2, 2, 0}, {2, 2, 2});
+  EXPECT_EQ(Art_Open_Edges(touching), 0u);
+  EXPECT_EQ(Art_Shared_Edges(touching), 1u);
+
+  // An outline with three corners in a line: its extruded cap must still meet its walls.
+  Art_Mesh plus;
+  Art_Prism(
+      plus,
+      {{-1, -3}, {1, -3}, {1, -1}, {3, -1}, {3, 1}, {1, 1}, {1, 3}, {-1, 3}, {-1, 1}, {-3, 1}, {-3, -1}, {-1, -1}}, 0,
+      1);
+  EXPECT_EQ(Art_Open_Edges(plus), 0u);
 }
 
 TEST(ArtMeshes, TheWriterRefusesModelsOverTheLimits) {
