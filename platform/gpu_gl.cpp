@@ -1461,7 +1461,11 @@ private:
       }
       if (fvf & GPU_FVF_PSIZE) at += 4;
       // Direct3D colours are B, G, R, A bytes in memory.
-      if (fvf & GPU_FVF_DIFFUSE) {
+      if (fvf & GPU_FVF_DIFFUSE_FLOAT4 && fvf & GPU_FVF_DIFFUSE) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, s, pointer(at));
+        at += 16;
+      } else if (fvf & GPU_FVF_DIFFUSE) {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, pointer(at));
         at += 4;
