@@ -58,6 +58,46 @@ void Play_Pack_Chime() {
   system->Sound_Release(sound);
 }
 
+// Nearly every model names the same one or two texture files. Each file is made once per device and
+// shared by every model that names it; the last model to let go of it deletes it.
+struct Shared_Texture {
+  Gpu_Device *device;
+  std::string file;
+  Gpu_Texture *texture;
+  int users;
+};
+
+std::vector<Shared_Texture> &Shared_Textures() {
+  static auto *shared = new std::vector<Shared_Texture>; // outlives the models destroyed at exit
+  return *shared;
+}
+
+Gpu_Texture *Acquire_Texture(Gpu_Device *device, const std::string &file) {
+  for (Shared_Texture &s : Shared_Textures())
+    if (s.device == device && s.file == file) {
+      ++s.users;
+      return s.texture;
+    }
+  Gpu_Texture *texture = nullptr;
+  if (Gpu_Failed(Create_Texture(device, file.c_str(), &texture)) || !texture) return nullptr;
+  Shared_Textures().push_back({device, file, texture, 1});
+  return texture;
+}
+
+void Release_Texture(Gpu_Texture *texture) {
+  if (!texture) return;
+  std::vector<Shared_Texture> &shared = Shared_Textures();
+  for (auto it = shared.begin(); it != shared.end(); ++it)
+    if (it->texture == texture) {
+      if (--it->users == 0) {
+        delete texture;
+        shared.erase(it);
+      }
+      return;
+    }
+  delete texture;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------- model
@@ -102,7 +142,7 @@ GPU_RESULT CD3DFile_Mesh::Finish_Load(Gpu_Device *device, Mesh_Data &&mesh) {
     textures[i] = nullptr;
     // A texture that cannot be found or read leaves its subset untextured; the model still loads.
     const std::string &file = mesh.materials[i].texture_file;
-    if (!file.empty() && device) Create_Texture(device, file.c_str(), &textures[i]);
+    if (!file.empty() && device) textures[i] = Acquire_Texture(device, file);
   }
   system_mesh_ = std::make_unique<Mesh_Data>(std::move(mesh));
   return GPU_OK;
@@ -145,7 +185,7 @@ GPU_RESULT CD3DFile_Mesh::Invalidate() {
 GPU_RESULT CD3DFile_Mesh::Destroy() {
   Invalidate();
   if (textures)
-    for (std::uint32_t i = 0; i < material_count; ++i) delete textures[i];
+    for (std::uint32_t i = 0; i < material_count; ++i) Release_Texture(textures[i]);
   delete[] textures;
   delete[] materials;
   textures = nullptr;
