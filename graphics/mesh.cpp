@@ -9,6 +9,7 @@
 #include "sound/sfx.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -500,22 +501,45 @@ int Mesh::Load(Gpu_Device *device) {
     return 0;
   case PACK_READ_OK: break;
   }
+  // Every entry's place first; then the models are read from text on all cores, the slow part of a
+  // start; then, in number order, each is handed to the device, where the first failure ends the load.
+  struct Entry {
+    const std::uint8_t *bytes = nullptr;
+    std::uint32_t length = 0;
+    Mesh_Data mesh;
+    std::string error;
+    bool read = false;
+  };
+  std::vector<Entry> entries(MESH_COUNT);
   std::size_t at = 0;
+  int present = 0;
+  std::uint64_t needed = 0;
+  // The length is checked against what is left before a byte of the entry is used.
+  while (present < MESH_COUNT && pack.Next(at, entries[present].bytes, entries[present].length, needed)) ++present;
+  std::atomic<int> next{0};
+  auto reader = [&entries, &next, present] {
+    for (int n = next++; n < present; n = next++)
+      entries[n].read = Mesh_Load_X(entries[n].bytes, entries[n].length, entries[n].mesh, entries[n].error);
+  };
+  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) - 1;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < workers; ++i) threads.emplace_back(reader);
+  reader();
+  for (std::thread &t : threads) t.join();
+
   bool ok = true;
   for (int n = 0; n < MESH_COUNT && ok; ++n) {
-    const std::uint8_t *entry = nullptr;
-    std::uint32_t length = 0;
-    std::uint64_t needed = 0;
-    // The length is checked against what is left before a byte of the entry is used.
-    if (!pack.Next(at, entry, length, needed)) {
+    if (n >= present) {
       D3DError_Log.Error_Printf("Mesh::Load byte_counter > file_size %ld > %ld", static_cast<long>(needed),
                                 static_cast<long>(pack.Size()));
       ok = false;
       break;
     }
+    Entry &e = entries[n];
     if (!models[n]) models[n] = new CD3DFile_Mesh("CD3DFile_Mesh");
-    if (Gpu_Failed(models[n]->Create_From_Memory(device, entry, length))) {
-      D3DError_Log.Error_Printf("Mesh::Load Could not load xfile_id %d xmesh size %ld", n, static_cast<long>(length));
+    if (!e.read) D3DError_Log.Log_Printf("CD3DFile_Mesh::Create - %s", e.error.c_str());
+    if (!e.read || Gpu_Failed(models[n]->Create_From_Data(device, std::move(e.mesh)))) {
+      D3DError_Log.Error_Printf("Mesh::Load Could not load xfile_id %d xmesh size %ld", n, static_cast<long>(e.length));
       ok = false;
     } else if (models[n]->Vertex_Count() >= MESH_MAX_VERTICES) {
       D3DError_Log.Error_Printf("Mesh::Load - Num Vertices %ld on mesh %s exceeds maximum of %d",
