@@ -551,7 +551,12 @@ int Mesh::Load(Gpu_Device *device) {
       ok = false;
     }
   }
-  if (ok) return 1;
+  if (ok) {
+    // The readers' working memory, spread over their threads' heaps, is not kept for the rest of the run.
+    pack.Free();
+    Os_Return_Free_Memory();
+    return 1;
+  }
   pack.Free();
   if (!Free_All_XMesh()) D3DError_Log.Error_Printf("Mesh::Load - Free_All_XMesh FAILED");
   return 0;

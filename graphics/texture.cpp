@@ -151,6 +151,9 @@ int Texture::Load(Gpu_Device *device) {
       }
     }
   }
+  // The decoders' working memory, spread over their threads' heaps, is not kept for the rest of the run.
+  pack.Free();
+  Os_Return_Free_Memory();
   return 1;
 }
 
