@@ -19,20 +19,16 @@ GPU_RESULT Find_Media_File(char *path, std::size_t capacity, const char *file_na
   return GPU_OK;
 }
 
-GPU_RESULT Create_Texture_From_Memory(Gpu_Device *device, const void *data, std::size_t size, Gpu_Texture **out,
-                                      Gpu_Format format, const char *file_name) {
-  if (!device || !data || !out) return GPU_E_INVALIDCALL;
-  *out = nullptr;
-  Img_Picture picture;
-  std::string error;
+bool Prepare_Texture_Picture(const Gpu_Caps &caps, const void *data, std::size_t size, Gpu_Format format,
+                             const char *file_name, Img_Picture &picture, std::string &error) {
   const char *shown = file_name ? file_name : "image in memory";
   // The file's name says what it holds, and no side larger than the device takes is decoded.
-  const Gpu_Caps &caps = device->Get_Caps();
   const std::uint32_t max_side =
       caps.max_texture_width < caps.max_texture_height ? caps.max_texture_width : caps.max_texture_height;
-  if (!Img_Decode(data, size, picture, error, Img_Kind_Of(file_name), max_side)) {
-    D3DError_Log.Log_Printf("Create_Texture - %s: %s", shown, error.c_str());
-    return GPU_E_FAIL;
+  std::string why;
+  if (!Img_Decode(data, size, picture, why, Img_Kind_Of(file_name), max_side)) {
+    error = std::string("Create_Texture - ") + shown + ": " + why;
+    return false;
   }
   bool decompress = false;
   if (format == GPU_FMT_A8R8G8B8 || format == GPU_FMT_X8R8G8B8) {
@@ -42,11 +38,17 @@ GPU_RESULT Create_Texture_From_Memory(Gpu_Device *device, const void *data, std:
     decompress = !caps.dxt_textures;
   }
   if (decompress && !Img_Decompress(picture)) {
-    D3DError_Log.Log_Printf("Create_Texture - %s: its compressed blocks are cut short", shown);
-    return GPU_E_FAIL;
+    error = std::string("Create_Texture - ") + shown + ": its compressed blocks are cut short";
+    return false;
   }
   if (format == GPU_FMT_A8R8G8B8 || format == GPU_FMT_X8R8G8B8) picture.format = format;
   Img_Build_Mips(picture);
+  return true;
+}
+
+GPU_RESULT Upload_Texture_Picture(Gpu_Device *device, const Img_Picture &picture, Gpu_Texture **out) {
+  if (!device || !out) return GPU_E_INVALIDCALL;
+  *out = nullptr;
   Gpu_Texture *texture = nullptr;
   GPU_RESULT r = device->Create_Texture(picture.width, picture.height,
                                         static_cast<std::uint32_t>(picture.levels.size()), 0, picture.format, &texture);
@@ -68,6 +70,19 @@ GPU_RESULT Create_Texture_From_Memory(Gpu_Device *device, const void *data, std:
   }
   *out = texture;
   return GPU_OK;
+}
+
+GPU_RESULT Create_Texture_From_Memory(Gpu_Device *device, const void *data, std::size_t size, Gpu_Texture **out,
+                                      Gpu_Format format, const char *file_name) {
+  if (!device || !data || !out) return GPU_E_INVALIDCALL;
+  *out = nullptr;
+  Img_Picture picture;
+  std::string error;
+  if (!Prepare_Texture_Picture(device->Get_Caps(), data, size, format, file_name, picture, error)) {
+    D3DError_Log.Log_Printf("%s", error.c_str());
+    return GPU_E_FAIL;
+  }
+  return Upload_Texture_Picture(device, picture, out);
 }
 
 GPU_RESULT Create_Texture(Gpu_Device *device, const char *file_name, Gpu_Texture **out, Gpu_Format format) {

@@ -2,11 +2,13 @@
 // media-file search, the device cursor and a growable array. They hold no game logic.
 #pragma once
 #include "platform/gpu.h"
+#include "platform/image.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 // Clears the material and sets its diffuse and ambient colours.
@@ -20,6 +22,11 @@ GPU_RESULT Create_Texture(Gpu_Device *device, const char *file_name, Gpu_Texture
 // cannot be decoded logs the decoder's reason.
 GPU_RESULT Create_Texture_From_Memory(Gpu_Device *device, const void *data, std::size_t size, Gpu_Texture **out,
                                       Gpu_Format format = GPU_FMT_UNKNOWN, const char *file_name = nullptr);
+// Its two halves: the picture decoded with its mip chain, which touches no device and may run on any
+// thread (false with the reason to log), then the texture made from it.
+bool Prepare_Texture_Picture(const Gpu_Caps &caps, const void *data, std::size_t size, Gpu_Format format,
+                             const char *file_name, Img_Picture &picture, std::string &error);
+GPU_RESULT Upload_Texture_Picture(Gpu_Device *device, const Img_Picture &picture, Gpu_Texture **out);
 
 // The path to open for a media file: the name itself when it can be read from the working folder (the
 // program's folder). There is no SDK media folder to fall back on.

@@ -9,6 +9,7 @@
 #include "sound/sfx.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,46 @@ void Play_Pack_Chime() {
   system->Sound_Release(sound);
 }
 
+// Nearly every model names the same one or two texture files. Each file is made once per device and
+// shared by every model that names it; the last model to let go of it deletes it.
+struct Shared_Texture {
+  Gpu_Device *device;
+  std::string file;
+  Gpu_Texture *texture;
+  int users;
+};
+
+std::vector<Shared_Texture> &Shared_Textures() {
+  static auto *shared = new std::vector<Shared_Texture>; // outlives the models destroyed at exit
+  return *shared;
+}
+
+Gpu_Texture *Acquire_Texture(Gpu_Device *device, const std::string &file) {
+  for (Shared_Texture &s : Shared_Textures())
+    if (s.device == device && s.file == file) {
+      ++s.users;
+      return s.texture;
+    }
+  Gpu_Texture *texture = nullptr;
+  if (Gpu_Failed(Create_Texture(device, file.c_str(), &texture)) || !texture) return nullptr;
+  Shared_Textures().push_back({device, file, texture, 1});
+  return texture;
+}
+
+void Release_Texture(Gpu_Texture *texture) {
+  if (!texture) return;
+  std::vector<Shared_Texture> &shared = Shared_Textures();
+  for (auto it = shared.begin(); it != shared.end(); ++it)
+    if (it->texture == texture) {
+      if (--it->users == 0) {
+        delete texture;
+        shared.erase(it);
+      }
+      return;
+    }
+  delete texture;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------- model
@@ -102,7 +143,7 @@ GPU_RESULT CD3DFile_Mesh::Finish_Load(Gpu_Device *device, Mesh_Data &&mesh) {
     textures[i] = nullptr;
     // A texture that cannot be found or read leaves its subset untextured; the model still loads.
     const std::string &file = mesh.materials[i].texture_file;
-    if (!file.empty() && device) Create_Texture(device, file.c_str(), &textures[i]);
+    if (!file.empty() && device) textures[i] = Acquire_Texture(device, file);
   }
   system_mesh_ = std::make_unique<Mesh_Data>(std::move(mesh));
   return GPU_OK;
@@ -145,7 +186,7 @@ GPU_RESULT CD3DFile_Mesh::Invalidate() {
 GPU_RESULT CD3DFile_Mesh::Destroy() {
   Invalidate();
   if (textures)
-    for (std::uint32_t i = 0; i < material_count; ++i) delete textures[i];
+    for (std::uint32_t i = 0; i < material_count; ++i) Release_Texture(textures[i]);
   delete[] textures;
   delete[] materials;
   textures = nullptr;
@@ -460,22 +501,45 @@ int Mesh::Load(Gpu_Device *device) {
     return 0;
   case PACK_READ_OK: break;
   }
+  // Every entry's place first; then the models are read from text on all cores, the slow part of a
+  // start; then, in number order, each is handed to the device, where the first failure ends the load.
+  struct Entry {
+    const std::uint8_t *bytes = nullptr;
+    std::uint32_t length = 0;
+    Mesh_Data mesh;
+    std::string error;
+    bool read = false;
+  };
+  std::vector<Entry> entries(MESH_COUNT);
   std::size_t at = 0;
+  int present = 0;
+  std::uint64_t needed = 0;
+  // The length is checked against what is left before a byte of the entry is used.
+  while (present < MESH_COUNT && pack.Next(at, entries[present].bytes, entries[present].length, needed)) ++present;
+  std::atomic<int> next{0};
+  auto reader = [&entries, &next, present] {
+    for (int n = next++; n < present; n = next++)
+      entries[n].read = Mesh_Load_X(entries[n].bytes, entries[n].length, entries[n].mesh, entries[n].error);
+  };
+  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) - 1;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < workers; ++i) threads.emplace_back(reader);
+  reader();
+  for (std::thread &t : threads) t.join();
+
   bool ok = true;
   for (int n = 0; n < MESH_COUNT && ok; ++n) {
-    const std::uint8_t *entry = nullptr;
-    std::uint32_t length = 0;
-    std::uint64_t needed = 0;
-    // The length is checked against what is left before a byte of the entry is used.
-    if (!pack.Next(at, entry, length, needed)) {
+    if (n >= present) {
       D3DError_Log.Error_Printf("Mesh::Load byte_counter > file_size %ld > %ld", static_cast<long>(needed),
                                 static_cast<long>(pack.Size()));
       ok = false;
       break;
     }
+    Entry &e = entries[n];
     if (!models[n]) models[n] = new CD3DFile_Mesh("CD3DFile_Mesh");
-    if (Gpu_Failed(models[n]->Create_From_Memory(device, entry, length))) {
-      D3DError_Log.Error_Printf("Mesh::Load Could not load xfile_id %d xmesh size %ld", n, static_cast<long>(length));
+    if (!e.read) D3DError_Log.Log_Printf("CD3DFile_Mesh::Create - %s", e.error.c_str());
+    if (!e.read || Gpu_Failed(models[n]->Create_From_Data(device, std::move(e.mesh)))) {
+      D3DError_Log.Error_Printf("Mesh::Load Could not load xfile_id %d xmesh size %ld", n, static_cast<long>(e.length));
       ok = false;
     } else if (models[n]->Vertex_Count() >= MESH_MAX_VERTICES) {
       D3DError_Log.Error_Printf("Mesh::Load - Num Vertices %ld on mesh %s exceeds maximum of %d",
@@ -487,7 +551,12 @@ int Mesh::Load(Gpu_Device *device) {
       ok = false;
     }
   }
-  if (ok) return 1;
+  if (ok) {
+    // The readers' working memory, spread over their threads' heaps, is not kept for the rest of the run.
+    pack.Free();
+    Os_Return_Free_Memory();
+    return 1;
+  }
   pack.Free();
   if (!Free_All_XMesh()) D3DError_Log.Error_Printf("Mesh::Load - Free_All_XMesh FAILED");
   return 0;

@@ -24,6 +24,8 @@ public:
 
   GPU_RESULT Create(Gpu_Device *device, const char *file_name);
   GPU_RESULT Create_From_Memory(Gpu_Device *device, const void *data, std::size_t size);
+  // A model already read from its file (the pack's models are read on several threads at once).
+  GPU_RESULT Create_From_Data(Gpu_Device *device, Mesh_Data &&mesh) { return Finish_Load(device, std::move(mesh)); }
   GPU_RESULT Restore(Gpu_Device *device);
   GPU_RESULT Invalidate();
   GPU_RESULT Destroy();

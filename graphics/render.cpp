@@ -84,12 +84,6 @@ Gpu_Matrix View_Projection(const Gpu_Device *device) {
   return Mat_Multiply(device->Get_Transform(GPU_TS_VIEW), device->Get_Transform(GPU_TS_PROJECTION));
 }
 
-Gpu_Material Sprite_Material(bool zeroed) {
-  Gpu_Material m{};
-  if (!zeroed) m.diffuse = m.ambient = m.specular = m.emissive = {0.0f, 0.0f, 0.0f, 1.0f};
-  return m;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------ life cycle
@@ -149,41 +143,49 @@ int Render::DeleteDeviceObjects() {
     delete *vb;
     *vb = nullptr;
   }
+  delete Sprite_IB;
+  Sprite_IB = nullptr;
   return Clear_Queues();
 }
 
 int Render::Setup_Vertex_Buffers(Gpu_Device *device) {
   struct Buffer {
     Gpu_Vertex_Buffer **vb;
-    const char *create_failed, *lock_failed;
+    const char *create_failed;
   };
   const Buffer buffers[] = {
-      {&Blend_One_VB, "Render::Setup_Vertex_Buffers - CreateVertexBuffer(D3DFVF_BLEND_ONE_VERTEX) FAILED",
-       "Render::Setup_Vertex_Buffers - Blend_One_VB->Lock FAILED"},
-      {&Transformed_VB, "Render::Setup_Vertex_Buffers - CreateVertexBuffer(D3DFVF_TRANSFORMED_VERTEX) FAILED",
-       "Render::Setup_Vertex_Buffers - Transformed_VB->Lock FAILED"},
-      {&Alpha_VB, "Render::Setup_Vertex_Buffers - CreateVertexBuffer(D3DFVF_ALPHA_VERTEX) FAILED",
-       "Render::Setup_Vertex_Buffers - Alpha_VB->Lock FAILED"},
+      {&Blend_One_VB, "Render::Setup_Vertex_Buffers - CreateVertexBuffer(D3DFVF_BLEND_ONE_VERTEX) FAILED"},
+      {&Transformed_VB, "Render::Setup_Vertex_Buffers - CreateVertexBuffer(D3DFVF_TRANSFORMED_VERTEX) FAILED"},
+      {&Alpha_VB, "Render::Setup_Vertex_Buffers - CreateVertexBuffer(D3DFVF_ALPHA_VERTEX) FAILED"},
   };
-  // The same unit quad 5000 times in strip order: sprite k of a pass draws vertices 4k..4k+3.
-  static constexpr Sprite_Vertex kQuad[4] = {{-1, -1, 0, 0, 1}, {-1, 1, 0, 0, 0}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}};
+  // Room for a full queue of quads, written afresh by each pass that draws.
   const std::uint32_t bytes = RENDER_QUEUE_SIZE * 4 * sizeof(Sprite_Vertex);
   for (const Buffer &b : buffers) {
     delete *b.vb;
     *b.vb = nullptr;
-    if (Gpu_Failed(device->Create_Vertex_Buffer(bytes, GPU_USAGE_WRITEONLY, SPRITE_FVF, b.vb))) {
+    if (Gpu_Failed(device->Create_Vertex_Buffer(bytes, GPU_USAGE_DYNAMIC | GPU_USAGE_WRITEONLY, SPRITE_FVF, b.vb))) {
       D3DError_Log.Error_Printf("%s", b.create_failed);
       return 0;
     }
-    void *p = nullptr;
-    if (Gpu_Failed((*b.vb)->Lock(0, 0, &p, 0))) {
-      D3DError_Log.Error_Printf("%s", b.lock_failed);
-      return 0;
-    }
-    Sprite_Vertex *v = static_cast<Sprite_Vertex *>(p);
-    for (int k = 0; k < RENDER_QUEUE_SIZE; ++k) std::memcpy(&v[k * 4], kQuad, sizeof kQuad);
-    (*b.vb)->Unlock();
   }
+  // Quad k is vertices 4k..4k+3 in strip order: its triangles keep the strip's facing.
+  delete Sprite_IB;
+  Sprite_IB = nullptr;
+  if (Gpu_Failed(device->Create_Index_Buffer(RENDER_QUEUE_SIZE * 6 * sizeof(std::uint16_t), GPU_USAGE_WRITEONLY,
+                                             &Sprite_IB))) {
+    D3DError_Log.Error_Printf("Render::Setup_Vertex_Buffers - CreateIndexBuffer FAILED");
+    return 0;
+  }
+  void *p = nullptr;
+  if (Gpu_Failed(Sprite_IB->Lock(0, 0, &p, 0))) {
+    D3DError_Log.Error_Printf("Render::Setup_Vertex_Buffers - Sprite_IB->Lock FAILED");
+    return 0;
+  }
+  std::uint16_t *index = static_cast<std::uint16_t *>(p);
+  static constexpr int kCorner[6] = {0, 1, 2, 2, 1, 3};
+  for (int k = 0; k < RENDER_QUEUE_SIZE; ++k)
+    for (int i = 0; i < 6; ++i) index[k * 6 + i] = static_cast<std::uint16_t>(k * 4 + kCorner[i]);
+  Sprite_IB->Unlock();
   return 1;
 }
 
@@ -607,6 +609,56 @@ int Render::Render_Trans_Shadows(Gpu_Device *device, const Gpu_Caps &caps) {
 
 // ---------------------------------------------------------------------------------------- sprite passes
 
+namespace {
+
+// The quad's four corners placed by the sprite's world matrix; false when all of them lie beyond one side
+// of the view, so nothing of it can show.
+bool Place_Quad(const Gpu_Matrix &world, const Gpu_Matrix &view_projection, Vec3 (&out)[4]) {
+  const auto &m = world.m;
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 &c = kQuad_Corners[i];
+    out[i] = {c.x * m[0][0] + c.y * m[1][0] + m[3][0], c.x * m[0][1] + c.y * m[1][1] + m[3][1],
+              c.x * m[0][2] + c.y * m[1][2] + m[3][2]};
+  }
+  return !Outside_View(view_projection, out, 4);
+}
+
+// The colour a sprite's quad shows before its texture: lit, a black material glowing with the record's
+// colour gives exactly that colour (and the material's alpha, 0 when it is all zero); unlit, white.
+Gpu_Colour Sprite_Colour(const Render_Record &r, bool lit, bool zeroed_material) {
+  if (!lit) return {1.0f, 1.0f, 1.0f, 1.0f};
+  auto clamp = [](float v) { return std::min(std::max(v, 0.0f), 1.0f); };
+  return {clamp(r.red), clamp(r.green), clamp(r.blue), zeroed_material ? 0.0f : 1.0f};
+}
+
+int Alpha_Mode(Gpu_Device *device, int darkening) {
+  // A darkening sprite takes colour away by its texture.
+  if (darkening)
+    return Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO, "Render::Render_Alpha - D3DRS_SRCBLEND, D3DBLEND_ZERO FAILED") &&
+           Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCCOLOR,
+               "Render::Render_Alpha - D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR FAILED");
+  return Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
+             "Render::Render_Alpha -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") &&
+         Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
+             "Render::Render_Alpha - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED");
+}
+
+int Transformed_Mode(Gpu_Device *device, int alpha_blended) {
+  if (alpha_blended)
+    return Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
+               "Render::Render_Transformed -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") &&
+           Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
+               "Render::Render_Transformed - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED");
+  return Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE,
+             "Render - Render_Transformed() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") &&
+         Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE,
+             "Render - Render_Transformed() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED");
+}
+
+bool Bad_Texture_Number(int n) { return n < 0 || n >= TEXTURE_COUNT; }
+
+} // namespace
+
 Gpu_Matrix Render::Sprite_World(const Render_Record &r, bool billboard, float z) const {
   Gpu_Matrix m;
   if (billboard) {
@@ -629,165 +681,144 @@ Gpu_Matrix Render::Sprite_World(const Render_Record &r, bool billboard, float z)
   return m;
 }
 
+// A sprite's quad joins the run before it when it shares its texture and blend mode.
+void Render::Add_Sprite(const Vec3 (&corners)[4], const Gpu_Colour &colour, int texture, int mode) {
+  static constexpr float kUv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+  const std::uint32_t quad = static_cast<std::uint32_t>(sprite_vertices_.size() / 4);
+  for (int i = 0; i < 4; ++i)
+    sprite_vertices_.push_back({corners[i].x, corners[i].y, corners[i].z, colour.r, colour.g, colour.b, colour.a,
+                                kUv[i][0], kUv[i][1]});
+  if (!sprite_runs_.empty() && sprite_runs_.back().texture == texture && sprite_runs_.back().mode == mode)
+    ++sprite_runs_.back().count;
+  else
+    sprite_runs_.push_back({texture, mode, quad, 1});
+}
+
+// Sends a pass's quads in one upload and draws each run with one call, in the queue's order. Corners
+// and colours are already in the vertices, so the draws go unlit with no world transform of their own.
+// `set_mode` switches the pass's blend mode between runs; the pass ends in `end_mode`.
+int Render::Draw_Sprite_Runs(Gpu_Device *device, Gpu_Vertex_Buffer *vb, int (*set_mode)(Gpu_Device *, int),
+                             int start_mode, int end_mode, const char *texture_failed) {
+  int mode = start_mode;
+  if (!sprite_runs_.empty()) {
+    const std::uint32_t bytes = static_cast<std::uint32_t>(sprite_vertices_.size() * sizeof(Sprite_Vertex));
+    void *p = nullptr;
+    if (Gpu_Failed(vb->Lock(0, bytes, &p, GPU_LOCK_DISCARD))) {
+      D3DError_Log.Error_Printf("Render - sprite vertex buffer Lock FAILED");
+      return 0;
+    }
+    std::memcpy(p, sprite_vertices_.data(), bytes);
+    vb->Unlock();
+    if (Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, Mat_Identity()))) {
+      D3DError_Log.Error_Printf("Z_Render-Render(): d3d_device->SetTransform FAILED ");
+      return 0;
+    }
+    const std::uint32_t lighting = device->Get_Render_State(GPU_RS_LIGHTING);
+    if (lighting && !Set(device, GPU_RS_LIGHTING, 0, "Render - sprites D3DRS_LIGHTING FALSE FAILED")) return 0;
+    device->Set_Stream_Source(0, vb, 0, sizeof(Sprite_Vertex));
+    device->Set_FVF(SPRITE_FVF);
+    device->Set_Indices(Sprite_IB);
+    int result = 1;
+    for (const Sprite_Run &run : sprite_runs_) {
+      if (!D3DTexture.Set_Texture(device, run.texture, 0)) {
+        Report_Bad_Texture(run.texture, texture_failed);
+        continue;
+      }
+      if (set_mode && run.mode != mode) {
+        if (!set_mode(device, run.mode)) {
+          result = 0;
+          break;
+        }
+        mode = run.mode;
+      }
+      device->Draw_Indexed_Primitive(GPU_PT_TRIANGLELIST, 0, run.first * 4, run.count * 4, run.first * 6,
+                                     run.count * 2);
+    }
+    if (lighting && !Set(device, GPU_RS_LIGHTING, lighting, "Render - sprites D3DRS_LIGHTING TRUE FAILED")) return 0;
+    if (!result) return 0;
+  }
+  if (set_mode && mode != end_mode && !set_mode(device, end_mode)) return 0;
+  return 1;
+}
+
 int Render::Render_Blend_One(Gpu_Device *device) {
   const Render_Record *records = queues[QUEUE_BLEND_ONE];
-  if (!records || !Blend_One_VB) return 1;
-  Gpu_Material material = Sprite_Material(false);
-  device->Set_Stream_Source(0, Blend_One_VB, 0, sizeof(Sprite_Vertex));
-  device->Set_FVF(SPRITE_FVF);
-  int last_texture = kNo_Texture;
-  std::uint32_t k = 0;
+  if (!records || !Blend_One_VB || !Sprite_IB) return 1;
+  sprite_vertices_.clear();
+  sprite_runs_.clear();
+  const bool lit = device->Get_Render_State(GPU_RS_LIGHTING) != 0;
   const float zoom = D3DZoom.eye_depth - D3DZoom.rest_depth;
   const Gpu_Matrix view_projection = View_Projection(device);
   for (int i = 0; i < counts[QUEUE_BLEND_ONE]; ++i) {
     const Render_Record &r = records[i];
     if (reflecting && !(D3DCamera.Point_Visible(r.x, r.y, r.z) && r.z - r.scale_z < D3DMirror.box_min.z)) continue;
     float z = r.zoom_depth && !reflecting ? r.z + zoom : r.z;
-    Gpu_Matrix world = Sprite_World(r, r.billboard || reflecting, z);
-    if (Outside_View(Mat_Multiply(world, view_projection), kQuad_Corners, 4)) continue;
-    material.emissive = {r.red, r.green, r.blue, material.emissive.a};
-    if (Gpu_Failed(device->Set_Material(material))) {
-      D3DError_Log.Error_Printf("Render::Render(): Set Material FAILED");
-      return 0;
+    Vec3 corners[4];
+    if (!Place_Quad(Sprite_World(r, r.billboard || reflecting, z), view_projection, corners)) continue;
+    if (Bad_Texture_Number(r.texture_number)) {
+      Report_Bad_Texture(r.texture_number, "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
+      continue;
     }
-    if (r.texture_number != last_texture) {
-      if (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT ||
-          !D3DTexture.Set_Texture(device, r.texture_number, 0)) {
-        Report_Bad_Texture(r.texture_number, "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
-        last_texture = kNo_Texture;
-        continue;
-      }
-      last_texture = r.texture_number;
-    }
-    if (Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, world))) {
-      D3DError_Log.Error_Printf("Z_Render-Render(): d3d_device->SetTransform FAILED ");
-      return 0;
-    }
-    device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, k * 4, 2);
-    ++k;
+    Add_Sprite(corners, Sprite_Colour(r, lit, false), r.texture_number, 0);
   }
-  return 1;
+  return Draw_Sprite_Runs(device, Blend_One_VB, nullptr, 0, 0,
+                          "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
 }
 
 int Render::Render_Alpha(Gpu_Device *device) {
   const Render_Record *records = queues[QUEUE_ALPHA];
-  if (!records || !Alpha_VB) return 1;
-  Gpu_Material material = Sprite_Material(false);
-  device->Set_Stream_Source(0, Alpha_VB, 0, sizeof(Sprite_Vertex));
-  device->Set_FVF(SPRITE_FVF);
-  int last_texture = kNo_Texture;
+  if (!records || !Alpha_VB || !Sprite_IB) return 1;
+  sprite_vertices_.clear();
+  sprite_runs_.clear();
+  const bool lit = device->Get_Render_State(GPU_RS_LIGHTING) != 0;
   bool darkening = false;
-  std::uint32_t k = 0;
   const Gpu_Matrix view_projection = View_Projection(device);
   for (int i = 0; i < counts[QUEUE_ALPHA]; ++i) {
     const Render_Record &r = records[i];
     if (reflecting && !(D3DCamera.Point_Visible(r.x, r.y, r.z) && r.z - r.scale_z < D3DMirror.box_min.z)) continue;
-    Gpu_Matrix world = Sprite_World(r, r.billboard || reflecting, r.z);
+    Vec3 corners[4];
     // A sprite outside the view is not drawn, but its blend variant still moves the mode the next ones keep.
-    const bool outside = Outside_View(Mat_Multiply(world, view_projection), kQuad_Corners, 4);
-    if (outside && (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT)) continue;
-    if (!outside) {
-      material.emissive = {r.red, r.green, r.blue, material.emissive.a};
-      if (Gpu_Failed(device->Set_Material(material))) {
-        D3DError_Log.Error_Printf("Render::Render(): Set Material FAILED");
-        return 0;
-      }
-      if (r.texture_number != last_texture) {
-        if (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT ||
-            !D3DTexture.Set_Texture(device, r.texture_number, 0)) {
-          Report_Bad_Texture(r.texture_number, "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
-          last_texture = kNo_Texture;
-          continue;
-        }
-        last_texture = r.texture_number;
-      }
-      if (Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, world))) {
-        D3DError_Log.Error_Printf("Z_Render-Render(): d3d_device->SetTransform FAILED ");
-        return 0;
-      }
+    const bool outside = !Place_Quad(Sprite_World(r, r.billboard || reflecting, r.z), view_projection, corners);
+    if (Bad_Texture_Number(r.texture_number)) {
+      if (!outside) Report_Bad_Texture(r.texture_number, "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
+      continue;
     }
-    // A darkening sprite takes colour away by its texture; the mode holds until a normal one comes.
-    if (r.blend_variant == 1 && !darkening) {
-      if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO,
-               "Render::Render_Alpha - D3DRS_SRCBLEND, D3DBLEND_ZERO FAILED") ||
-          !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCCOLOR,
-               "Render::Render_Alpha - D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR FAILED"))
-        return 0;
-      darkening = true;
-    } else if (r.blend_variant == 0 && darkening) {
-      if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
-               "Render::Render_Alpha -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") ||
-          !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
-               "Render::Render_Alpha - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED"))
-        return 0;
-      darkening = false;
-    }
+    // The darkening mode holds until a normal sprite comes.
+    if (r.blend_variant == 1) darkening = true;
+    else if (r.blend_variant == 0) darkening = false;
     if (outside) continue;
-    device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, k * 4, 2);
-    ++k;
+    Add_Sprite(corners, Sprite_Colour(r, lit, false), r.texture_number, darkening ? 1 : 0);
   }
-  return 1;
+  return Draw_Sprite_Runs(device, Alpha_VB, Alpha_Mode, 0, darkening ? 1 : 0,
+                          "Render::Render_Vertex_Buffers - D3DTexture.Set_Texture FAILED");
 }
 
 int Render::Render_Transformed(Gpu_Device *device) {
   const Render_Record *records = queues[QUEUE_TRANSFORMED];
-  if (!records || !Transformed_VB) return 1;
-  Gpu_Material material = Sprite_Material(true);
-  device->Set_Stream_Source(0, Transformed_VB, 0, sizeof(Sprite_Vertex));
-  device->Set_FVF(SPRITE_FVF);
+  if (!records || !Transformed_VB || !Sprite_IB) return 1;
+  sprite_vertices_.clear();
+  sprite_runs_.clear();
+  const bool lit = device->Get_Render_State(GPU_RS_LIGHTING) != 0;
   // Screen-fixed elements see the scene from a camera of their own.
   device->Set_Transform(GPU_TS_VIEW, Mat_Look_At_LH({0, 0, -20}, {0, 0, 0}, {0, 1, 0}));
   const Gpu_Matrix view_projection = View_Projection(device);
-  int last_texture = kNo_Texture;
-  std::uint32_t k = 0;
-  int result = 1;
   const float zoom = D3DZoom.eye_depth - D3DZoom.rest_depth;
-  for (int i = 0; i < counts[QUEUE_TRANSFORMED] && result; ++i) {
+  for (int i = 0; i < counts[QUEUE_TRANSFORMED]; ++i) {
     Render_Record r = records[i];
     if (r.aspect_height) r.scale_y *= D3DGlobals.aspect;
     float z = r.zoom_depth ? r.z + zoom : r.z;
-    Gpu_Matrix world = Sprite_World(r, false, z);
+    Vec3 corners[4];
     // Its blend switch is undone after each sprite, so one outside the view is simply passed over.
-    if (Outside_View(Mat_Multiply(world, view_projection), kQuad_Corners, 4)) continue;
-    material.emissive = {r.red, r.green, r.blue, material.emissive.a};
-    if (Gpu_Failed(device->Set_Material(material))) {
-      D3DError_Log.Error_Printf("Render::Render(): Set Material FAILED");
-      result = 0;
-      break;
+    if (!Place_Quad(Sprite_World(r, false, z), view_projection, corners)) continue;
+    if (Bad_Texture_Number(r.texture_number)) {
+      Report_Bad_Texture(r.texture_number, "Render::Render_Transformed - D3DTexture.Set_Texture FAILED");
+      continue;
     }
-    if (r.texture_number != last_texture) {
-      if (r.texture_number < 0 || r.texture_number >= TEXTURE_COUNT ||
-          !D3DTexture.Set_Texture(device, r.texture_number, 0)) {
-        Report_Bad_Texture(r.texture_number, "Render::Render_Transformed - D3DTexture.Set_Texture FAILED");
-        last_texture = kNo_Texture;
-        continue;
-      }
-      last_texture = r.texture_number;
-    }
-    if (Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, world))) {
-      D3DError_Log.Error_Printf("Z_Render-Render(): d3d_device->SetTransform FAILED ");
-      result = 0;
-      break;
-    }
-    if (r.blend_variant == 0) {
-      if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
-               "Render::Render_Transformed -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") ||
-          !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
-               "Render::Render_Transformed - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED")) {
-        result = 0;
-        break;
-      }
-    }
-    device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, k * 4, 2);
-    ++k;
-    if (r.blend_variant == 0) {
-      if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE,
-               "Render - Render_Transformed() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
-          !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE,
-               "Render - Render_Transformed() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED"))
-        result = 0;
-    }
+    Add_Sprite(corners, Sprite_Colour(r, lit, true), r.texture_number, r.blend_variant == 0 ? 1 : 0);
   }
+  const int result =
+      Draw_Sprite_Runs(device, Transformed_VB, Transformed_Mode, 0, 0,
+                       "Render::Render_Transformed - D3DTexture.Set_Texture FAILED");
   device->Set_Transform(GPU_TS_VIEW, D3DCamera.view);
   return result;
 }

@@ -5,6 +5,8 @@
 #include "platform/gpu.h"
 #include "platform/maths.h"
 
+#include <vector>
+
 class CD3DFile_Mesh;
 struct Shadow_Edge_Cache;
 
@@ -46,16 +48,26 @@ enum Render_Queue {
   QUEUE_COUNT
 };
 
-// Sprite vertices: position and one texture coordinate pair.
+// Sprite vertices: the corner already placed in the world, its colour and one texture coordinate pair.
 struct Sprite_Vertex {
-  float x, y, z, u, v;
+  float x, y, z;
+  float r, g, b, a;
+  float u, v;
 };
-static_assert(sizeof(Sprite_Vertex) == 20);
-constexpr std::uint32_t SPRITE_FVF = GPU_FVF_XYZ | GPU_FVF_TEX1;
+static_assert(sizeof(Sprite_Vertex) == 36);
+constexpr std::uint32_t SPRITE_FVF = GPU_FVF_XYZ | GPU_FVF_DIFFUSE | GPU_FVF_DIFFUSE_FLOAT4 | GPU_FVF_TEX1;
+
+// A stretch of one sprite pass drawn with one call: same texture, same blend mode, consecutive quads.
+struct Sprite_Run {
+  int texture;
+  int mode; // the pass's own blend switch
+  std::uint32_t first, count;
+};
 
 class Render {
 public:
   Gpu_Vertex_Buffer *Blend_One_VB = nullptr, *Transformed_VB = nullptr, *Alpha_VB = nullptr;
+  Gpu_Index_Buffer *Sprite_IB = nullptr; // two triangles per quad, shared by the three passes
   Render_Record *queues[QUEUE_COUNT] = {};
   std::int32_t counts[QUEUE_COUNT] = {};
   std::uint8_t reflecting = 0;
@@ -104,6 +116,11 @@ private:
   Render_Record *Slot(Render_Queue queue);
   int Mesh_Pass(Gpu_Device *device, Render_Queue queue);
   Gpu_Matrix Sprite_World(const Render_Record &r, bool billboard, float z) const;
+  void Add_Sprite(const Vec3 (&corners)[4], const Gpu_Colour &colour, int texture, int mode);
+  int Draw_Sprite_Runs(Gpu_Device *device, Gpu_Vertex_Buffer *vb, int (*set_mode)(Gpu_Device *, int), int start_mode,
+                       int end_mode, const char *texture_failed);
+  std::vector<Sprite_Run> sprite_runs_;
+  std::vector<Sprite_Vertex> sprite_vertices_;
 };
 
 extern Render D3DRender;

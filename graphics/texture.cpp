@@ -6,7 +6,10 @@
 #include "shell/error_log.h"
 #include "shell/sage.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 Texture D3DTexture;
@@ -93,27 +96,64 @@ int Texture::Load(Gpu_Device *device) {
     return 0;
   case PACK_READ_OK: break;
   }
-  std::size_t at = 0;
-  for (int n = 0; n < TEXTURE_COUNT; ++n) {
-    const std::uint8_t *entry = nullptr;
+  // Every entry's place first; then the pictures are decoded with their mip chains on all cores; then,
+  // in number order, each is sent to the device, where the first failure ends the load.
+  struct Entry {
+    const std::uint8_t *bytes = nullptr;
     std::uint32_t length = 0;
-    std::uint64_t needed = 0;
-    bool ok = pack.Next(at, entry, length, needed);
-    if (!ok) {
-      D3DError_Log.Error_Printf("Texture::Load byte_counter > file_size %ld > %ld", static_cast<long>(needed),
-                                static_cast<long>(pack.Size()));
-    } else if (Gpu_Failed(Create_Texture_From_Memory(device, entry, length, &textures[n], GPU_FMT_UNKNOWN,
-                                                           TEXTURE_FILE_NAMES[n]))) {
-      D3DError_Log.Error_Printf("Texture::Load Could not load texture_id %d bitmap size %ld", n,
-                                static_cast<long>(length));
-      ok = false;
-    }
-    if (!ok) {
-      pack.Free();
-      Free_All_Textures();
-      return 0;
+    Img_Picture picture;
+    std::string error;
+    bool decoded = false;
+  };
+  std::vector<Entry> entries(TEXTURE_COUNT);
+  std::size_t at = 0;
+  int present = 0;
+  std::uint64_t needed = 0;
+  while (present < TEXTURE_COUNT && pack.Next(at, entries[present].bytes, entries[present].length, needed)) ++present;
+  const Gpu_Caps caps = device->Get_Caps();
+  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) - 1;
+  // A few at a time, so that only a handful of decoded pictures wait in memory for the device.
+  const int batch = 2 * (workers + 1);
+  for (int first = 0; first < TEXTURE_COUNT; first += batch) {
+    const int end = std::min({first + batch, present, TEXTURE_COUNT});
+    std::atomic<int> next{first};
+    auto decoder = [&entries, &next, &caps, end] {
+      for (int n = next++; n < end; n = next++) {
+        Entry &e = entries[n];
+        e.decoded = Prepare_Texture_Picture(caps, e.bytes, e.length, GPU_FMT_UNKNOWN, TEXTURE_FILE_NAMES[n],
+                                            e.picture, e.error);
+      }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workers && first + i + 1 < end; ++i) threads.emplace_back(decoder);
+    decoder();
+    for (std::thread &t : threads) t.join();
+
+    for (int n = first; n < std::min(first + batch, TEXTURE_COUNT); ++n) {
+      bool ok = n < present;
+      if (!ok) {
+        D3DError_Log.Error_Printf("Texture::Load byte_counter > file_size %ld > %ld", static_cast<long>(needed),
+                                  static_cast<long>(pack.Size()));
+      } else {
+        Entry &e = entries[n];
+        if (!e.decoded) D3DError_Log.Log_Printf("%s", e.error.c_str());
+        if (!e.decoded || Gpu_Failed(Upload_Texture_Picture(device, e.picture, &textures[n]))) {
+          D3DError_Log.Error_Printf("Texture::Load Could not load texture_id %d bitmap size %ld", n,
+                                    static_cast<long>(e.length));
+          ok = false;
+        }
+        e.picture = Img_Picture{}; // sent: its pixels are the driver's now
+      }
+      if (!ok) {
+        pack.Free();
+        Free_All_Textures();
+        return 0;
+      }
     }
   }
+  // The decoders' working memory, spread over their threads' heaps, is not kept for the rest of the run.
+  pack.Free();
+  Os_Return_Free_Memory();
   return 1;
 }
 

@@ -43,6 +43,10 @@ bool Wave_Claims_Too_Much(const unsigned char *p, std::size_t size) {
 struct Mixer_Sound final : Backend_Sound {
   Mix_Chunk *chunk = nullptr;
   Mix_Music *music = nullptr;
+  // A sample made from memory keeps its file's bytes and is decoded when it is first played or measured:
+  // most of the pack is never heard in a run, and decoded it is ten times the size.
+  std::vector<std::uint8_t> encoded;
+  bool undecodable = false;
 };
 
 constexpr int kOutput_Rate = 44100;
@@ -173,17 +177,19 @@ public:
     }
     SDL_RWops *rw = SDL_RWFromConstMem(data, static_cast<int>(length));
     if (!rw) return AUDIO_ERR_MEMORY;
+    // Only its headers are read now, by the stream decoders, which refuse what the sample decoders refuse.
     // Closed here rather than by the mixer, whose decoders leave it open on some broken files.
-    Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 0);
+    Mix_Music *probe = Mix_LoadMUS_RW(rw, 0);
     SDL_RWclose(rw);
-    if (!chunk) {
+    if (!probe) {
       error_ = Mix_GetError();
       return AUDIO_ERR_FORMAT;
     }
+    Mix_FreeMusic(probe);
     Mixer_Sound *s = new Mixer_Sound;
-    s->chunk = chunk;
+    const auto *bytes = static_cast<const std::uint8_t *>(data);
+    s->encoded.assign(bytes, bytes + length);
     s->loop = (mode & AUDIO_LOOP_NORMAL) != 0;
-    s->length_ms = Chunk_Length_Ms(chunk);
     sounds_.push_back(s);
     sound = s;
     return AUDIO_OK;
@@ -194,7 +200,9 @@ public:
   }
 
   AUDIO_RESULT Sound_Get_Length_Ms(Audio_Sound *handle, std::uint32_t &milliseconds) override {
-    return Backend_Get_Length_Ms(Known(handle), milliseconds);
+    Mixer_Sound *sound = Known(handle);
+    if (sound) Decode(sound);
+    return Backend_Get_Length_Ms(sound, milliseconds);
   }
 
   AUDIO_RESULT Sound_Release(Audio_Sound *handle) override {
@@ -212,6 +220,8 @@ public:
     if (!initialised_) return AUDIO_ERR_NOT_INITIALISED;
     Mixer_Sound *sound = Known(handle);
     if (!sound) return AUDIO_ERR_BAD_PARAMETER;
+    // A sample whose data turns out not to decode stays silent, like a damaged file: no channel is taken.
+    if (!sound->music && !Decode(sound)) return AUDIO_OK;
     AUDIO_RESULT result = AUDIO_OK;
     int index;
     if (sound->music) {
@@ -329,6 +339,23 @@ private:
     if (!initialised_ || channel.index < 0 || channel.index > channels_) return nullptr;
     Channel_State &st = state_[static_cast<std::size_t>(channel.index)];
     return st.sound && st.play == channel.play ? &st : nullptr;
+  }
+
+  // Decodes a sample made from memory on its first use; false when it cannot be heard.
+  bool Decode(Mixer_Sound *s) {
+    if (s->chunk || s->music) return true;
+    if (s->undecodable || s->encoded.empty()) return false;
+    SDL_RWops *rw = SDL_RWFromConstMem(s->encoded.data(), static_cast<int>(s->encoded.size()));
+    s->chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!s->chunk) {
+      error_ = Mix_GetError();
+      s->undecodable = true;
+      return false;
+    }
+    s->length_ms = Chunk_Length_Ms(s->chunk);
+    std::vector<std::uint8_t>().swap(s->encoded);
+    return true;
   }
 
   static std::uint32_t Chunk_Length_Ms(const Mix_Chunk *chunk) {

@@ -346,6 +346,9 @@ enum : std::uint32_t {
   GPU_FVF_SPECULAR = 0x080,
   GPU_FVF_TEX1 = 0x100,
   GPU_FVF_TEXCOUNT_MASK = 0xF00,
+  // Our own: with GPU_FVF_DIFFUSE, the colour is four floats (R, G, B, A) instead of packed bytes, as a
+  // Direct3D vertex declaration can say, so a colour reaches the rasteriser without rounding.
+  GPU_FVF_DIFFUSE_FLOAT4 = 0x80000000u,
 };
 // Bytes per vertex of a format (position, normal, colours, 2-D texture coordinates); 0 when unsupported.
 std::uint32_t Gpu_FVF_Size(std::uint32_t fvf);

@@ -55,7 +55,7 @@ std::uint32_t Gpu_FVF_Size(std::uint32_t fvf) {
   }
   if (fvf & GPU_FVF_NORMAL) size += 12;
   if (fvf & GPU_FVF_PSIZE) size += 4;
-  if (fvf & GPU_FVF_DIFFUSE) size += 4;
+  if (fvf & GPU_FVF_DIFFUSE) size += fvf & GPU_FVF_DIFFUSE_FLOAT4 ? 16 : 4;
   if (fvf & GPU_FVF_SPECULAR) size += 4;
   std::uint32_t sets = (fvf & GPU_FVF_TEXCOUNT_MASK) >> 8;
   if (sets > 1) return 0; // the game draws with one set of texture coordinates at most

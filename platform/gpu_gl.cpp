@@ -454,6 +454,7 @@ public:
       sizes_.push_back({format, w, h});
       std::size_t bytes = static_cast<std::size_t>(Gpu_Level_Pitch(format, w)) * Gpu_Level_Rows(format, h);
       if (!target) levels_.emplace_back();
+      if (!target) sent_.push_back(false);
       if (!target && zeros.size() < bytes) zeros.resize(bytes, 0);
       Upload(i, target ? nullptr : zeros.data());
     }
@@ -471,7 +472,10 @@ public:
     if (level >= levels_.size()) return GPU_E_INVALIDCALL; // render targets are not lockable
     out.pitch = static_cast<std::int32_t>(Gpu_Level_Pitch(format_, sizes_[level].width));
     std::vector<std::uint8_t> &pixels = levels_[level];
-    if (pixels.empty()) {
+    if (pixels.empty() && !sent_[level]) {
+      // Still the black it started as: nothing to read back.
+      pixels.resize(static_cast<std::size_t>(out.pitch) * Gpu_Level_Rows(format_, sizes_[level].height));
+    } else if (pixels.empty()) {
       pixels.resize(static_cast<std::size_t>(out.pitch) * Gpu_Level_Rows(format_, sizes_[level].height));
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, name_);
@@ -492,6 +496,7 @@ public:
     glBindTexture(GL_TEXTURE_2D, name_);
     Upload(level, levels_[level].data());
     std::vector<std::uint8_t>().swap(levels_[level]);
+    sent_[level] = true;
     bound_changed = true;
     return GPU_OK;
   }
@@ -542,6 +547,7 @@ private:
   GLuint name_ = 0, fbo_ = 0, depth_ = 0;
   std::vector<Gpu_Surface_Desc> sizes_;
   std::vector<std::vector<std::uint8_t>> levels_;
+  std::vector<bool> sent_; // a level has had pixels of its own sent since it was made
 };
 
 // ------------------------------------------------------------------------------------------ effects
@@ -1461,7 +1467,11 @@ private:
       }
       if (fvf & GPU_FVF_PSIZE) at += 4;
       // Direct3D colours are B, G, R, A bytes in memory.
-      if (fvf & GPU_FVF_DIFFUSE) {
+      if (fvf & GPU_FVF_DIFFUSE_FLOAT4 && fvf & GPU_FVF_DIFFUSE) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, s, pointer(at));
+        at += 16;
+      } else if (fvf & GPU_FVF_DIFFUSE) {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, pointer(at));
         at += 4;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sched.h>
@@ -275,4 +278,10 @@ bool Os_Open_Url(const char *url) {
     return true;
   }
   return SDL_OpenURL(url) == 0;
+}
+
+void Os_Return_Free_Memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }

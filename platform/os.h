@@ -50,6 +50,8 @@ const char *Os_File_Version();
 std::string Os_System_Name();
 // Physical memory in bytes; false when unknown.
 bool Os_Physical_Memory(std::uint64_t &available, std::uint64_t &total);
+// Hands memory freed after a burst of loading back to the system, from every thread's heap.
+void Os_Return_Free_Memory();
 
 // Set by ZORUN_UNATTENDED=1: nothing may wait for a person (message boxes and URLs go to stderr).
 bool Os_Unattended();

@@ -215,4 +215,32 @@ TEST_F(Mesh_Library, SweepsDrawSubsetsByTheirMaterialsAlpha) {
   EXPECT_EQ(std::count(calls_.begin(), calls_.end(), std::string("Set_Material 0.000 0.000 0.000 0.500")), 0);
 }
 
+// Models that name one texture file share one texture: it is read once and lives until the last of
+// them lets go, then a new model reads it afresh.
+TEST_F(Mesh_Library, ModelsNamingOneTextureFileShareIt) {
+  Write_File("shared.bmp", Make_Bitmap(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}));
+  std::string model = Make_Model();
+  model.replace(model.find("0.0;0.0;0.0;; } }"), 17, "0.0;0.0;0.0;; TextureFilename { \"shared.bmp\"; } } }");
+  auto textures_made = [this] {
+    return std::count_if(calls_.begin(), calls_.end(),
+                         [](const std::string &c) { return c.rfind("Create_Texture", 0) == 0; });
+  };
+  calls_.clear();
+  auto first = std::make_unique<CD3DFile_Mesh>(), second = std::make_unique<CD3DFile_Mesh>();
+  ASSERT_EQ(first->Create_From_Memory(device_.get(), model.data(), model.size()), GPU_OK);
+  ASSERT_EQ(second->Create_From_Memory(device_.get(), model.data(), model.size()), GPU_OK);
+  ASSERT_NE(first->textures[0], nullptr);
+  EXPECT_EQ(second->textures[0], first->textures[0]);
+  EXPECT_EQ(textures_made(), 1);
+  Gpu_Texture *kept = second->textures[0];
+  first.reset();
+  EXPECT_EQ(kept->Level_Desc(0).width, 2u); // still alive for the second model
+  second.reset();
+  calls_.clear();
+  CD3DFile_Mesh third;
+  ASSERT_EQ(third.Create_From_Memory(device_.get(), model.data(), model.size()), GPU_OK);
+  EXPECT_NE(third.textures[0], nullptr);
+  EXPECT_EQ(textures_made(), 1);
+}
+
 } // namespace

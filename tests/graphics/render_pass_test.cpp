@@ -89,7 +89,7 @@ TEST_F(Render_Passes, PassesRunInOrderWithTheirStates) {
   EXPECT_EQ(d[0].State(GPU_RS_ZWRITEENABLE), 1u);
   EXPECT_EQ(d[0].State(GPU_RS_ALPHABLENDENABLE), 0u);
   // Blend-one sprite: additive, no depth writes.
-  EXPECT_EQ(d[1].call, "Draw_Primitive 5 0 2");
+  EXPECT_EQ(d[1].call, "Draw_Indexed_Primitive 4 0 0 4 0 2");
   EXPECT_EQ(d[1].State(GPU_RS_ZWRITEENABLE), 0u);
   EXPECT_EQ(d[1].State(GPU_RS_ALPHABLENDENABLE), 1u);
   EXPECT_EQ(d[1].State(GPU_RS_SRCBLEND), GPU_BLEND_ONE);
@@ -112,23 +112,67 @@ TEST_F(Render_Passes, PassesRunInOrderWithTheirStates) {
   EXPECT_EQ(std::memcmp(&device_->Get_Transform(GPU_TS_VIEW), &D3DCamera.view, sizeof(Gpu_Matrix)), 0);
 }
 
-TEST_F(Render_Passes, AlphaSpritesDarkenUntilANormalOneComesAndUseConsecutiveQuads) {
+// Sprites of one texture and blend mode share a draw; a mode change starts a new one, in queue order.
+TEST_F(Render_Passes, AlphaSpritesDarkenUntilANormalOneComesAndDrawInRuns) {
   Sprite(2, 1, 3, 0);
   Sprite(2, 2, 3, 1);
   Sprite(2, 3, 3, 1);
   Sprite(2, 4, 3, 0);
   Sprite(0, 0, 3, 1); // a blend-one sprite stays additive whatever its variant
   std::vector<Draw> d = Run();
-  ASSERT_EQ(d.size(), 5u);
+  ASSERT_EQ(d.size(), 4u);
   EXPECT_EQ(d[0].State(GPU_RS_DESTBLEND), GPU_BLEND_ONE);
-  const std::uint32_t dest[4] = {GPU_BLEND_INVSRCALPHA, GPU_BLEND_INVSRCCOLOR, GPU_BLEND_INVSRCCOLOR,
-                                 GPU_BLEND_INVSRCALPHA};
-  const std::uint32_t src[4] = {GPU_BLEND_SRCALPHA, GPU_BLEND_ZERO, GPU_BLEND_ZERO, GPU_BLEND_SRCALPHA};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(d[1 + i].State(GPU_RS_SRCBLEND), src[i]) << i;
-    EXPECT_EQ(d[1 + i].State(GPU_RS_DESTBLEND), dest[i]) << i;
-    EXPECT_EQ(d[1 + i].call, "Draw_Primitive 5 " + std::to_string(i * 4) + " 2");
+  struct Expected {
+    std::uint32_t src, dest;
+    const char *call;
+  };
+  const Expected expected[3] = {
+      {GPU_BLEND_SRCALPHA, GPU_BLEND_INVSRCALPHA, "Draw_Indexed_Primitive 4 0 0 4 0 2"},
+      {GPU_BLEND_ZERO, GPU_BLEND_INVSRCCOLOR, "Draw_Indexed_Primitive 4 0 4 8 6 4"},
+      {GPU_BLEND_SRCALPHA, GPU_BLEND_INVSRCALPHA, "Draw_Indexed_Primitive 4 0 12 4 18 2"},
+  };
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(d[1 + i].State(GPU_RS_SRCBLEND), expected[i].src) << i;
+    EXPECT_EQ(d[1 + i].State(GPU_RS_DESTBLEND), expected[i].dest) << i;
+    EXPECT_EQ(d[1 + i].call, expected[i].call) << i;
   }
+}
+
+// The blend-one queue keeps its order: a texture change splits the run even when the texture comes back.
+// Each quad's corners are placed and coloured in the buffer, and the draws go unlit and untransformed.
+TEST_F(Render_Passes, SpritesAreBatchedPerTextureRunWithTheirCornersAndColours) {
+  D3DRender.Enqueue_Sprite(0, 2, 1, 0, 1.5f, 0.5f, 1, 1, 0.5f, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+  D3DRender.Enqueue_Sprite(0, -2, 0, 0, 1, 1, 1, 0.2f, 0.4f, 0.6f, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+  D3DRender.Enqueue_Sprite(0, 0, 0, 0, 1, 1, 1, 2.0f, -1.0f, 1, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+  D3DRender.Enqueue_Sprite(0, 0, 3, 0, 1, 1, 1, 1, 1, 1, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+  std::vector<Draw> d = Run();
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0].call, "Draw_Indexed_Primitive 4 0 0 8 0 4");
+  EXPECT_EQ(d[1].call, "Draw_Indexed_Primitive 4 0 8 4 12 2");
+  EXPECT_EQ(d[2].call, "Draw_Indexed_Primitive 4 0 12 4 18 2");
+  EXPECT_EQ(device_->Get_Render_State(GPU_RS_LIGHTING), 1u); // lighting back on for what follows
+  const Gpu_Matrix identity = Mat_Identity();
+  EXPECT_EQ(std::memcmp(&device_->Get_Transform(GPU_TS_WORLD), &identity, sizeof(Gpu_Matrix)), 0);
+
+  void *p = nullptr;
+  ASSERT_EQ(D3DRender.Blend_One_VB->Lock(0, 0, &p, 0), GPU_OK);
+  const Sprite_Vertex *v = static_cast<const Sprite_Vertex *>(p);
+  const float corners[4][4] = {{0.5f, 0.5f, 0, 1}, {0.5f, 1.5f, 0, 0}, {3.5f, 0.5f, 1, 1}, {3.5f, 1.5f, 1, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(v[i].x, corners[i][0]) << i;
+    EXPECT_FLOAT_EQ(v[i].y, corners[i][1]) << i;
+    EXPECT_FLOAT_EQ(v[i].z, 0.0f) << i;
+    EXPECT_FLOAT_EQ(v[i].u, corners[i][2]) << i;
+    EXPECT_FLOAT_EQ(v[i].v, corners[i][3]) << i;
+    EXPECT_FLOAT_EQ(v[i].r, 1.0f) << i;
+    EXPECT_FLOAT_EQ(v[i].g, 0.5f) << i;
+    EXPECT_FLOAT_EQ(v[i].b, 0.0f) << i;
+    EXPECT_FLOAT_EQ(v[i].a, 1.0f) << i;
+  }
+  EXPECT_FLOAT_EQ(v[4].b, 0.6f);
+  EXPECT_FLOAT_EQ(v[8].r, 1.0f); // clamped to what a lit colour can be
+  EXPECT_FLOAT_EQ(v[8].g, 0.0f);
+  D3DRender.Blend_One_VB->Unlock();
 }
 
 TEST_F(Render_Passes, TransformedSpritesBlendByVariant) {
@@ -147,7 +191,8 @@ TEST_F(Render_Passes, ABadTextureNumberSkipsItsRecordsAndIsReportedOnce) {
   Sprite(2, 3, 3);
   Sprite(2, 4, -1);
   std::vector<Draw> d = Run();
-  EXPECT_EQ(d.size(), 2u);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].call, "Draw_Indexed_Primitive 4 0 0 8 0 4"); // the two good ones, one run
   D3DRender.Clear_Queues();
   Sprite(2, 2, 154);
   Run();

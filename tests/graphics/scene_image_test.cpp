@@ -137,4 +137,83 @@ TEST_F(Scene_Image, QueuedMeshesAndSpritesDrawWithTheirPassesBlending) {
   Expect_Rgb(22, 42, clear, clear, clear + 0.5f);
 }
 
+// Sprites reach the screen batched, their corners placed and coloured before the draw. The same sprites
+// drawn one by one as a unit quad with their own world matrix and a glowing material give the same
+// picture, to the bit, turned or not.
+TEST_F(Scene_Image, BatchedSpritesDrawWhatOneDrawPerSpriteDraws) {
+  Gpu_Device *d = gl_.get();
+  Restore_States(d);
+  std::vector<std::uint32_t> ramp;
+  for (int i = 0; i < 16; ++i) ramp.push_back(static_cast<std::uint32_t>(i * 0x0F0D0B));
+  std::string bitmap = Make_Bitmap(4, 4, ramp);
+  ASSERT_EQ(Create_Texture_From_Memory(d, bitmap.data(), bitmap.size(), &D3DTexture.textures[5]), GPU_OK);
+  D3DCamera.Set_View_And_Apply(d, {0, 0, -25}, {0, 0, 1}, {0, 1, 0});
+  D3DCamera.On_Window_Resize(d);
+
+  struct Quad {
+    float x, y, sx, sy, r, g, b, angle;
+  };
+  std::vector<Quad> quads;
+  std::uint32_t seed = 12345;
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 214013u + 2531011u;
+    return lo + (hi - lo) * static_cast<float>((seed >> 16) & 0x7FFF) / 32767.0f;
+  };
+  for (int i = 0; i < 60; ++i)
+    quads.push_back({next(-22, 22), next(-22, 22), next(0.3f, 6), next(0.3f, 6), next(0, 0.6f), next(0, 0.6f),
+                     next(0, 0.6f), i % 2 ? next(0, 360) : 0.0f});
+
+  auto picture = [&](bool batched) {
+    std::vector<std::uint8_t> pixels;
+    EXPECT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0), GPU_OK);
+    EXPECT_EQ(d->Begin_Scene(), GPU_OK);
+    if (batched) {
+      D3DRender.Clear_Queues();
+      for (const Quad &q : quads)
+        D3DRender.Enqueue_Sprite(0, q.x, q.y, 0, q.sx, q.sy, 1, q.r, q.g, q.b, 5, 0, 0, 0, 1, q.angle, q.angle != 0, 0,
+                                 0, 0);
+      EXPECT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
+      EXPECT_EQ(D3DRender.Render_Passes(d, d->Get_Caps()), 1);
+    } else {
+      struct Unit_Vertex {
+        float x, y, z, u, v;
+      };
+      const Unit_Vertex unit[4] = {{-1, -1, 0, 0, 1}, {-1, 1, 0, 0, 0}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}};
+      d->Set_Render_State(GPU_RS_ZWRITEENABLE, 0);
+      d->Set_Render_State(GPU_RS_ALPHABLENDENABLE, 1);
+      d->Set_Render_State(GPU_RS_SRCBLEND, GPU_BLEND_ONE);
+      d->Set_Render_State(GPU_RS_DESTBLEND, GPU_BLEND_ONE);
+      d->Set_FVF(GPU_FVF_XYZ | GPU_FVF_TEX1);
+      d->Set_Texture(0, D3DTexture.textures[5]);
+      for (const Quad &q : quads) {
+        Gpu_Material m{};
+        m.diffuse = m.ambient = m.specular = {0, 0, 0, 1};
+        m.emissive = {q.r, q.g, q.b, 1};
+        d->Set_Material(m);
+        Gpu_Matrix world = Mat_Translation(q.x, q.y, 0);
+        world.m[0][0] = q.sx;
+        world.m[1][1] = q.sy;
+        if (q.angle != 0)
+          world = Mat_Multiply(Mat_Multiply(Mat_Scaling(q.sx, q.sy, 1), Mat_Rotation_Axis({0, 0, 1}, q.angle * 3.14159265f / 180)),
+                               Mat_Translation(q.x, q.y, 0));
+        d->Set_Transform(GPU_TS_WORLD, world);
+        EXPECT_EQ(d->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, unit, sizeof(Unit_Vertex)), GPU_OK);
+      }
+    }
+    EXPECT_EQ(d->End_Scene(), GPU_OK);
+    std::uint32_t w, h;
+    EXPECT_TRUE(d->Read_Render_Target(pixels, w, h));
+    return pixels;
+  };
+  const std::vector<std::uint8_t> one_by_one = picture(false), batched = picture(true);
+  ASSERT_EQ(one_by_one.size(), batched.size());
+  int worst = 0, lit = 0;
+  for (std::size_t i = 0; i < batched.size(); ++i) {
+    worst = std::max(worst, std::abs(int{batched[i]} - int{one_by_one[i]}));
+    lit += one_by_one[i] > 0x40;
+  }
+  EXPECT_GT(lit, 500); // the sprites really cover the picture
+  EXPECT_EQ(worst, 0);
+}
+
 } // namespace
