@@ -10,7 +10,7 @@
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
-#include "shell/linked_list.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "world/warp.h"
 
@@ -20,6 +20,8 @@
 Explosions D3DExplosions;
 
 namespace {
+
+using Pool = Reservoir<Explosion_Record, EXPLOSION_RESERVOIR_SIZE>;
 
 constexpr std::size_t kReservoir_Bytes = sizeof(Explosion_Record) * EXPLOSION_RESERVOIR_SIZE;
 constexpr float kDegrees = 3.14159265f / 180.0f;
@@ -456,17 +458,10 @@ int Explosions::Enqueue_Explosion(const Explosion_Record &explosion) {
         cursor, num_explosions, EXPLOSION_RESERVOIR_SIZE - 1);
     return 0;
   }
-  int slot = cursor;
-  for (int probes = 1;; ++probes) {
-    slot = (slot + 1) % EXPLOSION_RESERVOIR_SIZE;
-    if (!reservoir[slot].in_use) break;
-    if (probes > EXPLOSION_CIRCUIT_BREAKER) return 1;
-  }
-  cursor = slot;
-  Explosion_Record &e = reservoir[slot];
-  e = explosion;
-  e.in_use = 1;
-  List_Link_Tail(head, tail, &e);
+  int probes = 0;
+  Explosion_Record *slot = Pool::Find_Free_After(reservoir, cursor, probes, EXPLOSION_CIRCUIT_BREAKER + 1);
+  if (!slot) return 1;
+  Pool::Take(*slot, explosion, head, tail);
   num_explosions += 1;
   return 1;
 }
@@ -476,8 +471,7 @@ int Explosions::Dequeue_Explosion(Explosion_Record *explosion) {
     D3DError_Log.Error_Printf("Explosions::Dequeue_Explosion NULL explosion");
     return 0;
   }
-  explosion->in_use = 0;
-  List_Unlink(head, tail, explosion);
+  Pool::Give_Back(explosion, head, tail);
   if (num_explosions > 0) num_explosions -= 1;
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "graphics/render.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "sound/sfx.h"
 
@@ -20,6 +21,8 @@ Text D3DText;
 std::int32_t Text_Id_Counter = 1;
 
 namespace {
+
+using Pool = Reservoir<Text_Slot, TEXT_RESERVOIR_SIZE>;
 
 // The punctuation with letters of its own, in code order from 36.
 constexpr char kPunctuation[] = "?*/-!.,'_+";
@@ -682,21 +685,11 @@ int Text::Render(Text_Slot &t) {
 int Text::Enqueue_Text(const Text_Slot &record) {
   if (!reservoir) return 1;
   int probes = 0;
-  while (reservoir[cursor].in_use == 1) {
-    cursor = (cursor + 1) % TEXT_RESERVOIR_SIZE;
-    if (++probes >= TEXT_RESERVOIR_SIZE) return 1;
-  }
-  if (probes > kCircuit_Breaker) D3DError_Log.Log_Printf("Texts::Enqueue_Text circuit breaker %d", probes);
-  Text_Slot *slot = &reservoir[cursor];
-  *slot = record;
-  slot->in_use = 1;
-  slot->next = nullptr;
-  slot->prev = tail;
-  if (tail)
-    tail->next = slot;
-  else
-    head = slot;
-  tail = slot;
+  Text_Slot *slot = Pool::Find_Free_From(reservoir, cursor, probes);
+  if (!slot) return 1;
+  // The busy slots passed over, not counting the free one.
+  if (probes - 1 > kCircuit_Breaker) D3DError_Log.Log_Printf("Texts::Enqueue_Text circuit breaker %d", probes - 1);
+  Pool::Take(*slot, record, head, tail);
   ++count;
   return 1;
 }
@@ -704,16 +697,7 @@ int Text::Enqueue_Text(const Text_Slot &record) {
 int Text::Dequeue_Text(Text_Slot *record) {
   if (!record) return Fail("Texts::Dequeue_Text NULL Text");
   if (!record->in_use) return 1;
-  record->in_use = 0;
-  if (record->prev)
-    record->prev->next = record->next;
-  else
-    head = record->next;
-  if (record->next)
-    record->next->prev = record->prev;
-  else
-    tail = record->prev;
-  record->next = record->prev = nullptr;
+  Pool::Give_Back(record, head, tail);
   if (count > 0) --count;
   return 1;
 }

@@ -12,6 +12,7 @@
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -147,11 +148,7 @@ int Bullets::Enqueue_Bullet(const Bullet_Record &record, Bullet_Record **stored)
     return 0;
   }
   int probes = 0;
-  do {
-    cursor = (cursor + 1) % BULLET_RESERVOIR_SIZE;
-    ++probes;
-  } while (reservoir[cursor].in_use && probes < BULLET_RESERVOIR_SIZE);
-  if (reservoir[cursor].in_use) {
+  if (!Reservoir<Bullet_Record, BULLET_RESERVOIR_SIZE>::Find_Free_After(reservoir, cursor, probes)) {
     // Every slot is linked although the count says otherwise: the list is the truth, so start again from
     // nothing. Never in the middle of a walk of the list: the walk finishes first and the next frame clears.
     D3DError_Log.Error_Printf("Bullets::Enqueue_Bullet - circuit_breaker >= BULLET_RESERVOIR_SIZE-1 - CLEARING ALL "
@@ -171,14 +168,8 @@ int Bullets::Enqueue_Bullet(const Bullet_Record &record, Bullet_Record **stored)
   slot = record;
   slot.in_use = 1;
   slot.ordinal = next_ordinal_++;
-  slot.next = nullptr;
-  slot.previous = tail;
   if (slot.attracts) attractors_dirty_ = true;
-  if (tail)
-    tail->next = &slot;
-  else
-    head = &slot;
-  tail = &slot;
+  List_Link_Tail<Bullet_Record, &Bullet_Record::next, &Bullet_Record::previous>(head, tail, &slot);
   ++count;
   Note_Late_Spawn(slot);
   if (stored) *stored = &slot;
@@ -198,15 +189,7 @@ int Bullets::Dequeue_Bullet(Bullet_Record *b) {
     D3DLights.Release_Light(b->light_slot);
     b->light_slot = -1;
   }
-  if (b->previous)
-    b->previous->next = b->next;
-  else
-    head = b->next;
-  if (b->next)
-    b->next->previous = b->previous;
-  else
-    tail = b->previous;
-  b->next = b->previous = nullptr;
+  List_Unlink<Bullet_Record, &Bullet_Record::next, &Bullet_Record::previous>(head, tail, b);
   b->in_use = 0;
   --count;
   return 1;

@@ -17,7 +17,7 @@
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
-#include "shell/linked_list.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -35,6 +35,8 @@ Turret D3DTurret;
 Fixture_Shots D3DFixture_Shots;
 
 namespace {
+
+using Pool = Reservoir<Turret_Record, TURRET_RESERVOIR>;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegrees = kPi / 180.0f;
@@ -226,18 +228,12 @@ int Turret::Cleanup() {
 
 int Turret::Enqueue_Turret(const Turret_Record &record) {
   if (!reservoir) return Fail("Turrets::Enqueue_Turret NULL reservoir");
-  int slot = cursor, probes = 0;
-  for (;;) {
-    slot = (slot + 1) % TURRET_RESERVOIR;
-    if (reservoir[slot].in_use != 1) break;
-    if (++probes >= TURRET_RESERVOIR) return 1;
-  }
-  if (probes > 10) D3DError_Log.Log_Printf("circuit breaker %d", probes);
-  cursor = slot;
-  Turret_Record &t = reservoir[slot];
-  t = record;
-  t.in_use = 1;
-  List_Link_Tail(head, tail, &t);
+  int probes = 0;
+  Turret_Record *slot = Pool::Find_Free_After(reservoir, cursor, probes);
+  if (!slot) return 1;
+  // The busy slots passed over, not counting the free one.
+  if (probes - 1 > 10) D3DError_Log.Log_Printf("circuit breaker %d", probes - 1);
+  Pool::Take(*slot, record, head, tail);
   count += 1;
   return 1;
 }
@@ -246,8 +242,7 @@ int Turret::Dequeue_Turret(Turret_Record *t) {
   if (!t) return Fail("Turrets::Dequeue_Turret NULL Turret");
   if (t->energy_bar) D3DEnergy_Bars.Remove_Energy_Bar(TURRET_BAR_ID_BASE + t->id);
   t->energy_bar = 0;
-  t->in_use = 0;
-  List_Unlink(head, tail, t);
+  Pool::Give_Back(t, head, tail);
   if (count > 0) count -= 1;
   return 1;
 }
