@@ -17,6 +17,7 @@
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/language.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/loops.h"
@@ -287,10 +288,7 @@ int Stats::Display_Time(float y, float seconds, float size) {
 int Stats::Dequeue_Firefly(Stats_Firefly *firefly) {
   if (!firefly) return Fail("Stats::Dequeue_Firefly NULL firefly");
   if (firefly->light_slot >= 0) D3DLights.Release_Light(firefly->light_slot);
-  if (firefly->prev) firefly->prev->next = firefly->next;
-  else firefly_head = firefly->next;
-  if (firefly->next) firefly->next->prev = firefly->prev;
-  else firefly_tail = firefly->prev;
+  List_Unlink(firefly_head, firefly_tail, firefly);
   R3AVuzi.Free(firefly, static_cast<std::uint32_t>(sizeof(Stats_Firefly)));
   firefly_count -= 1;
   return 1;

@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/keys.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "sound/loops.h"
 #include "sound/sfx.h"
@@ -66,15 +67,7 @@ int Portal::Cleanup() {
 
 int Portal::Dequeue_Portal(Portal_Record *portal) {
   if (!portal) return Fail("Portals::Dequeue_Portal NULL Portal");
-  if (portal->prev)
-    portal->prev->next = portal->next;
-  else
-    head = portal->next;
-  if (portal->next)
-    portal->next->prev = portal->prev;
-  else
-    tail = portal->prev;
-  portal->next = portal->prev = nullptr;
+  List_Unlink(head, tail, portal);
   portal->in_use = 0;
   if (count > 0) --count;
   return 1;
