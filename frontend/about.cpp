@@ -16,11 +16,6 @@ constexpr int kHeading_Ramp = 31, kHeading_Index = 0, kBody_Ramp = 14, kBody_Ind
 constexpr float kHeading_Scale = 0.84f, kBody_Scale = 0.5631f;
 constexpr float kRise_Speed = 1.5f, kHold = 38.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 } // namespace
 
 int Spawn_Rising_Line(float start_y, const char *text, int colour_map, int colour_index, float scale, double start_time,

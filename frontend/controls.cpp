@@ -25,11 +25,6 @@ constexpr float kText_Scale = 0.9f;
 constexpr float kForever = 1.0e9f;
 constexpr float kGrow_Rate = 270.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 // Letters and digits by key code, as the name entry reads them on a US layout.
 constexpr const char *kPrintable[] = {
     nullptr, nullptr, "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", nullptr, nullptr, nullptr, nullptr, // 0x00

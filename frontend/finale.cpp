@@ -34,11 +34,6 @@ constexpr float kHeading_Scale = 0.84f, kBody_Scale = 0.43312496f;
 constexpr int kHeading_Map = 31, kHeading_Index = 0, kBody_Map = 14, kBody_Index = 180;
 constexpr float kTick_Seconds = 0.075f, kTick_Points = 1000.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 } // namespace
 
 int Finale::Lay_Out_Credits(const char *const *lines, int count, Credit_Line *out) {

@@ -37,11 +37,6 @@ constexpr int kTable_Ramp = 14, kTable_Index = 180, kHighlight_Ramp = 31, kHighl
 // The notice of a new hiscore and the name under it; a second player's stand lower.
 constexpr float kNotice_Y = 6.0f, kName_Y = 2.5f, kSecond_Player_Drop = -9.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 // A still line in the screen-overlay pass that fades in after delay and stays for hold seconds.
 // Unkerned numbers have every character as wide as the next, so their columns line up; names and
 // centred lines are kerned.

@@ -37,11 +37,6 @@ constexpr float kReturn_Scale = 0.4f, kReturn_X = 15.0f, kReturn_Y = -15.0f;
 constexpr float kForever = 1.0e9f;
 constexpr float kGrow_Rate = 270.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 bool Text_Exists(int text_id) {
   if (text_id < 0) return false;
   for (const Text_Slot *t = D3DText.head; t; t = t->next)

@@ -49,11 +49,6 @@ constexpr int kDefault_Keys[][2] = {{8, DIK_UP}, {9, DIK_DOWN}, {10, DIK_LEFT}, 
 constexpr int kKeyboard_Slots[] = {8, 9, 10, 11, 0, 1, 5, 6, 7};
 constexpr int kKeyboard_Strings[] = {151, 152, 153, 154, 155, 156, 280, 186, 157};
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 int Fail2(const char *page_name, const char *what) {
   D3DError_Log.Error_Printf("Options::%s - %s FAILED", page_name, what);
   return 0;

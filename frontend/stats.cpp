@@ -51,11 +51,6 @@ constexpr int kMax_Wave = 99;
 constexpr const char *kTraining_Done =
     "Well Done!* *You have completed the training level.* *Now it is time to overcome Vorthal!";
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 // A centred line on the screen overlay that swells into place and stays until the screen ends.
 int Spawn_Line(const char *text, float y, float scale, float r, float g, float b) {
   return D3DText.Spawn(text, -1, 1, 1, -1, TEXT_FADING_UP, 1, 0, 0, TEXT_SPIN_NONE, -1, 0.0f, y, 0.0f, 0.0f, y, 0.0f,

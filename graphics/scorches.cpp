@@ -33,11 +33,6 @@ constexpr float kSmoke_Delay = 0.05f;
 constexpr float kSmoke_Seconds = 10.0f;
 constexpr float kSmoke_Spin = 25.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 float Mark_Scale(float extent) { return std::min(0.65f * extent + Effect_Spread() * 0.15f * extent, SCORCH_MAX_SCALE); }
 
 } // namespace

@@ -37,11 +37,6 @@ constexpr float kRandom_Start_Depth = -5.0f, kRandom_Exit_Depth = -10.0f;
 constexpr float kLetter_Specular_Power = 40.0f;
 constexpr float kOutline_Scale = 1.02f, kOutline_Depth = 0.05f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 // The difference of two 15-bit draws, in -1..1, whatever the library's own range.
 float Random_Unit() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
 

@@ -29,11 +29,6 @@ Bullets D3DBullets;
 
 namespace {
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 constexpr int kReservoir_Bytes = BULLET_RESERVOIR_SIZE * static_cast<int>(sizeof(Bullet_Record));
 constexpr int kAttractor_Bytes = BULLET_RESERVOIR_SIZE * static_cast<int>(sizeof(Bullet_Record *));
 constexpr int kGroup_Bytes = BULLET_RESERVOIR_SIZE * static_cast<int>(sizeof(int) * 3);

@@ -28,11 +28,6 @@
 
 namespace {
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 constexpr float kTail_Period = 1.0f / 45.0f;
 constexpr int kShrapnel_Cap = 1000;
 constexpr float kShrapnel_Cap_Fps = 10.0f;

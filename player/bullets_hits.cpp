@@ -19,11 +19,6 @@
 
 namespace {
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 int Hit_Flash(const Vec3 &p, int ramp) {
   D3DLights.Flash_Ex(p.x, p.y, p.z - 2.75f, ramp, std::rand() % 360, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 0.0f, 0.5f, 0.0f,
                      GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);

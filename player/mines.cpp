@@ -32,11 +32,6 @@ namespace {
 constexpr int kKind_Bomb = 65;
 constexpr float kPi = 3.14159265f;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 // The C library's rand() may run far past 32767: each draw is cut to 15 bits so the offset stays in -1..1.
 float R() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
 

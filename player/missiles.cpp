@@ -46,11 +46,6 @@ constexpr Missile_Type_Row kTypes[MISSILE_TYPES] = {
     {4.0f, 134.0f, 4, 43, 0.175f, 0.2f, 6.0f},
 };
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 // The C library's rand() may run far past 32767: each draw is cut to 15 bits so the offset stays in -1..1.
 float R() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
 

@@ -60,11 +60,6 @@ constexpr float kEject_Period = 0.25f;
 constexpr int kDeath_Ring = 37;
 constexpr int kSmoke_Ring = 39;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 
 bool Stats_Showing_Or_Pending() { return D3DStats.showing || D3DStats.pending; }
 

@@ -33,11 +33,6 @@ constexpr int kRamp_Exhaust = 26;
 constexpr float kMuzzle_Offset = 0.522f;
 constexpr float kDegrees_To_Radians = 0.017453292f;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 
 Vec3 Max_Component_Scaled(Vec3 v) {
   R3AVuzi.Normalise_Max_Component(v.x, v.y, v.z);

@@ -59,11 +59,6 @@ constexpr float kSparkle_Time = 3.0f;
 constexpr int kBullet_Bomb = 65;
 constexpr float kAward_Far = 100000.0f;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 
 bool Attract_Proper() { return D3DPlayer.Attract_Play(); }
 

@@ -14,11 +14,6 @@ Secret D3DSecret;
 
 namespace {
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 // A secret's line: in the secret colour with a grey second colour, coming in from the given start to a
 // place above the middle of the view, held for a few seconds and faded out.
 bool Secret_Text(const char *text, float start_x, float start_z) {

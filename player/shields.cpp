@@ -26,11 +26,6 @@ namespace {
 
 constexpr int kKind_Shield_Shot = 9;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return dx * dx + dy * dy + dz * dz;

@@ -29,11 +29,6 @@ constexpr int kGroup_Bonus = 1000;
 constexpr int kQuick_Killer = 6; // kills in quick succession that earn the group's extra prize
 constexpr int kSecret_String = 191;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 bool Player_Killer(int killer) { return killer >= 0 && killer < PLAYER_COUNT; }
 
 int Shown(float points) { return static_cast<int>(points * D3DPlayer.players[0].score_multiplier); }

@@ -34,11 +34,6 @@ constexpr float kTurret_Points = 500.0f;
 constexpr float kTurret_Turn_Rate = 180.0f;
 constexpr float kTurret_Range = 500.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 float Percent_Of(float s, int base, int spread) {
   return s * static_cast<float>(base + std::rand() % spread) / 100.0f;
 }

@@ -47,11 +47,6 @@ constexpr float kStorm_Text_Seconds = 3.0f;
 constexpr int kStorm_Bonus = 10000;
 constexpr float kAlien_Ram_Reach = 0.5f; // squared
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 float Spin_Rate() { return (static_cast<float>(std::rand() % 500) * 0.1f - 25.0f) * 4.0f; }
 
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {

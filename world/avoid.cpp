@@ -31,11 +31,6 @@ float Distance_Squared(const Vec3 &a, const Vec3 &b) {
 // Retreating aliens and those without steering of their own look further and step harder.
 bool Wide_Eyed(const Alien_Record &a) { return a.behaviour == 0 || a.behaviour == ALIEN_RETREAT; }
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 int Clearing_Shot(Alien_Record &a, float factor) {
   const Vec3 &p = a.position;
   const Vec3 h = D3DBullets.Heading_To_Target(p.x, p.y, p.z);

@@ -24,11 +24,6 @@ using Pool = Reservoir<Force_Field_Record, FORCE_FIELD_POOL>;
 
 constexpr float kBeam_End = 0.75f; // squared
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return dx * dx + dy * dy + dz * dz;

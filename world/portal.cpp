@@ -34,11 +34,6 @@ constexpr float kSwirl_Fade_Rate = 0.1f;   // brightness per second
 constexpr float kMeltdown_Brightness = 0.11f;
 constexpr int kChallenge_Loop_Set = 8;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 float Towards(float value, float target, float step) {
   return value < target ? std::min(value + step, target) : std::max(value - step, target);
 }

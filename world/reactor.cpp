@@ -29,11 +29,6 @@ constexpr float kOrbit_Radius = 3.0f;
 constexpr float kOrbit_Rate = 2.5f; // radians per second
 constexpr float kAtom_Life = 20.0f;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 float R() { return Effect_Spread(); }
 
 } // namespace

@@ -73,11 +73,6 @@ constexpr Turret_Type kTypes[TURRET_TYPES] = {
     {23, 2.5f, 350.0f, SHOT_BULLET, SFX_FIRE_BALL, true, 8.0f},     // fire ball
 };
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 float Random_Signed() { return Effect_Spread(); }
 
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
