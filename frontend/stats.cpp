@@ -46,18 +46,17 @@ constexpr float kPoints_Scale = 0.6f, kTime_Scale = 0.75f;
 // behind that pace the player is.
 constexpr float kPar_Seconds = 80.0f;
 constexpr float kResults_Seconds = 5.0f, kTraining_Seconds = 10.0f;
-constexpr float kForever = 1.0e9f;
 constexpr int kMax_Wave = 99;
 constexpr const char *kTraining_Done =
     "Well Done!* *You have completed the training level.* *Now it is time to overcome Vorthal!";
 
 // A centred line on the screen overlay that swells into place and stays until the screen ends.
 int Spawn_Line(const char *text, float y, float scale, float r, float g, float b) {
-  return D3DText.Spawn(text, -1, 1, 1, -1, TEXT_FADING_UP, 1, 0, 0, TEXT_SPIN_NONE, -1, 0.0f, y, 0.0f, 0.0f, y, 0.0f,
-                       0.0f, y, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, scale, scale, scale, 0.0f, 0.9f * scale,
-                       270.0f, 270.0f, 0.0f, 0.01f, 0.0f, -1.0f, kForever, 0.0f, 1.0f, 0.0f, 2.0f, 2.0f, kForever,
-                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0,
-                       1, 1, 0, nullptr, 0, 0);
+  Text_Spawn_Args a = Text_Spawn_Args::Standing({0.0f, y, 0.0f}, scale, {r, g, b}, TEXT_GROW_RATE, true);
+  a.fade_mode = TEXT_FADING_UP;
+  a.start_brightness = 0.0f;
+  a.fade_up_rate = a.fade_down_rate = 2.0f;
+  return D3DText.Spawn(text, a);
 }
 
 void Two_Digits(int value, char *out, int capacity) {

@@ -772,16 +772,13 @@ int Bricks::Countdown_Text(const char *text) {
     countdown_text_live = 0;
     return 1;
   }
-  constexpr float kY = 10.0f, kScale = 1.5f, kForever = 1.0e9f;
+  constexpr float kY = 10.0f, kScale = 1.5f;
   float r = 1.0f, g = 1.0f, b = 1.0f;
   if (!Colour_Map::Map_RGB(14, 45, &r, &g, &b)) return 0;
   if (countdown_text_id != -1) D3DText.Dequeue_Text_Id(countdown_text_id);
   countdown_text_id = -1;
-  if (!D3DText.Spawn(text, -1, 1, 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, 0.0f, kY, 0.0f, 0.0f, kY, 0.0f,
-                     0.0f, kY, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, kScale, kScale, kScale, 0.0f, 0.9f * kScale,
-                     270.0f, 270.0f, 0.0f, 0.01f, 0.0f, -1.0f, kForever, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, kForever, 0.0f,
-                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 1, 0,
-                     &countdown_text_id, 0, 0))
+  if (!D3DText.Spawn(text, Text_Spawn_Args::Standing({0.0f, kY, 0.0f}, kScale, {r, g, b}, TEXT_GROW_RATE),
+                     &countdown_text_id))
     return 0;
   countdown_text_live = 1;
   return 1;
