@@ -84,7 +84,7 @@ int Finale::Frame_Move(Gpu_Device *, float frame_time) {
     }
     D3DLoops.Fade_To(0, 5.0f, D3DLoops.Choose_Loop_Set());
     D3DShutters.Start(0.0f, 0.16666667f, 0.0f, 0.33333334f);
-    if (!D3DExplosions.Geometric_Explosion(0, 15, 4.0f, 14, 0.0f, 0.0f, 0.0f, 0.05f))
+    if (!D3DExplosions.Geometric_Explosion(0, EXPLOSION_SLOW_SPARKS, 4.0f, 14, {0.0f, 0.0f, 0.0f}, 0.05f))
       return Fail("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
   }
   return 1;

@@ -283,7 +283,7 @@ int Missiles::Collision(Missile_Record &m) {
       float damage = a.invulnerable ? 0.0f : static_cast<float>(m.strength);
       if (a.shrapnel_proof) {
         const Vec3 &e = m.exhaust_point;
-        if (!D3DExplosions.Geometric_Explosion(2, 11, 4.0f, 47, e.x, e.y, e.z, 0.1f))
+        if (!D3DExplosions.Geometric_Explosion(2, EXPLOSION_SWIRL, 4.0f, 47, e, 0.1f))
           return Fail("D3DMissiles.Collision - D3DExplosions.Geometric_Explosion FAILED");
         if (!D3DSfx.Play(Explosion_Sound(), a.position.x, a.position.y, a.position.z))
           return Fail("D3DMissiles.Collision - D3DSfx.Play FAILED");

@@ -60,9 +60,7 @@ Vec3 Scaled(const Vec3 &v, float factor) { return Vec3{v.x * factor, v.y * facto
 
 int Shot(const Alien_Record &a, int kind, int colour_index, float size, float strength, const Vec3 &from,
          const Vec3 &direction, const char *failure) {
-  if (!D3DBullets.Spawn(kind, a.id, colour_index, size, strength, from.x, from.y, from.z, direction.x, direction.y,
-                        direction.z))
-    return Fail(failure);
+  if (!D3DBullets.Spawn(kind, a.id, colour_index, size, strength, from, direction)) return Fail(failure);
   return 1;
 }
 

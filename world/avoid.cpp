@@ -34,7 +34,7 @@ bool Wide_Eyed(const Alien_Record &a) { return a.behaviour == 0 || a.behaviour =
 int Clearing_Shot(Alien_Record &a, float factor) {
   const Vec3 &p = a.position;
   const Vec3 h = D3DBullets.Heading_To_Target(p.x, p.y, p.z);
-  if (!D3DBullets.Spawn(kClearing_Shot, a.id, 0, 0.5f, 1.0f, p.x, p.y, p.z, h.x * factor, h.y * factor, h.z * factor))
+  if (!D3DBullets.Spawn(kClearing_Shot, a.id, 0, 0.5f, 1.0f, p, {h.x * factor, h.y * factor, h.z * factor}))
     return Fail("Avoid::Dodge_Asteroids - D3DBullets.Spawn FAILED");
   a.dodge_shots -= 1;
   a.dodge_cooldown = 1.0f;
@@ -159,7 +159,7 @@ int Avoid::Dodge_Asteroids(Alien_Record &a) {
       Vec3 v = Vec3_Subtract(nearest_mine, a.position);
       R3AVuzi.Normalise_Max_Component(v.x, v.y, v.z);
       const Vec3 &p = a.position;
-      if (!D3DBullets.Spawn(kMine_Shot, a.id, 100, 0.5f, 1.0f, p.x, p.y, p.z, v.x * 0.3f, v.y * 0.3f, v.z * 0.3f))
+      if (!D3DBullets.Spawn(kMine_Shot, a.id, 100, 0.5f, 1.0f, p, {v.x * 0.3f, v.y * 0.3f, v.z * 0.3f}))
         return Fail("Avoid::Dodge_Asteroids - D3DBullets.Spawn FAILED");
     }
   }

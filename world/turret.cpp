@@ -105,12 +105,12 @@ bool Attract_Play_Proper() { return D3DPlayer.Attract_Play(); }
 // ---------------------------------------------------------------- shots
 
 int Fixture_Bullet(int kind, int owner, int colour_index, float size, float strength, const Vec3 &at, const Vec3 &d) {
-  return D3DBullets.Spawn(kind, owner, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+  return D3DBullets.Spawn(kind, owner, colour_index, size, strength, at, d);
 }
 
 int Fixture_Homing(int kind, int owner, int target_id, int colour_index, float size, float strength, const Vec3 &at,
                    const Vec3 &d) {
-  return D3DBullets.Spawn_Homing(kind, owner, target_id, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+  return D3DBullets.Spawn_Homing(kind, owner, target_id, colour_index, size, strength, at, d);
 }
 
 int Fixture_Missile(int type, int owner, float scale, const Vec3 &at, const Vec3 &d) {
@@ -454,8 +454,7 @@ int Turret::Fire(Turret_Record &t, float dt) {
   }
   if (k.muzzle_flash) {
     const Vec3 drift = Vec3_Scale(direction, 0.01f);
-    if (!D3DExplosions.Spawn(11, t.scale.x * 2.5f, 6, std::rand() % 360, muzzle.x, muzzle.y, muzzle.z, drift.x, drift.y,
-                             drift.z))
+    if (!D3DExplosions.Spawn(EXPLOSION_SWIRL, t.scale.x * 2.5f, 6, std::rand() % 360, muzzle, drift))
       return Fail("Turret::Fire D3DExplosions.Spawn FAILED");
   }
   if (!Attract_Play_Proper() && !D3DSfx.Play(k.sound, t.position.x, t.position.y, t.position.z))

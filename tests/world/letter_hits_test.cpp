@@ -53,8 +53,11 @@ protected:
 
 TEST_F(Letter_Hits_Test, AShotIntoALetterEndsThereAndOnePassingByFliesOn) {
   Bullet_Record *into = nullptr, *past = nullptr;
-  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, 0.0f, box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &into), 1);
-  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, 40.0f, box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &past), 1);
+  ASSERT_EQ(
+      D3DBullets.Spawn(BULLET_LASER, 0, 0, 0.55f, 1.0f, {0.0f, box_min_.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f}, &into), 1);
+  ASSERT_EQ(
+      D3DBullets.Spawn(BULLET_LASER, 0, 0, 0.55f, 1.0f, {40.0f, box_min_.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f}, &past),
+      1);
   ASSERT_TRUE(into && past);
   const int sparks = D3DExplosions.num_explosions;
   ASSERT_EQ(D3DText.collision_hooks[0](shape_, 0.1f), 1);
@@ -89,8 +92,12 @@ TEST_F(Letter_Hits_Test, ALetterAwayFromTheOriginIsSolidWhereItIsDrawn) {
                                .colour = {1.0f, 0.5f, 0.25f}, .colour_2 = {0.2f, 0.2f, 0.2f}, .mesh_letters = 1};
   ASSERT_EQ(D3DText.Spawn("I", letter), 1);
   Bullet_Record *into = nullptr, *at_origin = nullptr;
-  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, x, y + box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &into), 1);
-  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, 0.0f, box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &at_origin), 1);
+  ASSERT_EQ(
+      D3DBullets.Spawn(BULLET_LASER, 0, 0, 0.55f, 1.0f, {x, y + box_min_.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f}, &into),
+      1);
+  ASSERT_EQ(D3DBullets.Spawn(BULLET_LASER, 0, 0, 0.55f, 1.0f, {0.0f, box_min_.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f},
+                             &at_origin),
+            1);
   ASSERT_TRUE(into && at_origin);
   for (int frame = 0; frame < 3; ++frame) {
     D3DRender.Clear_Queues();
