@@ -60,8 +60,8 @@ struct Scene {
     static const int kinds[] = {22, 45, 44, 43, 22, 2};
     for (int i = D3DBullets.count; i < wanted; ++i) {
       const int kind = kinds[i % 6];
-      D3DBullets.Spawn(kind, 500 + i % 7, i % 360, 1.0f, 1.0f, across(random), along(random), depth(random),
-                       heading(random), heading(random), 0.0f);
+      D3DBullets.Spawn(kind, 500 + i % 7, i % 360, 1.0f, 1.0f, {across(random), along(random), depth(random)},
+                       {heading(random), heading(random), 0.0f});
     }
   }
 };

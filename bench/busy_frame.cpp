@@ -75,15 +75,15 @@ struct Busy_Scene {
     std::srand(7);
     // Particles large and long-lived enough that none dies while the benchmark runs.
     while (D3DExplosions.num_explosions < EXPLOSION_RESERVOIR_SIZE)
-      D3DExplosions.Spawn(0, 1.0e6f, 5, std::rand() % 360, std::rand() % 60 - 30.0f, std::rand() % 60 - 30.0f, 0, 0,
-                          0, 0);
+      D3DExplosions.Spawn(EXPLOSION_RING, 1.0e6f, 5, std::rand() % 360,
+                          {std::rand() % 60 - 30.0f, std::rand() % 60 - 30.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
   }
   void Keep_Bullets(int wanted) {
     static const int kinds[] = {22, 45, 44, 43, 22, 2};
     std::uniform_real_distribution<float> across{-31.0f, 31.0f}, along{-30.0f, 60.0f}, heading{-0.1f, 0.1f};
     for (int i = D3DBullets.count; i < wanted; ++i)
-      D3DBullets.Spawn(kinds[i % 6], 500 + i % 7, i % 360, 1.0f, 1.0f, across(random), along(random), 0.0f,
-                       heading(random), heading(random), 0.0f);
+      D3DBullets.Spawn(kinds[i % 6], 500 + i % 7, i % 360, 1.0f, 1.0f, {across(random), along(random), 0.0f},
+                       {heading(random), heading(random), 0.0f});
   }
   void Frame() {
     D3DRender.Clear_Queues();

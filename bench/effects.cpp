@@ -40,8 +40,8 @@ void BM_Full_Pool_Frame(benchmark::State &state) {
   std::srand(7);
   // Sizes large enough that nothing dies while the benchmark runs.
   while (D3DExplosions.num_explosions < EXPLOSION_RESERVOIR_SIZE)
-    D3DExplosions.Spawn(0, 1.0e6f, 5, std::rand() % 360, std::rand() % 40 - 20.0f, std::rand() % 40 - 20.0f, 0, 0, 0,
-                        0);
+    D3DExplosions.Spawn(EXPLOSION_RING, 1.0e6f, 5, std::rand() % 360,
+                        {std::rand() % 40 - 20.0f, std::rand() % 40 - 20.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
   for (auto _ : state)
     Pools::Frame();
   state.counters["particles"] = D3DExplosions.num_explosions;
@@ -54,8 +54,8 @@ void BM_Busiest_Mix_Frame(benchmark::State &state) {
   std::srand(7);
   const int kinds[] = {3, 11, 12, 16, 25, 4, 8, 33};
   for (int i = 0; D3DExplosions.num_explosions < EXPLOSION_LIMIT_OTHERS; ++i)
-    D3DExplosions.Spawn(kinds[i % 8], 1.0e6f, 5, i % 360, std::rand() % 40 - 20.0f, std::rand() % 40 - 20.0f, 0, 0.01f,
-                        0.0f, 0.0f);
+    D3DExplosions.Spawn(kinds[i % 8], 1.0e6f, 5, i % 360, {std::rand() % 40 - 20.0f, std::rand() % 40 - 20.0f, 0.0f},
+                        {0.01f, 0.0f, 0.0f});
   for (auto _ : state)
     Pools::Frame();
   state.counters["particles"] = D3DExplosions.num_explosions;
@@ -66,7 +66,7 @@ BENCHMARK(BM_Busiest_Mix_Frame)->Unit(benchmark::kMicrosecond);
 void BM_Explode_120(benchmark::State &state) {
   Pools pools;
   for (auto _ : state) {
-    D3DExplosions.Explode(0, 120, 28, 10.0f, 0, 0, 0);
+    D3DExplosions.Explode(EXPLOSION_RING, 120, 28, 10.0f, {0, 0, 0});
     state.PauseTiming();
     D3DExplosions.Dequeue_All();
     state.ResumeTiming();

@@ -16,11 +16,6 @@ constexpr int kHeading_Ramp = 31, kHeading_Index = 0, kBody_Ramp = 14, kBody_Ind
 constexpr float kHeading_Scale = 0.84f, kBody_Scale = 0.5631f;
 constexpr float kRise_Speed = 1.5f, kHold = 38.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 } // namespace
 
 int Spawn_Rising_Line(float start_y, const char *text, int colour_map, int colour_index, float scale, double start_time,
@@ -29,11 +24,11 @@ int Spawn_Rising_Line(float start_y, const char *text, int colour_map, int colou
   if (!Colour_Map::Map_RGB(colour_map, colour_index, &r, &g, &b)) return 0;
   char line[TEXT_BUFFER_SIZE];
   std::snprintf(line, sizeof line, "%s", text ? text : "");
-  return D3DText.Spawn(line, -1, 1, 0, -1, TEXT_FADING_UP, 1, 0, 0, TEXT_SPIN_NONE, -1, 0.0f, start_y, 0.0f, 0.0f, 1.0f,
-                       0.0f, 0.0f, start_y, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, scale, scale, scale,
-                       static_cast<float>(start_time), 0.9f * scale, speed, speed, 0.0f, 0.01f, 0.0f, -1.0f, 0.0f, 0.0f,
-                       1.0f, 0.0f, 0.215f, 0.25f, hold, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b,
-                       0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 0, 0, nullptr, 0, 0);
+  Text_Spawn_Args a = Text_Spawn_Args::Fading({0.0f, start_y, 0.0f}, scale, {r, g, b}, static_cast<float>(start_time),
+                                              hold, 0.215f, 0.25f);
+  a.target = {0.0f, 1.0f, 0.0f};
+  a.speed_in = a.speed_out = speed;
+  return D3DText.Spawn(line, a);
 }
 
 int About::Frame_Move(Gpu_Device *, float frame_time) {

@@ -23,12 +23,6 @@ constexpr float kLabel_X = -14.0f, kText_X = -4.0f;
 constexpr float kText_Scale = 0.9f;
 // The help stays until the index menu sweeps it away; the message line grows in over a third of a second.
 constexpr float kForever = 1.0e9f;
-constexpr float kGrow_Rate = 270.0f;
-
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
 
 // Letters and digits by key code, as the name entry reads them on a US layout.
 constexpr const char *kPrintable[] = {
@@ -97,11 +91,10 @@ constexpr Help_Line kHelp_Lines[] = {
 // hold is over, shrinks it away.
 int Spawn_Still(const char *text, float x, float y, float scale, float r, float g, float b, bool centred, bool grow,
                 float hold, int *text_id) {
-  return D3DText.Spawn(text, -1, 1, grow ? 1 : 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, x, y, 0.0f, x, y,
-                       0.0f, x, y, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, scale, scale, scale, 0.0f, 0.9f * scale,
-                       kGrow_Rate, kGrow_Rate, 0.0f, 0.01f, 0.0f, -1.0f, hold, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, kForever,
-                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0,
-                       centred ? 1 : 0, 0, 0, 0, 1, 1, 0, text_id, 0, 0);
+  Text_Spawn_Args a = Text_Spawn_Args::Standing({x, y, 0.0f}, scale, {r, g, b}, TEXT_GROW_RATE, grow);
+  a.hold_time = hold;
+  a.centred = centred ? 1 : 0;
+  return D3DText.Spawn(text, a, text_id);
 }
 
 bool Drawable(char c) {

@@ -26,11 +26,6 @@ constexpr int kPlain_Messages[CREDITS_MESSAGES - 3][2] = {
     {113, 114}, {115, 107}, {116, 117}, {118, 119}, {120, 119}, {121, 122}, {123, 124},
 };
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 std::string Str(int id) {
   const char *text = D3DString.Get(id);
   return text ? text : "";

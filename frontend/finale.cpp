@@ -34,11 +34,6 @@ constexpr float kHeading_Scale = 0.84f, kBody_Scale = 0.43312496f;
 constexpr int kHeading_Map = 31, kHeading_Index = 0, kBody_Map = 14, kBody_Index = 180;
 constexpr float kTick_Seconds = 0.075f, kTick_Points = 1000.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 } // namespace
 
 int Finale::Lay_Out_Credits(const char *const *lines, int count, Credit_Line *out) {
@@ -89,7 +84,7 @@ int Finale::Frame_Move(Gpu_Device *, float frame_time) {
     }
     D3DLoops.Fade_To(0, 5.0f, D3DLoops.Choose_Loop_Set());
     D3DShutters.Start(0.0f, 0.16666667f, 0.0f, 0.33333334f);
-    if (!D3DExplosions.Geometric_Explosion(0, 15, 4.0f, 14, 0.0f, 0.0f, 0.0f, 0.05f))
+    if (!D3DExplosions.Geometric_Explosion(0, EXPLOSION_SLOW_SPARKS, 4.0f, 14, {0.0f, 0.0f, 0.0f}, 0.05f))
       return Fail("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
   }
   return 1;

@@ -37,11 +37,6 @@ constexpr int kTable_Ramp = 14, kTable_Index = 180, kHighlight_Ramp = 31, kHighl
 // The notice of a new hiscore and the name under it; a second player's stand lower.
 constexpr float kNotice_Y = 6.0f, kName_Y = 2.5f, kSecond_Player_Drop = -9.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 // A still line in the screen-overlay pass that fades in after delay and stays for hold seconds.
 // Unkerned numbers have every character as wide as the next, so their columns line up; names and
 // centred lines are kerned.
@@ -49,11 +44,10 @@ int Spawn_Still(const char *text, float x, float y, float scale, int ramp, int i
                 float delay, float hold, int *text_id) {
   float r, g, b;
   if (!Colour_Map::Map_RGB(ramp, index, &r, &g, &b)) return 0;
-  return D3DText.Spawn(text, -1, 1, 0, -1, TEXT_FADING_UP, 1, 0, 0, TEXT_SPIN_NONE, -1, x, y, 0.0f, 0.0f, 0.0f, 0.0f, x,
-                       y, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, scale, scale, scale, delay, 0.9f * scale, 0.0f,
-                       0.0f, 0.0f, 0.01f, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 2.0f, 1.0f, hold, 0.0f, 0.0f, 0.0f, 0.0f,
-                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, centred ? 1 : 0, 0, 0, 0,
-                       kerned ? 1 : 0, 0, 0, text_id, 0, 0);
+  Text_Spawn_Args a = Text_Spawn_Args::Fading({x, y, 0.0f}, scale, {r, g, b}, delay, hold, 2.0f, 1.0f);
+  a.centred = centred ? 1 : 0;
+  a.kerned = kerned ? 1 : 0;
+  return D3DText.Spawn(text, a, text_id);
 }
 
 // Where a kerned line starts so that it ends at right. Numbers are kerned like names: in fixed cells a

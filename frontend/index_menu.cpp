@@ -33,14 +33,6 @@ constexpr int kMenu_Colour_Map = 52, kLine_Colour_Index = 32;
 constexpr float kLetter_Scale_Per_Spacing = 0.25f, kHighlight_Scale = 1.2f;
 constexpr float kQuit_Top = 5.0f;
 constexpr float kReturn_Scale = 0.4f, kReturn_X = 15.0f, kReturn_Y = -15.0f;
-// Lines stay until the menu removes them; they grow in over a third of a second.
-constexpr float kForever = 1.0e9f;
-constexpr float kGrow_Rate = 270.0f;
-
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
 
 bool Text_Exists(int text_id) {
   if (text_id < 0) return false;
@@ -54,11 +46,7 @@ bool Text_Exists(int text_id) {
 int Spawn_Line(const char *text, float x, float y, float scale, int colour_index, bool grow, int *text_id) {
   float r, g, b;
   if (!Colour_Map::Map_RGB(kMenu_Colour_Map, colour_index, &r, &g, &b)) return 0;
-  return D3DText.Spawn(text, -1, 1, grow ? 1 : 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, x, y, 0.0f, x, y,
-                       0.0f, x, y, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, scale, scale, scale, 0.0f, 0.9f * scale,
-                       kGrow_Rate, kGrow_Rate, 0.0f, 0.01f, 0.0f, -1.0f, kForever, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f,
-                       kForever, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1,
-                       0, 0, 0, 1, 1, 0, text_id, 0, 0);
+  return D3DText.Spawn(text, Text_Spawn_Args::Standing({x, y, 0.0f}, scale, {r, g, b}, TEXT_GROW_RATE, grow), text_id);
 }
 
 // Up and Down seen by the menus, each counted once on its release.

@@ -36,8 +36,6 @@ namespace {
 
 constexpr int kMenu_Colour_Map = 52, kLine_Colour_Index = 32;
 constexpr float kLetter_Scale_Per_Spacing = 0.25f, kHighlight_Scale = 1.2f;
-constexpr float kForever = 1.0e9f;
-constexpr float kGrow_Rate = 270.0f;
 constexpr float kNotice_Seconds = 3.0f;
 // A stick counts as pushed past half its travel; real sticks never rest exactly on 0.
 constexpr int kAxis_Push = 500;
@@ -48,11 +46,6 @@ constexpr int kDefault_Keys[][2] = {{8, DIK_UP}, {9, DIK_DOWN}, {10, DIK_LEFT}, 
 // Keyboard page: the binding slot of lines 8..16.
 constexpr int kKeyboard_Slots[] = {8, 9, 10, 11, 0, 1, 5, 6, 7};
 constexpr int kKeyboard_Strings[] = {151, 152, 153, 154, 155, 156, 280, 186, 157};
-
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
 
 int Fail2(const char *page_name, const char *what) {
   D3DError_Log.Error_Printf("Options::%s - %s FAILED", page_name, what);
@@ -260,11 +253,8 @@ int Options::Display_Line(float x, float y, int cursor, int last_cursor, int lin
   float r, g, b;
   if (!Colour_Map::Map_RGB(kMenu_Colour_Map, colour_index, &r, &g, &b))
     return Fail("Options::Display Line - Text.Spawn FAILED");
-  if (!D3DText.Spawn(buffer, -1, 1, grow ? 1 : 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, x, y, 0.0f, x, y,
-                     0.0f, x, y, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, scale, scale, scale, 0.0f, 0.9f * scale,
-                     kGrow_Rate, kGrow_Rate, 0.0f, 0.01f, 0.0f, -1.0f, kForever, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f,
-                     kForever, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1,
-                     0, 0, 0, 1, 1, 0, &text_ids[line], 0, 0))
+  const Text_Spawn_Args a = Text_Spawn_Args::Standing({x, y, 0.0f}, scale, {r, g, b}, TEXT_GROW_RATE, grow);
+  if (!D3DText.Spawn(buffer, a, &text_ids[line]))
     return Fail("Options::Display Line - Text.Spawn FAILED");
   return 1;
 }

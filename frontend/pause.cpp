@@ -85,12 +85,21 @@ int Pause::Pause_Text(const char *text, float x, float y, float z, float frame_t
   const float s = kLetter_Scale;
   // A plain text drifting towards the viewer, its letters swaying about the upright axis; it fades up,
   // holds, fades out once and is gone, so at most two messages show at a time.
-  if (!D3DText.Spawn(text ? text : "", -1, 1, 0, -1, TEXT_FADING_UP, 1, -1, 1, spin_state, -1, x, y, z, 0.0f, 0.0f,
-                     -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, s, s, s, 0.0f, 0.9f * s, kDrift_Speed,
-                     kDrift_Speed, 0.0f, 0.0001f, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f, kFade_Rate, kFade_Rate,
-                     kFade_Hold, 0.0f, std::fmod(spin, kSway_Limit), kSway_Limit, -kSway_Limit, 0.0f, kSway_Rate,
-                     kSway_Rate, kSway_Pause, kSway_Pause, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 0, 0, nullptr,
-                     1, 0)) {
+  Text_Spawn_Args a = Text_Spawn_Args::Fading({x, y, z}, s, {r, g, b}, 0.0f, kFade_Hold, kFade_Rate, kFade_Rate);
+  a.spin_limit = -1;
+  a.swing_bounded = 1;
+  a.spin_state = spin_state;
+  a.target = {0.0f, 0.0f, -1.0f};
+  a.exit_point = {0.0f, 0.0f, 0.0f};
+  a.speed_in = a.speed_out = kDrift_Speed;
+  a.arrive_distance = 0.0001f;
+  a.spin_angle = std::fmod(spin, kSway_Limit);
+  a.spin_max = kSway_Limit;
+  a.spin_min = -kSway_Limit;
+  a.spin_up_rate = a.spin_down_rate = kSway_Rate;
+  a.spin_pause_max = a.spin_pause_min = kSway_Pause;
+  a.keep_z = 1;
+  if (!D3DText.Spawn(text ? text : "", a)) {
     D3DError_Log.Error_Printf("Pause::Pause_Text - Text.Spawn FAILED");
     return 0;
   }

@@ -69,11 +69,6 @@ constexpr float kLevel_Clock = 1200.0f;
 constexpr float kPlayer_Timer_Start = 3.0f;
 constexpr float kRestart_Delay = 1.5f;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 bool Key(int key) { return D3DInput.Key_Down(key); }
 
 } // namespace

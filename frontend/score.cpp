@@ -50,11 +50,6 @@ constexpr float kFuel_Half_Width = kFuel_Width / (2.0f + 1.85f * static_cast<flo
 // keep this much room between their ink.
 constexpr float kTrainer_Ink = 1.36f, kTrainer_Gap = 0.2f;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 bool Attract_Play() { return D3DPlayer.Attract_Play(); }
 
 float Towards(float value, float target, float step) {
@@ -185,7 +180,7 @@ int Score::Render_Icons(int player, float frame_time) {
     const float label_y = s.y > 0.0f ? s.y - kTrainer_Drop : s.y + kTrainer_Drop;
     if (D3DTrainer.training && !Render_Trainer(s.x, label_y, s.z, kTrainer_Scale, D3DString.Get(label), true))
       return Fail("Score::Render_Icons - Render_Trainer FAILED");
-    return true;
+    return 1;
   };
   if (!icon(HUD_SHIELD, Shield_Texture(p.energy, p.max_energy), 308)) return 0;
   if (!icon(HUD_BOMB, Bomb_Texture(p.bombs), 270)) return 0;

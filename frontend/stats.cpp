@@ -17,6 +17,7 @@
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/language.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/loops.h"
@@ -45,23 +46,17 @@ constexpr float kPoints_Scale = 0.6f, kTime_Scale = 0.75f;
 // behind that pace the player is.
 constexpr float kPar_Seconds = 80.0f;
 constexpr float kResults_Seconds = 5.0f, kTraining_Seconds = 10.0f;
-constexpr float kForever = 1.0e9f;
 constexpr int kMax_Wave = 99;
 constexpr const char *kTraining_Done =
     "Well Done!* *You have completed the training level.* *Now it is time to overcome Vorthal!";
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 // A centred line on the screen overlay that swells into place and stays until the screen ends.
 int Spawn_Line(const char *text, float y, float scale, float r, float g, float b) {
-  return D3DText.Spawn(text, -1, 1, 1, -1, TEXT_FADING_UP, 1, 0, 0, TEXT_SPIN_NONE, -1, 0.0f, y, 0.0f, 0.0f, y, 0.0f,
-                       0.0f, y, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, scale, scale, scale, 0.0f, 0.9f * scale,
-                       270.0f, 270.0f, 0.0f, 0.01f, 0.0f, -1.0f, kForever, 0.0f, 1.0f, 0.0f, 2.0f, 2.0f, kForever,
-                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0,
-                       1, 1, 0, nullptr, 0, 0);
+  Text_Spawn_Args a = Text_Spawn_Args::Standing({0.0f, y, 0.0f}, scale, {r, g, b}, TEXT_GROW_RATE, true);
+  a.fade_mode = TEXT_FADING_UP;
+  a.start_brightness = 0.0f;
+  a.fade_up_rate = a.fade_down_rate = 2.0f;
+  return D3DText.Spawn(text, a);
 }
 
 void Two_Digits(int value, char *out, int capacity) {
@@ -287,10 +282,7 @@ int Stats::Display_Time(float y, float seconds, float size) {
 int Stats::Dequeue_Firefly(Stats_Firefly *firefly) {
   if (!firefly) return Fail("Stats::Dequeue_Firefly NULL firefly");
   if (firefly->light_slot >= 0) D3DLights.Release_Light(firefly->light_slot);
-  if (firefly->prev) firefly->prev->next = firefly->next;
-  else firefly_head = firefly->next;
-  if (firefly->next) firefly->next->prev = firefly->prev;
-  else firefly_tail = firefly->prev;
+  List_Unlink(firefly_head, firefly_tail, firefly);
   R3AVuzi.Free(firefly, static_cast<std::uint32_t>(sizeof(Stats_Firefly)));
   firefly_count -= 1;
   return 1;

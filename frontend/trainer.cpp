@@ -12,16 +12,14 @@ namespace {
 
 constexpr int kColour_Map = 14;
 constexpr int kColour_Index = 180;
-constexpr float kForever = 1.0e9f;
 
 // A centred line in the screen overlay that stands still at full brightness until the next block
 // replaces it.
 int Spawn_Line(const char *line, int group, float y, float r, float g, float b) {
   const float k = TRAINER_LETTER_SIZE;
-  return D3DText.Spawn(line, group, 1, 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, 0.0f, y, 0.0f, 0.0f, y, 0.0f,
-                       0.0f, y, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, k, k, k, 0.0f, 0.9f * k, 0.0f, 0.0f, 0.0f,
-                       0.01f, 0.0f, -1.0f, kForever, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, kForever, 0.0f, 0.0f, 0.0f, 0.0f,
-                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 1, 0, nullptr, 0, 0);
+  Text_Spawn_Args a = Text_Spawn_Args::Standing({0.0f, y, 0.0f}, k, {r, g, b});
+  a.group = group;
+  return D3DText.Spawn(line, a);
 }
 
 } // namespace

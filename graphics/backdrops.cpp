@@ -1,6 +1,7 @@
 #include "graphics/backdrops.h"
 
 #include "shell/error_log.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 
 Backdrops D3DBackdrops;
@@ -17,14 +18,7 @@ int Backdrops::Dequeue_Backdrop(Backdrop_Record *backdrop) {
     D3DError_Log.Error_Printf("Backdrops::Dequeue_Backdrop - NULL Backdrop");
     return 0;
   }
-  if (backdrop->prev)
-    backdrop->prev->next = backdrop->next;
-  else
-    head = backdrop->next;
-  if (backdrop->next)
-    backdrop->next->prev = backdrop->prev;
-  else
-    tail = backdrop->prev;
+  List_Unlink(head, tail, backdrop);
   R3AVuzi.Free(backdrop, sizeof(Backdrop_Record));
   return 1;
 }

@@ -5,7 +5,7 @@
 #include "graphics/colour_map.h"
 #include "graphics/render.h"
 #include "shell/error_log.h"
-#include "shell/linked_list.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 
 #include <cstdio>
@@ -14,6 +14,8 @@
 Bonus D3DBonus;
 
 namespace {
+
+using Pool = Reservoir<Bonus_Record, BONUS_RESERVOIR_SIZE>;
 
 constexpr std::size_t kReservoir_Bytes = sizeof(Bonus_Record) * BONUS_RESERVOIR_SIZE;
 constexpr float kSpeed = 7.5f;
@@ -81,20 +83,11 @@ int Bonus::Enqueue_Bonus(const Bonus_Record &bonus) {
     D3DError_Log.Error_Printf("Bonus::Enqueue_Bonus INVALID Reservoir Position %d", cursor);
     return 0;
   }
-  int slot = cursor;
   int probes = 0;
-  for (;;) {
-    slot = (slot + 1) % BONUS_RESERVOIR_SIZE;
-    ++probes;
-    if (!reservoir[slot].in_use) break;
-    if (probes >= BONUS_RESERVOIR_SIZE) return 1;
-  }
+  Bonus_Record *slot = Pool::Find_Free_After(reservoir, cursor, probes);
+  if (!slot) return 1;
   if (probes > BONUS_CIRCUIT_BREAKER) D3DError_Log.Log_Printf("Bonuses::Enqueue_Bonus circuit breaker %d", probes);
-  cursor = slot;
-  Bonus_Record &b = reservoir[slot];
-  b = bonus;
-  b.in_use = 1;
-  List_Link_Tail(head, tail, &b);
+  Pool::Take(*slot, bonus, head, tail);
   num_bonuses += 1;
   return 1;
 }
@@ -104,8 +97,7 @@ int Bonus::Dequeue_Bonus(Bonus_Record *bonus) {
     D3DError_Log.Error_Printf("Bonuses::Dequeue_Bonus NULL bonus");
     return 0;
   }
-  bonus->in_use = 0;
-  List_Unlink(head, tail, bonus);
+  Pool::Give_Back(bonus, head, tail);
   if (num_bonuses > 0) num_bonuses -= 1;
   return 1;
 }

@@ -21,11 +21,6 @@ constexpr float kBand_Ahead = 600.0f;
 constexpr float kBand_Behind = 100.0f;
 constexpr float kDepth_Scale = 0.1f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 bool Rides_Scroll(const Cloud &c) { return c.axis.x == 1.0f; }
 
 } // namespace

@@ -27,11 +27,6 @@ constexpr int kDepth_Spread = 3000; // hundredths
 // A slow fall down the screen, so the dust seems to hang in space as the scroll passes it.
 constexpr int kMax_Speed = 200; // hundredths of a unit per second
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 bool Scrolling_Forwards() { return D3DWarp.speed >= 0.0f; }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "graphics/render.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 
 #include <cstring>
@@ -83,13 +84,7 @@ int Energy_Bars::Enqueue_Energy_Bar(const Energy_Bar_Record &bar) {
     return 0;
   }
   *b = bar;
-  b->next = nullptr;
-  b->prev = tail;
-  if (tail)
-    tail->next = b;
-  else
-    head = b;
-  tail = b;
+  List_Link_Tail(head, tail, b);
   num_bars += 1;
   return 1;
 }
@@ -99,14 +94,7 @@ int Energy_Bars::Dequeue_Energy_Bar(Energy_Bar_Record *bar) {
     D3DError_Log.Error_Printf("Energy_Bars::Dequeue_Energy_Bar NULL energy bar");
     return 0;
   }
-  if (bar->prev)
-    bar->prev->next = bar->next;
-  else
-    head = bar->next;
-  if (bar->next)
-    bar->next->prev = bar->prev;
-  else
-    tail = bar->prev;
+  List_Unlink(head, tail, bar);
   if (num_bars > 0) num_bars -= 1;
   R3AVuzi.Free(bar, sizeof(Energy_Bar_Record));
   return 1;

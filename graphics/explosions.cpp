@@ -10,7 +10,7 @@
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
-#include "shell/linked_list.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "world/warp.h"
 
@@ -20,6 +20,8 @@
 Explosions D3DExplosions;
 
 namespace {
+
+using Pool = Reservoir<Explosion_Record, EXPLOSION_RESERVOIR_SIZE>;
 
 constexpr std::size_t kReservoir_Bytes = sizeof(Explosion_Record) * EXPLOSION_RESERVOIR_SIZE;
 constexpr float kDegrees = 3.14159265f / 180.0f;
@@ -323,8 +325,7 @@ int Explosions::Cleanup() {
   return 1;
 }
 
-int Explosions::Spawn(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float vx,
-                      float vy, float vz) {
+int Explosions::Spawn(int kind, float size, int colour_map, int colour_index, Vec3 at, Vec3 velocity) {
   if (kind < 0 || kind >= EXPLOSION_KIND_COUNT) {
     D3DError_Log.Error_Printf("Explosions::Spawn - INVALID kind %d", kind);
     return 0;
@@ -341,8 +342,8 @@ int Explosions::Spawn(int kind, float size, int colour_map, int colour_index, fl
   std::memset(static_cast<void *>(&e), 0, sizeof e);
   e.kind = kind;
   e.one = e.also_one = 1;
-  e.position = {x, y, z};
-  e.velocity = {vx, vy, vz};
+  e.position = at;
+  e.velocity = velocity;
   e.size = e.start_size = size;
   e.colour_map = k.colour_map >= 0 ? k.colour_map : colour_map;
   e.colour_index = k.colour_index >= 0 ? k.colour_index : colour_index;
@@ -371,7 +372,8 @@ int Explosions::Spawn(int kind, float size, int colour_map, int colour_index, fl
     e.spin_on = 1;
     e.rate = k.spin == SPIN_Z ? k.spin_rate : (Effect_Rand() % 2 ? k.spin_rate : -k.spin_rate);
     // A still particle has no heading to turn about: it turns in the picture's plane.
-    if (k.spin == SPIN_CALLER_AXIS && (vx != 0.0f || vy != 0.0f || vz != 0.0f)) e.axis = {vx, vy, vz};
+    if (k.spin == SPIN_CALLER_AXIS && (velocity.x != 0.0f || velocity.y != 0.0f || velocity.z != 0.0f))
+      e.axis = velocity;
   }
   if (k.gravity_source != NO_GRAVITY) {
     e.gravity_on = 1;
@@ -401,7 +403,7 @@ int Explosions::Spawn(int kind, float size, int colour_map, int colour_index, fl
   return 1;
 }
 
-int Explosions::Explode(int kind, int count, int colour_map, float size, float x, float y, float z) {
+int Explosions::Explode(int kind, int count, int colour_map, float size, Vec3 at) {
   if (kind < 0 || kind >= EXPLOSION_KIND_COUNT) {
     D3DError_Log.Error_Printf("Explosions::Explode - INVALID kind %d", kind);
     return 0;
@@ -413,7 +415,7 @@ int Explosions::Explode(int kind, int count, int colour_map, float size, float x
     int index = count == 1 ? Effect_Rand() % 40 : i * 360 / count;
     if (index >= 360) index = 0;
     const Vec3 v = Burst_Direction(k, i, step);
-    if (!Spawn(kind, 0.5f * size, colour_map, index, x, y, z, v.x, v.y, v.z)) {
+    if (!Spawn(kind, 0.5f * size, colour_map, index, at, v)) {
       D3DError_Log.Error_Printf("Explosions::Explode - Spawn FAILED");
       return 0;
     }
@@ -421,26 +423,25 @@ int Explosions::Explode(int kind, int count, int colour_map, float size, float x
   return 1;
 }
 
-int Explosions::Geometric_Explosion(int shape, int kind, float size, int colour_map, float x, float y, float z,
-                                    float scale) {
+int Explosions::Geometric_Explosion(int shape, int kind, float size, int colour_map, Vec3 at, float scale) {
   if (shape < 0 || shape >= kNum_Geometric_Shapes) {
     D3DError_Log.Error_Printf("Explosion::Geometric_Explosion - INVALID shape %d expected [0..%d]", shape,
                               kNum_Geometric_Shapes);
     return 0;
   }
   const Geometric_Shape &s = Geometric_Shapes[shape];
-  return Points_Explosion(s.points, s.float_count, kind, size, colour_map, x, y, z, scale);
+  return Points_Explosion(s.points, s.float_count, kind, size, colour_map, at, scale);
 }
 
-int Explosions::Points_Explosion(const float *points, int floats, int kind, float size, int colour_map, float x,
-                                 float y, float z, float scale) {
+int Explosions::Points_Explosion(const float *points, int floats, int kind, float size, int colour_map, Vec3 at,
+                                 float scale) {
   if (!points) return 1;
   int index = 0;
   for (int i = 0; i + 2 < floats; i += 3) {
     const float px = points[i], py = points[i + 1], pz = points[i + 2];
     if (px + py + pz == 0.0f) continue; // the centre point would only sit there
     index = index + 1 < 360 ? index + 1 : 0;
-    if (!Spawn(kind, size, colour_map, index, x, y, z, px * scale, py * scale, pz * scale)) {
+    if (!Spawn(kind, size, colour_map, index, at, {px * scale, py * scale, pz * scale})) {
       D3DError_Log.Error_Printf("Explosions::Geometric_Explosion - Spawn FAILED");
       return 0;
     }
@@ -456,17 +457,10 @@ int Explosions::Enqueue_Explosion(const Explosion_Record &explosion) {
         cursor, num_explosions, EXPLOSION_RESERVOIR_SIZE - 1);
     return 0;
   }
-  int slot = cursor;
-  for (int probes = 1;; ++probes) {
-    slot = (slot + 1) % EXPLOSION_RESERVOIR_SIZE;
-    if (!reservoir[slot].in_use) break;
-    if (probes > EXPLOSION_CIRCUIT_BREAKER) return 1;
-  }
-  cursor = slot;
-  Explosion_Record &e = reservoir[slot];
-  e = explosion;
-  e.in_use = 1;
-  List_Link_Tail(head, tail, &e);
+  int probes = 0;
+  Explosion_Record *slot = Pool::Find_Free_After(reservoir, cursor, probes, EXPLOSION_CIRCUIT_BREAKER + 1);
+  if (!slot) return 1;
+  Pool::Take(*slot, explosion, head, tail);
   num_explosions += 1;
   return 1;
 }
@@ -476,8 +470,7 @@ int Explosions::Dequeue_Explosion(Explosion_Record *explosion) {
     D3DError_Log.Error_Printf("Explosions::Dequeue_Explosion NULL explosion");
     return 0;
   }
-  explosion->in_use = 0;
-  List_Unlink(head, tail, explosion);
+  Pool::Give_Back(explosion, head, tail);
   if (num_explosions > 0) num_explosions -= 1;
   return 1;
 }
@@ -507,8 +500,10 @@ void Explosions::Swarm(Explosion_Record &e, float dt) {
 }
 
 int Explosions::Incendiary(Explosion_Record &e, float dt) {
-  if (!Spawn(e.burn_kind, e.burn_size, e.burn_colour_map, Effect_Rand() % 360, e.position.x, e.position.y, e.position.z,
-             Effect_Spread() * 0.1f, Effect_Spread() * 0.1f, Effect_Spread() * 0.1f)) {
+  // The random draws keep the order they have always been made in, so recorded games play back the same.
+  const float vz = Effect_Spread() * 0.1f, vy = Effect_Spread() * 0.1f, vx = Effect_Spread() * 0.1f;
+  const int colour_index = Effect_Rand() % 360;
+  if (!Spawn(e.burn_kind, e.burn_size, e.burn_colour_map, colour_index, e.position, {vx, vy, vz})) {
     D3DError_Log.Error_Printf("Explosion::Incendiary - Spawn FAILED");
     return 0;
   }

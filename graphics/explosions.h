@@ -18,6 +18,49 @@ constexpr int EXPLOSION_LIMIT_OTHERS = 3333;
 constexpr int EXPLOSION_CIRCUIT_BREAKER = 150;
 constexpr double EXPLOSION_MIN_FRAME_RATE = 35.0;
 
+// The kinds by name, in the order of the kind table: what a burst of each looks like.
+enum Explosion_Kind_Id {
+  EXPLOSION_RING = 0,
+  EXPLOSION_UPPER_FAN = 1,
+  EXPLOSION_LOWER_FAN = 2,
+  EXPLOSION_RAINBOW_RING = 3,
+  EXPLOSION_BURST = 4,
+  EXPLOSION_QUICK_FLASH = 5,
+  EXPLOSION_SPOUT_DOWN = 6,
+  EXPLOSION_SPARKS = 7,
+  EXPLOSION_STREAKS = 8,
+  EXPLOSION_QUICK_BURST = 9,
+  EXPLOSION_SLOW_FLASH = 10,
+  EXPLOSION_SWIRL = 11,
+  EXPLOSION_TRAILS = 12,
+  EXPLOSION_SPINNING_SHARDS = 13,
+  EXPLOSION_SLOW_RAINBOW_RING = 14,
+  EXPLOSION_SLOW_SPARKS = 15,
+  EXPLOSION_BURST_SMOKE_TRAIL = 16,
+  EXPLOSION_BURST_GLOW_TRAIL = 17,
+  EXPLOSION_BURST_COLOURED_TRAIL = 18,
+  EXPLOSION_RING_SPARK_TRAIL = 19,
+  EXPLOSION_RING_SHOCK_TRAIL = 20,
+  EXPLOSION_BURST_DRIFT_TRAIL = 21,
+  EXPLOSION_BURST_HAZE_TRAIL = 22,
+  EXPLOSION_BURST_FLARE_TRAIL = 23,
+  EXPLOSION_STILL = 24,
+  EXPLOSION_INCENDIARY = 25,
+  EXPLOSION_SPOUT_UP = 26,
+  EXPLOSION_EMBERS = 27,
+  EXPLOSION_FLAT_RING = 28,
+  EXPLOSION_THIN_SPRAY = 29,
+  EXPLOSION_SPRAY_XZ = 30,
+  EXPLOSION_SPRAY_XY = 31,
+  EXPLOSION_PUFF = 32,
+  EXPLOSION_RAINBOW_DRIP = 33,
+  EXPLOSION_OVERLAY_SHARDS = 34,
+  EXPLOSION_FALLING_SHARDS = 35,
+  EXPLOSION_QUICK_SPARKS = 36,
+  EXPLOSION_FINALE_SPARK = 37,
+};
+static_assert(EXPLOSION_FINALE_SPARK + 1 == EXPLOSION_KIND_COUNT, "one name a kind");
+
 struct Explosion_Record {
   std::int32_t group;
   std::int32_t kind;
@@ -84,13 +127,12 @@ public:
   int InvalidateDeviceObjects() { return 1; }
   int DeleteDeviceObjects() { return 1; }
 
-  int Spawn(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float vx, float vy,
-            float vz);
-  int Explode(int kind, int count, int colour_map, float size, float x, float y, float z);
-  int Geometric_Explosion(int shape, int kind, float size, int colour_map, float x, float y, float z, float scale);
+  // `kind` is an Explosion_Kind_Id; a number outside the table is logged and refused.
+  int Spawn(int kind, float size, int colour_map, int colour_index, Vec3 at, Vec3 velocity);
+  int Explode(int kind, int count, int colour_map, float size, Vec3 at);
+  int Geometric_Explosion(int shape, int kind, float size, int colour_map, Vec3 at, float scale);
   // The shaped burst on any point list (x, y, z triples; `floats` is three times the point count).
-  int Points_Explosion(const float *points, int floats, int kind, float size, int colour_map, float x, float y, float z,
-                       float scale);
+  int Points_Explosion(const float *points, int floats, int kind, float size, int colour_map, Vec3 at, float scale);
   int Dequeue_All();
 
   int Enqueue_Explosion(const Explosion_Record &explosion);

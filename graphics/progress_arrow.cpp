@@ -6,6 +6,7 @@
 #include "graphics/render.h"
 #include "player/player.h"
 #include "shell/error_log.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "world/zones.h"
 
@@ -42,12 +43,8 @@ int Progress_Arrow::Spawn(float x, float y, float z) {
     D3DError_Log.Error_Printf("Progress_Arrow::Spawn - R3AVuzi.Malloc FAILED");
     return 0;
   }
-  *a = Progress_Arrow_Record{{x, y, z}, {1.0f, 1.0f, 1.0f}, {0.4f, 0.15f}, TEXTURE_RADAR_0, nullptr, tail};
-  if (tail)
-    tail->next = a;
-  else
-    head = a;
-  tail = a;
+  *a = Progress_Arrow_Record{{x, y, z}, {1.0f, 1.0f, 1.0f}, {0.4f, 0.15f}, TEXTURE_RADAR_0, nullptr, nullptr};
+  List_Link_Tail(head, tail, a);
   num_arrows += 1;
   return 1;
 }

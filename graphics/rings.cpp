@@ -7,7 +7,7 @@
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
-#include "shell/linked_list.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "world/warp.h"
 
@@ -17,6 +17,8 @@
 Rings D3DRings;
 
 namespace {
+
+using Pool = Reservoir<Ring_Record, RINGS_RESERVOIR_SIZE>;
 
 constexpr std::size_t kReservoir_Bytes = sizeof(Ring_Record) * RINGS_RESERVOIR_SIZE;
 
@@ -210,17 +212,10 @@ int Rings::Enqueue_Ring(const Ring_Record &ring, Ring_Record **added) {
   if (added) *added = nullptr;
   if (!reservoir || num_rings > RINGS_RESERVOIR_SIZE - 1) return 1;
   if (cursor < 0 || cursor >= RINGS_RESERVOIR_SIZE) cursor = 0;
-  int slot = cursor;
-  for (int probes = 0;;) {
-    slot = (slot + 1) % RINGS_RESERVOIR_SIZE;
-    if (reservoir[slot].in_use != 1) break;
-    if (++probes >= RINGS_RESERVOIR_SIZE - 1) return 1;
-  }
-  cursor = slot;
-  Ring_Record &r = reservoir[slot];
-  r = ring;
-  r.in_use = 1;
-  List_Link_Tail(head, tail, &r);
+  int probes = 0;
+  Ring_Record *slot = Pool::Find_Free_After(reservoir, cursor, probes, RINGS_RESERVOIR_SIZE - 1);
+  if (!slot) return 1;
+  Ring_Record &r = Pool::Take(*slot, ring, head, tail);
   num_rings += 1;
   if (added) *added = &r;
   return 1;
@@ -231,9 +226,8 @@ int Rings::Dequeue_Ring(Ring_Record *ring) {
     D3DError_Log.Error_Printf("Rings::Dequeue_Ring NULL ring");
     return 0;
   }
-  ring->in_use = 0;
   if (ring->kind >= 0 && ring->kind < RING_KIND_COUNT && kind_count[ring->kind] > 0) kind_count[ring->kind] -= 1;
-  List_Unlink(head, tail, ring);
+  Pool::Give_Back(ring, head, tail);
   if (num_rings > 0) num_rings -= 1;
   return 1;
 }

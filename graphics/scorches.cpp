@@ -8,6 +8,7 @@
 #include "graphics/rings.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 Scorches D3DScorches;
 
 namespace {
+
+using Pool = Reservoir<Scorch, SCORCHES_MAX>;
 
 constexpr std::uint32_t kReservoir_Bytes = SCORCHES_MAX * sizeof(Scorch);
 constexpr int kQuiet_Probes = 10;
@@ -29,11 +32,6 @@ constexpr float kDrift_Rate = 5.0f;
 constexpr float kSmoke_Delay = 0.05f;
 constexpr float kSmoke_Seconds = 10.0f;
 constexpr float kSmoke_Spin = 25.0f;
-
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
 
 float Mark_Scale(float extent) { return std::min(0.65f * extent + Effect_Spread() * 0.15f * extent, SCORCH_MAX_SCALE); }
 
@@ -89,45 +87,20 @@ int Scorches::Enqueue_Scorch(const Scorch &scorch) {
   if (!reservoir) return Fail("Scorches::Enqueue_Scorch(): NULL scorch");
   if (num_scorches > SCORCHES_MAX - 1) return 1;
   int probes = 0;
-  Scorch *slot = nullptr;
-  while (probes < SCORCHES_MAX) {
-    cursor = (cursor + 1) % SCORCHES_MAX;
-    probes += 1;
-    if (reservoir[cursor].in_use != 1) {
-      slot = &reservoir[cursor];
-      break;
-    }
-  }
+  Scorch *slot = Pool::Find_Free_After(reservoir, cursor, probes);
   if (probes > kQuiet_Probes) {
     D3DError_Log.Log_Printf("circuit breaker %d", probes);
     D3DError_Log.Log_Printf("Scorches::Enqueue_Scorch circuit breaker %d", probes);
   }
   if (!slot) return 1;
-  *slot = scorch;
-  slot->in_use = 1;
-  slot->next = nullptr;
-  slot->prev = tail;
-  if (tail)
-    tail->next = slot;
-  else
-    head = slot;
-  tail = slot;
+  Pool::Take(*slot, scorch, head, tail);
   num_scorches += 1;
   return 1;
 }
 
 int Scorches::Dequeue_Scorch(Scorch *scorch) {
   if (!scorch) return Fail("Scorches::Dequeue_Scorch(): NULL scorch");
-  if (scorch->prev)
-    scorch->prev->next = scorch->next;
-  else
-    head = scorch->next;
-  if (scorch->next)
-    scorch->next->prev = scorch->prev;
-  else
-    tail = scorch->prev;
-  scorch->next = scorch->prev = nullptr;
-  scorch->in_use = 0;
+  Pool::Give_Back(scorch, head, tail);
   num_scorches -= 1;
   return 1;
 }

@@ -1,6 +1,7 @@
 #include "graphics/skybox.h"
 
 #include "shell/error_log.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 
 Skybox D3DSkybox;
@@ -15,14 +16,7 @@ int Skybox::Dequeue_Skybox(Skybox_Record *skybox) {
     D3DError_Log.Error_Printf("Skyboxes::Dequeue_Skybox - NULL Skybox");
     return 0;
   }
-  if (skybox->prev)
-    skybox->prev->next = skybox->next;
-  else
-    head = skybox->next;
-  if (skybox->next)
-    skybox->next->prev = skybox->prev;
-  else
-    tail = skybox->prev;
+  List_Unlink(head, tail, skybox);
   R3AVuzi.Free(skybox, sizeof(Skybox_Record));
   return 1;
 }

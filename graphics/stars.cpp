@@ -27,11 +27,6 @@ constexpr float kRegrow_Ahead = 6002.0f;
 constexpr float kRegrow_Spread = 3001.0f;
 constexpr float kFade_Speed = 2.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 float Size_Draw(int range) {
   return (static_cast<float>(std::rand() % std::max(range, 1)) * 0.01f + 1.5f) * kSize_Unit;
 }

@@ -31,11 +31,6 @@ constexpr float kTint[3] = {0.5f, 0.5f, 1.0f};
 constexpr float kDisco_Eclipse_Seconds = 100000.0f;
 constexpr float kDisco_Phase_Speed = 6.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 } // namespace
 
 float Sun::Scale() { return static_cast<float>(D3DSettings.record.sun_scale) * 0.001f; }

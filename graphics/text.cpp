@@ -7,6 +7,7 @@
 #include "graphics/render.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "sound/sfx.h"
 
@@ -21,6 +22,8 @@ std::int32_t Text_Id_Counter = 1;
 
 namespace {
 
+using Pool = Reservoir<Text_Slot, TEXT_RESERVOIR_SIZE>;
+
 // The punctuation with letters of its own, in code order from 36.
 constexpr char kPunctuation[] = "?*/-!.,'_+";
 
@@ -33,11 +36,6 @@ constexpr float kRandom_Start_Spread = 20.0f, kRandom_Exit_Spread = 60.0f;
 constexpr float kRandom_Start_Depth = -5.0f, kRandom_Exit_Depth = -10.0f;
 constexpr float kLetter_Specular_Power = 40.0f;
 constexpr float kOutline_Scale = 1.02f, kOutline_Depth = 0.05f;
-
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
 
 // The difference of two 15-bit draws, in -1..1, whatever the library's own range.
 float Random_Unit() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
@@ -104,19 +102,7 @@ int Text::Grab_Character_Code(char c) {
 
 // ------------------------------------------------------------------------------------------------ spawning
 
-int Text::Spawn(const char *s_text, int group, int sprite_pass, int mode, int arrival_sound, int fade_mode,
-                int fade_cycles, int spin_limit, int swing_bounded, int spin_state, int spare, float start_x,
-                float start_y, float start_z, float target_x, float target_y, float target_z, float exit_x,
-                float exit_y, float exit_z, float axis_1_x, float axis_1_y, float axis_1_z, float axis_2_x,
-                float axis_2_y, float axis_2_z, float scale_x, float scale_y, float scale_z, float delay, float spacing,
-                float speed_in, float speed_out, float min_speed, float arrive_distance, float char_delay,
-                float move_wait, float hold_time, float start_brightness, float fade_max, float fade_min,
-                float fade_up_rate, float fade_down_rate, float fade_hold_max, float fade_hold_min, float spin_angle,
-                float spin_max, float spin_min, float spin_wait, float spin_up_rate, float spin_down_rate,
-                float spin_pause_max, float spin_pause_min, float red, float green, float blue, float red_2,
-                float green_2, float blue_2, std::uint8_t mesh_letters, std::uint8_t centred, std::uint8_t billboard,
-                std::uint8_t random_start, std::uint8_t random_exit, std::uint8_t kerned, std::uint8_t target_motion,
-                std::uint8_t braking, int *text_id_out, std::uint8_t keep_z, std::uint8_t outline) {
+int Text::Spawn(const char *s_text, const Text_Spawn_Args &args, int *text_id_out) {
   if (count > TEXT_LIVE_LIMIT) {
     D3DError_Log.Error_Printf("Text::Spawn - Text reservoir exceeded %d max %d", count, TEXT_LIVE_LIMIT);
     return 0;
@@ -133,74 +119,74 @@ int Text::Spawn(const char *s_text, int group, int sprite_pass, int mode, int ar
   t.text_id = Text_Id_Counter;
   if (++Text_Id_Counter >= TEXT_ID_LIMIT) Text_Id_Counter = 1;
 
-  t.group = group;
-  t.sprite_pass = sprite_pass;
-  t.mode = mode;
-  t.arrival_sound = arrival_sound;
-  t.fade_mode = fade_mode;
+  t.group = args.group;
+  t.sprite_pass = args.sprite_pass;
+  t.mode = args.mode;
+  t.arrival_sound = args.arrival_sound;
+  t.fade_mode = args.fade_mode;
   t.fade_cycles_done = 0;
   t.spin_count = 0;
-  t.swing_bounded = swing_bounded;
-  t.spin_state = spin_state;
-  t.spare = spare;
-  t.start = {start_x, start_y, start_z};
-  t.target = {target_x, target_y, target_z};
-  t.exit_point = {exit_x, exit_y, exit_z};
-  t.axis_1 = {axis_1_x, axis_1_y, axis_1_z};
-  t.axis_2 = {axis_2_x, axis_2_y, axis_2_z};
-  t.full_scale = {scale_x, scale_y, scale_z};
-  t.scale = mode == 1 ? Vec3{0.0f, 0.0f, 0.0f} : t.full_scale;
+  t.swing_bounded = args.swing_bounded;
+  t.spin_state = args.spin_state;
+  t.spare = args.spare;
+  t.start = args.start;
+  t.target = args.target;
+  t.exit_point = args.exit_point;
+  t.axis_1 = args.axis_1;
+  t.axis_2 = args.axis_2;
+  t.full_scale = args.scale;
+  t.scale = args.mode == 1 ? Vec3{0.0f, 0.0f, 0.0f} : t.full_scale;
   t.position = t.start;
-  t.direction = target_motion ? Max_Component_Direction(t.start, t.target) : t.target;
+  t.direction = args.target_motion ? Max_Component_Direction(t.start, t.target) : t.target;
   t.grow_angle = 0.0f;
-  t.delay = delay;
-  t.spacing = spacing;
-  t.speed_in = speed_in;
-  t.speed_out = speed_out;
-  t.min_speed = min_speed;
-  t.arrive_distance = arrive_distance;
-  t.char_delay = char_delay;
-  t.move_wait = move_wait;
-  t.hold_time = hold_time;
-  t.start_brightness = start_brightness;
-  t.fade_max = fade_max;
-  t.fade_min = fade_min;
-  t.fade_up_rate = fade_up_rate;
-  t.fade_down_rate = fade_down_rate;
-  t.fade_hold_max = fade_hold_max;
-  t.fade_hold_min = fade_hold_min;
-  t.spin_angle = spin_angle;
-  t.spin_max = spin_max;
-  t.spin_min = spin_min;
-  t.spin_wait = spin_wait;
-  t.spin_up_rate = spin_up_rate;
-  t.spin_down_rate = spin_down_rate;
-  t.spin_pause_max = spin_pause_max;
-  t.spin_pause_min = spin_pause_min;
-  t.colour[0] = t.base_colour[0] = red;
-  t.colour[1] = t.base_colour[1] = green;
-  t.colour[2] = t.base_colour[2] = blue;
-  t.colour_2[0] = t.base_colour_2[0] = red_2;
-  t.colour_2[1] = t.base_colour_2[1] = green_2;
-  t.colour_2[2] = t.base_colour_2[2] = blue_2;
-  t.mesh_letters = mesh_letters;
-  t.centred = centred;
-  t.billboard = billboard;
-  t.random_start = random_start;
-  t.random_exit = random_exit;
-  t.kerned = kerned;
-  t.target_motion = target_motion;
-  t.braking = braking;
-  t.fade_cycles = fade_cycles;
-  t.spin_limit = spin_limit;
+  t.delay = args.delay;
+  t.spacing = args.spacing;
+  t.speed_in = args.speed_in;
+  t.speed_out = args.speed_out;
+  t.min_speed = args.min_speed;
+  t.arrive_distance = args.arrive_distance;
+  t.char_delay = args.char_delay;
+  t.move_wait = args.move_wait;
+  t.hold_time = args.hold_time;
+  t.start_brightness = args.start_brightness;
+  t.fade_max = args.fade_max;
+  t.fade_min = args.fade_min;
+  t.fade_up_rate = args.fade_up_rate;
+  t.fade_down_rate = args.fade_down_rate;
+  t.fade_hold_max = args.fade_hold_max;
+  t.fade_hold_min = args.fade_hold_min;
+  t.spin_angle = args.spin_angle;
+  t.spin_max = args.spin_max;
+  t.spin_min = args.spin_min;
+  t.spin_wait = args.spin_wait;
+  t.spin_up_rate = args.spin_up_rate;
+  t.spin_down_rate = args.spin_down_rate;
+  t.spin_pause_max = args.spin_pause_max;
+  t.spin_pause_min = args.spin_pause_min;
+  t.colour[0] = t.base_colour[0] = args.colour.x;
+  t.colour[1] = t.base_colour[1] = args.colour.y;
+  t.colour[2] = t.base_colour[2] = args.colour.z;
+  t.colour_2[0] = t.base_colour_2[0] = args.colour_2.x;
+  t.colour_2[1] = t.base_colour_2[1] = args.colour_2.y;
+  t.colour_2[2] = t.base_colour_2[2] = args.colour_2.z;
+  t.mesh_letters = args.mesh_letters;
+  t.centred = args.centred;
+  t.billboard = args.billboard;
+  t.random_start = args.random_start;
+  t.random_exit = args.random_exit;
+  t.kerned = args.kerned;
+  t.target_motion = args.target_motion;
+  t.braking = args.braking;
+  t.fade_cycles = args.fade_cycles;
+  t.spin_limit = args.spin_limit;
   t.fade_timer = 0.0f;
-  t.brightness = start_brightness;
-  t.speed = speed_in;
+  t.brightness = args.start_brightness;
+  t.speed = args.speed_in;
   t.width = -1.0f;
   t.last_distance = -1.0f;
   t.spin_timer = 0.0f;
-  t.keep_z = keep_z;
-  t.outline = outline;
+  t.keep_z = args.keep_z;
+  t.outline = args.outline;
 
   // Only characters with a letter are kept; anything else is dropped without a word.
   int kept = 0;
@@ -218,14 +204,14 @@ int Text::Spawn(const char *s_text, int group, int sprite_pass, int mode, int ar
   t.text[kept] = '\0';
   t.length = kept;
 
-  if (mesh_letters && char_delay <= 0.0f && kept > 0 && Is_Mesh_Code(t.codes[0])) {
+  if (args.mesh_letters && args.char_delay <= 0.0f && kept > 0 && Is_Mesh_Code(t.codes[0])) {
     if (!D3DMesh.Get_Bounding_Box(t.codes[0] + TEXT_FIRST_LETTER_MESH, &t.box_min, &t.box_max))
       return Fail("Text::Spawn - D3DMesh.Get_Bounding_Box FAILED");
-    if (spin_state != 0) Collision::Maximise_Bounding_Box(&t.box_min, &t.box_max);
+    if (args.spin_state != 0) Collision::Maximise_Bounding_Box(&t.box_min, &t.box_max);
   }
 
   if (kept == 0) return 1;
-  if (char_delay <= 0.0f) {
+  if (args.char_delay <= 0.0f) {
     if (!Enqueue_Text(t)) return Fail("Texts::Spawn - Enqueue_Text FAILED");
     return 1;
   }
@@ -307,11 +293,15 @@ int Text::Falling_Text(const char *s_text, int colour_map, int colour_index, flo
   // up to 20 each way, would pass through the eye as letters filling the screen and drift apart. The line
   // starts whole, just in front of the plane, and falls away from there.
   constexpr float kStart_Z = -4.0f;
-  if (!Spawn(s_text, -1, 1, 0, -1, TEXT_FADING_UP, 1, 1, 1, TEXT_SPIN_NONE, -1, 0.0f, 0.0f, kStart_Z, 0.0f, 0.0f, 1.0f,
-             0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, size, size, size, delay, 0.9f * size, speed, 20.0f,
-             0.1f, 0.0001f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.25f, 0.2f, 0.0f, 0.0f, 1.0f, 45.0f, -45.0f, 0.0f,
-             50.0f, 50.0f, 1.0f, 1.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 1, 1, 0, 0, nullptr, 1, 0))
-    return Fail("Text::Falling Text - Text.Spawn FAILED");
+  Text_Spawn_Args a{.fade_mode = TEXT_FADING_UP, .spin_limit = 1, .swing_bounded = 1, .start = {0.0f, 0.0f, kStart_Z},
+                    .target = {0.0f, 0.0f, 1.0f}, .delay = delay, .speed_in = speed, .speed_out = 20.0f,
+                    .min_speed = 0.1f, .arrive_distance = 0.0001f, .move_wait = 0.0f, .hold_time = 1.0f,
+                    .start_brightness = 0.0f, .fade_up_rate = 0.25f, .fade_down_rate = 0.2f, .spin_angle = 1.0f,
+                    .spin_max = 45.0f, .spin_min = -45.0f, .spin_up_rate = 50.0f, .spin_down_rate = 50.0f,
+                    .spin_pause_max = 1.0f, .spin_pause_min = 1.0f, .colour = {r, g, b}, .random_exit = 1,
+                    .keep_z = 1};
+  a.Sized(size);
+  if (!Spawn(s_text, a)) return Fail("Text::Falling Text - Text.Spawn FAILED");
   return 1;
 }
 
@@ -682,21 +672,11 @@ int Text::Render(Text_Slot &t) {
 int Text::Enqueue_Text(const Text_Slot &record) {
   if (!reservoir) return 1;
   int probes = 0;
-  while (reservoir[cursor].in_use == 1) {
-    cursor = (cursor + 1) % TEXT_RESERVOIR_SIZE;
-    if (++probes >= TEXT_RESERVOIR_SIZE) return 1;
-  }
-  if (probes > kCircuit_Breaker) D3DError_Log.Log_Printf("Texts::Enqueue_Text circuit breaker %d", probes);
-  Text_Slot *slot = &reservoir[cursor];
-  *slot = record;
-  slot->in_use = 1;
-  slot->next = nullptr;
-  slot->prev = tail;
-  if (tail)
-    tail->next = slot;
-  else
-    head = slot;
-  tail = slot;
+  Text_Slot *slot = Pool::Find_Free_From(reservoir, cursor, probes);
+  if (!slot) return 1;
+  // The busy slots passed over, not counting the free one.
+  if (probes - 1 > kCircuit_Breaker) D3DError_Log.Log_Printf("Texts::Enqueue_Text circuit breaker %d", probes - 1);
+  Pool::Take(*slot, record, head, tail);
   ++count;
   return 1;
 }
@@ -704,16 +684,7 @@ int Text::Enqueue_Text(const Text_Slot &record) {
 int Text::Dequeue_Text(Text_Slot *record) {
   if (!record) return Fail("Texts::Dequeue_Text NULL Text");
   if (!record->in_use) return 1;
-  record->in_use = 0;
-  if (record->prev)
-    record->prev->next = record->next;
-  else
-    head = record->next;
-  if (record->next)
-    record->next->prev = record->prev;
-  else
-    tail = record->prev;
-  record->next = record->prev = nullptr;
+  Pool::Give_Back(record, head, tail);
   if (count > 0) --count;
   return 1;
 }

@@ -86,6 +86,73 @@ struct Text_Slot {
   Text_Slot *next, *prev;
 };
 
+// A hold that outlasts any screen: the text stays until it is removed.
+constexpr float TEXT_FOREVER = 1.0e9f;
+// How fast a menu line swells to its size: in about a third of a second.
+constexpr float TEXT_GROW_RATE = 270.0f;
+
+// Everything a text is spawned with. The defaults make a still, lit, centred and kerned line of sprite
+// letters on the screen overlay, one unit high, holding where it stands; the named constructors give
+// the usual sets, and a caller sets the few fields it needs beyond them.
+struct Text_Spawn_Args {
+  int group = -1;
+  int sprite_pass = 1; // 0 additive, 1 screen overlay, 2 alpha
+  int mode = 0;        // 1 grows from nothing to its scale
+  int arrival_sound = -1;
+  int fade_mode = TEXT_HOLD_MAX;
+  int fade_cycles = 1;
+  int spin_limit = 0;
+  int swing_bounded = 0;
+  int spin_state = TEXT_SPIN_NONE;
+  int spare = -1;
+  Vec3 start{0.0f, 0.0f, 0.0f};
+  Vec3 target{0.0f, 0.0f, 0.0f}; // a direction unless `target_motion`
+  Vec3 exit_point{0.0f, 0.0f, 0.0f};
+  Vec3 axis_1{0.0f, 1.0f, 0.0f};
+  Vec3 axis_2{0.0f, 0.0f, 0.0f};
+  Vec3 scale{1.0f, 1.0f, 1.0f};
+  float delay = 0.0f;
+  float spacing = 0.9f;
+  float speed_in = 0.0f, speed_out = 0.0f, min_speed = 0.0f;
+  float arrive_distance = 0.01f;
+  float char_delay = 0.0f; // above 0, each letter is a text of its own, spawned that much after the last
+  float move_wait = -1.0f;
+  float hold_time = 0.0f;
+  float start_brightness = 1.0f;
+  float fade_max = 1.0f, fade_min = 0.0f, fade_up_rate = 0.0f, fade_down_rate = 0.0f;
+  float fade_hold_max = 0.0f, fade_hold_min = 0.0f;
+  float spin_angle = 0.0f, spin_max = 0.0f, spin_min = 0.0f, spin_wait = 0.0f;
+  float spin_up_rate = 0.0f, spin_down_rate = 0.0f, spin_pause_max = 0.0f, spin_pause_min = 0.0f;
+  Vec3 colour{1.0f, 1.0f, 1.0f};
+  Vec3 colour_2{0.0f, 0.0f, 0.0f};
+  std::uint8_t mesh_letters = 0, centred = 1, billboard = 0, random_start = 0, random_exit = 0, kerned = 1;
+  std::uint8_t target_motion = 0, braking = 0, keep_z = 0, outline = 0;
+
+  // Letters `size` high, spaced as the kerning table expects.
+  Text_Spawn_Args &Sized(float size) {
+    scale = {size, size, size};
+    spacing = 0.9f * size;
+    return *this;
+  }
+
+  // A line standing at `at` until it is removed. A growing one swells from nothing at `grow_rate`.
+  static Text_Spawn_Args Standing(Vec3 at, float size, Vec3 colour, float grow_rate = 0.0f, bool grow = false) {
+    Text_Spawn_Args a{.mode = grow ? 1 : 0, .start = at, .target = at, .exit_point = at, .speed_in = grow_rate,
+                      .speed_out = grow_rate, .hold_time = TEXT_FOREVER, .fade_hold_max = TEXT_FOREVER,
+                      .colour = colour, .target_motion = 1};
+    return a.Sized(size);
+  }
+
+  // A line at `at` that fades up from dark after `delay`, stays lit for `hold` seconds and fades out.
+  static Text_Spawn_Args Fading(Vec3 at, float size, Vec3 colour, float delay, float hold, float fade_in_rate,
+                                float fade_out_rate) {
+    Text_Spawn_Args a{.fade_mode = TEXT_FADING_UP, .start = at, .exit_point = at, .delay = delay,
+                      .start_brightness = 0.0f, .fade_up_rate = fade_in_rate, .fade_down_rate = fade_out_rate,
+                      .fade_hold_max = hold, .colour = colour};
+    return a.Sized(size);
+  }
+};
+
 // The serial number the next text gets, 1..9999.
 extern std::int32_t Text_Id_Counter;
 
@@ -105,21 +172,8 @@ public:
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
 
-  // Arguments after the string in the order of the record's fields: see the module's callers for the
-  // usual sets. text_id_out, when given, receives the new text's id.
-  int Spawn(const char *s_text, int group, int sprite_pass, int mode, int arrival_sound, int fade_mode, int fade_cycles,
-            int spin_limit, int swing_bounded, int spin_state, int spare, float start_x, float start_y, float start_z,
-            float target_x, float target_y, float target_z, float exit_x, float exit_y, float exit_z, float axis_1_x,
-            float axis_1_y, float axis_1_z, float axis_2_x, float axis_2_y, float axis_2_z, float scale_x,
-            float scale_y, float scale_z, float delay, float spacing, float speed_in, float speed_out, float min_speed,
-            float arrive_distance, float char_delay, float move_wait, float hold_time, float start_brightness,
-            float fade_max, float fade_min, float fade_up_rate, float fade_down_rate, float fade_hold_max,
-            float fade_hold_min, float spin_angle, float spin_max, float spin_min, float spin_wait, float spin_up_rate,
-            float spin_down_rate, float spin_pause_max, float spin_pause_min, float red, float green, float blue,
-            float red_2, float green_2, float blue_2, std::uint8_t mesh_letters, std::uint8_t centred,
-            std::uint8_t billboard, std::uint8_t random_start, std::uint8_t random_exit, std::uint8_t kerned,
-            std::uint8_t target_motion, std::uint8_t braking, int *text_id_out, std::uint8_t keep_z,
-            std::uint8_t outline);
+  // text_id_out, when given, receives the new text's id.
+  int Spawn(const char *s_text, const Text_Spawn_Args &args, int *text_id_out = nullptr);
   // The game's standard message: a line that falls away from the viewer, fading in and out.
   int Falling_Text(const char *s_text, int colour_map, int colour_index, float size, float speed, float delay);
 

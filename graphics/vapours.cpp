@@ -25,11 +25,6 @@ constexpr Vapour_Kind kKinds[VAPOUR_KINDS] = {
 constexpr float kSpeed = 40.0f;
 constexpr float kGone_Size = 0.01f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 // Up to a quarter of a unit either way.
 float Jitter() { return (1.0f - static_cast<float>(std::rand() % 200) * 0.01f) * 0.25f; }
 

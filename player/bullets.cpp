@@ -12,6 +12,7 @@
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -27,11 +28,6 @@
 Bullets D3DBullets;
 
 namespace {
-
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
 
 constexpr int kReservoir_Bytes = BULLET_RESERVOIR_SIZE * static_cast<int>(sizeof(Bullet_Record));
 constexpr int kAttractor_Bytes = BULLET_RESERVOIR_SIZE * static_cast<int>(sizeof(Bullet_Record *));
@@ -147,11 +143,7 @@ int Bullets::Enqueue_Bullet(const Bullet_Record &record, Bullet_Record **stored)
     return 0;
   }
   int probes = 0;
-  do {
-    cursor = (cursor + 1) % BULLET_RESERVOIR_SIZE;
-    ++probes;
-  } while (reservoir[cursor].in_use && probes < BULLET_RESERVOIR_SIZE);
-  if (reservoir[cursor].in_use) {
+  if (!Reservoir<Bullet_Record, BULLET_RESERVOIR_SIZE>::Find_Free_After(reservoir, cursor, probes)) {
     // Every slot is linked although the count says otherwise: the list is the truth, so start again from
     // nothing. Never in the middle of a walk of the list: the walk finishes first and the next frame clears.
     D3DError_Log.Error_Printf("Bullets::Enqueue_Bullet - circuit_breaker >= BULLET_RESERVOIR_SIZE-1 - CLEARING ALL "
@@ -171,14 +163,8 @@ int Bullets::Enqueue_Bullet(const Bullet_Record &record, Bullet_Record **stored)
   slot = record;
   slot.in_use = 1;
   slot.ordinal = next_ordinal_++;
-  slot.next = nullptr;
-  slot.previous = tail;
   if (slot.attracts) attractors_dirty_ = true;
-  if (tail)
-    tail->next = &slot;
-  else
-    head = &slot;
-  tail = &slot;
+  List_Link_Tail<Bullet_Record, &Bullet_Record::next, &Bullet_Record::previous>(head, tail, &slot);
   ++count;
   Note_Late_Spawn(slot);
   if (stored) *stored = &slot;
@@ -198,15 +184,7 @@ int Bullets::Dequeue_Bullet(Bullet_Record *b) {
     D3DLights.Release_Light(b->light_slot);
     b->light_slot = -1;
   }
-  if (b->previous)
-    b->previous->next = b->next;
-  else
-    head = b->next;
-  if (b->next)
-    b->next->previous = b->previous;
-  else
-    tail = b->previous;
-  b->next = b->previous = nullptr;
+  List_Unlink<Bullet_Record, &Bullet_Record::next, &Bullet_Record::previous>(head, tail, b);
   b->in_use = 0;
   --count;
   return 1;
@@ -241,15 +219,15 @@ int Bullets::Alien_Bullet_Kind(int alien_type) {
   }
 }
 
-int Bullets::Spawn(int kind, int owner, int colour_index, float size, float strength_factor, float x, float y, float z,
-                   float dx, float dy, float dz, Bullet_Record **spawned) {
+int Bullets::Spawn(int kind, int owner, int colour_index, float size, float strength_factor, Vec3 at, Vec3 direction,
+                   Bullet_Record **spawned) {
   if (spawned) *spawned = nullptr;
   if (D3DGlobals.paused) return 1;
   if (kind == BULLET_TWIN_LASER) {
     // Two lasers on the same path that fall harder than one.
     for (int i = 0; i < 2; ++i) {
       Bullet_Record *made = nullptr;
-      if (!Spawn(BULLET_LASER, owner, colour_index, size, strength_factor, x, y, z, dx, dy, dz, &made))
+      if (!Spawn(BULLET_LASER, owner, colour_index, size, strength_factor, at, direction, &made))
         return Fail("Bullets::Spawn Recursive Spawn FAILED");
       if (made) {
         made->kind = BULLET_TWIN_LASER;
@@ -263,8 +241,8 @@ int Bullets::Spawn(int kind, int owner, int colour_index, float size, float stre
   Bullet_Record b{};
   b.serial = g_serial;
   if (++g_serial > BULLET_SERIAL_LIMIT) g_serial = 0;
-  b.position = Vec3{x, y, z};
-  b.direction = Vec3{dx, dy, dz};
+  b.position = at;
+  b.direction = direction;
   b.kind = kind;
   b.owner = owner;
   b.colour_index = colour_index;
@@ -315,11 +293,12 @@ int Bullets::Spawn(int kind, int owner, int colour_index, float size, float stre
   b.trail_length_copy = b.trail_length;
   b.mesh_scale_copy = b.mesh_scale;
   for (Vec3 &t : b.trail_directions)
-    t = Vec3{dx, dy, dz};
+    t = direction;
   if (b.has_light) {
     const bool attract = D3DPlayer.Attract_Play();
-    b.light_slot = D3DLights.Request_Light_Ex(x, y, z, b.colour_ramp, b.colour_index, size * (attract ? 50.0f : 20.0f),
-                                              0.0f, attract ? 0.1f : 0.5f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+    b.light_slot =
+        D3DLights.Request_Light_Ex(at.x, at.y, at.z, b.colour_ramp, b.colour_index, size * (attract ? 50.0f : 20.0f),
+                                   0.0f, attract ? 0.1f : 0.5f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
   }
   Bullet_Record *stored = nullptr;
   if (!Enqueue_Bullet(b, &stored)) {
@@ -465,35 +444,34 @@ int Bullets::Apply_Kind(Bullet_Record &b, int owner, int colour_index, float siz
 }
 
 int Bullets::Spawn_Homing(int kind, int owner, int homing_target_id, int colour_index, float size,
-                          float strength_factor, float x, float y, float z, float dx, float dy, float dz) {
+                          float strength_factor, Vec3 at, Vec3 direction) {
   Bullet_Record *made = nullptr;
-  if (!Spawn(kind, owner, colour_index, size, strength_factor, x, y, z, dx, dy, dz, &made))
+  if (!Spawn(kind, owner, colour_index, size, strength_factor, at, direction, &made))
     return Fail("Bullets::Spawn_Homing - Spawn FAILED");
   if (made) made->homing_target_id = homing_target_id;
   return 1;
 }
 
-int Bullets::Geometric_Bullet(int shape, int kind, int owner, int colour_index, float size, float x, float y, float z,
-                              float scale) {
+int Bullets::Geometric_Bullet(int shape, int kind, int owner, int colour_index, float size, Vec3 at, float scale) {
   if (shape < 0 || shape >= kNum_Geometric_Shapes) {
     D3DError_Log.Error_Printf("Bullet::Geometric_Bullet - INVALID shape %d expected [0..%d]", shape,
                               kNum_Geometric_Shapes);
     return 0;
   }
   const Geometric_Shape &s = Geometric_Shapes[shape];
-  return Spawn_On_Points(s.points, s.float_count, kind, owner, colour_index, size, x, y, z, scale);
+  return Spawn_On_Points(s.points, s.float_count, kind, owner, colour_index, size, at, scale);
 }
 
 int Bullets::Spawn_On_Points(const float *points, int float_count, int kind, int owner, int colour_index, float size,
-                             float x, float y, float z, float scale) {
+                             Vec3 at, float scale) {
   const int vertices = points ? float_count / 3 : 0;
   for (int i = 0; i < vertices; ++i) {
     const float *v = points + i * 3;
     if (v[0] + v[1] + v[2] == 0.0f) continue;
     if (++colour_index >= 360) colour_index = 0;
-    if (!Spawn(kind, owner, colour_index, size, 1.0f, x, y, z, v[0] * scale, v[1] * scale, v[2] * scale))
+    if (!Spawn(kind, owner, colour_index, size, 1.0f, at, {v[0] * scale, v[1] * scale, v[2] * scale}))
       return Fail("Bullets.Geometric Bullet - Bullets.Spawn FAILED");
   }
-  if (!Play_Sound(SFX_SMART_BOMB, x, y, z)) return Fail("Bullets.Geometric Bullet - D3DSfx.Play FAILED");
+  if (!Play_Sound(SFX_SMART_BOMB, at.x, at.y, at.z)) return Fail("Bullets.Geometric Bullet - D3DSfx.Play FAILED");
   return 1;
 }

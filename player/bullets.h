@@ -27,6 +27,7 @@ constexpr int BULLET_FIRST_FIELD_OWNER = 900000;
 
 enum Bullet_Kind_Id {
   BULLET_LASER = 0,
+  BULLET_FLAME = 1,
   BULLET_TWIN_LASER = 3,
   BULLET_HOMING = 5,
   BULLET_INCENDIARY_BOMB = 6,
@@ -36,6 +37,12 @@ enum Bullet_Kind_Id {
   BULLET_SHRAPNEL = 20,
   BULLET_BOUNCER = 21,
   BULLET_BEAM = 22,
+  BULLET_LAUNCHER_POD = 23,
+  BULLET_SHRINKING_SPARK = 26,
+  BULLET_FAST_DEBRIS = 34,
+  BULLET_STAR_BURST = 44,
+  BULLET_HOMING_RING = 46,
+  BULLET_FALLING_EMBER = 55,
   BULLET_HEALER = 51,
   BULLET_SPARKLER = 53,
   BULLET_BOMB = 65,
@@ -182,16 +189,15 @@ public:
   // Builds and links one bullet (two for kind 3). Returns 1 on success and 0 on a failure; a spawn the
   // game's state refuses (paused, a full reservoir) succeeds without adding a bullet. The newest record,
   // or null when none was added, is handed back through `spawned` for callers that adjust it.
-  int Spawn(int kind, int owner, int colour_index, float size, float strength_factor, float x, float y, float z,
-            float dx, float dy, float dz, Bullet_Record **spawned = nullptr);
+  int Spawn(int kind, int owner, int colour_index, float size, float strength_factor, Vec3 at, Vec3 direction,
+            Bullet_Record **spawned = nullptr);
   int Spawn_Homing(int kind, int owner, int homing_target_id, int colour_index, float size, float strength_factor,
-                   float x, float y, float z, float dx, float dy, float dz);
+                   Vec3 at, Vec3 direction);
   static int Alien_Bullet_Kind(int alien_type);
-  int Geometric_Bullet(int shape, int kind, int owner, int colour_index, float size, float x, float y, float z,
-                       float scale);
+  int Geometric_Bullet(int shape, int kind, int owner, int colour_index, float size, Vec3 at, float scale);
   // The spawning half of Geometric_Bullet, over any list of x, y, z triples.
-  int Spawn_On_Points(const float *points, int float_count, int kind, int owner, int colour_index, float size, float x,
-                      float y, float z, float scale);
+  int Spawn_On_Points(const float *points, int float_count, int kind, int owner, int colour_index, float size, Vec3 at,
+                      float scale);
   int Enqueue_Bullet(const Bullet_Record &record, Bullet_Record **stored = nullptr);
   int Dequeue_Bullet(Bullet_Record *record);
   int Dequeue_All_Bullets();

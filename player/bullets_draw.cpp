@@ -10,11 +10,6 @@
 
 namespace {
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 constexpr int kPass_Blend_One = 0, kPass_Alpha = 2;
 constexpr float kSmallest_Trail_Sprite = 0.1f;
 

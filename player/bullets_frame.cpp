@@ -28,11 +28,6 @@
 
 namespace {
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 constexpr float kTail_Period = 1.0f / 45.0f;
 constexpr int kShrapnel_Cap = 1000;
 constexpr float kShrapnel_Cap_Fps = 10.0f;
@@ -228,7 +223,7 @@ int Bullets::Homing_Missile(Bullet_Record &b, float frame_time) {
     return 1;
   }
   b.direction = Vec3_Add(b.direction, Vec3_Scale(Heading_To_Target(p.x, p.y, p.z), k * 0.04f));
-  if (!D3DExplosions.Explode(23, 1, b.explosion_ramp, b.size, p.x, p.y, p.z))
+  if (!D3DExplosions.Explode(EXPLOSION_BURST_FLARE_TRAIL, 1, b.explosion_ramp, b.size, p))
     return Fail("Bullets::Homing Missile - Explode FAILED");
   if (!D3DVapours.Spawn(0, 0.8f, 14, 37, p.x, p.y, p.z, b.direction.x, b.direction.y, b.direction.z))
     return Fail("Bullets::Homing Missile - Vapours.Spawn FAILED");
@@ -271,7 +266,7 @@ int Bullets::Fancy_Tails(Bullet_Record &b, float frame_time) {
     break;
   case 16:
   case BULLET_BOUNCER:
-    ok = D3DExplosions.Explode(16, 1, b.explosion_ramp, 0.05f, p.x, p.y, p.z);
+    ok = D3DExplosions.Explode(EXPLOSION_BURST_SMOKE_TRAIL, 1, b.explosion_ramp, 0.05f, p);
     if (b.kind == BULLET_BOUNCER) b.tail_clock = 0.0f;
     break;
   case 28:
@@ -294,7 +289,7 @@ int Bullets::Fancy_Tails(Bullet_Record &b, float frame_time) {
     b.tail_clock = 0.0f;
     break;
   case 48:
-    ok = D3DExplosions.Explode(4, 1, b.colour_ramp, b.size * 1.01f, p.x, p.y, p.z) &&
+    ok = D3DExplosions.Explode(EXPLOSION_BURST, 1, b.colour_ramp, b.size * 1.01f, p) &&
          turning_ring(27, 0.9f, b.colour_ramp, std::rand() % 360, 0.5f, 5.0f);
     b.tail_clock = Jitter_Clock(0.025f);
     break;
@@ -346,7 +341,7 @@ int Bullets::Update_Trail(Bullet_Record &b, float frame_time) {
 int Bullets::Incendiary(Bullet_Record &b, float frame_time) {
   if (!b.incendiary) return 1;
   const Vec3 &p = b.position;
-  if (b.smokes && !D3DExplosions.Explode(b.incendiary_smoke_type, 1, b.smoke_ramp, b.burst_size, p.x, p.y, p.z))
+  if (b.smokes && !D3DExplosions.Explode(b.incendiary_smoke_type, 1, b.smoke_ramp, b.burst_size, p))
     return Fail("Bullets::Incendiary - Explode FAILED");
   if (b.bursts_left < 1) return 1;
   b.fuse_clock += frame_time;
@@ -379,8 +374,7 @@ int Bullets::Incendiary_Burst(Bullet_Record &parent) {
       d = Vec3{Effect_Spread() * 0.1f, Effect_Spread() * 0.1f, Effect_Spread() * 0.1f};
     }
     Bullet_Record *child = nullptr;
-    if (!Spawn(p.burst_kind, p.owner, static_cast<int>(c), p.burst_size, 1.0f, p.position.x, p.position.y, p.position.z,
-               d.x, d.y, d.z, &child))
+    if (!Spawn(p.burst_kind, p.owner, static_cast<int>(c), p.burst_size, 1.0f, p.position, d, &child))
       return Fail("Bullets::Incendiary_Burst - Spawn FAILED");
     if (child) {
       child->shrinks = p.shrinks;
@@ -395,9 +389,9 @@ int Bullets::Incendiary_Burst(Bullet_Record &parent) {
 int Bullets::Depth_Charge(Bullet_Record &b) {
   if (b.kind != BULLET_DEPTH_CHARGE || b.shrinks) return 1;
   const Vec3 &p = b.position;
-  if (!D3DExplosions.Explode(1, 4, 30, b.size * 0.5f, p.x, p.y, p.z))
+  if (!D3DExplosions.Explode(EXPLOSION_UPPER_FAN, 4, 30, b.size * 0.5f, p))
     return Fail("Bullets::Depth Charge - Explode FAILED");
-  if (std::rand() % 4 == 0 && !D3DExplosions.Explode(4, 1, 30, b.size * 1.1f, p.x, p.y, p.z))
+  if (std::rand() % 4 == 0 && !D3DExplosions.Explode(EXPLOSION_BURST, 1, 30, b.size * 1.1f, p))
     return Fail("Bullets::Depth Charge - Explode FAILED");
   return 1;
 }
@@ -414,8 +408,7 @@ int Bullets::Lifespan(Bullet_Record &b, float frame_time) {
       b.size = b.mesh_scale = 0.0f;
       b.active = 0;
     }
-    if (b.smokes &&
-        !D3DExplosions.Explode(b.smoke_type, 1, b.smoke_ramp, b.smoke_type == 4 ? b.size : 0.8f, p.x, p.y, p.z))
+    if (b.smokes && !D3DExplosions.Explode(b.smoke_type, 1, b.smoke_ramp, b.smoke_type == 4 ? b.size : 0.8f, p))
       return Fail("Bullets::Lifespan - Explode FAILED");
   }
   if (!b.active) return 1;
@@ -444,7 +437,7 @@ int Bullets::End_Of_Life(Bullet_Record &b) {
   switch (b.kind) {
   case BULLET_LASER: b.active = 0; return 1;
   case BULLET_HOMING:
-    if (!Spawn(BULLET_HOMING_BURST, owner, 200, 0.85f, 1.0f, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
+    if (!Spawn(BULLET_HOMING_BURST, owner, 200, 0.85f, 1.0f, p, {0.0f, 0.0f, 0.0f}))
       return Fail("Bullets::Lifespan - Bullets.Spawn FAILED");
     b.active = 0;
     if (!Play_Sound(SFX_INCENDIARY_BOMB, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
@@ -454,13 +447,13 @@ int Bullets::End_Of_Life(Bullet_Record &b) {
   case BULLET_SPARKLER:
     if (!D3DRings.Spawn(25, b.size * 0.1f, b.colour_ramp, b.colour_index, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
       return Fail("Bullets::Lifespan - Rings.Spawn FAILED");
-    if (!D3DExplosions.Explode(24, 1, b.explosion_ramp, b.size * 1.5f, p.x, p.y, p.z))
+    if (!D3DExplosions.Explode(EXPLOSION_STILL, 1, b.explosion_ramp, b.size * 1.5f, p))
       return Fail("Bullets::Lifespan - Explode FAILED");
     b.active = 0;
     return 1;
   case BULLET_BOMB:
     b.active = 0;
-    if (!Geometric_Bullet(0, BULLET_SHRAPNEL, owner, 0, 0.3f, p.x, p.y, p.z, 1.0f))
+    if (!Geometric_Bullet(0, BULLET_SHRAPNEL, owner, 0, 0.3f, p, 1.0f))
       return Fail("D3DBullets.Lifespan D3DBullets.Geometric_Bullet FAILED");
     if (!Play_Sound(SFX_INCENDIARY_BOMB, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
     if (!D3DRings.Spawn(31, 0.1f, 17, 305, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
@@ -469,7 +462,7 @@ int Bullets::End_Of_Life(Bullet_Record &b) {
   default:
     if (!D3DRings.Spawn(1, 0.1f, b.explosion_ramp, 0, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
       return Fail("Bullets::Lifespan - Rings.Spawn FAILED");
-    if (!D3DExplosions.Explode(10, 1, b.explosion_ramp, b.size * 1.5f, p.x, p.y, p.z))
+    if (!D3DExplosions.Explode(EXPLOSION_SLOW_FLASH, 1, b.explosion_ramp, b.size * 1.5f, p))
       return Fail("Bullets::Lifespan - Explode FAILED");
     b.active = 0;
     return 1;

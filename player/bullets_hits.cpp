@@ -19,11 +19,6 @@
 
 namespace {
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 int Hit_Flash(const Vec3 &p, int ramp) {
   D3DLights.Flash_Ex(p.x, p.y, p.z - 2.75f, ramp, std::rand() % 360, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 0.0f, 0.5f, 0.0f,
                      GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
@@ -66,7 +61,7 @@ int Bullets::Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit) {
     }
     if (Laser_Shot(b)) ++D3DStats.laser_hits;
     if (b.kind == BULLET_BOMB) {
-      if (!Geometric_Bullet(0, BULLET_SHRAPNEL, b.owner, 0, 1.0f, p.x, p.y, p.z, 1.0f))
+      if (!Geometric_Bullet(0, BULLET_SHRAPNEL, b.owner, 0, 1.0f, p, 1.0f))
         return Fail("D3DBullets.Collision D3DBullets.Geometric_Bullet FAILED");
       if (a.score_value) {
         *a.score_value += 1000.0f;
@@ -87,9 +82,9 @@ int Bullets::Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit) {
         a.velocity->x += b.direction.x * 0.25f;
         a.velocity->y += b.direction.y * 0.25f;
       }
-      if (!D3DExplosions.Explode(7, 10, b.explosion_ramp, 1.4f, p.x, p.y, p.z))
+      if (!D3DExplosions.Explode(EXPLOSION_SPARKS, 10, b.explosion_ramp, 1.4f, p))
         return Fail("Bullets::Collisions - Explode FAILED");
-      if (!D3DExplosions.Explode(17, 3, b.explosion_ramp, 0.85f, p.x, p.y, p.z))
+      if (!D3DExplosions.Explode(EXPLOSION_BURST_GLOW_TRAIL, 3, b.explosion_ramp, 0.85f, p))
         return Fail("Bullets::Collision - Explode");
       Hit_Flash(p, b.explosion_ramp);
       if (!Play_Sound(SFX_HULL_HIT2, p.x, p.y, p.z))
@@ -122,8 +117,8 @@ int Bullets::Collide_Players(Bullet_Record &b, float frame_time, bool &hit) {
       return Fail("Bullets::Collision - Player.Damage FAILED");
     }
     if (ship.energy > 0.0f) {
-      if (!D3DExplosions.Explode(4, 17, b.explosion_ramp, 1.4f, at.x, at.y, at.z) ||
-          !D3DExplosions.Explode(16, 3, b.explosion_ramp, 0.85f, at.x, at.y, at.z))
+      if (!D3DExplosions.Explode(EXPLOSION_BURST, 17, b.explosion_ramp, 1.4f, at) ||
+          !D3DExplosions.Explode(EXPLOSION_BURST_SMOKE_TRAIL, 3, b.explosion_ramp, 0.85f, at))
         return Fail("Bullets::Collision - Explode");
       ship.velocity = Vec3_Add(ship.velocity, Vec3_Scale(b.direction, 0.02f));
     }
@@ -154,14 +149,14 @@ int Bullets::Collide_Asteroids(Bullet_Record &b, float frame_time, bool &hit) {
     if (Laser_Shot(b)) ++D3DStats.laser_hits;
     if (*a.energy > 0.0f) {
       const bool twin = b.kind == BULLET_TWIN_LASER;
-      if (!D3DExplosions.Explode(4, twin ? 1 : 17, b.explosion_ramp, 1.5f, p.x, p.y, p.z) ||
-          !D3DExplosions.Explode(17, twin ? 1 : 10, a.colour_ramp, 0.6f, p.x, p.y, p.z) ||
-          !D3DExplosions.Explode(16, 1, a.colour_ramp, 0.5f, p.x, p.y, p.z) ||
-          !D3DExplosions.Explode(21, 1, a.colour_ramp, 1.5f, p.x, p.y, p.z))
+      if (!D3DExplosions.Explode(EXPLOSION_BURST, twin ? 1 : 17, b.explosion_ramp, 1.5f, p) ||
+          !D3DExplosions.Explode(EXPLOSION_BURST_GLOW_TRAIL, twin ? 1 : 10, a.colour_ramp, 0.6f, p) ||
+          !D3DExplosions.Explode(EXPLOSION_BURST_SMOKE_TRAIL, 1, a.colour_ramp, 0.5f, p) ||
+          !D3DExplosions.Explode(EXPLOSION_BURST_DRIFT_TRAIL, 1, a.colour_ramp, 1.5f, p))
         return Fail("Bullets::Collision - Explode FAILED");
       Hit_Flash(p, b.explosion_ramp);
     } else {
-      if (a.model > 2 && !Geometric_Bullet(2, 55, BULLET_FIRST_ALIEN_OWNER, 0, 1.0f, p.x, p.y, p.z, 1.0f))
+      if (a.model > 2 && !Geometric_Bullet(2, BULLET_FALLING_EMBER, BULLET_FIRST_ALIEN_OWNER, 0, 1.0f, p, 1.0f))
         return Fail("D3DBullets.Collision D3DBullets.Geometric_Bullet FAILED");
       if (Players_Side(b.owner)) {
         const int player = std::min(b.owner, 1);

@@ -32,11 +32,6 @@ namespace {
 constexpr int kKind_Bomb = 65;
 constexpr float kPi = 3.14159265f;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 // The C library's rand() may run far past 32767: each draw is cut to 15 bits so the offset stays in -1..1.
 float R() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
 
@@ -192,7 +187,7 @@ int Mines::Activation_Countdown(Mine_Record &m, float frame_time) {
   if (m.countdown >= 0.0f) {
     const float angle = static_cast<float>(std::rand() % 36000) / 100.0f * (kPi / 180.0f);
     const float x = m.position.x + std::cos(angle) * 0.8f, y = m.position.y + std::sin(angle) * 0.8f;
-    if (!D3DExplosions.Explode(4, 2, m.colour_ramp, m.size, x, y, m.position.z))
+    if (!D3DExplosions.Explode(EXPLOSION_BURST, 2, m.colour_ramp, m.size, {x, y, m.position.z}))
       return Fail("Mines::Activation_Countdown - Explode FAILED");
     return 1;
   }
@@ -215,8 +210,7 @@ int Mines::Bullet_Collision(Mine_Record &m) {
     // The record keeps whole hit points; a shot's strength comes off before the fraction is dropped.
     m.health = static_cast<std::int32_t>(static_cast<float>(m.health) - b.strength);
     if (m.health > 0) {
-      if (!D3DExplosions.Explode(2, 10, b.explosion_ramp, std::max(b.size, 0.5f), b.position.x, b.position.y,
-                                 b.position.z))
+      if (!D3DExplosions.Explode(EXPLOSION_LOWER_FAN, 10, b.explosion_ramp, std::max(b.size, 0.5f), b.position))
         return Fail("Mines::Bullet Collision - Explode FAILED");
       if (!D3DSfx.Play(SFX_HULL_HIT, b.position.x, b.position.y, b.position.z))
         return Fail("Mines::Bullet_Collision - D3DSfx.Play FAILED");
@@ -249,7 +243,7 @@ int Mines::Smoke(Mine_Record &m) {
   // The puff drifts away from its source point.
   if (!D3DVapours.Spawn(1, 0.15f, 14, 37, at.x, at.y, at.z, at.x - drift_x, at.y - drift_y, at.z))
     return Fail("Mines::Smoke - Vapours.Spawn FAILED");
-  if (!D3DExplosions.Explode(7, 1, m.colour_ramp, 0.5f, at.x, at.y, at.z))
+  if (!D3DExplosions.Explode(EXPLOSION_SPARKS, 1, m.colour_ramp, 0.5f, at))
     return Fail("Mines::SMoke - Expolode FAILED");
   return 1;
 }

@@ -46,11 +46,6 @@ constexpr Missile_Type_Row kTypes[MISSILE_TYPES] = {
     {4.0f, 134.0f, 4, 43, 0.175f, 0.2f, 6.0f},
 };
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 // The C library's rand() may run far past 32767: each draw is cut to 15 bits so the offset stays in -1..1.
 float R() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
 
@@ -288,7 +283,7 @@ int Missiles::Collision(Missile_Record &m) {
       float damage = a.invulnerable ? 0.0f : static_cast<float>(m.strength);
       if (a.shrapnel_proof) {
         const Vec3 &e = m.exhaust_point;
-        if (!D3DExplosions.Geometric_Explosion(2, 11, 4.0f, 47, e.x, e.y, e.z, 0.1f))
+        if (!D3DExplosions.Geometric_Explosion(2, EXPLOSION_SWIRL, 4.0f, 47, e, 0.1f))
           return Fail("D3DMissiles.Collision - D3DExplosions.Geometric_Explosion FAILED");
         if (!D3DSfx.Play(Explosion_Sound(), a.position.x, a.position.y, a.position.z))
           return Fail("D3DMissiles.Collision - D3DSfx.Play FAILED");

@@ -60,11 +60,6 @@ constexpr float kEject_Period = 0.25f;
 constexpr int kDeath_Ring = 37;
 constexpr int kSmoke_Ring = 39;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 
 bool Stats_Showing_Or_Pending() { return D3DStats.showing || D3DStats.pending; }
 
@@ -246,7 +241,7 @@ int Player::Death(Player_Record &p) {
     if (!D3DRings.Spawn(kDeath_Ring, 1.0f, 17, 46 + 128 * p.id, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
       return Fail("Player::Death - Rings.Spawn FAILED");
     if (!D3DExplosions.Explode(p.death_explosion_type, p.death_particles, p.death_colour_ramp + p.id,
-                               p.explosion_scale * 10.0f, at.x, at.y, at.z))
+                               p.explosion_scale * 10.0f, at))
       return Fail("Player::Death - Explosions.Explode FAILED");
     D3DLights.Flash(at.x, at.y, at.z, 1.0f, 0.6f, 0.2f, 8.0f, 1.5f, 40.0f, 1, 0.1f, 0);
     if (!D3DSfx.Play(SFX_PLAYER_EXPLOSION, at.x, at.y, at.z))
@@ -295,7 +290,7 @@ int Player::Death(Player_Record &p) {
     p.light_slot = -1;
   }
   if (!(D3DFinale.running && real_game) &&
-      !D3DBullets.Geometric_Bullet(2, 1, p.id, 140, 0.75f, p.position.x, p.position.y, p.position.z, 0.25f))
+      !D3DBullets.Geometric_Bullet(2, BULLET_FLAME, p.id, 140, 0.75f, p.position, 0.25f))
     return Fail("Player::Death D3DBullets.Geometric_Bullet FAILED");
   if (p.id == 1) {
     players[0].clone = 0;

@@ -33,11 +33,6 @@ constexpr int kRamp_Exhaust = 26;
 constexpr float kMuzzle_Offset = 0.522f;
 constexpr float kDegrees_To_Radians = 0.017453292f;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 
 Vec3 Max_Component_Scaled(Vec3 v) {
   R3AVuzi.Normalise_Max_Component(v.x, v.y, v.z);
@@ -72,8 +67,7 @@ int Player::Fire(Player_Record &p, float frame_time, bool secondary) {
       direction = Max_Component_Scaled(Vec3_Subtract(p.hard_points.world[HP_NOSE], p.hard_points.world[HP_TAIL]));
     if (p.bomb_target) direction = {0.0f, direction.y * p.bomb_aim, 1.0f};
     const Vec3 &nose = p.hard_points.world[HP_NOSE];
-    if (!D3DBullets.Spawn(kBullet_Bomb, p.id, 0, p.scale, p.laser_power, nose.x, nose.y, nose.z, direction.x,
-                          direction.y, direction.z))
+    if (!D3DBullets.Spawn(kBullet_Bomb, p.id, 0, p.scale, p.laser_power, nose, direction))
       return Fail("Player::Fire - D3DBullets.Spawn FAILED");
     p.bomb_clock = 0.0f;
     sound = SFX_METEOR_LASER;
@@ -98,8 +92,7 @@ int Player::Fire_Single_Laser(Player_Record &p, float) {
     direction = Max_Component_Scaled(Vec3_Subtract(p.hard_points.world[HP_NOSE], p.hard_points.world[HP_TAIL]));
   }
   const auto shoot = [&](const Vec3 &from) {
-    return D3DBullets.Spawn(kBullet_Laser, p.id, 0, 0.55f, p.laser_power, from.x, from.y, from.z, direction.x,
-                            direction.y, direction.z);
+    return D3DBullets.Spawn(kBullet_Laser, p.id, 0, 0.55f, p.laser_power, from, direction);
   };
   if (p.dual_laser) {
     if (!shoot(p.hard_points.world[HP_LEFT_MUZZLE]) || !shoot(p.hard_points.world[HP_RIGHT_MUZZLE])) return 0;

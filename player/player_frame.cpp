@@ -47,11 +47,6 @@ int Brick_Mesh(std::uint32_t id) {
   return -1;
 }
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 } // namespace
 
 int Player::Frame_Move(Gpu_Device *device, float frame_time) {

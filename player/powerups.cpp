@@ -59,11 +59,6 @@ constexpr float kSparkle_Time = 3.0f;
 constexpr int kBullet_Bomb = 65;
 constexpr float kAward_Far = 100000.0f;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 
 bool Attract_Proper() { return D3DPlayer.Attract_Play(); }
 
@@ -228,7 +223,7 @@ int Powerups::Collision(Powerup_Record &r, float step) {
   for (Player_Record &p : D3DPlayer.players) {
     if (!p.active || Distance_Squared(p.position, r.position) > kCollect_Distance) continue;
     if (!Collect_Powerup(p.id, r)) return 0;
-    if (!D3DExplosions.Explode(3, 7, 5, 2.0f * r.size, r.position.x, r.position.y, r.position.z)) return 0;
+    if (!D3DExplosions.Explode(EXPLOSION_RAINBOW_RING, 7, 5, 2.0f * r.size, r.position)) return 0;
     r.collected = 1;
     return 1;
   }
@@ -252,13 +247,13 @@ int Powerups::Bullet_Hits(Powerup_Record &r, float step) {
     const Vec3 at = b->position;
     if (r.hit_points <= 0.0f) {
       r.life = -1.0f;
-      if (!D3DBullets.Geometric_Bullet(0, 20, b->owner, 0, 1.0f, r.position.x, r.position.y, r.position.z, 1.0f))
+      if (!D3DBullets.Geometric_Bullet(0, BULLET_SHRAPNEL, b->owner, 0, 1.0f, r.position, 1.0f))
         return Fail("Powerup::Collision D3DBullets.Geometric_Bullet FAILED");
       return 1;
     }
     if (!D3DSfx.Play(SFX_HULL_HIT, at.x, at.y, at.z)) return 0;
-    if (!D3DExplosions.Explode(4, 10, b->explosion_ramp, 1.5f * b->size, at.x, at.y, at.z) ||
-        !D3DExplosions.Explode(18, 1, 27, 1.5f, at.x, at.y, at.z))
+    if (!D3DExplosions.Explode(EXPLOSION_BURST, 10, b->explosion_ramp, 1.5f * b->size, at) ||
+        !D3DExplosions.Explode(EXPLOSION_BURST_COLOURED_TRAIL, 1, 27, 1.5f, at))
       return Fail("Powerups::Collision  - Explode FAILED");
   }
   return 1;
@@ -272,12 +267,12 @@ int Powerups::Lifespan(Powerup_Record &r, float step) {
                      r.position.z + Effect_Spread() * 1.25f};
     D3DVapours.Spawn(1, r.scale * 20.0f, 14, 37, at.x, at.y, at.z, at.x - Effect_Spread() * 0.055f,
                      at.y - Effect_Spread() * 0.055f, at.z - Effect_Spread() * 0.055f);
-    if (!D3DExplosions.Explode(7, 1, 20, 0.65f, at.x, at.y, at.z)) return 0;
+    if (!D3DExplosions.Explode(EXPLOSION_SPARKS, 1, 20, 0.65f, at)) return 0;
   }
   if (r.life > 0.0f || !r.alive) return 1;
   const Vec3 &at = r.position;
-  if (!D3DExplosions.Geometric_Explosion(2, 14, 1.0f, 47, at.x, at.y, at.z, 1.0f)) return 0;
-  if (!D3DBullets.Spawn(26, 4, 100, 0.85f, 1.0f, at.x, at.y, at.z, r.drift.x, r.drift.y, r.drift.z)) return 0;
+  if (!D3DExplosions.Geometric_Explosion(2, EXPLOSION_SLOW_RAINBOW_RING, 1.0f, 47, at, 1.0f)) return 0;
+  if (!D3DBullets.Spawn(BULLET_SHRINKING_SPARK, 4, 100, 0.85f, 1.0f, at, r.drift)) return 0;
   D3DLights.Flash(at.x, at.y, at.z, 1.0f, 1.0f, 0.6f, 8.0f, 2.0f, 25.0f, 1, 0.05f, 0);
   r.alive = 0;
   if (!Attract_Proper() && !D3DSfx.Play(SFX_CRATE_EXPLOSION, at.x, at.y, at.z)) return 0;
@@ -317,7 +312,7 @@ int Powerups::Award_Powerup(int kind, int player) {
   r.collected = 1;
   if (!Collect_Powerup(player, r)) return Fail("Powerups::Award_Powerup - Collect Powerup FAILED");
   if (!(kind == POWERUP_STATS && Attract_Proper()) &&
-      !D3DExplosions.Explode(3, 7, 5, 2.0f * r.size, p.position.x, p.position.y, p.position.z))
+      !D3DExplosions.Explode(EXPLOSION_RAINBOW_RING, 7, 5, 2.0f * r.size, p.position))
     return Fail("Powerups::Award_Powerup Explode FAILED");
   return 1;
 }

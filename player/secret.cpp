@@ -14,22 +14,27 @@ Secret D3DSecret;
 
 namespace {
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 // A secret's line: in the secret colour with a grey second colour, coming in from the given start to a
 // place above the middle of the view, held for a few seconds and faded out.
 bool Secret_Text(const char *text, float start_x, float start_z) {
   constexpr float kY = 7.0f, kScale = 0.9f, kHold = 3.0f;
   float r = 1.0f, g = 1.0f, b = 1.0f;
   if (!Colour_Map::Map_RGB(16, 249, &r, &g, &b)) return false;
-  return D3DText.Spawn(text, -1, 1, 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, start_x, kY, start_z, 0.0f, kY,
-                       0.0f, 50.0f, kY, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, kScale, kScale, kScale, 0.0f,
-                       0.9f * kScale, 60.0f, 60.0f, 1.0f, 0.05f, 0.0f, 0.0f, kHold, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, kHold,
-                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.8f, 0.8f, 0.8f, 0, 1, 0, 0, 0,
-                       1, 1, 1, nullptr, 0, 0) != 0;
+  Text_Spawn_Args a;
+  a.start = {start_x, kY, start_z};
+  a.target = {0.0f, kY, 0.0f};
+  a.exit_point = {50.0f, kY, 0.0f};
+  a.Sized(kScale);
+  a.speed_in = a.speed_out = 60.0f;
+  a.min_speed = 1.0f;
+  a.arrive_distance = 0.05f;
+  a.move_wait = 0.0f;
+  a.hold_time = a.fade_hold_max = kHold;
+  a.fade_down_rate = 1.0f;
+  a.colour = {r, g, b};
+  a.colour_2 = {0.8f, 0.8f, 0.8f};
+  a.target_motion = a.braking = 1;
+  return D3DText.Spawn(text, a) != 0;
 }
 
 } // namespace

@@ -26,11 +26,6 @@ namespace {
 
 constexpr int kKind_Shield_Shot = 9;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return dx * dx + dy * dy + dz * dz;
@@ -107,8 +102,8 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
     hit = true;
     if (a->energy > 0.0f) {
       const Vec3 &at = a->position;
-      if (!D3DExplosions.Explode(20, 2, a->colour_ramp, 0.1f, at.x, at.y, at.z) ||
-          !D3DExplosions.Explode(21, 1, a->colour_ramp, 0.3f, at.x, at.y, at.z))
+      if (!D3DExplosions.Explode(EXPLOSION_RING_SHOCK_TRAIL, 2, a->colour_ramp, 0.1f, at) ||
+          !D3DExplosions.Explode(EXPLOSION_BURST_DRIFT_TRAIL, 1, a->colour_ramp, 0.3f, at))
         return Fail("Shields::Collision - Explode FAILED");
       continue;
     }
@@ -143,7 +138,7 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
     if (Distance_Squared(m->position, centre) >= radius_squared) continue;
     m->countdown = -1.0f;
     m->triggered = 1;
-    if (!D3DExplosions.Explode(0, 10, m->colour_ramp, 1.0f, m->position.x, m->position.y, m->position.z))
+    if (!D3DExplosions.Explode(EXPLOSION_RING, 10, m->colour_ramp, 1.0f, m->position))
       return Fail("Shields::Collision - Explode FAILED");
     hit = true;
     const float points = m->points * 0.5f;
@@ -157,7 +152,7 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
   for (Missile_Record *m = D3DMissiles.head; m; m = m->next) {
     if (m->owner == id || Distance_Squared(m->position, centre) >= radius_squared) continue;
     m->lifespan = -1.0f;
-    if (!D3DExplosions.Explode(0, 10, m->colour_ramp, 1.0f, m->position.x, m->position.y, m->position.z))
+    if (!D3DExplosions.Explode(EXPLOSION_RING, 10, m->colour_ramp, 1.0f, m->position))
       return Fail("Shields::Collision - Explode FAILED");
     hit = true;
   }

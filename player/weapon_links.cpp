@@ -30,10 +30,10 @@ void Live_Aliens(std::vector<Weapon_Alien> &out) {
 
 Weapon_Links::Weapon_Links() {
   spawn_bullet = [](int kind, int owner, int colour_index, float size, float factor, const Vec3 &at, const Vec3 &d) {
-    return D3DBullets.Spawn(kind, owner, colour_index, size, factor, at.x, at.y, at.z, d.x, d.y, d.z);
+    return D3DBullets.Spawn(kind, owner, colour_index, size, factor, at, d);
   };
   geometric_bullet = [](int shape, int kind, int owner, int colour_index, float size, const Vec3 &at, float scale) {
-    return D3DBullets.Geometric_Bullet(shape, kind, owner, colour_index, size, at.x, at.y, at.z, scale);
+    return D3DBullets.Geometric_Bullet(shape, kind, owner, colour_index, size, at, scale);
   };
   live_bullets = Live_Bullets;
   end_bullet = [](void *record) { static_cast<Bullet_Record *>(record)->active = 0; };

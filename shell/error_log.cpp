@@ -156,6 +156,11 @@ void Error_Log::Reset_State() {
   *this = Error_Log();
 }
 
+int Fail(const char *text) {
+  D3DError_Log.Error_Printf("%s", text);
+  return 0;
+}
+
 int Setup_Error_Log() {
   Error_Log &log = D3DError_Log;
   log.logging_on = 1;

@@ -40,6 +40,10 @@ private:
 
 extern Error_Log D3DError_Log;
 
+// How a method reports a failure to its caller: the line goes to the error log as it is and the method
+// returns 0 (false), which its caller logs and passes up in turn.
+int Fail(const char *text);
+
 int Setup_Error_Log();
 int Save_Error_Log_To_File(const char *name, const char *text, int mode);
 

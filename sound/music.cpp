@@ -202,20 +202,18 @@ int Music::Display_Current_Track(bool force) {
   }
   std::string name = display_name.substr(0, kMax_Name_Length);
   const float k = kName_Scale;
-  if (!D3DText.Spawn(name.c_str(), MUSIC_TEXT_GROUP, 1 /* overlay */, 0 /* plain */, -1 /* no sound */,
-                     0 /* fading up */, 1, 0 /* no spin */, 0, 0, -1, kName_X, kName_Y, 0.0f, // start
-                     -1.0f, 0.0f, 0.0f,                                                       // direction
-                     0.0f, 0.0f, 0.0f,                                                        // exit point
-                     0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,                                      // axes
-                     k, k, k,                                                                 // scale
-                     0.0f, 0.9f * k, kName_Drift_Speed, 0.0f,                                 // delay, spacing, speeds
-                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f,                                            // minimum speed .. hold
-                     0.0f, 1.0f, 0.0f,                               // brightness: start, maximum, minimum
-                     kName_Fade_In_Rate, kName_Fade_Out_Rate,        // fade rates
-                     kName_Hold_Seconds, 0.0f,                       // fade holds
-                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, // spin
-                     r, g, b, 0.0f, 0.0f, 0.0f,                      // colours
-                     0, 0, 0, 0, 0, 1 /* kerned */, 0, 0, &text_id, 1 /* keep z */, 1 /* outline */)) {
+  // Drifts slowly left from the corner, fading in and out, outlined so that it reads over any picture.
+  Text_Spawn_Args a = Text_Spawn_Args::Fading({kName_X, kName_Y, 0.0f}, k, {r, g, b}, 0.0f, kName_Hold_Seconds,
+                                              kName_Fade_In_Rate, kName_Fade_Out_Rate);
+  a.group = MUSIC_TEXT_GROUP;
+  a.target = {-1.0f, 0.0f, 0.0f};
+  a.exit_point = {0.0f, 0.0f, 0.0f};
+  a.speed_in = kName_Drift_Speed;
+  a.arrive_distance = 0.0f;
+  a.move_wait = 0.0f;
+  a.centred = 0;
+  a.keep_z = a.outline = 1;
+  if (!D3DText.Spawn(name.c_str(), a, &text_id)) {
     D3DError_Log.Error_Printf("Music::Display_Current_Track - Text.Spawn FAILED");
     return 0;
   }

@@ -7,6 +7,7 @@
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/game_state.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "world/aliens_internal.h"
 #include "world/level_view.h"
@@ -35,14 +36,8 @@ int Aliens::Enqueue_Alien(const Alien_Record &record, Alien_Record **made) {
     return 0;
   }
   Alien_Record *a = new (block) Alien_Record(record);
-  a->next = nullptr;
-  a->prev = tail;
   a->born_in_walk = walking;
-  if (tail)
-    tail->next = a;
-  else
-    head = a;
-  tail = a;
+  List_Link_Tail(head, tail, a);
   count += 1;
   if (a->boss) bosses += 1;
   // Counted here and in Dequeue_Alien alike, so the count cannot drift from the Mambas alive.
@@ -72,14 +67,7 @@ int Aliens::Dequeue_Alien(Alien_Record *a) {
   if (a->boss && bosses > 0) bosses -= 1;
   Remove_Accessories(*a);
   if (a->light_id != -1) D3DLights.Release_Light(a->light_id);
-  if (a->prev)
-    a->prev->next = a->next;
-  else
-    head = a->next;
-  if (a->next)
-    a->next->prev = a->prev;
-  else
-    tail = a->prev;
+  List_Unlink(head, tail, a);
   a->~Alien_Record();
   R3AVuzi.Free(a, sizeof(Alien_Record));
   count -= 1;

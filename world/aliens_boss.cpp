@@ -46,11 +46,6 @@ constexpr float kMamba_Contact = 1.48f;
 constexpr int kMamba_Prize_Every = 25;
 constexpr float kLow_Power = 0.5f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 bool Stats_Showing_Or_Pending() { return D3DStats.showing || D3DStats.pending; }
 
 } // namespace

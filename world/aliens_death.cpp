@@ -29,11 +29,6 @@ constexpr int kGroup_Bonus = 1000;
 constexpr int kQuick_Killer = 6; // kills in quick succession that earn the group's extra prize
 constexpr int kSecret_String = 191;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 bool Player_Killer(int killer) { return killer >= 0 && killer < PLAYER_COUNT; }
 
 int Shown(float points) { return static_cast<int>(points * D3DPlayer.players[0].score_multiplier); }
@@ -124,17 +119,16 @@ int Aliens::Death(Alien_Record &a) {
   const int kind = Bullets::Alien_Bullet_Kind(a.alien_type);
   for (int i = 0; i < pieces; ++i) {
     const float dx = Effect_Spread() * 0.1f, dy = Effect_Spread() * 0.1f, dz = Effect_Spread() * 0.1f;
-    if (!D3DBullets.Spawn(kind, a.killer, 0, size, 0.5f, p.x, p.y, p.z, dx, dy, dz))
-      return Fail("Aliens::Death Spawn FAILED");
+    if (!D3DBullets.Spawn(kind, a.killer, 0, size, 0.5f, p, {dx, dy, dz})) return Fail("Aliens::Death Spawn FAILED");
   }
-  if (!D3DBullets.Spawn(kind, a.killer, 0, size * 2.07f, 0.5f, p.x, p.y, p.z, a.direction.x * 0.01f,
-                        a.direction.y * 0.01f, a.direction.z * 0.01f))
+  if (!D3DBullets.Spawn(kind, a.killer, 0, size * 2.07f, 0.5f, p,
+                        {a.direction.x * 0.01f, a.direction.y * 0.01f, a.direction.z * 0.01f}))
     return Fail("Aliens::Death Spawn FAILED");
 
   // No free light slot only means no flash.
   D3DLights.Flash_Ex(p.x, p.y, p.z - 2.75f, a.tail_ramp, std::rand() % 360, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 0.0f, 0.5f,
                      0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
-  if (a.boss && !D3DBullets.Geometric_Bullet(2, 1, a.killer, 140, 0.75f, p.x, p.y, p.z, 0.25f))
+  if (a.boss && !D3DBullets.Geometric_Bullet(2, BULLET_FLAME, a.killer, 140, 0.75f, p, 0.25f))
     return Fail("Aliens::Death D3DBullets.Geometric_Bullet FAILED");
   if (!Drop_Powerup(a)) return Fail("Aliens::Death Drop Powerup FAILED");
 

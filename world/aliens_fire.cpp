@@ -52,11 +52,6 @@ constexpr int kClass_Chance[6] = {25, 26, 57, 89, 153, 537};
 // The smallest child: about the size of a small map alien, in this game's model scale.
 constexpr float kChild_Min_Scale = 0.0225f / ALIENS_HIT_SCALE;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 const Player_Record &Player_One() { return D3DPlayer.players[0]; }
 
 bool Valid_Player(int player) { return player >= 0 && player < PLAYER_COUNT; }
@@ -65,9 +60,7 @@ Vec3 Scaled(const Vec3 &v, float factor) { return Vec3{v.x * factor, v.y * facto
 
 int Shot(const Alien_Record &a, int kind, int colour_index, float size, float strength, const Vec3 &from,
          const Vec3 &direction, const char *failure) {
-  if (!D3DBullets.Spawn(kind, a.id, colour_index, size, strength, from.x, from.y, from.z, direction.x, direction.y,
-                        direction.z))
-    return Fail(failure);
+  if (!D3DBullets.Spawn(kind, a.id, colour_index, size, strength, from, direction)) return Fail(failure);
   return 1;
 }
 

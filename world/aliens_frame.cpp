@@ -579,11 +579,11 @@ int Aliens::Collision(Alien_Record &a, float dt) {
     if (!a.boss) a.energy -= dt * 50.0f;
     if (a.energy >= 0.0f) {
       const Vec3 &at = slot <= 0 ? a.position : a.tail_ring[slot];
-      if (!D3DExplosions.Explode(7, 10, a.tail_ramp, 1.4f, at.x, at.y, at.z)) {
+      if (!D3DExplosions.Explode(EXPLOSION_SPARKS, 10, a.tail_ramp, 1.4f, at)) {
         D3DError_Log.Error_Printf("Aliens::Collisions - Explode FAILED");
         return 0;
       }
-      if (!D3DExplosions.Explode(17, 3, a.tail_ramp, 0.85f, at.x, at.y, at.z)) {
+      if (!D3DExplosions.Explode(EXPLOSION_BURST_GLOW_TRAIL, 3, a.tail_ramp, 0.85f, at)) {
         D3DError_Log.Error_Printf("Aliens::Collision - Explode FAILED");
         return 0;
       }

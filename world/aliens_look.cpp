@@ -34,11 +34,6 @@ constexpr float kTurret_Points = 500.0f;
 constexpr float kTurret_Turn_Rate = 180.0f;
 constexpr float kTurret_Range = 500.0f;
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 float Percent_Of(float s, int base, int spread) {
   return s * static_cast<float>(base + std::rand() % spread) / 100.0f;
 }
@@ -53,7 +48,7 @@ int Ring(const Alien_Record &a, int kind, float size, float spin, const Vec3 &dr
 
 int Explode(const Alien_Record &a, int kind, int count, float s) {
   const Vec3 &p = a.position;
-  if (!D3DExplosions.Explode(kind, count, a.colour_ramp, s * 0.667f, p.x, p.y, p.z))
+  if (!D3DExplosions.Explode(kind, count, a.colour_ramp, s * 0.667f, p))
     return Fail("Aliens::Fancy_Tails- Explode FAILED");
   return 1;
 }
@@ -84,8 +79,8 @@ int Aliens::Fancy_Tails(Alien_Record &a, float dt) {
   if (kind == 0 && (a.avoids_bricks || a.seeks_player)) kind = kBrick_Avoider_Effect;
   const float s = a.scale_vector.x * 30.0f;
   switch (kind) {
-  case 1: return Explode(a, 4, 2, s);
-  case 2: return Explode(a, 0, 2, s);
+  case 1: return Explode(a, EXPLOSION_BURST, 2, s);
+  case 2: return Explode(a, EXPLOSION_RING, 2, s);
   case 3: return Ring(a, 9, s, 220.0f, Vec3{0.0f, 0.0f, -70.0f});
   case 4: return Ring(a, 22, 0.625f * s, 20.0f);
   case 5: return Ring(a, 21, 0.625f * s, 20.0f);
@@ -99,8 +94,8 @@ int Aliens::Fancy_Tails(Alien_Record &a, float dt) {
   case 13: return Ring(a, 12, Percent_Of(s, 20, 55), 10.0f);
   case 14: return Ring(a, 13, Percent_Of(s, 20, 55), 10.0f);
   case 15: return Ring(a, 10, Percent_Of(s, 10, 55), 10.0f) && Ring(a, 13, Percent_Of(s, 20, 55), 10.0f);
-  case 16: return Explode(a, 14, 3, s);
-  case 17: return Explode(a, 0, 4, s) && Ring(a, 7, 0.75f * s, 10.0f);
+  case 16: return Explode(a, EXPLOSION_SLOW_RAINBOW_RING, 3, s);
+  case 17: return Explode(a, EXPLOSION_RING, 4, s) && Ring(a, 7, 0.75f * s, 10.0f);
   case 18: {
     const Vec3 &p = a.position;
     if (!D3DVapours.Spawn(kVapour_Puff, a.scale_now * 0.667f, 14, 23, p.x, p.y, p.z, p.x, p.y, p.z))
@@ -131,11 +126,11 @@ int Aliens::Animate(Alien_Record &a) {
   if (a.behaviour == ALIEN_PARKED) return 1;
   if (a.model == 2) {
     const Vec3 &p = a.position;
-    if (a.direction.y > 0.0f &&
-        !D3DExplosions.Explode(6, 2, kFlame_Ramp, a.contact_size * 0.65f, p.x, p.y - a.contact_size, p.z))
+    if (a.direction.y > 0.0f && !D3DExplosions.Explode(EXPLOSION_SPOUT_DOWN, 2, kFlame_Ramp, a.contact_size * 0.65f,
+                                                       {p.x, p.y - a.contact_size, p.z}))
       return Fail("Alien Animate - Explode  FAILED");
-    if (a.direction.y < 0.0f &&
-        !D3DExplosions.Explode(4, 2, kFlame_Ramp, a.contact_size * 0.65f, p.x, p.y + a.contact_size, p.z))
+    if (a.direction.y < 0.0f && !D3DExplosions.Explode(EXPLOSION_BURST, 2, kFlame_Ramp, a.contact_size * 0.65f,
+                                                       {p.x, p.y + a.contact_size, p.z}))
       return Fail("Alien Animate - Explode  FAILED");
     return 1;
   }

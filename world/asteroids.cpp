@@ -47,11 +47,6 @@ constexpr float kStorm_Text_Seconds = 3.0f;
 constexpr int kStorm_Bonus = 10000;
 constexpr float kAlien_Ram_Reach = 0.5f; // squared
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 float Spin_Rate() { return (static_cast<float>(std::rand() % 500) * 0.1f - 25.0f) * 4.0f; }
 
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
@@ -293,8 +288,7 @@ int Asteroids::Frame_Move(Gpu_Device *, float frame_time) {
     if (!Bounce(*a)) return 0;
     if (!Collision(*a, frame_time)) return 0;
     if (a->model == ASTEROID_SHRINKING_ROCK) {
-      if (!D3DExplosions.Explode(7, 1, a->colour_ramp, a->size * 2.0f, a->position.x, a->position.y, a->position.z))
-        return 0;
+      if (!D3DExplosions.Explode(EXPLOSION_SPARKS, 1, a->colour_ramp, a->size * 2.0f, a->position)) return 0;
       D3DVapours.Spawn(1, a->size * 10.0f, 14, 37, a->position.x, a->position.y, a->position.z, a->position.x,
                        a->position.y, a->position.z - 1.0f);
     }
@@ -391,7 +385,7 @@ int Asteroids::Destroyed(Asteroid_Record &a) {
   if (!D3DSfx.Play(sound, at.x, at.y, at.z)) return 0;
   D3DLights.Flash(at.x, at.y, at.z, 1.0f, 0.7f, 0.3f, 6.0f, 1.5f, 30.0f, 1, 0.05f, 0);
   if (Is_Sphere(a.model) && !Drop(a)) return 0;
-  if (!D3DExplosions.Geometric_Explosion(0, 36, 4.0f, 14, at.x, at.y, at.z, 0.1f))
+  if (!D3DExplosions.Geometric_Explosion(0, EXPLOSION_QUICK_SPARKS, 4.0f, 14, at, 0.1f))
     return Fail("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
   if (!D3DRings.Spawn(31, 0.1f, 17, 77, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
     return Fail("Asteroids::Frame Move - Rings.Spawn FAILED");
@@ -504,15 +498,15 @@ int Asteroids::Collision(Asteroid_Record &a, float frame_time) {
       return Fail("Asteroids::Collision - Confirm_Player_Collision FAILED");
     if (!hit) continue;
     a.ramming = 1;
-    if (!D3DExplosions.Explode(4, 17, 31, 1.5f, contact.x, contact.y, contact.z) ||
-        !D3DExplosions.Explode(17, 10, a.colour_ramp, 0.6f, contact.x, contact.y, contact.z))
+    if (!D3DExplosions.Explode(EXPLOSION_BURST, 17, 31, 1.5f, contact) ||
+        !D3DExplosions.Explode(EXPLOSION_BURST_GLOW_TRAIL, 10, a.colour_ramp, 0.6f, contact))
       return Fail("Asteroids::Collidion - Explode FAILED");
     if (a.energy < p.energy) a.energy = 0.0f;
     if (a.model <= ASTEROID_ROCK_B) {
       if (!D3DPlayer.Damage(p.id, std::max(a.energy, 1.0f))) return Fail("Asteroids::Collision - Player.Damage FAILED");
       if (p.energy > 0.0f &&
-          (!D3DExplosions.Explode(4, 2, 31, 2.0f, p.position.x, p.position.y, p.position.z) ||
-           !D3DExplosions.Explode(21, 2, 31, 0.75f, p.position.x, p.position.y, p.position.z) || !Smoke(a)))
+          (!D3DExplosions.Explode(EXPLOSION_BURST, 2, 31, 2.0f, p.position) ||
+           !D3DExplosions.Explode(EXPLOSION_BURST_DRIFT_TRAIL, 2, 31, 0.75f, p.position) || !Smoke(a)))
         return Fail("Asterodis::Collision - Explosions.Explode FAILED");
     }
     if (a.energy > 0.0f) {
@@ -534,7 +528,7 @@ int Asteroids::Collision(Asteroid_Record &a, float frame_time) {
     a.ramming = 1;
     alien->energy -= a.ram_strength;
     a.energy -= 2.0f * a.ram_strength;
-    if (!D3DExplosions.Explode(2, 10, a.colour_ramp, 1.0f, alien->position.x, alien->position.y, alien->position.z))
+    if (!D3DExplosions.Explode(EXPLOSION_LOWER_FAN, 10, a.colour_ramp, 1.0f, alien->position))
       return Fail("Asteroids::Collision - Explode FAILED");
     break;
   }

@@ -31,15 +31,10 @@ float Distance_Squared(const Vec3 &a, const Vec3 &b) {
 // Retreating aliens and those without steering of their own look further and step harder.
 bool Wide_Eyed(const Alien_Record &a) { return a.behaviour == 0 || a.behaviour == ALIEN_RETREAT; }
 
-int Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return 0;
-}
-
 int Clearing_Shot(Alien_Record &a, float factor) {
   const Vec3 &p = a.position;
   const Vec3 h = D3DBullets.Heading_To_Target(p.x, p.y, p.z);
-  if (!D3DBullets.Spawn(kClearing_Shot, a.id, 0, 0.5f, 1.0f, p.x, p.y, p.z, h.x * factor, h.y * factor, h.z * factor))
+  if (!D3DBullets.Spawn(kClearing_Shot, a.id, 0, 0.5f, 1.0f, p, {h.x * factor, h.y * factor, h.z * factor}))
     return Fail("Avoid::Dodge_Asteroids - D3DBullets.Spawn FAILED");
   a.dodge_shots -= 1;
   a.dodge_cooldown = 1.0f;
@@ -164,7 +159,7 @@ int Avoid::Dodge_Asteroids(Alien_Record &a) {
       Vec3 v = Vec3_Subtract(nearest_mine, a.position);
       R3AVuzi.Normalise_Max_Component(v.x, v.y, v.z);
       const Vec3 &p = a.position;
-      if (!D3DBullets.Spawn(kMine_Shot, a.id, 100, 0.5f, 1.0f, p.x, p.y, p.z, v.x * 0.3f, v.y * 0.3f, v.z * 0.3f))
+      if (!D3DBullets.Spawn(kMine_Shot, a.id, 100, 0.5f, 1.0f, p, {v.x * 0.3f, v.y * 0.3f, v.z * 0.3f}))
         return Fail("Avoid::Dodge_Asteroids - D3DBullets.Spawn FAILED");
     }
   }

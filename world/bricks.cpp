@@ -8,6 +8,7 @@
 #include "graphics/shadow.h"
 #include "player/rewind.h"
 #include "shell/error_log.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "world/force_field.h"
 #include "world/launcher.h"
@@ -121,15 +122,10 @@ int Bricks::Enqueue_Brick(const Brick_Record &brick) {
     return 0;
   }
   int probes = 0;
-  int slot = cursor;
-  for (;;) {
-    slot = (slot + 1) % capacity;
-    probes += 1;
-    if (reservoir[slot].in_use != 1) break;
-    if (probes >= capacity) {
-      D3DError_Log.Error_Printf("Bricks::Enqueue_Brick FULL Reservoir");
-      return 0;
-    }
+  const int slot = Reservoir_Find_Free(reservoir, capacity, (cursor + 1) % capacity, capacity, probes);
+  if (slot < 0) {
+    D3DError_Log.Error_Printf("Bricks::Enqueue_Brick FULL Reservoir");
+    return 0;
   }
   if (probes >= BRICKS_CIRCUIT_BREAKER) {
     D3DError_Log.Log_Printf("circuit breaker %d", probes);
@@ -138,13 +134,7 @@ int Bricks::Enqueue_Brick(const Brick_Record &brick) {
   cursor = slot;
   Brick_Record &b = reservoir[slot];
   b = brick;
-  b.next = nullptr;
-  b.prev = tail;
-  if (tail)
-    tail->next = &b;
-  else
-    head = &b;
-  tail = &b;
+  List_Link_Tail(head, tail, &b);
   num_bricks += 1;
   return 1;
 }
@@ -189,15 +179,7 @@ int Bricks::Dequeue_Brick(Brick_Record *brick) {
   if (brick->light_slot != -1) D3DLights.Release_Light(brick->light_slot);
   brick->light_slot = -1;
   brick->in_use = 0;
-  if (brick->prev)
-    brick->prev->next = brick->next;
-  else
-    head = brick->next;
-  if (brick->next)
-    brick->next->prev = brick->prev;
-  else
-    tail = brick->prev;
-  brick->next = brick->prev = nullptr;
+  List_Unlink(head, tail, brick);
   for (Brick_Record *b = head; b; b = b->next)
     if (b->attached == brick) b->attached = nullptr;
   if (num_bricks > 0) num_bricks -= 1;

@@ -328,8 +328,7 @@ int Bricks::Flame_Thrower(Brick_Record &b, float dt) {
   const Shot &shot = kShots[parameter];
   bool fire = shot.kind >= 0;
   if (parameter == 3 && D3DBullets.hostile_count > 84) fire = false;
-  if (fire &&
-      !D3DBullets.Spawn(shot.kind, b.unique_id, 0, 1.0f, 1.0f, nozzle.x, nozzle.y, nozzle.z, dir.x, dir.y, dir.z)) {
+  if (fire && !D3DBullets.Spawn(shot.kind, b.unique_id, 0, 1.0f, 1.0f, nozzle, dir)) {
     D3DError_Log.Error_Printf("Bricks::Flame_Thrower - D3DBullets.Spawn FAILED");
     return 0;
   }
@@ -352,8 +351,10 @@ int Bricks::Flame_Thrower(Brick_Record &b, float dt) {
 
 int Bricks::Launcher(Brick_Record &b, float dt) {
   const float reach = 6.0f * b.puff_value;
-  if (!D3DExplosions.Spawn(32, 20.0f * b.puff_value, 1, 37, b.position.x + Effect_Spread() * reach,
-                           b.position.y + Effect_Spread() * reach, b.world_min.z - 0.01f, 0.0f, 0.0f, 0.0f)) {
+  // The random draws keep the order they have always been made in, so recorded games play back the same.
+  const float drift_y = Effect_Spread() * reach, drift_x = Effect_Spread() * reach;
+  const Vec3 puff_at{b.position.x + drift_x, b.position.y + drift_y, b.world_min.z - 0.01f};
+  if (!D3DExplosions.Spawn(EXPLOSION_PUFF, 20.0f * b.puff_value, 1, 37, puff_at, {0.0f, 0.0f, 0.0f})) {
     D3DError_Log.Error_Printf("Bricks::Launcher - Explode FAILED");
     return 0;
   }
@@ -362,8 +363,8 @@ int Bricks::Launcher(Brick_Record &b, float dt) {
   if (b.fire_timer >= 0.0f) return 1;
   b.fire_timer = 2.0f;
   const Vec3 at{b.position.x, b.position.y, b.world_min.z - 0.01f};
-  if (!D3DBullets.Spawn(23, b.unique_id, 0, (b.scale.x + b.scale.y) * 10.0f, 1.0f, at.x, at.y, at.z, 0.0f, 0.0f,
-                        -1.0f)) {
+  if (!D3DBullets.Spawn(BULLET_LAUNCHER_POD, b.unique_id, 0, (b.scale.x + b.scale.y) * 10.0f, 1.0f, at,
+                        {0.0f, 0.0f, -1.0f})) {
     D3DError_Log.Error_Printf("Bricks::Launcher Spawn FAILED");
     return 0;
   }
@@ -379,7 +380,7 @@ int Bricks::Launcher(Brick_Record &b, float dt) {
 int Bricks::Geyser(Brick_Record &b, float dt) {
   const Geyser_Row row = Geyser_Shot(b.geyser_parameter);
   const Vec3 at{b.position.x, b.position.y, b.world_min.z - 0.01f};
-  if (!D3DExplosions.Spawn(32, 5.5f * b.puff_value, 1, row.puff_kind, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f)) {
+  if (!D3DExplosions.Spawn(EXPLOSION_PUFF, 5.5f * b.puff_value, 1, row.puff_kind, at, {0.0f, 0.0f, 0.0f})) {
     D3DError_Log.Error_Printf("Bricks::Geyser - Explode FAILED");
     return 0;
   }
@@ -391,8 +392,9 @@ int Bricks::Geyser(Brick_Record &b, float dt) {
   float size = (b.scale.x + b.scale.y) * 4.0f;
   if (size < 0.4f) size = 0.4f;
   if (spent) size = 0.2f;
-  if (!D3DBullets.Spawn(row.bullet_kind, b.unique_id, 0, size, 1.0f, at.x, at.y, at.z, Effect_Spread() * 0.25f,
-                        Effect_Spread() * 0.25f, -1.0f)) {
+  // The random draws keep the order they have always been made in, so recorded games play back the same.
+  const float spread_y = Effect_Spread() * 0.25f, spread_x = Effect_Spread() * 0.25f;
+  if (!D3DBullets.Spawn(row.bullet_kind, b.unique_id, 0, size, 1.0f, at, {spread_x, spread_y, -1.0f})) {
     D3DError_Log.Error_Printf("Bricks::Geyser Spawn FAILED");
     return 0;
   }
@@ -419,8 +421,7 @@ int Bricks::Firewheel(Brick_Record &b, float dt) {
   if (parameter != 5) {
     const int puff = parameter == 2 ? 0 : parameter == 3 ? 39 : parameter == 4 ? 2 : 18;
     for (int i = 0; i < 4; ++i)
-      if (!D3DExplosions.Spawn(32, 5.5f * b.puff_value, 1, puff, spoke[i].x, spoke[i].y, spoke[i].z, out[i].x, out[i].y,
-                               out[i].z)) {
+      if (!D3DExplosions.Spawn(EXPLOSION_PUFF, 5.5f * b.puff_value, 1, puff, spoke[i], out[i])) {
         D3DError_Log.Error_Printf("Bricks::Firewheel - Spawn FAILED");
         return 0;
       }
@@ -436,8 +437,8 @@ int Bricks::Firewheel(Brick_Record &b, float dt) {
         D3DError_Log.Error_Printf("Missiles::Lifespan - Rings.Spawn FAILED");
         return 0;
       }
-    } else if (!D3DBullets.Spawn(0, b.unique_id, b.colour_index, (b.scale.x + b.scale.y) * 4.0f, 1.0f, spoke[i].x,
-                                 spoke[i].y, spoke[i].z, out[i].x, out[i].y, out[i].z)) {
+    } else if (!D3DBullets.Spawn(BULLET_LASER, b.unique_id, b.colour_index, (b.scale.x + b.scale.y) * 4.0f, 1.0f,
+                                 spoke[i], out[i])) {
       D3DError_Log.Error_Printf("Bricks::Firewheel Spawn FAILED");
       return 0;
     }

@@ -85,7 +85,7 @@ int Random_Explosion_Sound() { return 3 + std::rand() % 3; }
 int Spark(int kind, const Vec3 &at, float spread, float direction_spread, float size, float strength) {
   const Vec3 p = Add(at, Spread3(spread));
   const Vec3 d = Spread3(direction_spread);
-  return D3DBullets.Spawn(kind, 0, std::rand() % 360, size, strength, p.x, p.y, p.z, d.x, d.y, d.z);
+  return D3DBullets.Spawn(kind, 0, std::rand() % 360, size, strength, p, d);
 }
 
 } // namespace
@@ -218,8 +218,7 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
     }
   }
   if (s.kind == kBomb_Kind) {
-    if (!D3DBullets.Geometric_Bullet(0, kShrapnel_Kind, s.owner, 0, 0.3f, s.position.x, s.position.y, s.position.z,
-                                     1.0f)) {
+    if (!D3DBullets.Geometric_Bullet(0, kShrapnel_Kind, s.owner, 0, 0.3f, s.position, 1.0f)) {
       D3DError_Log.Error_Printf("D3DBricks.Collision D3DBullets.Geometric_Bullet FAILED");
       return 0;
     }
@@ -297,13 +296,13 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
         return 0;
       }
     }
-    if (!D3DExplosions.Explode(4, 1, 31, 0.667f, hit.x, hit.y, hit.z)) {
+    if (!D3DExplosions.Explode(EXPLOSION_BURST, 1, 31, 0.667f, hit)) {
       D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
       return 0;
     }
     s.position = Add(hit, Scale(s.direction, -0.1f));
   }
-  if (!D3DExplosions.Explode(4, 2, 3, 0.667f, s.position.x, s.position.y, s.position.z)) {
+  if (!D3DExplosions.Explode(EXPLOSION_BURST, 2, 3, 0.667f, s.position)) {
     D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
     return 0;
   }
@@ -335,7 +334,7 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
   s.direction.z *= 0.2857143f;
   if (Audible()) {
     if (b.type == kReactor) {
-      if (!D3DExplosions.Explode(22, 1, s.explosion_ramp, 1.0f, s.position.x, s.position.y, s.position.z)) {
+      if (!D3DExplosions.Explode(EXPLOSION_BURST_HAZE_TRAIL, 1, s.explosion_ramp, 1.0f, s.position)) {
         D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
         return 0;
       }
@@ -499,7 +498,7 @@ int Bricks::Missile_Hits(Brick_Record &b, float dt, bool &destroyed) {
       D3DError_Log.Error_Printf("D3DBricks.Collision - D3DSfx.Play(ALIEN_EXPLOSION_SOUND) FAILED");
       return 0;
     }
-    if (!D3DExplosions.Geometric_Explosion(2, 19, 4.0f, 47, m.position.x, m.position.y, m.position.z, 1.0f)) {
+    if (!D3DExplosions.Geometric_Explosion(2, EXPLOSION_RING_SPARK_TRAIL, 4.0f, 47, m.position, 1.0f)) {
       D3DError_Log.Error_Printf("D3DBricks.Collision - D3DExplosions.Geometric_Explosion FAILED");
       return 0;
     }
@@ -604,7 +603,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
   auto star_burst = [&](int count, float step_degrees) {
     for (int k = 0; k < count; ++k) {
       const float a = static_cast<float>(k) * step_degrees * kDegrees;
-      if (!D3DBullets.Spawn(44, b.unique_id, 0, 1.0f, 1.0f, p.x, p.y, p.z, std::sin(a), std::cos(a), 0.0f)) {
+      if (!D3DBullets.Spawn(BULLET_STAR_BURST, b.unique_id, 0, 1.0f, 1.0f, p, {std::sin(a), std::cos(a), 0.0f})) {
         D3DError_Log.Error_Printf("Bricks::Explode - Bullets.Spawn FAILED");
         return false;
       }
@@ -622,8 +621,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
     return shrink() ? 1 : 0;
   case 5:
   case 11:
-    if (!D3DBullets.Geometric_Bullet(0, kShrapnel_Kind, cause, 0, 0.3f, b.position.x, b.position.y, b.position.z,
-                                     1.0f)) {
+    if (!D3DBullets.Geometric_Bullet(0, kShrapnel_Kind, cause, 0, 0.3f, b.position, 1.0f)) {
       D3DError_Log.Error_Printf("D3DBricks.Explode D3DBullets.Geometric_Bullet FAILED");
       return 0;
     }
@@ -641,7 +639,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
     if (!star_burst(6, 60.0f)) return 0;
     D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.75f, 0.0f, 40.0f, 1.955f, 2500.0f, 1, 0.025f, 0);
     D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.451f, 0.761f, 40.0f, 1.955f, 80.0f, 1, 0.05f, 0);
-    if (!D3DExplosions.Geometric_Explosion(0, 15, 4.0f, 37, p.x, p.y, p.z, 0.05f)) {
+    if (!D3DExplosions.Geometric_Explosion(0, EXPLOSION_SLOW_SPARKS, 4.0f, 37, p, 0.05f)) {
       D3DError_Log.Error_Printf("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
       return 0;
     }
@@ -664,7 +662,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
     }
     return 1;
   case kBomb:
-    if (!D3DBullets.Spawn(46, b.unique_id, 300, 2.0f, 1.0f, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f)) {
+    if (!D3DBullets.Spawn(BULLET_HOMING_RING, b.unique_id, 300, 2.0f, 1.0f, p, {0.0f, 0.0f, 0.0f})) {
       D3DError_Log.Error_Printf("Bricks::Explode - Bullets.Spawn FAILED");
       return 0;
     }
@@ -674,7 +672,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
       D3DError_Log.Error_Printf("Bricks::Explode - Shockwave FAILED");
       return 0;
     }
-    if (!D3DExplosions.Geometric_Explosion(2, 19, 4.0f, 47, p.x, p.y, p.z, 0.025f)) {
+    if (!D3DExplosions.Geometric_Explosion(2, EXPLOSION_RING_SPARK_TRAIL, 4.0f, 47, p, 0.025f)) {
       D3DError_Log.Error_Printf("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
       return 0;
     }
@@ -698,7 +696,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
         return 0;
       }
     D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.75f, 0.0f, 40.0f, 1.955f, 2500.0f, 1, 0.025f, 0);
-    if (!D3DBullets.Geometric_Bullet(2, 8, b.unique_id, 0, 1.0f, b.position.x, b.position.y, b.position.z, 1.0f)) {
+    if (!D3DBullets.Geometric_Bullet(2, BULLET_DEPTH_CHARGE, b.unique_id, 0, 1.0f, b.position, 1.0f)) {
       D3DError_Log.Error_Printf("D3DBricks.Explode D3DBullets.Geometric_Bullet FAILED");
       return 0;
     }
@@ -728,14 +726,13 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
     if (!rings(31, 202) || !rings(37, 6)) return 0;
     for (int k = 0; k < 6; ++k) {
       const Vec3 d = Spread3(0.1f);
-      if (!spark(40, 0.25f, 0.15f, 2.5f, 0.0f) ||
-          !D3DBullets.Spawn(34, 0, 0, 1.0f, 0.5f, p.x, p.y, p.z, d.x, d.y, d.z)) {
+      if (!spark(40, 0.25f, 0.15f, 2.5f, 0.0f) || !D3DBullets.Spawn(BULLET_FAST_DEBRIS, 0, 0, 1.0f, 0.5f, p, d)) {
         D3DError_Log.Error_Printf("Bricks::Explode Spawn FAILED");
         return 0;
       }
     }
     if (D3DSettings.record.game_mode != 0 && D3DBullets.hostile_count <= 84 &&
-        !D3DBullets.Geometric_Bullet(2, 5, b.unique_id, 120, 1.0f, b.position.x, b.position.y, b.position.z, 0.0625f)) {
+        !D3DBullets.Geometric_Bullet(2, BULLET_HOMING, b.unique_id, 120, 1.0f, b.position, 0.0625f)) {
       D3DError_Log.Error_Printf("Bricks::Explode D3DBullets.Geometric_Bullet FAILED");
       return 0;
     }
@@ -772,16 +769,13 @@ int Bricks::Countdown_Text(const char *text) {
     countdown_text_live = 0;
     return 1;
   }
-  constexpr float kY = 10.0f, kScale = 1.5f, kForever = 1.0e9f;
+  constexpr float kY = 10.0f, kScale = 1.5f;
   float r = 1.0f, g = 1.0f, b = 1.0f;
   if (!Colour_Map::Map_RGB(14, 45, &r, &g, &b)) return 0;
   if (countdown_text_id != -1) D3DText.Dequeue_Text_Id(countdown_text_id);
   countdown_text_id = -1;
-  if (!D3DText.Spawn(text, -1, 1, 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, 0.0f, kY, 0.0f, 0.0f, kY, 0.0f,
-                     0.0f, kY, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, kScale, kScale, kScale, 0.0f, 0.9f * kScale,
-                     270.0f, 270.0f, 0.0f, 0.01f, 0.0f, -1.0f, kForever, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, kForever, 0.0f,
-                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 1, 0,
-                     &countdown_text_id, 0, 0))
+  if (!D3DText.Spawn(text, Text_Spawn_Args::Standing({0.0f, kY, 0.0f}, kScale, {r, g, b}, TEXT_GROW_RATE),
+                     &countdown_text_id))
     return 0;
   countdown_text_live = 1;
   return 1;

@@ -6,7 +6,7 @@
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/error_log.h"
-#include "shell/linked_list.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "sound/sfx.h"
 #include "world/bricks.h"
@@ -20,12 +20,9 @@ Force_Field D3DForce_Field;
 
 namespace {
 
-constexpr float kBeam_End = 0.75f; // squared
+using Pool = Reservoir<Force_Field_Record, FORCE_FIELD_POOL>;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
+constexpr float kBeam_End = 0.75f; // squared
 
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -56,28 +53,20 @@ int Force_Field::Cleanup() {
 
 int Force_Field::Enqueue_Force_Field(const Force_Field_Record &record) {
   if (!pool) return Fail("Force_Fields::Enqueue_Force_Field(): NULL Force_Field");
-  int slot = cursor, probes = 0;
-  for (;;) {
-    slot = (slot + 1) % FORCE_FIELD_POOL;
-    ++probes;
-    if (pool[slot].in_use != 1) break;
-    if (probes >= FORCE_FIELD_POOL) return 1;
-  }
+  int probes = 0;
+  Force_Field_Record *slot = Pool::Find_Free_After(pool, cursor, probes);
+  if (!slot) return 1;
   if (probes > 10) D3DError_Log.Log_Printf("Force_Fields::Enqueue_Force_Field circuit breaker %d", probes);
-  cursor = slot;
-  Force_Field_Record &f = pool[slot];
-  f = record;
-  List_Link_Tail(head, tail, &f);
+  Pool::Take(*slot, record, head, tail);
   count += 1;
   return 1;
 }
 
 int Force_Field::Dequeue_Force_Field(Force_Field_Record *f) {
   if (!f) return Fail("Force_Fields::Dequeue_Force_Field NULL Force_Field");
-  f->in_use = 0;
   if (f->light_slot != -1) D3DLights.Release_Light(f->light_slot);
   f->light_slot = -1;
-  List_Unlink(head, tail, f);
+  Pool::Give_Back(f, head, tail);
   if (count > 0) count -= 1;
   // One emitter alone closes no fence.
   if (count == 1 && !D3DSfx.Stop_Looping(SFX_FORCE_FIELD))

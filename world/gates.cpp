@@ -1,6 +1,7 @@
 #include "world/gates.h"
 
 #include "shell/error_log.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 
 Gates D3DGates;
@@ -22,14 +23,7 @@ int Gates::Dequeue_Gate(Gate_Record *gate) {
     D3DError_Log.Error_Printf("Gates::Dequeue_Gate NULL gate");
     return 0;
   }
-  if (gate->prev)
-    gate->prev->next = gate->next;
-  else
-    head = gate->next;
-  if (gate->next)
-    gate->next->prev = gate->prev;
-  else
-    tail = gate->prev;
+  List_Unlink(head, tail, gate);
   R3AVuzi.Free(gate, sizeof(Gate_Record));
   if (count > 0) --count;
   return 1;

@@ -27,11 +27,6 @@ constexpr float kPair_Reach = 15.0f; // squared
 constexpr int kMax_Hostile_Missiles = 3;
 constexpr float kMuzzle_Side = 18.0f, kMuzzle_Reach = 23.371f;
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return dx * dx + dy * dy + dz * dz;

@@ -30,7 +30,7 @@ int Bullets_Hit(const Text::Letter_Shape &l, float dt) {
     if (!b->active || b->spent) continue;
     Vec3 at{};
     if (!Strikes(l, b->position, b->direction, b->speed, dt, at)) continue;
-    if (!D3DExplosions.Explode(4, 5, b->explosion_ramp, 2.0f, at.x, at.y, at.z)) return 0;
+    if (!D3DExplosions.Explode(EXPLOSION_BURST, 5, b->explosion_ramp, 2.0f, at)) return 0;
     b->active = 0;
   }
   return 1;

@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/keys.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "sound/loops.h"
 #include "sound/sfx.h"
@@ -32,11 +33,6 @@ constexpr float kSwirl_Spin_Rate = 480.0f; // degrees per second
 constexpr float kSwirl_Fade_Rate = 0.1f;   // brightness per second
 constexpr float kMeltdown_Brightness = 0.11f;
 constexpr int kChallenge_Loop_Set = 8;
-
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
 
 float Towards(float value, float target, float step) {
   return value < target ? std::min(value + step, target) : std::max(value - step, target);
@@ -66,15 +62,7 @@ int Portal::Cleanup() {
 
 int Portal::Dequeue_Portal(Portal_Record *portal) {
   if (!portal) return Fail("Portals::Dequeue_Portal NULL Portal");
-  if (portal->prev)
-    portal->prev->next = portal->next;
-  else
-    head = portal->next;
-  if (portal->next)
-    portal->next->prev = portal->prev;
-  else
-    tail = portal->prev;
-  portal->next = portal->prev = nullptr;
+  List_Unlink(head, tail, portal);
   portal->in_use = 0;
   if (count > 0) --count;
   return 1;

@@ -7,7 +7,7 @@
 #include "graphics/rings.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
-#include "shell/linked_list.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -23,14 +23,11 @@ Reactor D3DReactor;
 
 namespace {
 
+using Pool = Reservoir<Reactor_Record, REACTOR_SLOTS>;
+
 constexpr float kOrbit_Radius = 3.0f;
 constexpr float kOrbit_Rate = 2.5f; // radians per second
 constexpr float kAtom_Life = 20.0f;
-
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
 
 float R() { return Effect_Spread(); }
 
@@ -57,27 +54,18 @@ int Reactor::Cleanup() {
 
 int Reactor::Enqueue_Reactor(const Reactor_Record &record) {
   if (!slots) return Fail("Reactors::Enqueue_Reactor NULL Reactor");
-  int slot = cursor, probes = 0;
-  for (;;) {
-    slot = (slot + 1) % REACTOR_SLOTS;
-    ++probes;
-    if (slots[slot].in_use != 1) break;
-    if (probes >= REACTOR_SLOTS) return 1;
-  }
+  int probes = 0;
+  Reactor_Record *slot = Pool::Find_Free_After(slots, cursor, probes);
+  if (!slot) return 1;
   if (probes > 10) D3DError_Log.Log_Printf("Reactors::Enqueue_Reactor circuit breaker %d", probes);
-  cursor = slot;
-  Reactor_Record &r = slots[slot];
-  r = record;
-  r.in_use = 1;
-  List_Link_Tail(head, tail, &r);
+  Pool::Take(*slot, record, head, tail);
   count += 1;
   return 1;
 }
 
 int Reactor::Dequeue_Reactor(Reactor_Record *r) {
   if (!r) return Fail("Reactors::Dequeue_Reactor NULL Reactor");
-  r->in_use = 0;
-  List_Unlink(head, tail, r);
+  Pool::Give_Back(r, head, tail);
   if (count > 0) count -= 1;
   return 1;
 }

@@ -17,7 +17,7 @@
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
-#include "shell/linked_list.h"
+#include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -35,6 +35,8 @@ Turret D3DTurret;
 Fixture_Shots D3DFixture_Shots;
 
 namespace {
+
+using Pool = Reservoir<Turret_Record, TURRET_RESERVOIR>;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegrees = kPi / 180.0f;
@@ -71,11 +73,6 @@ constexpr Turret_Type kTypes[TURRET_TYPES] = {
     {23, 2.5f, 350.0f, SHOT_BULLET, SFX_FIRE_BALL, true, 8.0f},     // fire ball
 };
 
-bool Fail(const char *text) {
-  D3DError_Log.Error_Printf("%s", text);
-  return false;
-}
-
 float Random_Signed() { return Effect_Spread(); }
 
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
@@ -108,12 +105,12 @@ bool Attract_Play_Proper() { return D3DPlayer.Attract_Play(); }
 // ---------------------------------------------------------------- shots
 
 int Fixture_Bullet(int kind, int owner, int colour_index, float size, float strength, const Vec3 &at, const Vec3 &d) {
-  return D3DBullets.Spawn(kind, owner, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+  return D3DBullets.Spawn(kind, owner, colour_index, size, strength, at, d);
 }
 
 int Fixture_Homing(int kind, int owner, int target_id, int colour_index, float size, float strength, const Vec3 &at,
                    const Vec3 &d) {
-  return D3DBullets.Spawn_Homing(kind, owner, target_id, colour_index, size, strength, at.x, at.y, at.z, d.x, d.y, d.z);
+  return D3DBullets.Spawn_Homing(kind, owner, target_id, colour_index, size, strength, at, d);
 }
 
 int Fixture_Missile(int type, int owner, float scale, const Vec3 &at, const Vec3 &d) {
@@ -226,18 +223,12 @@ int Turret::Cleanup() {
 
 int Turret::Enqueue_Turret(const Turret_Record &record) {
   if (!reservoir) return Fail("Turrets::Enqueue_Turret NULL reservoir");
-  int slot = cursor, probes = 0;
-  for (;;) {
-    slot = (slot + 1) % TURRET_RESERVOIR;
-    if (reservoir[slot].in_use != 1) break;
-    if (++probes >= TURRET_RESERVOIR) return 1;
-  }
-  if (probes > 10) D3DError_Log.Log_Printf("circuit breaker %d", probes);
-  cursor = slot;
-  Turret_Record &t = reservoir[slot];
-  t = record;
-  t.in_use = 1;
-  List_Link_Tail(head, tail, &t);
+  int probes = 0;
+  Turret_Record *slot = Pool::Find_Free_After(reservoir, cursor, probes);
+  if (!slot) return 1;
+  // The busy slots passed over, not counting the free one.
+  if (probes - 1 > 10) D3DError_Log.Log_Printf("circuit breaker %d", probes - 1);
+  Pool::Take(*slot, record, head, tail);
   count += 1;
   return 1;
 }
@@ -246,8 +237,7 @@ int Turret::Dequeue_Turret(Turret_Record *t) {
   if (!t) return Fail("Turrets::Dequeue_Turret NULL Turret");
   if (t->energy_bar) D3DEnergy_Bars.Remove_Energy_Bar(TURRET_BAR_ID_BASE + t->id);
   t->energy_bar = 0;
-  t->in_use = 0;
-  List_Unlink(head, tail, t);
+  Pool::Give_Back(t, head, tail);
   if (count > 0) count -= 1;
   return 1;
 }
@@ -464,8 +454,7 @@ int Turret::Fire(Turret_Record &t, float dt) {
   }
   if (k.muzzle_flash) {
     const Vec3 drift = Vec3_Scale(direction, 0.01f);
-    if (!D3DExplosions.Spawn(11, t.scale.x * 2.5f, 6, std::rand() % 360, muzzle.x, muzzle.y, muzzle.z, drift.x, drift.y,
-                             drift.z))
+    if (!D3DExplosions.Spawn(EXPLOSION_SWIRL, t.scale.x * 2.5f, 6, std::rand() % 360, muzzle, drift))
       return Fail("Turret::Fire D3DExplosions.Spawn FAILED");
   }
   if (!Attract_Play_Proper() && !D3DSfx.Play(k.sound, t.position.x, t.position.y, t.position.z))

@@ -4,6 +4,7 @@
 #include "shell/error_log.h"
 #include "shell/game_state.h"
 #include "shell/globals.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "world/level_file.h"
 
@@ -34,13 +35,7 @@ int Waypoints::Enqueue_Waypoint(const Waypoint &node) {
     return 0;
   }
   *w = node;
-  w->next = nullptr;
-  w->prev = tail;
-  if (tail)
-    tail->next = w;
-  else
-    head = w;
-  tail = w;
+  List_Link_Tail(head, tail, w);
   node_count += 1;
   return 1;
 }

@@ -8,6 +8,7 @@
 #include "shell/error_log.h"
 #include "shell/game_state.h"
 #include "shell/globals.h"
+#include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "world/bomber.h"
@@ -61,13 +62,7 @@ int Zones::Enqueue_Zone(const Level_Zone &record) {
   }
   node->zone = record;
   node->zone.next_link = node->zone.prev_link = 0;
-  node->next = nullptr;
-  node->prev = tail;
-  if (tail)
-    tail->next = node;
-  else
-    head = node;
-  tail = node;
+  List_Link_Tail(head, tail, node);
   num_zones += 1;
   return 1;
 }
@@ -82,14 +77,7 @@ int Zones::Spawn(const Level_Zone &record) {
 
 int Zones::Dequeue_Zone(Zone_Node *zone) {
   if (!zone) return 0;
-  if (zone->prev)
-    zone->prev->next = zone->next;
-  else
-    head = zone->next;
-  if (zone->next)
-    zone->next->prev = zone->prev;
-  else
-    tail = zone->prev;
+  List_Unlink(head, tail, zone);
   R3AVuzi.Free(zone, sizeof(Zone_Node));
   if (num_zones > 0) num_zones -= 1;
   return 1;

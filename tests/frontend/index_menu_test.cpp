@@ -28,12 +28,13 @@ protected:
   }
   // The music's track-name line, which every menu leaves standing.
   static void Spawn_Music_Line() {
-    ASSERT_EQ(D3DText.Spawn("TRACK", TEXT_GROUP_MUSIC, 1, 0, -1, TEXT_HOLD_MAX, 1, -1, 1, TEXT_SPIN_NONE, -1, 0.0f,
-                            -18.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.4f,
-                            0.4f, 0.4f, 0.0f, 0.36f, 0.0f, 0.0f, 0.0f, 0.01f, 0.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f,
-                            1.0f, 1000.0f, 0.0f, 0.0f, 45.0f, -45.0f, 0.0f, 90.0f, 90.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f,
-                            0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 0, 0, nullptr, 0, 0),
-              1);
+    const Text_Spawn_Args swaying{.group = TEXT_GROUP_MUSIC, .spin_limit = -1, .swing_bounded = 1,
+                                  .start = {0.0f, -18.0f, 0.0f}, .target = {0.0f, 1.0f, 0.0f},
+                                  .scale = {0.4f, 0.4f, 0.4f}, .spacing = 0.36f, .fade_up_rate = 1.0f,
+                                  .fade_down_rate = 1.0f, .fade_hold_max = 1000.0f, .spin_max = 45.0f, .spin_min = -45.0f,
+                                  .spin_up_rate = 90.0f, .spin_down_rate = 90.0f, .spin_pause_max = 0.5f,
+                                  .spin_pause_min = 0.5f};
+    ASSERT_EQ(D3DText.Spawn("TRACK", swaying), 1);
   }
   // One game frame of the menu and the texts, with the keyboard as given.
   void Frame(int key_down = -1) {

@@ -123,19 +123,22 @@ TEST_F(Effects_Image, EveryKindShowsAMomentAfterItsBurstAndIsGoneWhenItHasDied) 
   };
   std::vector<Panel> panels;
   for (int kind = 0; kind < EXPLOSION_KIND_COUNT; ++kind)
-    panels.push_back(
-        {"kind " + std::to_string(kind), [kind] { ASSERT_EQ(D3DExplosions.Explode(kind, 12, 5, 3.0f, 0, 0, 0), 1); }});
+    panels.push_back({"kind " + std::to_string(kind), [kind] {
+                        ASSERT_EQ(D3DExplosions.Explode(kind, 12, 5, 3.0f, {0, 0, 0}), 1);
+                      }});
   // Blasts as the game puts them together: an alien's death, a pickup collected, a ship lost.
   panels.push_back({"alien death", [] {
-                      ASSERT_EQ(D3DExplosions.Explode(7, 10, 3, 1.4f, 0, 0, 0), 1);
-                      ASSERT_EQ(D3DExplosions.Explode(17, 3, 3, 0.85f, 0, 0, 0), 1);
+                      ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_SPARKS, 10, 3, 1.4f, {0, 0, 0}), 1);
+                      ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST_GLOW_TRAIL, 3, 3, 0.85f, {0, 0, 0}), 1);
                       ASSERT_EQ(D3DRings.Spawn(29, 0.1f, 17, 58, 0, 0, 0, 0, 0, 0), 1);
                     }});
-  panels.push_back({"pickup", [] { ASSERT_EQ(D3DExplosions.Explode(3, 7, 5, 2.0f, 0, 0, 0), 1); }});
+  panels.push_back({"pickup", [] {
+                      ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_RAINBOW_RING, 7, 5, 2.0f, {0, 0, 0}), 1);
+                    }});
   panels.push_back({"ship lost", [] {
                       ASSERT_EQ(D3DRings.Spawn(37, 1.0f, 17, 46, 0, 0, 0, 0, 0, 0), 1);
-                      ASSERT_EQ(D3DExplosions.Explode(4, 40, 3, 3.0f, 0, 0, 0), 1);
-                      ASSERT_EQ(D3DExplosions.Explode(16, 3, 3, 2.0f, 0, 0, 0), 1);
+                      ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST, 40, 3, 3.0f, {0, 0, 0}), 1);
+                      ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST_SMOKE_TRAIL, 3, 3, 2.0f, {0, 0, 0}), 1);
                     }});
 
   std::vector<std::vector<std::uint8_t>> shots;

@@ -26,7 +26,7 @@ protected:
   // Fills the pool with kind-0 particles that stay still and never shrink away.
   static void Fill(int count) {
     for (int i = 0; i < count; ++i)
-      ASSERT_EQ(D3DExplosions.Spawn(0, 5.0f, 1, 0, 0, 0, 0, 0, 0, 0), 1);
+      ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_RING, 5.0f, 1, 0, {0, 0, 0}, {0, 0, 0}), 1);
   }
 };
 
@@ -92,7 +92,7 @@ TEST_F(Explosions_Test, EachKindBurstsMovesShrinksAndDrawsAsItsRowSays) {
   for (const Row &r : rows) {
     SCOPED_TRACE(r.kind);
     D3DExplosions.Dequeue_All();
-    ASSERT_EQ(D3DExplosions.Explode(r.kind, 8, 5, 2.0f, at.x, at.y, at.z), 1);
+    ASSERT_EQ(D3DExplosions.Explode(r.kind, 8, 5, 2.0f, at), 1);
     std::vector<Explosion_Record *> burst = Live();
     ASSERT_EQ(burst.size(), 8u);
     std::vector<Vec3> start;
@@ -137,11 +137,11 @@ TEST_F(Explosions_Test, EachKindBurstsMovesShrinksAndDrawsAsItsRowSays) {
 }
 
 TEST_F(Explosions_Test, BurstColoursRunRoundTheRampAndASingleSparkTakesAnEarlyOne) {
-  ASSERT_EQ(D3DExplosions.Explode(4, 0, 5, 1.0f, 0, 0, 0), 1);
-  ASSERT_EQ(D3DExplosions.Explode(4, -3, 5, 1.0f, 0, 0, 0), 1);
+  ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST, 0, 5, 1.0f, {0, 0, 0}), 1);
+  ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST, -3, 5, 1.0f, {0, 0, 0}), 1);
   EXPECT_EQ(D3DExplosions.num_explosions, 0);
 
-  ASSERT_EQ(D3DExplosions.Explode(4, 6, 5, 0.0f, 0, 0, 0), 1);
+  ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST, 6, 5, 0.0f, {0, 0, 0}), 1);
   std::vector<Explosion_Record *> burst = Live();
   ASSERT_EQ(burst.size(), 6u);
   for (int i = 0; i < 6; ++i) {
@@ -151,12 +151,12 @@ TEST_F(Explosions_Test, BurstColoursRunRoundTheRampAndASingleSparkTakesAnEarlyOn
   }
   for (int n = 0; n < 50; ++n) {
     D3DExplosions.Dequeue_All();
-    ASSERT_EQ(D3DExplosions.Explode(4, 1, 5, 1.0f, 0, 0, 0), 1);
+    ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST, 1, 5, 1.0f, {0, 0, 0}), 1);
     ASSERT_EQ(D3DExplosions.num_explosions, 1);
     EXPECT_LT(D3DExplosions.head->colour_index, 40);
   }
   // Kind 37 keeps its own colour whatever the caller asks.
-  ASSERT_EQ(D3DExplosions.Spawn(37, 1.0f, 3, 7, 0, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_FINALE_SPARK, 1.0f, 3, 7, {0, 0, 0}, {0, 0, 0}), 1);
   EXPECT_EQ(Ramp_Of(D3DExplosions.tail->colour[0]), 14);
   EXPECT_EQ(Colour_Index_Of(D3DExplosions.tail->colour[1]), 180);
 }
@@ -182,15 +182,15 @@ TEST_F(Explosions_Test, LoadRefusalsSpawnNothingAndStillSucceed) {
     Fill(c.live);
     R3AVuzi.frames_per_second = c.fps;
     D3DGlobals.paused = c.paused;
-    EXPECT_EQ(D3DExplosions.Explode(2, 10, 1, 1.0f, 0, 0, 0), 1);
+    EXPECT_EQ(D3DExplosions.Explode(EXPLOSION_LOWER_FAN, 10, 1, 1.0f, {0, 0, 0}), 1);
     EXPECT_EQ(D3DExplosions.num_explosions, c.live + (c.kind_2_spawns ? 10 : 0));
-    EXPECT_EQ(D3DExplosions.Explode(0, 10, 1, 1.0f, 0, 0, 0), 1);
+    EXPECT_EQ(D3DExplosions.Explode(EXPLOSION_RING, 10, 1, 1.0f, {0, 0, 0}), 1);
     EXPECT_EQ(D3DExplosions.num_explosions, c.live + (c.kind_2_spawns ? 10 : 0) + (c.kind_0_spawns ? 10 : 0));
     D3DGlobals.paused = 0;
   }
   D3DExplosions.Dequeue_All();
-  EXPECT_EQ(D3DExplosions.Spawn(4, 0.0f, 1, 0, 0, 0, 0, 0, 0, 0), 1);
-  EXPECT_EQ(D3DExplosions.Spawn(4, -1.0f, 1, 0, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(D3DExplosions.Spawn(EXPLOSION_BURST, 0.0f, 1, 0, {0, 0, 0}, {0, 0, 0}), 1);
+  EXPECT_EQ(D3DExplosions.Spawn(EXPLOSION_BURST, -1.0f, 1, 0, {0, 0, 0}, {0, 0, 0}), 1);
   EXPECT_EQ(D3DExplosions.num_explosions, 0);
   EXPECT_FALSE(Logged("FAILED"));
 }
@@ -203,10 +203,10 @@ TEST_F(Explosions_Test, TheWholePoolServesKindZeroAndALongSearchDropsTheParticle
   // Free a slot far from the cursor: the search gives up after 150 probes rather than walk the pool.
   D3DExplosions.Dequeue_Explosion(&D3DExplosions.reservoir[5000]);
   D3DExplosions.cursor = 0;
-  EXPECT_EQ(D3DExplosions.Spawn(0, 1.0f, 1, 0, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(D3DExplosions.Spawn(EXPLOSION_RING, 1.0f, 1, 0, {0, 0, 0}, {0, 0, 0}), 1);
   EXPECT_EQ(D3DExplosions.num_explosions, EXPLOSION_RESERVOIR_SIZE - 1);
   D3DExplosions.cursor = 4900;
-  EXPECT_EQ(D3DExplosions.Spawn(0, 1.0f, 1, 0, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(D3DExplosions.Spawn(EXPLOSION_RING, 1.0f, 1, 0, {0, 0, 0}, {0, 0, 0}), 1);
   EXPECT_EQ(D3DExplosions.num_explosions, EXPLOSION_RESERVOIR_SIZE);
   EXPECT_EQ(D3DExplosions.reservoir[5000].in_use, 1);
   EXPECT_EQ(D3DExplosions.tail, &D3DExplosions.reservoir[5000]);
@@ -219,16 +219,16 @@ TEST_F(Explosions_Test, TheWholePoolServesKindZeroAndALongSearchDropsTheParticle
 }
 
 TEST_F(Explosions_Test, FaultsAreLoggedAndFail) {
-  EXPECT_EQ(D3DExplosions.Geometric_Explosion(9, 4, 1.0f, 1, 0, 0, 0, 1.0f), 0);
+  EXPECT_EQ(D3DExplosions.Geometric_Explosion(9, EXPLOSION_BURST, 1.0f, 1, {0, 0, 0}, 1.0f), 0);
   EXPECT_TRUE(Logged("Explosion::Geometric_Explosion - INVALID shape 9 expected [0..9]"));
-  EXPECT_EQ(D3DExplosions.Geometric_Explosion(-1, 4, 1.0f, 1, 0, 0, 0, 1.0f), 0);
-  EXPECT_EQ(D3DExplosions.Explode(38, 4, 1, 1.0f, 0, 0, 0), 0);
-  EXPECT_EQ(D3DExplosions.Spawn(-1, 1.0f, 1, 0, 0, 0, 0, 0, 0, 0), 0);
-  EXPECT_EQ(D3DExplosions.Explode(4, 3, 53, 1.0f, 0, 0, 0), 0);
+  EXPECT_EQ(D3DExplosions.Geometric_Explosion(-1, EXPLOSION_BURST, 1.0f, 1, {0, 0, 0}, 1.0f), 0);
+  EXPECT_EQ(D3DExplosions.Explode(38, 4, 1, 1.0f, {0, 0, 0}), 0);
+  EXPECT_EQ(D3DExplosions.Spawn(-1, 1.0f, 1, 0, {0, 0, 0}, {0, 0, 0}), 0);
+  EXPECT_EQ(D3DExplosions.Explode(EXPLOSION_BURST, 3, 53, 1.0f, {0, 0, 0}), 0);
   EXPECT_TRUE(Logged("Explosions::Spawn - Map_RGB FAILED"));
   EXPECT_TRUE(Logged("Explosions::Explode - Spawn FAILED"));
   D3DExplosions.cursor = EXPLOSION_RESERVOIR_SIZE;
-  EXPECT_EQ(D3DExplosions.Spawn(4, 1.0f, 1, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(D3DExplosions.Spawn(EXPLOSION_BURST, 1.0f, 1, 0, {0, 0, 0}, {0, 0, 0}), 0);
   EXPECT_TRUE(Logged("Explosions::Enqueue_Explosion INVALID Reservoir Position 10000 Num_Explosions 0"));
   EXPECT_EQ(D3DExplosions.Dequeue_Explosion(nullptr), 0);
   EXPECT_TRUE(Logged("Explosions::Dequeue_Explosion NULL explosion"));
@@ -237,7 +237,7 @@ TEST_F(Explosions_Test, FaultsAreLoggedAndFail) {
 
 TEST_F(Explosions_Test, ShapedBurstsFlyOutAlongThePointsAndSkipTheCentre) {
   const float points[] = {0, 0, 0, 1, 0, 0, 0, 2, 0, 1, -1, 0, 0, 0, 3, 7};
-  ASSERT_EQ(D3DExplosions.Points_Explosion(points, 16, 9, 2.0f, 4, 10, 20, 30, 0.5f), 1);
+  ASSERT_EQ(D3DExplosions.Points_Explosion(points, 16, EXPLOSION_QUICK_BURST, 2.0f, 4, {10, 20, 30}, 0.5f), 1);
   // (1, -1, 0) sums to 0 as well: it is taken for the centre, and the trailing float is no point.
   std::vector<Explosion_Record *> burst = Live();
   ASSERT_EQ(burst.size(), 3u);
@@ -251,11 +251,11 @@ TEST_F(Explosions_Test, ShapedBurstsFlyOutAlongThePointsAndSkipTheCentre) {
     EXPECT_FLOAT_EQ(burst[i]->position.x, 10.0f);
   }
   for (int shape = 0; shape < kNum_Geometric_Shapes; ++shape)
-    EXPECT_EQ(D3DExplosions.Geometric_Explosion(shape, 4, 1.0f, 1, 0, 0, 0, 1.0f), 1) << shape;
+    EXPECT_EQ(D3DExplosions.Geometric_Explosion(shape, EXPLOSION_BURST, 1.0f, 1, {0, 0, 0}, 1.0f), 1) << shape;
 }
 
 TEST_F(Explosions_Test, ParticlesShrinkAwayAndFadeFromTheScreen) {
-  ASSERT_EQ(D3DExplosions.Spawn(0, 0.1f, 1, 0, 0, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_RING, 0.1f, 1, 0, {0, 0, 0}, {0, 0, 0}), 1);
   for (int f = 0; f < 4; ++f) {
     ASSERT_EQ(Frame(0.01f), 1);
     ASSERT_EQ(Queued(QUEUE_BLEND_ONE), 1) << f;
@@ -272,7 +272,7 @@ TEST_F(Explosions_Test, ParticlesShrinkAwayAndFadeFromTheScreen) {
 }
 
 TEST_F(Explosions_Test, TailsTrailThePathInShrinkingAndRainbowSprites) {
-  ASSERT_EQ(D3DExplosions.Spawn(3, 2.0f, 5, 100, 0, 0, 0, 0.1f, 0, 0), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_RAINBOW_RING, 2.0f, 5, 100, {0, 0, 0}, {0.1f, 0, 0}), 1);
   for (int f = 0; f < 3; ++f)
     ASSERT_EQ(Frame(0.01f), 1);
   ASSERT_EQ(Queued(QUEUE_BLEND_ONE), 4);
@@ -311,22 +311,22 @@ TEST_F(Explosions_Test, OffScreenParticlesGoOnlyWhileSomeoneIsPlaying) {
     D3DPlayer.lives_left_counter = c.players;
     D3DPlayer.players[0].autoplaying = c.attract;
     D3DWarp.distance = 100.0f;
-    ASSERT_EQ(D3DExplosions.Spawn(5, 1.0f, 1, 0, 0, c.y, 0, 0, 0, 0), 1);
+    ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_QUICK_FLASH, 1.0f, 1, 0, {0, c.y, 0}, {0, 0, 0}), 1);
     ASSERT_EQ(Frame(0.01f), 1);
     EXPECT_EQ(D3DExplosions.num_explosions, c.kept ? 1 : 0);
   }
   // Kind 12 never goes for being out of view.
   D3DPlayer.players[0].autoplaying = 0;
-  ASSERT_EQ(D3DExplosions.Spawn(12, 1.0f, 1, 0, 0, 500, 0, 0, 0, 0), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_TRAILS, 1.0f, 1, 0, {0, 500, 0}, {0, 0, 0}), 1);
   ASSERT_EQ(Frame(0.01f), 1);
   EXPECT_EQ(D3DExplosions.num_explosions, 1);
 }
 
 TEST_F(Explosions_Test, APausedFrameHoldsEveryParticleButTheMenusOverlaySparks) {
-  ASSERT_EQ(D3DExplosions.Spawn(4, 1.0f, 1, 0, 0, 0, 0, 0.1f, 0, 0), 1);
-  ASSERT_EQ(D3DExplosions.Spawn(34, 1.0f, 1, 0, 0, 0, 0, 0.1f, 0, 0), 1);
-  ASSERT_EQ(D3DExplosions.Spawn(25, 1.0f, 1, 0, 0, 0, 0, 0.1f, 0, 0), 1);
-  ASSERT_EQ(D3DExplosions.Spawn(16, 1.0f, 1, 0, 0, 0, 0, 0.1f, 0, 0), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_BURST, 1.0f, 1, 0, {0, 0, 0}, {0.1f, 0, 0}), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_OVERLAY_SHARDS, 1.0f, 1, 0, {0, 0, 0}, {0.1f, 0, 0}), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_INCENDIARY, 1.0f, 1, 0, {0, 0, 0}, {0.1f, 0, 0}), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_BURST_SMOKE_TRAIL, 1.0f, 1, 0, {0, 0, 0}, {0.1f, 0, 0}), 1);
   D3DGlobals.paused = 1;
   const int rings = D3DRings.num_rings;
   for (int f = 0; f < 10; ++f)
@@ -352,7 +352,7 @@ TEST_F(Explosions_Test, APausedFrameHoldsEveryParticleButTheMenusOverlaySparks) 
 }
 
 TEST_F(Explosions_Test, FancyTailsLeaveRingsAbout45TimesASecond) {
-  ASSERT_EQ(D3DExplosions.Spawn(16, 3.0f, 2, 10, 0, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_BURST_SMOKE_TRAIL, 3.0f, 2, 10, {0, 0, 0}, {0, 0, 0}), 1);
   const Explosion_Record &e = *D3DExplosions.head;
   constexpr float kDt = 1.0f / 85.0f;
   for (int f = 0; f < 85; ++f)
@@ -369,7 +369,7 @@ TEST_F(Explosions_Test, FancyTailsLeaveRingsAbout45TimesASecond) {
 
   // Pattern 0 spawns its small rings every 0.1 s.
   D3DRings.Dequeue_All_Rings();
-  ASSERT_EQ(D3DExplosions.Spawn(19, 3.0f, 2, 10, 0, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_RING_SPARK_TRAIL, 3.0f, 2, 10, {0, 0, 0}, {0, 0, 0}), 1);
   for (int f = 0; f < 85; ++f)
     ASSERT_EQ(Frame(kDt), 1);
   EXPECT_GE(D3DRings.kind_count[8], 9);
@@ -377,7 +377,7 @@ TEST_F(Explosions_Test, FancyTailsLeaveRingsAbout45TimesASecond) {
 }
 
 TEST_F(Explosions_Test, AnIncendiaryDropsEmbersForTenSeconds) {
-  ASSERT_EQ(D3DExplosions.Spawn(25, 100.0f, 6, 0, 0, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_INCENDIARY, 100.0f, 6, 0, {0, 0, 0}, {0, 0, 0}), 1);
   Explosion_Record &e = *D3DExplosions.head;
   e.shrink_rate = 0.0f; // outlive the burning
   int frames = 0;
@@ -398,8 +398,8 @@ TEST_F(Explosions_Test, AnIncendiaryDropsEmbersForTenSeconds) {
 TEST_F(Explosions_Test, GravityPullsTheFallingKindsDeeperFasterAndFaster) {
   D3DExplosions.finale_gravity = 4.0f;
   for (int kind : {32, 33, 35, 37})
-    ASSERT_EQ(D3DExplosions.Spawn(kind, 50.0f, 1, 0, 0, 0, 0, 0, 0, 0), 1);
-  ASSERT_EQ(D3DExplosions.Spawn(5, 50.0f, 1, 0, 0, 0, 0, 0, 0, 0), 1);
+    ASSERT_EQ(D3DExplosions.Spawn(kind, 50.0f, 1, 0, {0, 0, 0}, {0, 0, 0}), 1);
+  ASSERT_EQ(D3DExplosions.Spawn(EXPLOSION_QUICK_FLASH, 50.0f, 1, 0, {0, 0, 0}, {0, 0, 0}), 1);
   for (int f = 0; f < 20; ++f)
     ASSERT_EQ(Frame(0.05f), 1);
   // vz gains age^2 x g x dt each frame: 0.05^3 x g x (1 + 4 + ... + 400).

@@ -29,22 +29,26 @@ struct Spawn_Options {
 
 // A plain overlay text, lit from the start and holding still unless given a speed.
 int Spawn(const char *s, const Spawn_Options &o = {}, int *id = nullptr) {
-  return D3DText.Spawn(s, o.group, 1, o.mode, -1, o.fade_mode, o.fade_cycles, -1, 1, o.spin_state, -1, o.x, o.y, 0.0f,
-                       0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, o.scale, o.scale,
-                       o.scale, o.delay, 0.9f * o.scale, o.speed, o.speed, 0.0f, 0.01f, o.char_delay, -1.0f, 0.0f, 1.0f,
-                       1.0f, 0.0f, 1.0f, o.fade_down_rate, o.fade_hold_max, 0.0f, 0.0f, 45.0f, -45.0f, 0.0f, 90.0f,
-                       90.0f, 0.5f, 0.5f, 1.0f, 0.5f, 0.25f, 0.2f, 0.2f, 0.2f, o.mesh_letters, o.centred, 0, 0, 0,
-                       o.kerned, 0, 0, id, 0, 0);
+  Text_Spawn_Args a{.group = o.group, .mode = o.mode, .fade_mode = o.fade_mode, .fade_cycles = o.fade_cycles,
+                    .spin_limit = -1, .swing_bounded = 1, .spin_state = o.spin_state, .start = {o.x, o.y, 0.0f},
+                    .target = {0.0f, 1.0f, 0.0f}, .delay = o.delay, .speed_in = o.speed, .speed_out = o.speed,
+                    .char_delay = o.char_delay, .fade_up_rate = 1.0f, .fade_down_rate = o.fade_down_rate,
+                    .fade_hold_max = o.fade_hold_max, .spin_max = 45.0f, .spin_min = -45.0f, .spin_up_rate = 90.0f,
+                    .spin_down_rate = 90.0f, .spin_pause_max = 0.5f, .spin_pause_min = 0.5f,
+                    .colour = {1.0f, 0.5f, 0.25f}, .colour_2 = {0.2f, 0.2f, 0.2f}, .mesh_letters = o.mesh_letters,
+                    .centred = o.centred, .kerned = o.kerned};
+  a.Sized(o.scale);
+  return D3DText.Spawn(s, a, id);
 }
 
 // A text that flies from start to target, holds there, then leaves for the exit point.
 int Spawn_Flying(const char *s, Vec3 start, Vec3 target, Vec3 exit, float hold, int mode, float arrive_distance,
                  float speed_in = 10.0f, float speed_out = 10.0f) {
-  return D3DText.Spawn(s, -1, 1, mode, -1, TEXT_HOLD_MAX, 1, -1, 1, TEXT_SPIN_NONE, -1, start.x, start.y, start.z,
-                       target.x, target.y, target.z, exit.x, exit.y, exit.z, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
-                       1.0f, 1.0f, 0.0f, 0.9f, speed_in, speed_out, 0.0f, arrive_distance, 0.0f, -1.0f, hold, 1.0f,
-                       1.0f, 0.0f, 0.0f, 0.0f, 1000.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
-                       1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 1, 0, nullptr, 0, 0);
+  const Text_Spawn_Args a{.mode = mode, .spin_limit = -1, .swing_bounded = 1, .start = start, .target = target,
+                          .exit_point = exit, .speed_in = speed_in, .speed_out = speed_out,
+                          .arrive_distance = arrive_distance, .hold_time = hold, .fade_hold_max = 1000.0f,
+                          .target_motion = 1};
+  return D3DText.Spawn(s, a);
 }
 
 class Text_Test : public Graphics_Test {

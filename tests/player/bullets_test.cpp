@@ -167,9 +167,7 @@ protected:
   static Bullet_Record *Spawn(int kind, int owner, Vec3 at = {0, 0, 0}, Vec3 direction = {0, 0.45f, 0},
                               float factor = 1.0f, int colour_index = 10, float size = 1.0f) {
     Bullet_Record *b = nullptr;
-    EXPECT_EQ(D3DBullets.Spawn(kind, owner, colour_index, size, factor, at.x, at.y, at.z, direction.x, direction.y,
-                               direction.z, &b),
-              1);
+    EXPECT_EQ(D3DBullets.Spawn(kind, owner, colour_index, size, factor, at, direction, &b), 1);
     return b;
   }
   static int Frames(int n) {
@@ -404,7 +402,7 @@ TEST_F(Bullets_Test, A_Reservoir_That_Disagrees_With_Its_Count_Is_Cleared_Outsid
   for (int i = 0; i < BULLET_RESERVOIR_SIZE; ++i)
     ASSERT_NE(Spawn(12, 500), nullptr);
   D3DBullets.count = BULLET_RESERVOIR_SIZE - 1;
-  ASSERT_EQ(D3DBullets.Spawn(2, 500, 0, 1.0f, 1.0f, 0, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(D3DBullets.Spawn(2, 500, 0, 1.0f, 1.0f, {0, 0, 0}, {0, 0, 0}), 1);
   EXPECT_EQ(D3DBullets.count, 0);
   EXPECT_EQ(D3DBullets.head, nullptr);
   EXPECT_EQ(D3DBullets.circuit_breaker_clears, 1);
@@ -601,14 +599,14 @@ TEST_F(Bullets_Test, Pressing_Fire_Detonates_The_Players_Bombs) {
 
 TEST_F(Bullets_Test, A_Shaped_Burst_Skips_Centre_Points_And_Partial_Triples) {
   const float points[] = {0, 5, 0, 1, -1, 0, 0, 0, 1, 2, 2};
-  ASSERT_EQ(D3DBullets.Spawn_On_Points(points, 11, 20, 0, 358, 0.3f, 1, 2, 3, 2.0f), 1);
+  ASSERT_EQ(D3DBullets.Spawn_On_Points(points, 11, BULLET_SHRAPNEL, 0, 358, 0.3f, {1, 2, 3}, 2.0f), 1);
   ASSERT_EQ(D3DBullets.count, 2);
   EXPECT_FLOAT_EQ(D3DBullets.head->direction.y, 10.0f);
   EXPECT_EQ(D3DBullets.head->colour_index, 180); // owner 0's shrapnel card
   EXPECT_FLOAT_EQ(D3DBullets.tail->direction.z, 2.0f);
   EXPECT_TRUE(Heard(71));
-  EXPECT_EQ(D3DBullets.Geometric_Bullet(9, 20, 0, 0, 0.3f, 0, 0, 0, 1.0f), 0);
-  EXPECT_EQ(D3DBullets.Geometric_Bullet(-1, 20, 0, 0, 0.3f, 0, 0, 0, 1.0f), 0);
+  EXPECT_EQ(D3DBullets.Geometric_Bullet(9, BULLET_SHRAPNEL, 0, 0, 0.3f, {0, 0, 0}, 1.0f), 0);
+  EXPECT_EQ(D3DBullets.Geometric_Bullet(-1, BULLET_SHRAPNEL, 0, 0, 0.3f, {0, 0, 0}, 1.0f), 0);
 }
 
 // Who may hit whom: the ships' side and the structures shoot aliens, aliens shoot the ships.
@@ -779,7 +777,7 @@ TEST_F(Bullets_Test, A_Bomb_Blast_Darkens_Nothing_Behind_It) {
   Ship(0, {0, 0, 0});
   Spawn(65, 0, {0, 0, 0}, {0, 1.0f, 0});
   // The ring of flames a blast throws out, and a homing round among them.
-  ASSERT_EQ(D3DBullets.Geometric_Bullet(2, 1, 0, 140, 0.75f, 0.0f, 10.0f, 0.0f, 0.25f), 1);
+  ASSERT_EQ(D3DBullets.Geometric_Bullet(2, BULLET_FLAME, 0, 140, 0.75f, {0.0f, 10.0f, 0.0f}, 0.25f), 1);
   Spawn(5, 0, {0, 5, 0}, {0, 0.3f, 0});
   int alpha_sprites = 0;
   for (int frame = 0; frame < 240; ++frame) {

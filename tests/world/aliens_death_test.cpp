@@ -195,7 +195,7 @@ TEST_F(Aliens_Death_Test, APlayersShotKillsAnAlienInTheRunningGame) {
   Alien_Record *a = Alien(Vec3{0.0f, 10.0f, 0.0f}, ALIEN_RETREAT, POWERUP_FUEL + 2, 1);
   a->energy = 1.0f;
   const double score = D3DPlayer.players[0].score;
-  ASSERT_EQ(D3DBullets.Spawn(BULLET_LASER, 0, 0, 1.0f, 5.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.01f, 0.0f), 1);
+  ASSERT_EQ(D3DBullets.Spawn(BULLET_LASER, 0, 0, 1.0f, 5.0f, {0.0f, 10.0f, 0.0f}, {0.0f, 0.01f, 0.0f}), 1);
   ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kFrame), 1);
   EXPECT_EQ(a->energy, 0.0f);
   EXPECT_EQ(a->killer, 0);

@@ -53,8 +53,11 @@ protected:
 
 TEST_F(Letter_Hits_Test, AShotIntoALetterEndsThereAndOnePassingByFliesOn) {
   Bullet_Record *into = nullptr, *past = nullptr;
-  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, 0.0f, box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &into), 1);
-  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, 40.0f, box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &past), 1);
+  ASSERT_EQ(
+      D3DBullets.Spawn(BULLET_LASER, 0, 0, 0.55f, 1.0f, {0.0f, box_min_.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f}, &into), 1);
+  ASSERT_EQ(
+      D3DBullets.Spawn(BULLET_LASER, 0, 0, 0.55f, 1.0f, {40.0f, box_min_.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f}, &past),
+      1);
   ASSERT_TRUE(into && past);
   const int sparks = D3DExplosions.num_explosions;
   ASSERT_EQ(D3DText.collision_hooks[0](shape_, 0.1f), 1);
@@ -82,15 +85,19 @@ TEST_F(Letter_Hits_Test, ALetterAwayFromTheOriginIsSolidWhereItIsDrawn) {
   } done;
   const float x = 20.0f, y = 30.0f;
   // One mesh letter, lit and still, one record per letter as solid texts are spawned.
-  ASSERT_EQ(D3DText.Spawn("I", -1, 1, 0, -1, TEXT_HOLD_MAX, 1, -1, 1, TEXT_SPIN_NONE, -1, x, y, 0.0f, 0.0f, 1.0f, 0.0f,
-                          0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.9f, 0.0f, 0.0f,
-                          0.0f, 0.01f, 0.001f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1000.0f, 0.0f, 0.0f, 45.0f,
-                          -45.0f, 0.0f, 90.0f, 90.0f, 0.5f, 0.5f, 1.0f, 0.5f, 0.25f, 0.2f, 0.2f, 0.2f, 1, 1, 0, 0, 0, 1,
-                          0, 0, nullptr, 0, 0),
-            1);
+  const Text_Spawn_Args letter{.spin_limit = -1, .swing_bounded = 1, .start = {x, y, 0.0f}, .target = {0.0f, 1.0f, 0.0f},
+                               .char_delay = 0.001f, .fade_up_rate = 1.0f, .fade_down_rate = 1.0f,
+                               .fade_hold_max = 1000.0f, .spin_max = 45.0f, .spin_min = -45.0f, .spin_up_rate = 90.0f,
+                               .spin_down_rate = 90.0f, .spin_pause_max = 0.5f, .spin_pause_min = 0.5f,
+                               .colour = {1.0f, 0.5f, 0.25f}, .colour_2 = {0.2f, 0.2f, 0.2f}, .mesh_letters = 1};
+  ASSERT_EQ(D3DText.Spawn("I", letter), 1);
   Bullet_Record *into = nullptr, *at_origin = nullptr;
-  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, x, y + box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &into), 1);
-  ASSERT_EQ(D3DBullets.Spawn(0, 0, 0, 0.55f, 1.0f, 0.0f, box_min_.y - 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, &at_origin), 1);
+  ASSERT_EQ(
+      D3DBullets.Spawn(BULLET_LASER, 0, 0, 0.55f, 1.0f, {x, y + box_min_.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f}, &into),
+      1);
+  ASSERT_EQ(D3DBullets.Spawn(BULLET_LASER, 0, 0, 0.55f, 1.0f, {0.0f, box_min_.y - 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f},
+                             &at_origin),
+            1);
   ASSERT_TRUE(into && at_origin);
   for (int frame = 0; frame < 3; ++frame) {
     D3DRender.Clear_Queues();
