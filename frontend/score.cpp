@@ -349,7 +349,27 @@ void Score::Format_Right_Aligned(char buffer[10], int value) {
   std::memcpy(buffer + 9 - length, number, static_cast<std::size_t>(length));
 }
 
-int Score::Time_Flies(int, float, float, float) {
-  // The flying clock digits and the "+ seconds" line are 3-D texts.
+int Score::Time_Flies(int seconds, float x, float y, float z) {
+  // The clock as it read before the bonus: a copy of its digits lifts off the display one after another
+  // towards the viewer, uncovering the new time beneath.
+  const int before = std::max(static_cast<int>(D3DStats.level_clock) - seconds, 0);
+  const int minutes = before / 60, rest = before % 60;
+  char minutes_text[16], seconds_text[16], text[40];
+  std::snprintf(minutes_text, sizeof minutes_text, minutes < 10 ? "0%d" : "%d", minutes);
+  std::snprintf(seconds_text, sizeof seconds_text, rest < 10 ? "0%d" : "%d", rest);
+  std::snprintf(text, sizeof text, "%s-%s", minutes_text, seconds_text);
+  if (!D3DText.Spawn(text, -1, kPass_Overlay, 0, -1, TEXT_HOLD_MAX, 1, 0, 0, TEXT_SPIN_NONE, -1, kClock_X, kClock_Y,
+                     0.0f, kClock_X, kClock_Y, 0.0f, kClock_X, kClock_Y, -25.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                     kClock_Scale, kClock_Scale, kClock_Scale, 0.0f, kClock_Step, 10.0f, 10.0f, 0.01f, 0.01f, 0.05f,
+                     0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 0.5f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                     0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0, 1, 1, 0, nullptr, 1, 0))
+    return Fail("Score::Time_Flies - Text.Spawn FAILED");
+  // The bonus itself grows out of the pickup and drifts towards the viewer.
+  std::snprintf(text, sizeof text, "+ %d seconds", seconds);
+  if (!D3DText.Spawn(text, -1, 2, 1, -1, TEXT_FADING_UP, 1, 0, 0, TEXT_SPIN_NONE, -1, x, y, z, x, y, z, x, y, z - 35.0f,
+                     0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.85f, 0.85f, 0.85f, 0.0f, 0.425f, 400.0f, 5.0f, 0.1f, 0.01f,
+                     0.0f, 0.0f, 0.1f, 1.0f, 1.0f, 0.0f, 0.5f, 0.5f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                     0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, 1, 1, 0, nullptr, 1, 0))
+    return Fail("Score::Time_Flies - Text.Spawn FAILED");
   return 1;
 }

@@ -9,9 +9,9 @@
 #include "graphics/render.h"
 #include "graphics/rings.h"
 #include "graphics/vapours.h"
+#include "player/bullets.h"
 #include "player/freeze.h"
 #include "player/player.h"
-#include "player/weapon_links.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
@@ -202,18 +202,21 @@ int Mines::Activation_Countdown(Mine_Record &m, float frame_time) {
 }
 
 int Mines::Bullet_Collision(Mine_Record &m) {
-  const Weapon_Links &links = D3DWeapon_Links;
-  if (!links.live_bullets) return 1;
-  // The copy is taken first, so a bomb's shrapnel spawned here is not caught by this same mine.
-  std::vector<Weapon_Bullet> bullets;
-  links.live_bullets(bullets);
-  for (const Weapon_Bullet &b : bullets) {
-    if (Distance_Squared(b.position, m.position) >= m.size) continue;
-    if (b.kind == kKind_Bomb && !links.geometric_bullet(0, 20, b.owner, 0, 0.3f, b.position, 1.0f))
+  // The shots are listed first, so a bomb's shrapnel spawned here is not caught by this same mine.
+  std::vector<Bullet_Record *> &bullets = bullet_scratch_;
+  bullets.clear();
+  for (Bullet_Record *b = D3DBullets.head; b; b = b->next)
+    if (b->active && Distance_Squared(b->position, m.position) < m.size) bullets.push_back(b);
+  for (Bullet_Record *shot : bullets) {
+    const Bullet_Record &b = *shot;
+    // A shot ended by an earlier one's burst has gone.
+    if (!b.active) continue;
+    if (b.kind == kKind_Bomb &&
+        !D3DBullets.Geometric_Bullet(0, 20, b.owner, 0, 0.3f, b.position.x, b.position.y, b.position.z, 1.0f))
       return Fail("D3DMines.Collision D3DBullets.Geometric_Bullet FAILED");
     const bool was_whole = m.health > 0;
     // The record keeps whole hit points; a shot's strength comes off before the fraction is dropped.
-    m.health = static_cast<std::int32_t>(static_cast<float>(m.health) - b.strength);
+    m.health = static_cast<std::int32_t>(static_cast<float>(m.health) - static_cast<float>(b.strength));
     if (m.health > 0) {
       if (!D3DExplosions.Explode(2, 10, b.explosion_ramp, std::max(b.size, 0.5f), b.position.x, b.position.y,
                                  b.position.z))
@@ -237,7 +240,7 @@ int Mines::Bullet_Collision(Mine_Record &m) {
       m.countdown = 0.0f;
       m.owner = b.owner;
     }
-    if (links.end_bullet) links.end_bullet(b.record);
+    shot->active = 0;
   }
   return 1;
 }
@@ -282,7 +285,8 @@ int Mines::Collision(Mine_Record &m) {
 int Mines::Explode(Mine_Record &m) {
   const Vec3 &at = m.position;
   if (!D3DSfx.Play(SFX_MINE_EXPLOSION, at.x, at.y, at.z)) return Fail("Mines::Explode - D3DSfx.Play FAILED");
-  if (!D3DWeapon_Links.spawn_bullet(12, m.owner, 0, m.size * 2.0f, m.blast_strength, at, m.velocity))
+  if (!D3DBullets.Spawn(12, m.owner, 0, m.size * 2.0f, m.blast_strength, at.x, at.y, at.z, m.velocity.x, m.velocity.y,
+                        m.velocity.z))
     return Fail("Mines::Explode - Bullet.Spawn FAILED");
   if (!D3DRings.Spawn(31, 0.1f, 17, 305, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
     return Fail("Mines::Explode - Rings.Spawn FAILED");
