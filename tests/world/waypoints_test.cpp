@@ -47,6 +47,27 @@ TEST_F(Waypoints_Test, PathsAreBuiltInOrderWithTheirSwitches) {
   EXPECT_TRUE(Logged("Waypoints::Grab_Path_Point - INVALID path 20"));
 }
 
+TEST_F(Waypoints_Test, TheHighestPointBelowAHeightAndTheNearestNode) {
+  struct Case {
+    int path;
+    float height, y; // y 0 with the zero vector: none
+  };
+  for (const Case &c : {Case{3, 25.0f, 20.0f}, Case{3, 30.5f, 30.0f}, Case{7, 1000.0f, 101.0f}, Case{3, 0.0f, 0.0f},
+                        Case{3, -5.0f, 0.0f}, Case{12, 50.0f, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << "path " << c.path << " below " << c.height);
+    const Vec3 at = D3DWaypoints.Grab_Waypoint_Below(c.path, c.height);
+    EXPECT_FLOAT_EQ(at.y, c.y);
+  }
+  const Waypoint *any = D3DWaypoints.Nearest_Node({0.0f, 99.0f, 0.0f}, -1);
+  ASSERT_NE(any, nullptr);
+  EXPECT_EQ(any->path, 7);
+  EXPECT_EQ(any->order, 0);
+  const Waypoint *own = D3DWaypoints.Nearest_Node({0.0f, 99.0f, 0.0f}, 3);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->order, 3);
+  EXPECT_EQ(D3DWaypoints.Nearest_Node({0.0f, 0.0f, 0.0f}, 12), nullptr);
+}
+
 TEST_F(Waypoints_Test, SwitchFlipsOnlyFourSecondsAfterTheLastArrival) {
   Waypoint &w = D3DWaypoints.path[3][1];
   w.switch_clock = 0.5f;
