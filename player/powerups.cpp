@@ -63,7 +63,7 @@ constexpr float kLife = 15.0f;
 constexpr float kSparkle_Time = 3.0f;
 constexpr int kBullet_Bomb = 65;
 constexpr float kAward_Far = 100000.0f;
-// Pickup messages: letter size, how fast they rise off the anchor, and how far apart in time two of one
+// Pickup messages: letter size, how fast they drift off the anchor, and how far apart in time two of one
 // ship's messages start.
 constexpr float kMessage_Scale = 0.55f, kMessage_Rise = 1.5f, kMessage_Spacing = 0.6f;
 
@@ -630,13 +630,15 @@ int Powerups::Powerup_Message(int player, const char *text, int colour_map, int 
   float r = 1.0f, g = 1.0f, b = 1.0f;
   if (!Colour_Map::Map_RGB(colour_map, colour_index, &r, &g, &b))
     return Fail("Powerups::Powerup_Message - Text.Spawn FAILED");
-  // Messages of one ship leave its anchor a little apart, so a burst of awards reads as a rising column
-  // rather than one blot.
+  // Messages of one ship leave its anchor a little apart, so a burst of awards reads as a column rather
+  // than one blot.
   const float delay = message_wait_[player];
   message_wait_[player] += kMessage_Spacing;
   const float *anchor = &D3DText.powerup_offsets[player * 3];
   const float x = anchor[0] + 0.3f, y = anchor[1], z = anchor[2];
-  if (!D3DText.Spawn(text, -1, 1, 0, -1, TEXT_FADING_UP, 1, 0, 0, TEXT_SPIN_NONE, -1, x, y, z, 0.0f, 1.0f, 0.0f, x,
+  // The anchors sit by the display's edges: a message drifts towards the middle, clear of the score.
+  const float drift = y > 0.0f ? -1.0f : 1.0f;
+  if (!D3DText.Spawn(text, -1, 1, 0, -1, TEXT_FADING_UP, 1, 0, 0, TEXT_SPIN_NONE, -1, x, y, z, 0.0f, drift, 0.0f, x,
                      y, z, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, kMessage_Scale, kMessage_Scale, kMessage_Scale, delay,
                      0.9f * kMessage_Scale, kMessage_Rise, kMessage_Rise, 0.1f, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
                      0.0f, 4.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.6f, 0.6f,

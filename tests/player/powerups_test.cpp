@@ -162,7 +162,8 @@ TEST_F(Powerups_Test, ACollectionShowsItsNameAtTheShipsAnchorAndABurstOfAwardsQu
   EXPECT_FLOAT_EQ(first.position.x, D3DText.powerup_offsets[0] + 0.3f);
   EXPECT_FLOAT_EQ(first.position.y, D3DText.powerup_offsets[1]);
   EXPECT_EQ(first.sprite_pass, 1) << "over the scene, in the display's plane";
-  EXPECT_GT(second.delay, first.delay) << "the second waits for the first to rise";
+  EXPECT_LT(first.direction.y, 0.0f) << "down, away from the score above the anchor";
+  EXPECT_GT(second.delay, first.delay) << "the second waits for the first to move off";
 
   // The low-fuel warning goes through the same line, in its own colours.
   ASSERT_EQ(D3DPowerups.Powerup_Message(1, "FUEL", 41, 179), 1);
