@@ -638,8 +638,8 @@ int Powerups::Powerup_Message(int player, const char *text, int colour_map, int 
   const float x = anchor[0] + 0.3f, y = anchor[1], z = anchor[2];
   // The anchors sit by the display's edges: a message drifts towards the middle, clear of the score.
   const float drift = y > 0.0f ? -1.0f : 1.0f;
-  if (!D3DText.Spawn(text, -1, 1, 0, -1, TEXT_FADING_UP, 1, 0, 0, TEXT_SPIN_NONE, -1, x, y, z, 0.0f, drift, 0.0f, x,
-                     y, z, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, kMessage_Scale, kMessage_Scale, kMessage_Scale, delay,
+  if (!D3DText.Spawn(text, -1, 1, 0, -1, TEXT_FADING_UP, 1, 0, 0, TEXT_SPIN_NONE, -1, x, y, z, 0.0f, drift, 0.0f, x, y,
+                     z, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, kMessage_Scale, kMessage_Scale, kMessage_Scale, delay,
                      0.9f * kMessage_Scale, kMessage_Rise, kMessage_Rise, 0.1f, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
                      0.0f, 4.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, r, g, b, 0.6f, 0.6f,
                      0.6f, 0, 1, 0, 0, 0, 1, 0, 0, nullptr, 1, 0))

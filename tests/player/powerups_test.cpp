@@ -195,8 +195,8 @@ TEST_F(Powerups_Test, RocksSmashPickupsAndAliensTakeThemAlong) {
     int carried;
     std::uint8_t invulnerable;
   };
-  for (const Case &c : {Case{POWERUP_FUEL, 0.85f, 1, 0}, Case{POWERUP_INVULNERABILITY, 0.5f, 1, 1},
-                        Case{POWERUP_FUEL, 0.95f, 0, 0}}) {
+  for (const Case &c :
+       {Case{POWERUP_FUEL, 0.85f, 1, 0}, Case{POWERUP_INVULNERABILITY, 0.5f, 1, 1}, Case{POWERUP_FUEL, 0.95f, 0, 0}}) {
     SCOPED_TRACE(testing::Message() << c.kind << " at " << c.distance);
     ASSERT_EQ(D3DAliens.Dequeue_All_Aliens(), 1);
     ASSERT_EQ(D3DPowerups.Dequeue_All(), 1);
