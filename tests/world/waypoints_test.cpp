@@ -2,6 +2,8 @@
 // aliens and attract play are sent to.
 #include "level_fixture.h"
 
+#include "player/rewind.h"
+
 namespace {
 
 class Waypoints_Test : public Level_Test {
@@ -66,6 +68,26 @@ TEST_F(Waypoints_Test, TheHighestPointBelowAHeightAndTheNearestNode) {
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(own->order, 3);
   EXPECT_EQ(D3DWaypoints.Nearest_Node({0.0f, 0.0f, 0.0f}, 12), nullptr);
+}
+
+TEST_F(Waypoints_Test, ADeathRestartsAtTheLastRestartPointPassedOrWhereTheShipFellWithoutAPath) {
+  ASSERT_EQ(D3DRewind.Set_Restart_Point({4.0f, 57.0f, 0.0f}), 1);
+  EXPECT_FLOAT_EQ(D3DRewind.Get_Restart_Point().y, 57.0f) << "this level lays no restart path";
+
+  Level_Contents c = Small_Level(1);
+  c.waypoints.clear();
+  for (int i = 0; i < 3; ++i)
+    c.waypoints.push_back(Make_Waypoint(50, i, 40.0f + 100.0f * static_cast<float>(i)));
+  Write_Level(1, c);
+  ASSERT_EQ(D3DWaypoints.Load(1), 1);
+  struct Case {
+    float fell_at, restart_y;
+  };
+  for (const Case &r : {Case{57.0f, 40.0f}, Case{300.0f, 240.0f}, Case{20.0f, 0.0f}}) {
+    ASSERT_EQ(D3DRewind.Set_Restart_Point({4.0f, r.fell_at, 0.0f}), 1);
+    EXPECT_FLOAT_EQ(D3DRewind.Get_Restart_Point().y, r.restart_y) << "fell at " << r.fell_at;
+  }
+  ASSERT_EQ(D3DRewind.Reset(), 1);
 }
 
 TEST_F(Waypoints_Test, SwitchFlipsOnlyFourSecondsAfterTheLastArrival) {
