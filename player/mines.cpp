@@ -1,5 +1,6 @@
 #include "player/mines.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/explosions.h"
@@ -81,8 +82,8 @@ int Mines::Spawn(int type, int owner, float size, float x, float y, float z, flo
     m.health = 1;
     m.points = 1000.0f;
   }
-  m.mesh_number = MINE_MESH_0;
-  if (!D3DMesh.Get_Bounding_Box(MINE_MESH_0, &m.mesh_box_min, &m.mesh_box_max))
+  m.mesh_number = MESH_MINE_MESH_0;
+  if (!D3DMesh.Get_Bounding_Box(MESH_MINE_MESH_0, &m.mesh_box_min, &m.mesh_box_max))
     return Fail("Mines::Spawn - D3DMesh.Get_Bounding_Box FAILED");
   Construct_Bounding_Box(m);
   m.serial = next_serial_++;

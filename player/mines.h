@@ -10,7 +10,6 @@
 class CD3DFile_Mesh;
 struct Bullet_Record;
 
-constexpr int MINE_MESH_0 = 112;
 constexpr int MINE_LIMIT = 7;
 
 struct Mine_Record {

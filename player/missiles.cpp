@@ -1,6 +1,7 @@
 #include "player/missiles.h"
 
 #include "frontend/stats.h"
+#include "graphics/asset_ids.h"
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
@@ -64,7 +65,7 @@ bool Player_Side(int owner) { return owner >= 0 && owner <= 3; }
 
 bool Stats_Block() { return D3DStats.showing || D3DStats.pending; }
 
-int Explosion_Sound() { return 3 + std::rand() % 3; }
+int Explosion_Sound() { return SFX_ALIEN_EXPLOSION_1 + std::rand() % 3; }
 
 // Takes energy off an alien, never below 0, and pushes it across the screen.
 void Hit_Alien(Alien_Record &a, float damage, const Vec3 &push) {
@@ -131,8 +132,8 @@ int Missiles::Spawn(int type, int owner, float scale, float x, float y, float z,
   m.material.diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
   m.material.specular = {1.0f, 1.0f, 1.0f, 1.0f};
   m.material.power = 20.0f;
-  m.mesh_number = MISSILE_MESH_0;
-  if (!D3DMesh.Get_Bounding_Box(MISSILE_MESH_0, &m.mesh_box_min, &m.mesh_box_max))
+  m.mesh_number = MESH_MISSILE_MESH_0;
+  if (!D3DMesh.Get_Bounding_Box(MESH_MISSILE_MESH_0, &m.mesh_box_min, &m.mesh_box_max))
     return Fail("Missiles::Spawn - D3DMesh.Get_Bounding_Box FAILED");
   // A cube round the model, so that the box stays whole however the missile turns.
   float extent = 0.0f;
@@ -213,9 +214,10 @@ int Missiles::Draw(Missile_Record &m) {
                                   &m.world_box_min, &m.world_box_max, 0, &m.material, 0, 1, 1, nullptr,
                                   D3DGlobals.near_plane, D3DGlobals.far_plane);
   if (D3DSettings.record.shadows)
-    D3DRender.Enqueue_Mesh_Material(MISSILE_SHADOW_MESH, D3DMesh.GetMesh(MISSILE_SHADOW_MESH), &m.world_matrix,
-                                    m.position.x, m.position.y, m.position.z, &m.world_box_min, &m.world_box_max, 0,
-                                    &m.material, 1, 1, 1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
+    D3DRender.Enqueue_Mesh_Material(MESH_MISSILE_MESH_SHADOW, D3DMesh.GetMesh(MESH_MISSILE_MESH_SHADOW),
+                                    &m.world_matrix, m.position.x, m.position.y, m.position.z, &m.world_box_min,
+                                    &m.world_box_max, 0, &m.material, 1, 1, 1, nullptr, D3DGlobals.near_plane,
+                                    D3DGlobals.far_plane);
   return 1;
 }
 

@@ -513,7 +513,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     } else {
       p0.lives += 1;
       last_message = "EXTRA LIFE";
-      if (!Sound(0, 24)) return 0;
+      if (!Sound(0, SFX_EXTRA_LIFE_VOICE)) return 0;
     }
     p0.bombs = 5;
     p0.energy = p0.max_energy;

@@ -2,6 +2,7 @@
 // whose rules are easy to get wrong (streak scores, the fourth extra life, overflowing fuel).
 #include "player/powerups.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -178,8 +179,8 @@ TEST_F(Powerups_Test, ACollectionShowsItsNameAtTheShipsAnchorAndABurstOfAwardsQu
 
 TEST_F(Powerups_Test, RocksSmashPickupsAndAliensTakeThemAlong) {
   Ship().position = {30.0f, 0.0f, 0.0f};
-  ASSERT_EQ(D3DMesh.models[104]->Create(nullptr, MESH_FILE_NAMES[104]), GPU_OK);
-  ASSERT_EQ(D3DMesh.Compute_Bounding_Box(104), 1);
+  ASSERT_EQ(D3DMesh.models[MESH_ASTEROID_MESH_0]->Create(nullptr, MESH_FILE_NAMES[MESH_ASTEROID_MESH_0]), GPU_OK);
+  ASSERT_EQ(D3DMesh.Compute_Bounding_Box(MESH_ASTEROID_MESH_0), 1);
   ASSERT_EQ(D3DAsteroids.Spawn(ASTEROID_ROCK_A, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.05f), 1);
   D3DAsteroids.head->velocity = {0.0f, 0.0f, 0.0f};
   ASSERT_EQ(D3DPowerups.Spawn_Type(POWERUP_FUEL, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);

@@ -3,6 +3,7 @@
 // spawned from the bullets module's live list. Only the weapons' own frames run, so nothing else moves.
 #pragma once
 #include "frontend/stats.h"
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -42,7 +43,8 @@ protected:
     D3DCamera.overhead = 0;
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
-    for (int n : {MISSILE_MESH_0, MINE_MESH_0, 104, 105, 106}) {
+    for (int n :
+         {MESH_MISSILE_MESH_0, MESH_MINE_MESH_0, MESH_ASTEROID_MESH_0, MESH_ASTEROID_MESH_1, MESH_ASTEROID_MESH_2}) {
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
