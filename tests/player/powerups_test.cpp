@@ -35,7 +35,7 @@ protected:
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
-    for (int n : {PLAYER_MESH_0, PLAYER_MESH_1}) {
+    for (int n : {MESH_PLAYER_MESH_0, MESH_PLAYER_MESH_1}) {
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
