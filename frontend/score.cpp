@@ -152,7 +152,8 @@ int Score::Clock() {
     const float x = kClock_X + static_cast<float>(i) * kClock_Step;
     if (text[i] == ':') {
       Sprite(x, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, TEXTURE_LETTER_FULLSTOP);
-      Sprite(x, kClock_Y + kColon_Dot_Rise, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, TEXTURE_LETTER_FULLSTOP);
+      Sprite(x, kClock_Y + kColon_Dot_Rise, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f,
+             TEXTURE_LETTER_FULLSTOP);
       continue;
     }
     Sprite(x, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, text[i] - 17);
@@ -348,7 +349,54 @@ void Score::Format_Right_Aligned(char buffer[10], int value) {
   std::memcpy(buffer + 9 - length, number, static_cast<std::size_t>(length));
 }
 
-int Score::Time_Flies(int, float, float, float) {
-  // The flying clock digits and the "+ seconds" line are 3-D texts.
+int Score::Time_Flies(int seconds, float x, float y, float z) {
+  // The clock as it read before the bonus: a copy of its digits lifts off the display one after another
+  // towards the viewer, uncovering the new time beneath.
+  const int before = std::max(static_cast<int>(D3DStats.level_clock) - seconds, 0);
+  const int minutes = before / 60, rest = before % 60;
+  char minutes_text[16], seconds_text[16], text[40];
+  std::snprintf(minutes_text, sizeof minutes_text, minutes < 10 ? "0%d" : "%d", minutes);
+  std::snprintf(seconds_text, sizeof seconds_text, rest < 10 ? "0%d" : "%d", rest);
+  std::snprintf(text, sizeof text, "%s-%s", minutes_text, seconds_text);
+  if (!D3DText.Spawn(text, Text_Spawn_Args{.sprite_pass = kPass_Overlay,
+                                           .start = {kClock_X, kClock_Y, 0.0f},
+                                           .target = {kClock_X, kClock_Y, 0.0f},
+                                           .exit_point = {kClock_X, kClock_Y, -25.0f},
+                                           .scale = {kClock_Scale, kClock_Scale, kClock_Scale},
+                                           .spacing = kClock_Step,
+                                           .speed_in = 10.0f,
+                                           .speed_out = 10.0f,
+                                           .min_speed = 0.01f,
+                                           .char_delay = 0.05f,
+                                           .move_wait = 0.0f,
+                                           .fade_up_rate = 0.5f,
+                                           .fade_down_rate = 0.5f,
+                                           .fade_hold_max = 5.0f,
+                                           .centred = 0,
+                                           .target_motion = 1,
+                                           .keep_z = 1}))
+    return Fail("Score::Time_Flies - Text.Spawn FAILED");
+  // The bonus itself grows out of the pickup and drifts towards the viewer.
+  std::snprintf(text, sizeof text, "+ %d seconds", seconds);
+  if (!D3DText.Spawn(text, Text_Spawn_Args{.sprite_pass = 2,
+                                           .mode = 1,
+                                           .fade_mode = TEXT_FADING_UP,
+                                           .start = {x, y, z},
+                                           .target = {x, y, z},
+                                           .exit_point = {x, y, z - 35.0f},
+                                           .scale = {0.85f, 0.85f, 0.85f},
+                                           .spacing = 0.425f,
+                                           .speed_in = 400.0f,
+                                           .speed_out = 5.0f,
+                                           .min_speed = 0.1f,
+                                           .move_wait = 0.0f,
+                                           .hold_time = 0.1f,
+                                           .fade_up_rate = 0.5f,
+                                           .fade_down_rate = 0.5f,
+                                           .fade_hold_max = 5.0f,
+                                           .colour = {0.0f, 1.0f, 0.0f},
+                                           .target_motion = 1,
+                                           .keep_z = 1}))
+    return Fail("Score::Time_Flies - Text.Spawn FAILED");
   return 1;
 }

@@ -87,7 +87,8 @@ void Camera::Update_Frustum() {
 }
 
 int Camera::Frame_Move(Gpu_Device *device, float frame_time) {
-  TRACE_METHOD("Camera::Frame_Move");
+  // This one's way-out line has always carried a stray question mark; log readers look for it.
+  TRACE_METHOD_EXIT("Camera::Frame_Move", "?Exit  ");
   Update_Frustum();
   if (view_changed) {
     if (device) device->Set_Transform(GPU_TS_VIEW, view);

@@ -1,5 +1,6 @@
 #include "graphics/debris.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/effect_random.h"
 #include "graphics/render.h"
@@ -73,7 +74,7 @@ void Debris::Random_Dust(Dust &d) const {
   d.speed = static_cast<float>(std::rand() % kMax_Speed) * 0.01f;
   d.rate = Effect_Spread() * 100.0f;
   d.brightness = static_cast<float>(std::rand() % 100) * 0.001f + 0.1f;
-  d.texture = DEBRIS_TEXTURE;
+  d.texture = TEXTURE_DEBRIS_0;
 }
 
 int Debris::Generate_Random_Dust() {

@@ -19,7 +19,6 @@ struct Dust {
 };
 
 constexpr int DEBRIS_MAX = 10000;
-constexpr int DEBRIS_TEXTURE = 27; // "Textures\debris_0.dds"
 
 class Debris {
 public:

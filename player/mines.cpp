@@ -1,5 +1,6 @@
 #include "player/mines.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/explosions.h"
@@ -9,9 +10,9 @@
 #include "graphics/render.h"
 #include "graphics/rings.h"
 #include "graphics/vapours.h"
+#include "player/bullets.h"
 #include "player/freeze.h"
 #include "player/player.h"
-#include "player/weapon_links.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
@@ -76,8 +77,8 @@ int Mines::Spawn(int type, int owner, float size, float x, float y, float z, flo
     m.health = 1;
     m.points = 1000.0f;
   }
-  m.mesh_number = MINE_MESH_0;
-  if (!D3DMesh.Get_Bounding_Box(MINE_MESH_0, &m.mesh_box_min, &m.mesh_box_max))
+  m.mesh_number = MESH_MINE_MESH_0;
+  if (!D3DMesh.Get_Bounding_Box(MESH_MINE_MESH_0, &m.mesh_box_min, &m.mesh_box_max))
     return Fail("Mines::Spawn - D3DMesh.Get_Bounding_Box FAILED");
   Construct_Bounding_Box(m);
   m.serial = next_serial_++;
@@ -197,18 +198,21 @@ int Mines::Activation_Countdown(Mine_Record &m, float frame_time) {
 }
 
 int Mines::Bullet_Collision(Mine_Record &m) {
-  const Weapon_Links &links = D3DWeapon_Links;
-  if (!links.live_bullets) return 1;
-  // The copy is taken first, so a bomb's shrapnel spawned here is not caught by this same mine.
-  std::vector<Weapon_Bullet> bullets;
-  links.live_bullets(bullets);
-  for (const Weapon_Bullet &b : bullets) {
-    if (Distance_Squared(b.position, m.position) >= m.size) continue;
-    if (b.kind == kKind_Bomb && !links.geometric_bullet(0, 20, b.owner, 0, 0.3f, b.position, 1.0f))
+  // The shots are listed first, so a bomb's shrapnel spawned here is not caught by this same mine.
+  std::vector<Bullet_Record *> &bullets = bullet_scratch_;
+  bullets.clear();
+  for (Bullet_Record *b = D3DBullets.head; b; b = b->next)
+    if (b->active && Distance_Squared(b->position, m.position) < m.size) bullets.push_back(b);
+  for (Bullet_Record *shot : bullets) {
+    const Bullet_Record &b = *shot;
+    // A shot ended by an earlier one's burst has gone.
+    if (!b.active) continue;
+    if (b.kind == kKind_Bomb &&
+        !D3DBullets.Geometric_Bullet(0, 20, b.owner, 0, 0.3f, b.position, 1.0f))
       return Fail("D3DMines.Collision D3DBullets.Geometric_Bullet FAILED");
     const bool was_whole = m.health > 0;
     // The record keeps whole hit points; a shot's strength comes off before the fraction is dropped.
-    m.health = static_cast<std::int32_t>(static_cast<float>(m.health) - b.strength);
+    m.health = static_cast<std::int32_t>(static_cast<float>(m.health) - static_cast<float>(b.strength));
     if (m.health > 0) {
       if (!D3DExplosions.Explode(EXPLOSION_LOWER_FAN, 10, b.explosion_ramp, std::max(b.size, 0.5f), b.position))
         return Fail("Mines::Bullet Collision - Explode FAILED");
@@ -231,7 +235,7 @@ int Mines::Bullet_Collision(Mine_Record &m) {
       m.countdown = 0.0f;
       m.owner = b.owner;
     }
-    if (links.end_bullet) links.end_bullet(b.record);
+    shot->active = 0;
   }
   return 1;
 }
@@ -276,7 +280,7 @@ int Mines::Collision(Mine_Record &m) {
 int Mines::Explode(Mine_Record &m) {
   const Vec3 &at = m.position;
   if (!D3DSfx.Play(SFX_MINE_EXPLOSION, at.x, at.y, at.z)) return Fail("Mines::Explode - D3DSfx.Play FAILED");
-  if (!D3DWeapon_Links.spawn_bullet(12, m.owner, 0, m.size * 2.0f, m.blast_strength, at, m.velocity))
+  if (!D3DBullets.Spawn(12, m.owner, 0, m.size * 2.0f, m.blast_strength, at, m.velocity))
     return Fail("Mines::Explode - Bullet.Spawn FAILED");
   if (!D3DRings.Spawn(31, 0.1f, 17, 305, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
     return Fail("Mines::Explode - Rings.Spawn FAILED");

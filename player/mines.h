@@ -5,10 +5,11 @@
 #include "platform/maths.h"
 
 #include <cstdint>
+#include <vector>
 
 class CD3DFile_Mesh;
+struct Bullet_Record;
 
-constexpr int MINE_MESH_0 = 112;
 constexpr int MINE_LIMIT = 7;
 
 struct Mine_Record {
@@ -68,6 +69,7 @@ private:
   int Collision(Mine_Record &m);
   std::uint32_t next_serial_ = 1;
   std::uint32_t cursor_serial_ = 0; // the mine last returned by Get_Target_Position, 0 none
+  std::vector<Bullet_Record *> bullet_scratch_; // the shots a mine meets this frame
 };
 
 extern Mines D3DMines;

@@ -1,6 +1,7 @@
 #include "player/missiles.h"
 
 #include "frontend/stats.h"
+#include "graphics/asset_ids.h"
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
@@ -11,14 +12,15 @@
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "graphics/rings.h"
+#include "player/bullets.h"
 #include "player/mines.h"
 #include "player/player.h"
-#include "player/weapon_links.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
+#include "world/aliens.h"
 #include "world/asteroids.h"
 
 #include <algorithm>
@@ -58,7 +60,14 @@ bool Player_Side(int owner) { return owner >= 0 && owner <= 3; }
 
 bool Stats_Block() { return D3DStats.showing || D3DStats.pending; }
 
-int Explosion_Sound() { return 3 + std::rand() % 3; }
+int Explosion_Sound() { return SFX_ALIEN_EXPLOSION_1 + std::rand() % 3; }
+
+// Takes energy off an alien, never below 0, and pushes it across the screen.
+void Hit_Alien(Alien_Record &a, float damage, const Vec3 &push) {
+  a.energy = a.energy - damage > 0.0f ? a.energy - damage : 0.0f;
+  a.direction.x += push.x;
+  a.direction.y += push.y;
+}
 
 float Approach(float value, float target, float step) {
   if (value < target) return std::min(value + step, target);
@@ -118,8 +127,8 @@ int Missiles::Spawn(int type, int owner, float scale, float x, float y, float z,
   m.material.diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
   m.material.specular = {1.0f, 1.0f, 1.0f, 1.0f};
   m.material.power = 20.0f;
-  m.mesh_number = MISSILE_MESH_0;
-  if (!D3DMesh.Get_Bounding_Box(MISSILE_MESH_0, &m.mesh_box_min, &m.mesh_box_max))
+  m.mesh_number = MESH_MISSILE_MESH_0;
+  if (!D3DMesh.Get_Bounding_Box(MESH_MISSILE_MESH_0, &m.mesh_box_min, &m.mesh_box_max))
     return Fail("Missiles::Spawn - D3DMesh.Get_Bounding_Box FAILED");
   // A cube round the model, so that the box stays whole however the missile turns.
   float extent = 0.0f;
@@ -200,9 +209,10 @@ int Missiles::Draw(Missile_Record &m) {
                                   &m.world_box_min, &m.world_box_max, 0, &m.material, 0, 1, 1, nullptr,
                                   D3DGlobals.near_plane, D3DGlobals.far_plane);
   if (D3DSettings.record.shadows)
-    D3DRender.Enqueue_Mesh_Material(MISSILE_SHADOW_MESH, D3DMesh.GetMesh(MISSILE_SHADOW_MESH), &m.world_matrix,
-                                    m.position.x, m.position.y, m.position.z, &m.world_box_min, &m.world_box_max, 0,
-                                    &m.material, 1, 1, 1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
+    D3DRender.Enqueue_Mesh_Material(MESH_MISSILE_MESH_SHADOW, D3DMesh.GetMesh(MESH_MISSILE_MESH_SHADOW),
+                                    &m.world_matrix, m.position.x, m.position.y, m.position.z, &m.world_box_min,
+                                    &m.world_box_max, 0, &m.material, 1, 1, 1, nullptr, D3DGlobals.near_plane,
+                                    D3DGlobals.far_plane);
   return 1;
 }
 
@@ -211,38 +221,33 @@ int Missiles::Target(Missile_Record &m) {
     m.target_position = D3DPlayer.players[std::clamp(m.target, 0, PLAYER_COUNT - 1)].position;
     return 1;
   }
-  const Weapon_Links &links = D3DWeapon_Links;
-  const bool alive = m.target != -1 && links.is_alien_alive && links.is_alien_alive(m.target);
+  const bool alive = m.target != -1 && D3DAliens.Is_Alien_Alive(m.target);
   if (!alive) {
     m.target = -1;
-    if (!links.live_aliens) return 1;
-    std::vector<Weapon_Alien> aliens;
-    links.live_aliens(aliens);
     float nearest = 1000000.0f;
-    for (const Weapon_Alien &a : aliens) {
-      if (a.energy <= 0.0f) continue;
-      if (D3DCamera.overhead && a.position.y <= m.position.y) continue;
-      const float d = Distance_Squared(a.position, m.position);
+    for (const Alien_Record *a = D3DAliens.head; a; a = a->next) {
+      if (!a->active || a->energy <= 0.0f) continue;
+      if (D3DCamera.overhead && a->position.y <= m.position.y) continue;
+      const float d = Distance_Squared(a->position, m.position);
       if (d < nearest) {
         nearest = d;
-        m.target = a.id;
-        m.target_position = a.position;
+        m.target = a->id;
+        m.target_position = a->position;
       }
     }
     return 1;
   }
-  if (links.alien_position) m.target_position = links.alien_position(m.target);
+  m.target_position = D3DAliens.Get_Alien_Position(m.target);
   return 1;
 }
 
 int Missiles::Heat_Seek(Missile_Record &m, float frame_time) {
   if (!m.seeking || Stats_Block() || m.age <= 1.0f) return 1;
   Vec3 u{0.0f, 0.0f, 0.0f};
-  const Weapon_Links &links = D3DWeapon_Links;
   if (!Player_Side(m.owner)) {
-    if (links.direction_to_player) u = links.direction_to_player(m.position, m.target);
-  } else if (m.target != -1 && links.alien_position) {
-    const Vec3 at = links.alien_position(m.target);
+    u = D3DAliens.Direction_To_Player(m.position, m.target);
+  } else if (m.target != -1) {
+    const Vec3 at = D3DAliens.Get_Alien_Position(m.target);
     if (at.x != 0.0f || at.y != 0.0f || at.z != 0.0f) {
       u = Vec3_Subtract(at, m.position);
       R3AVuzi.Normalise_Max_Component(u.x, u.y, u.z);
@@ -267,15 +272,13 @@ int Missiles::Construct_Bounding_Box(Missile_Record &m) {
 
 int Missiles::Collision(Missile_Record &m) {
   const float r = std::max(m.scale_factor, 0.5f);
-  const Weapon_Links &links = D3DWeapon_Links;
   m.spent = 0;
 
-  if (Player_Side(m.owner) && links.live_aliens) {
-    std::vector<Weapon_Alien> aliens;
-    links.live_aliens(aliens);
-    for (const Weapon_Alien &a : aliens) {
-      if (a.energy <= 0.0f || !a.solid) continue;
-      if (!Collision::Boxes_Overlap(&a.world_box_min, &a.world_box_max, &m.world_box_min, &m.world_box_max)) continue;
+  if (Player_Side(m.owner)) {
+    for (Alien_Record *alien = D3DAliens.head; alien; alien = alien->next) {
+      Alien_Record &a = *alien;
+      if (!a.active || a.energy <= 0.0f || !a.solid) continue;
+      if (!Collision::Boxes_Overlap(&a.world_min, &a.world_max, &m.world_box_min, &m.world_box_max)) continue;
       m.lifespan = -1.0f;
       D3DStats.laser_hits += 1;
       const Vec3 push{m.direction.x * 0.25f, m.direction.y * 0.25f, 0.0f};
@@ -290,11 +293,14 @@ int Missiles::Collision(Missile_Record &m) {
         // Armour that shrugs off shrapnel is only dented by a seeking missile.
         if (!a.invulnerable && m.seeking) damage = 1.0f;
       }
-      const float left = links.hit_alien ? links.hit_alien(a.record, damage, a.shrapnel_proof ? push : none) : a.energy;
-      if (left > 0.0f) {
-        if (links.hit_alien) links.hit_alien(a.record, 0.0f, push);
+      Hit_Alien(a, damage, a.shrapnel_proof ? push : none);
+      if (a.energy > 0.0f) {
+        Hit_Alien(a, 0.0f, push);
       } else {
-        if (links.alien_killed) links.alien_killed(a.record, m.colour_ramp, m.owner);
+        // The alien's own frame sees it dead and blows it up in the missile's colours, crediting the owner.
+        a.explosion_ramp = m.colour_ramp;
+        a.killing_kind = 0;
+        a.killer = m.owner;
         D3DPlayer.Add_Score(std::min(m.owner, 1), a.score_value);
       }
       return 1;
@@ -323,7 +329,7 @@ int Missiles::Collision(Missile_Record &m) {
       a->colour_ramp = m.colour_ramp;
       if (Player_Side(m.owner)) {
         const int id = std::min(m.owner, 1);
-        const int points = Weapon_Asteroid_Points(a->point_size);
+        const int points = Asteroids::Weapon_Points(a->point_size);
         D3DPlayer.Add_Score(id, static_cast<float>(points));
         const int shown = static_cast<int>(static_cast<float>(points) * D3DPlayer.players[id].score_multiplier);
         if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.6f, 0.0f, 0.0f, a->position.x, a->position.y,
@@ -340,18 +346,16 @@ int Missiles::Collision(Missile_Record &m) {
     mine->triggered = 1;
     if (!D3DSfx.Play(Explosion_Sound(), m.position.x, m.position.y, m.position.z))
       return Fail("D3DMissiles.Collision - D3DSfx.Play FAILED");
-    if (!links.spawn_bullet(32, m.owner, 0, r * 3.0f, 10.0f, m.position, {0.0f, 0.0f, 0.0f}))
+    if (!D3DBullets.Spawn(32, m.owner, 0, r * 3.0f, 10.0f, m.position, Vec3{0.0f, 0.0f, 0.0f}))
       return Fail("Missile::Collision - Bullet.Spawn FAILED");
     m.spent = 1;
     return 1;
   }
 
-  if (m.owner >= 2 && links.live_bullets) {
-    std::vector<Weapon_Bullet> bullets;
-    links.live_bullets(bullets);
-    for (const Weapon_Bullet &b : bullets) {
-      if (b.owner < 0 || b.owner > 1 || Distance_Squared(b.position, m.position) >= 0.75f) continue;
-      if (links.end_bullet) links.end_bullet(b.record);
+  if (m.owner >= 2) {
+    for (Bullet_Record *b = D3DBullets.head; b; b = b->next) {
+      if (!b->active || b->owner < 0 || b->owner > 1 || Distance_Squared(b->position, m.position) >= 0.75f) continue;
+      b->active = 0;
       m.lifespan = -1.0f;
       const int shown = static_cast<int>(D3DPlayer.players[0].score_multiplier * 500.0f);
       if (!D3DBonus.Spawn(shown, 41, std::rand() % 64, 0.45f, 0.0f, 0.0f, m.position.x, m.position.y, m.position.z,
@@ -370,7 +374,8 @@ int Missiles::Lifespan(Missile_Record &m, float frame_time) {
   m.age += frame_time;
   if (m.age <= m.lifespan) return 1;
   const int kind = D3DSettings.record.game_mode == 1 || D3DSettings.record.game_mode == 2 ? 12 : 66;
-  if (!D3DWeapon_Links.spawn_bullet(kind, m.owner, 180, 0.85f, 1.0f, m.position, Vec3_Scale(m.direction, 0.3f)))
+  const Vec3 &d = m.direction;
+  if (!D3DBullets.Spawn(kind, m.owner, 180, 0.85f, 1.0f, m.position, Vec3{d.x * 0.3f, d.y * 0.3f, d.z * 0.3f}))
     return Fail("Missiles::Lifespan - Missiles.Spawn FAILED");
   const Vec3 &at = m.position;
   if (!D3DSfx.Play(SFX_INCENDIARY_BOMB, at.x, at.y, at.z)) return Fail("Missiles::Lifespan - Sfx.Play FAILED");

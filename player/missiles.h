@@ -9,8 +9,6 @@
 
 class CD3DFile_Mesh;
 
-constexpr int MISSILE_MESH_0 = 44;
-constexpr int MISSILE_SHADOW_MESH = 181;
 constexpr int MISSILE_TRAIL_LENGTH = 100;
 
 enum Missile_Type { MISSILE_PLAYER, MISSILE_ALIEN, MISSILE_LAUNCHER, MISSILE_TYPES };

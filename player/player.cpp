@@ -4,6 +4,7 @@
 #include "frontend/finale.h"
 #include "frontend/score.h"
 #include "frontend/stats.h"
+#include "graphics/asset_ids.h"
 #include "graphics/collision.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
@@ -152,7 +153,7 @@ int Player::Reset(int id) {
   // The wingman always flies the same model as ship 0.
   s.player_option[1] = s.player_option[0];
   const int model = s.player_option[id] != 0 ? 1 : 0;
-  p.mesh_number = model ? PLAYER_MESH_1 : PLAYER_MESH_0;
+  p.mesh_number = model ? MESH_PLAYER_MESH_1 : MESH_PLAYER_MESH_0;
   p.mesh = D3DMesh.GetMesh(p.mesh_number);
   std::memcpy(p.hard_points.local, kHard_Points[model], sizeof p.hard_points.local);
   std::memcpy(p.hard_points.world, kHard_Points[model], sizeof p.hard_points.world);

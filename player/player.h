@@ -11,9 +11,6 @@ class CD3DFile_Mesh;
 constexpr int PLAYER_COUNT = 2;
 constexpr int PLAYER_TRAIL_LENGTH = 100;
 constexpr int PLAYER_EJECT_KINDS = 10;
-constexpr int PLAYER_MESH_0 = 110;
-constexpr int PLAYER_MESH_1 = 111;
-constexpr int PLAYER_SHADOW_MESH = 184;
 constexpr double PLAYER_SCORE_CAP = 999999999.0;
 
 // Muzzles, nose, tail and exhaust points of a ship model, in this order.

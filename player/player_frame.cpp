@@ -302,8 +302,9 @@ int Player::Enqueue_Ship(Player_Record &p) {
                                   &p.box_min, &p.box_max, 0, &p.material, 0, 0, 1, nullptr, 0.0f, 0.0f);
   if (D3DGlobals.shadows) {
     // The shadow comes from a simpler model drawn only into the stencil.
-    D3DRender.Enqueue_Mesh(PLAYER_SHADOW_MESH, D3DMesh.GetMesh(PLAYER_SHADOW_MESH), &p.world_matrix, p.position.x,
-                           p.position.y, p.position.z, &p.box_min, &p.box_max, 0, 0.0f, 1, 0, 0, nullptr, 0.0f, 0.0f);
+    D3DRender.Enqueue_Mesh(MESH_MANTA_SHADOW_MESH, D3DMesh.GetMesh(MESH_MANTA_SHADOW_MESH), &p.world_matrix,
+                           p.position.x, p.position.y, p.position.z, &p.box_min, &p.box_max, 0, 0.0f, 1, 0, 0, nullptr,
+                           0.0f, 0.0f);
   }
   return 1;
 }

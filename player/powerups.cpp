@@ -10,12 +10,14 @@
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
+#include "graphics/colour_map.h"
 #include "graphics/explosions.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "graphics/rings.h"
 #include "graphics/sun.h"
+#include "graphics/text.h"
 #include "graphics/vapours.h"
 #include "player/bullets.h"
 #include "player/player.h"
@@ -27,6 +29,7 @@
 #include "shell/settings.h"
 #include "sound/sfx.h"
 #include "world/aliens.h"
+#include "world/asteroids.h"
 #include "world/bomber.h"
 #include "world/bricks.h"
 #include "world/turret.h"
@@ -54,15 +57,20 @@ namespace {
 
 constexpr float kKind_Scale = 0.02296875f;
 constexpr float kCollect_Distance = 1.65f; // squared
+constexpr float kAsteroid_Distance = 0.9f; // squared: a rock this close smashes a pickup
+constexpr float kScoop_Distance = 0.8f;    // squared: an alien this close takes a pickup along
 constexpr float kLife = 15.0f;
 constexpr float kSparkle_Time = 3.0f;
 constexpr int kBullet_Bomb = 65;
 constexpr float kAward_Far = 100000.0f;
+// Pickup messages: letter size, how fast they drift off the anchor, and how far apart in time two of one
+// ship's messages start.
+constexpr float kMessage_Scale = 0.55f, kMessage_Rise = 1.5f, kMessage_Spacing = 0.6f;
 
 
 bool Attract_Proper() { return D3DPlayer.Attract_Play(); }
 
-const char *Text(int id) { return D3DString.Get(id); }
+const char *Str(int id) { return D3DString.Get(id); }
 
 Vec3 Max_Component_Scaled(Vec3 v) {
   R3AVuzi.Normalise_Max_Component(v.x, v.y, v.z);
@@ -167,6 +175,8 @@ int Powerups::Spawn_Type(int kind, float x, float y, float z, float vx, float vy
 int Powerups::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Powerups::Frame_Move");
   const float step = D3DGlobals.paused ? 0.0f : frame_time;
+  for (float &wait : message_wait_)
+    wait = std::max(wait - frame_time, 0.0f);
   fuel_count = 0;
   for (Powerup_Record *r = head, *next; r; r = next) {
     next = r->next;
@@ -228,6 +238,17 @@ int Powerups::Collision(Powerup_Record &r, float step) {
     return 1;
   }
   if (r.age > 0.1f && !Bullet_Hits(r, step)) return 0;
+  for (const Asteroid_Record *a = D3DAsteroids.head; a; a = a->next) {
+    if (Distance_Squared(a->position, r.position) > kAsteroid_Distance) continue;
+    r.life = -1.0f;
+    return 1;
+  }
+  for (Alien_Record *a = D3DAliens.head; a; a = a->next) {
+    if (!a->active || a->energy <= 0.0f || Distance_Squared(a->position, r.position) > kScoop_Distance) continue;
+    if (!D3DAliens.Scoop_Crate(*a, r.kind)) return 0;
+    r.collected = 1;
+    return 1;
+  }
   return 1;
 }
 
@@ -336,7 +357,7 @@ int Powerups::Sound(int player, int sound) {
 
 int Powerups::Secret_Award(int kind, int player, int message) {
   if (!Award_Powerup(kind, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
-  if (!D3DSecret.Game_Secret(Text(message), SFX_REPLAY))
+  if (!D3DSecret.Game_Secret(Str(message), SFX_REPLAY))
     return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
   return 1;
 }
@@ -388,13 +409,13 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
   const bool mode_two = D3DSettings.record.game_mode == 2;
   switch (record.kind) {
   case POWERUP_HEAT_SEEKER:
-    last_message = Text(197);
+    last_message = Str(197);
     p.heat_seeker_time = 100.0f;
     p.heat_seeker_clock = 10.0f;
     return 1;
   case POWERUP_MEDIPAK:
     if (p.powerup_streak == 5) {
-      last_message = Text(195);
+      last_message = Str(195);
       p.powerup_streak = 0;
       if (!D3DSecret.Game_Secret()) return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
       if (!D3DSecret.Score_Bonus(player, p.position.x, p.position.y, p.position.z, 5000))
@@ -420,7 +441,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     }
     return Fuel_Bonus(player);
   case POWERUP_SMART_BOMB: {
-    last_message = Text(205);
+    last_message = Str(205);
     if (!Sound(player, SFX_SMART_BOMB)) return 0;
     D3DAliens.Kill_Visible_Aliens(player, 0);
     if (!D3DTurret.Explode_All_Turrets())
@@ -433,7 +454,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     return 1;
   }
   case POWERUP_INVULNERABILITY:
-    last_message = Text(206);
+    last_message = Str(206);
     if (!p.invulnerable && !Sound(player, SFX_SHIELDS_UP)) return 0;
     p.invulnerable = 1;
     p.invulnerable_time = 180.0f;
@@ -446,17 +467,17 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     return Powerup_Message(0, last_message, 14, 150);
   case POWERUP_EXTRA_TIME:
     D3DStats.level_clock += 20.0f;
-    last_message = Text(306);
+    last_message = Str(306);
     if (!Sound(player, SFX_EXTRA_TIME)) return 0;
     if (!D3DScore.Time_Flies(20, record.position.x, record.position.y, record.position.z))
       return Fail("Powerups::Collect_Powerup - D3DScore.Time_Flies FAILED");
-    if (!D3DSecret.Game_Secret(Text(306), SFX_REPLAY))
+    if (!D3DSecret.Game_Secret(Str(306), SFX_REPLAY))
       return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
     return 1;
   case POWERUP_POINTS_100:
   case POWERUP_POINTS_200: {
     const bool two = record.kind == POWERUP_POINTS_200;
-    std::snprintf(message_, sizeof message_, two ? "2000 %s" : "1000 %s", Text(196));
+    std::snprintf(message_, sizeof message_, two ? "2000 %s" : "1000 %s", Str(196));
     last_message = message_;
     p.energy = std::min(p.energy, p.max_energy);
     return Score(player, (two ? 2000.0f : 1000.0f) + (two ? 500.0f : 250.0f) * static_cast<float>(p.powerup_streak));
@@ -464,7 +485,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
   case POWERUP_BOMB:
     D3DStats.level_counters[1] += 1;
     if (!D3DTrainer.training && p.powerup_streak == 5) {
-      last_message = Text(195);
+      last_message = Str(195);
       p.powerup_streak = 0;
       if (!D3DSecret.Game_Secret()) return Fail("Powerup::Collect - D3DSecret.Game_Secret FAILED");
       if (!D3DSecret.Score_Bonus(player, p.position.x, p.position.y, p.position.z, 5000))
@@ -473,21 +494,21 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
         return Fail("Powerup::Collect - Award_Powerup FAILED");
     }
     if (p.bombs < 5) {
-      last_message = Text(210);
+      last_message = Str(210);
       p.bombs += 1;
       return Score(player, 250.0f);
     }
-    last_message = Text(194);
+    last_message = Str(194);
     return Score(player, 1000.0f) && Sound(player, SFX_BOMB_BONUS);
   case POWERUP_EXTRA_LIFE: {
     Player_Record &p0 = D3DPlayer.players[0];
     if (p0.lives >= 4) {
-      last_message = Text(207);
+      last_message = Str(207);
       if (!Score(0, 10000.0f) || !Sound(0, SFX_QUICKSHOT)) return 0;
     } else {
       p0.lives += 1;
       last_message = "EXTRA LIFE";
-      if (!Sound(0, 24)) return 0;
+      if (!Sound(0, SFX_EXTRA_LIFE_VOICE)) return 0;
     }
     p0.bombs = 5;
     p0.energy = p0.max_energy;
@@ -497,29 +518,29 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     if (p.speed_up) {
       for (Player_Record &q : D3DPlayer.players)
         q.speed_up_time = 30.0f;
-      last_message = Text(209);
+      last_message = Str(209);
       return Score(player, 5000.0f) && Sound(player, SFX_QUICKSHOT);
     }
     for (Player_Record &q : D3DPlayer.players) {
       q.speed_up = 1;
       q.speed_up_time = 90.0f;
     }
-    last_message = Text(208);
+    last_message = Str(208);
     return 1;
   case POWERUP_SCORE_MULTIPLIER:
-    if (!D3DSecret.Game_Secret(Text(211), SFX_SECRET))
+    if (!D3DSecret.Game_Secret(Str(211), SFX_SECRET))
       return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
     if (p.score_multiplier >= 5.0f) {
       p.score_multiplier = 5.0f;
       if (!Score(player, 20000.0f)) return 0;
     } else {
       p.score_multiplier += 1.0f;
-      last_message = Text(211);
+      last_message = Str(211);
     }
     p.multiplier_time = 60.0f;
     return 1;
   case POWERUP_WARP:
-    last_message = Text(212);
+    last_message = Str(212);
     if (!D3DWarp.running) {
       if (!D3DWarp.Start(2.5, 1.135f)) return Fail("Powerups::Collect Powerup - Warp Start FAILED");
       if (!Attract_Proper() && !D3DBricks.antiwarp && !D3DSfx.Play(SFX_WARP, p.position.x, p.position.y, p.position.z))
@@ -532,10 +553,10 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     Player_Record &p0 = D3DPlayer.players[0];
     Player_Record &w = D3DPlayer.players[1];
     if (p0.clone) {
-      last_message = Text(214);
+      last_message = Str(214);
       return Score(player, 5000.0f) && Sound(player, SFX_QUICKSHOT);
     }
-    last_message = Text(213);
+    last_message = Str(213);
     p0.clone = 1;
     if (!D3DPlayer.Reset(1)) return 0;
     D3DPlayer.Reset_Weapon(w);
@@ -557,13 +578,13 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     return 1;
   }
   case POWERUP_ECLIPSE:
-    last_message = Text(215);
+    last_message = Str(215);
     if (!D3DSun.Start_Eclipse(62.0f)) return Fail("Powerups::Collect_Powerup - D3DSun.Start_Eclipse FAILED");
     p.score_multiplier = std::max(p.score_multiplier, 2.0f);
     p.multiplier_time = 60.0f;
     return 1;
   case POWERUP_SLOW_BULLETS:
-    last_message = Text(216);
+    last_message = Str(216);
     if (p.powerup_streak == 0) {
       p.slow_bullets_time = 30.0f;
       p.slow_bullets = 1;
@@ -575,20 +596,20 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     if (!Award_Powerup(POWERUP_BOMB, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
     return 1;
   case POWERUP_DUAL_LASER: return 1;
-  case POWERUP_EJECT_BOMBS: last_message = Text(p.bombs > 0 ? 203 : 204); return 1;
+  case POWERUP_EJECT_BOMBS: last_message = Str(p.bombs > 0 ? 203 : 204); return 1;
   case POWERUP_SIPHON:
     if (p.siphon) {
-      last_message = Text(217);
+      last_message = Str(217);
       return Score(player, 2500.0f) && Sound(player, SFX_QUICKSHOT);
     }
     p.siphon = 1;
-    last_message = Text(218);
+    last_message = Str(218);
     return 1;
   case POWERUP_STATS:
     if (!D3DStats.Start()) return Fail("Powerup::Collect - D3DStats.Start FAILED");
     return 1;
   case POWERUP_SHRINK:
-    last_message = Text(p.shrink ? 220 : 219);
+    last_message = Str(p.shrink ? 220 : 219);
     p.shrink_time += 180.0f;
     p.shrink = 1;
     if (!Attract_Proper() && !D3DSfx.Play(SFX_SHRINK_ME, p.position.x, p.position.y, p.position.z))
@@ -599,9 +620,20 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
 }
 
 int Powerups::Powerup_Message(int player, const char *text, int colour_map, int colour_index) {
-  if (!text) return 1;
-  (void)player;
-  (void)colour_map;
-  (void)colour_index;
+  if (!text || !text[0]) return 1;
+  if (player < 0 || player > 1) player = 0;
+  float r = 1.0f, g = 1.0f, b = 1.0f;
+  if (!Colour_Map::Map_RGB(colour_map, colour_index, &r, &g, &b))
+    return Fail("Powerups::Powerup_Message - Text.Spawn FAILED");
+  // Messages of one ship leave its anchor a little apart, so a burst of awards reads as a column rather
+  // than one blot.
+  const float delay = message_wait_[player];
+  message_wait_[player] += kMessage_Spacing;
+  const float *anchor = &D3DText.powerup_offsets[player * 3];
+  const float x = anchor[0] + 0.3f, y = anchor[1], z = anchor[2];
+  // The anchors sit by the display's edges: a message drifts towards the middle, clear of the score.
+  const float drift = y > 0.0f ? -1.0f : 1.0f;
+  if (!D3DText.Spawn(text, Text_Spawn_Args{.fade_mode = TEXT_FADING_UP, .start = {x, y, z}, .target = {0.0f, drift, 0.0f}, .exit_point = {x, y, z}, .scale = {kMessage_Scale, kMessage_Scale, kMessage_Scale}, .delay = delay, .spacing = 0.9f * kMessage_Scale, .speed_in = kMessage_Rise, .speed_out = kMessage_Rise, .min_speed = 0.1f, .move_wait = 0.0f, .start_brightness = 0.0f, .fade_up_rate = 4.0f, .fade_down_rate = 1.0f, .fade_hold_max = 1.0f, .colour = {r, g, b}, .colour_2 = {0.6f, 0.6f, 0.6f}, .keep_z = 1}))
+    return Fail("Powerups::Powerup_Message - Text.Spawn FAILED");
   return 1;
 }

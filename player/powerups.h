@@ -98,6 +98,8 @@ private:
   int Sound(int player, int sound);
   int Secret_Award(int kind, int player, int message);
   char message_[128] = {};
+  // Seconds until each ship's next message may leave its anchor.
+  float message_wait_[2] = {};
 };
 
 extern Powerups D3DPowerups;

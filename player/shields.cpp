@@ -7,10 +7,10 @@
 #include "graphics/geometric_shapes.h"
 #include "graphics/lights.h"
 #include "graphics/render.h"
+#include "player/bullets.h"
 #include "player/mines.h"
 #include "player/missiles.h"
 #include "player/player.h"
-#include "player/weapon_links.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "sound/sfx.h"
@@ -107,7 +107,7 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
         return Fail("Shields::Collision - Explode FAILED");
       continue;
     }
-    const int points = Weapon_Asteroid_Points(a->point_size);
+    const int points = Asteroids::Weapon_Points(a->point_size);
     D3DPlayer.Add_Score(id, static_cast<float>(points));
     const int shown = static_cast<int>(static_cast<float>(points) * p.score_multiplier);
     if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0.0f, 0.0f, a->position.x, a->position.y,
@@ -116,18 +116,22 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
     a->colour_ramp = colour_ramp;
   }
 
-  const Weapon_Links &links = D3DWeapon_Links;
-  if (links.live_bullets) {
-    std::vector<Weapon_Bullet> bullets;
-    links.live_bullets(bullets);
+  {
+    // The hostile shots inside the bubble are listed first: the shots it turns back are not met again.
+    std::vector<Bullet_Record *> &bullets = bullet_scratch_;
+    bullets.clear();
+    for (Bullet_Record *b = D3DBullets.head; b; b = b->next) {
+      if (!b->active || b->owner == id || !(b->owner >= 4 || b->brick_fixture)) continue;
+      if (Distance_Squared(b->position, centre) < radius_squared) bullets.push_back(b);
+    }
     Vec3 out = Vec3_Subtract(hit_point[id], p.position);
     R3AVuzi.Normalise_Max_Component(out.x, out.y, out.z);
-    for (const Weapon_Bullet &b : bullets) {
-      if (b.owner == id || !(b.owner >= 4 || b.brick_fixture)) continue;
-      if (Distance_Squared(b.position, centre) >= radius_squared) continue;
-      if (links.end_bullet) links.end_bullet(b.record);
+    const Vec3 &from = hit_point[id];
+    for (Bullet_Record *b : bullets) {
+      if (!b->active) continue;
+      b->active = 0;
       hit = true;
-      if (!links.spawn_bullet(kKind_Shield_Shot, id, hit_colour_index[id], 1.0f, 1.0f, hit_point[id], out))
+      if (!D3DBullets.Spawn(kKind_Shield_Shot, id, hit_colour_index[id], 1.0f, 1.0f, from, out))
         return Fail("Shields::Collision - Bullet.Spawn FAILED");
     }
   }

@@ -4,8 +4,10 @@
 #include "platform/maths.h"
 
 #include <cstdint>
+#include <vector>
 
 class Gpu_Device;
+struct Bullet_Record;
 
 constexpr int SHIELD_SHAPE = 8;
 
@@ -21,6 +23,9 @@ public:
   int Cleanup();
   int Point_Sphere(int id, float size, const Vec3 &position, int colour_ramp, float frame_time);
   int Collision(int id, float x, float y, float z, float radius_squared, int colour_ramp, float frame_time);
+
+private:
+  std::vector<Bullet_Record *> bullet_scratch_; // the hostile shots inside the bubble this frame
 };
 
 extern Shields D3DShields;

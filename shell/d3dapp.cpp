@@ -64,7 +64,7 @@ GPU_RESULT D3DApp::Adjust_Window_For_Change() {
 
 GPU_RESULT D3DApp::Create() {
   GPU_RESULT hr;
-  system = system_factory ? system_factory() : Gpu_Create_GL_System();
+  system = system_factory ? system_factory() : nullptr;
   if (!system) return Display_Error_Message(D3DAPPERR_NODIRECT3D, MSG_EXITAPP);
 
   enumeration.uses_depth_buffer = use_depth_buffer;

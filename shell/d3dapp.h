@@ -116,8 +116,8 @@ public:
   bool use_depth_buffer = false;
   std::uint32_t min_depth_bits = 0, min_stencil_bits = 0;
 
-  // Makes the drawing system; tests give the null one. Without it the OpenGL system is opened.
-  Gpu_System *(*system_factory)() = nullptr;
+  // Makes the drawing system: the OpenGL one; tests give the null one.
+  Gpu_System *(*system_factory)() = Gpu_Create_GL_System;
 
 protected:
   double stats_last_time = 0.0;

@@ -178,7 +178,8 @@ int Setup_Error_Log() {
   return 1;
 }
 
-Trace_Scope::Trace_Scope(Trace_Flag &flag, const char *name) : flag_(flag), name_(name) {
+Trace_Scope::Trace_Scope(Trace_Flag &flag, const char *name, const char *exit_word)
+    : flag_(flag), name_(name), exit_word_(exit_word) {
   if (D3DError_Log.logging_on && !flag_.traced) {
     char text[ERROR_LOG_TEXT_SIZE];
     std::snprintf(text, sizeof text, "Enter %s", name_);
@@ -190,7 +191,7 @@ Trace_Scope::Trace_Scope(Trace_Flag &flag, const char *name) : flag_(flag), name
 Trace_Scope::~Trace_Scope() {
   if (D3DError_Log.logging_on && !flag_.traced) {
     char text[ERROR_LOG_TEXT_SIZE];
-    std::snprintf(text, sizeof text, "Exit  %s", name_);
+    std::snprintf(text, sizeof text, "%s%s", exit_word_, name_);
     D3DError_Log.Add_Line(text);
     D3DError_Log.depth = D3DError_Log.depth > 0 ? D3DError_Log.depth - 1 : 0;
     flag_.traced = true;

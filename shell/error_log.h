@@ -55,7 +55,8 @@ struct Trace_Flag {
 
 class Trace_Scope {
 public:
-  Trace_Scope(Trace_Flag &flag, const char *name);
+  // exit_word opens the way-out line; a few methods have their own.
+  Trace_Scope(Trace_Flag &flag, const char *name, const char *exit_word = "Exit  ");
   ~Trace_Scope();
   Trace_Scope(const Trace_Scope &) = delete;
   Trace_Scope &operator=(const Trace_Scope &) = delete;
@@ -63,8 +64,13 @@ public:
 private:
   Trace_Flag &flag_;
   const char *name_;
+  const char *exit_word_;
 };
 
 #define TRACE_METHOD(name)                                                                                             \
   static Trace_Flag trace_flag_;                                                                                       \
   Trace_Scope trace_scope_(trace_flag_, name)
+// The same with the method's own way-out word.
+#define TRACE_METHOD_EXIT(name, exit_word)                                                                             \
+  static Trace_Flag trace_flag_;                                                                                       \
+  Trace_Scope trace_scope_(trace_flag_, name, exit_word)

@@ -4,6 +4,7 @@
 //
 // Level data decides paths and points; a path or point that is not there sends the alien into
 // retreat with one logged warning instead of ending the game.
+#include "frontend/alerts.h"
 #include "frontend/finale.h"
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
@@ -26,6 +27,7 @@
 #include "world/warp.h"
 #include "world/waypoints.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -199,9 +201,12 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
   }
   if (a.solid) Personal_Space(a, dt);
 
-  a.position.x += a.direction.x * a.speed * dt;
-  a.position.y += a.direction.y * a.speed * dt;
-  a.position.z += a.direction.z * a.speed * dt;
+  // The more alarmed player one's sector is, the faster every alien flies: up to twice as fast.
+  const float alert = static_cast<float>(std::clamp(D3DAlerts.slots[0].level, 0, 3));
+  const float move = a.speed * dt * (1.0f + alert / 3.0f);
+  a.position.x += a.direction.x * move;
+  a.position.y += a.direction.y * move;
+  a.position.z += a.direction.z * move;
   a.screen_position = Vec3{a.position.x, a.position.y - scroll, a.position.z};
   if (!Turret(a)) return 0;
   if (!Carry_Force_Field(a)) return 0;

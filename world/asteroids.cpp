@@ -71,6 +71,11 @@ Gpu_Colour Channel_Colour(int channel, float value) {
 
 } // namespace
 
+int Asteroids::Weapon_Points(float point_size) {
+  const int points = static_cast<int>(point_size * 2500.0f) / 10 * 10;
+  return points < 10 ? 10 : points;
+}
+
 int Asteroids::One_Time_Init() {
   TRACE_METHOD("Asteroids::One_Time_Init");
   return 1;

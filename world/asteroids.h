@@ -67,6 +67,9 @@ public:
   int quota = 0;
   int count = 0, map_count = 0, visible_map_count = 0, power_spheres = 0;
   std::uint8_t storm = 0;
+
+  // Points for a rock broken by a missile or the shield bubble: from its size, in tens, at least 10.
+  static int Weapon_Points(float point_size);
   std::uint8_t storm_end_latch = 0;
 
   int One_Time_Init();

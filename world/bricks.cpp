@@ -8,6 +8,7 @@
 #include "graphics/shadow.h"
 #include "player/rewind.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "world/force_field.h"
@@ -227,6 +228,12 @@ int Bricks::Dequeue_All_Bricks() {
   return 1;
 }
 
+bool Bricks::Near_Power_Cube_Height(const Vec3 &point) const {
+  for (const Vec3 &cube : power_cube_position)
+    if (std::fabs(point.y - cube.y) <= 5.0f) return true;
+  return false;
+}
+
 int Bricks::Get_Brick_Mesh(unsigned unique_id) const {
   for (const Brick_Record *b = head; b; b = b->next)
     if (static_cast<unsigned>(b->unique_id) == unique_id) return b->type;
@@ -395,6 +402,8 @@ int Bricks::Spawn(const Level_Map_Object &m) {
     D3DMirror.present = 1;
     break;
   case kPower_Cube: {
+    // A cube destroyed before the restart point stays destroyed when the level is rebuilt there.
+    if (!Game_State::Attract_Play() && D3DRewind.Is_Crate_Logged(static_cast<std::uint32_t>(b.unique_id))) return 1;
     b.may_show_energy_bar = 1;
     const int index = num_power_cubes < 0 ? 0 : num_power_cubes > 7 ? 7 : num_power_cubes;
     b.power_cube_index = index;

@@ -210,7 +210,8 @@ public:
   // The mesh number of the live brick with this unique id; -1 when there is none.
   int Get_Brick_Mesh(unsigned unique_id) const;
   int Check_For_New_Zone();
-  bool Near_Power_Cube_Height(const Vec3 &) const { return false; }
+  // True when the point's height lies within 5 of one of the stored cube positions.
+  bool Near_Power_Cube_Height(const Vec3 &point) const;
   int Remove_Accessories(Brick_Record *brick);
   // The brick's world matrix from its scale, rotation and position, and its world box from the mesh box.
   static void World_Transform(Brick_Record &brick);

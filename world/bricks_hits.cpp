@@ -79,7 +79,7 @@ bool Audible() { return !Game_State::Attract_Play(); }
 
 int Play_At(int id, const Vec3 &p) { return D3DSfx.Play(id, p.x, p.y, p.z); }
 
-int Random_Explosion_Sound() { return 3 + std::rand() % 3; }
+int Random_Explosion_Sound() { return SFX_ALIEN_EXPLOSION_1 + std::rand() % 3; }
 
 // A small spark: a bullet of the player's side in a random colour.
 int Spark(int kind, const Vec3 &at, float spread, float direction_spread, float size, float strength) {

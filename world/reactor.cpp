@@ -1,5 +1,6 @@
 #include "world/reactor.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/effect_random.h"
 #include "graphics/mesh.h"
@@ -174,9 +175,9 @@ int Reactor::Atoms(Reactor_Record &r, float dt) {
                       r.position.y + kOrbit_Radius * a.orbit.y * std::cos(a.angle), r.position.z};
     a.pose =
         Mat_Multiply(Mat_Scaling(a.scale, a.scale, a.scale), Mat_Translation(a.position.x, a.position.y, a.position.z));
-    D3DRender.Enqueue_Mesh_Material(REACTOR_MESH, D3DMesh.GetMesh(REACTOR_MESH), &a.pose, a.position.x, a.position.y,
-                                    a.position.z, &r.world_min, &r.world_max, 0, &r.material, shadow, 1, 1, nullptr,
-                                    D3DGlobals.near_plane, D3DGlobals.far_plane);
+    D3DRender.Enqueue_Mesh_Material(MESH_BRICK_REACTOR_0, D3DMesh.GetMesh(MESH_BRICK_REACTOR_0), &a.pose, a.position.x,
+                                    a.position.y, a.position.z, &r.world_min, &r.world_max, 0, &r.material, shadow, 1,
+                                    1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
   }
   if (r.atom_count > D3DBricks.num_power_cubes && !Degrade(r.owner)) return Fail("Reactor::Atoms() - Degrade FAILED");
   return 1;

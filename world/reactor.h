@@ -12,7 +12,6 @@ struct Brick_Record;
 
 constexpr int REACTOR_SLOTS = 50;
 constexpr int REACTOR_ATOMS = 8;
-constexpr int REACTOR_MESH = 54;
 
 struct Reactor_Atom {
   Vec3 position;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -262,6 +263,39 @@ TEST_F(Score_Test, NoHeadUpElementLeavesTheScreenOrCoversAnother) {
   D3DBricks.above = D3DBricks.below = 0;
   D3DAliens.above_scroll = D3DAliens.below_scroll = 0;
   D3DString.Cleanup();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Score_Test, ExtraTimeLiftsTheOldClockOffAndGrowsTheBonusAtThePickup) {
+  ASSERT_EQ(D3DText.One_Time_Init(), 1);
+  D3DStats.level_clock = 105.0f; // 1:25 before the bonus
+  ASSERT_EQ(score.Time_Flies(20, 4.0f, 50.0f, 0.0f), 1);
+  std::string clock;
+  const Text_Slot *bonus = nullptr;
+  float last_delay = -1.0f;
+  for (const Text_Slot *t = D3DText.head; t; t = t->next) {
+    if (t->sprite_pass == 1) {
+      clock += t->text;
+      EXPECT_GT(t->delay, last_delay) << "the digits leave one after another";
+      last_delay = t->delay;
+      EXPECT_FLOAT_EQ(t->position.y, -17.55f) << "on the display's clock";
+    } else {
+      bonus = t;
+    }
+  }
+  EXPECT_EQ(clock, "01-25");
+  ASSERT_NE(bonus, nullptr);
+  EXPECT_STRCASEEQ(bonus->text, "+ 20 seconds");
+  EXPECT_FLOAT_EQ(bonus->position.y, 50.0f) << "at the pickup";
+
+  // They all go in the end, leaving no slot taken.
+  for (int i = 0; i < 85 * 30 && D3DText.count > 0; ++i)
+    ASSERT_EQ(D3DText.Frame_Move(nullptr, 1.0f / 85.0f), 1);
+  EXPECT_EQ(D3DText.count, 0);
+  D3DText.Cleanup();
 }
 
 } // namespace

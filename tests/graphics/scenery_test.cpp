@@ -1,6 +1,7 @@
 // The scenery behind the play-field: the star field's fill and ration, its size from the zones, stars
 // made anew ahead once they fall below the view; the dust placed ahead of the scroll and recycled or
 // removed; the clouds' overhead fading, the scroll-riding clouds and the camera's say on the rest.
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/clouds.h"
 #include "graphics/debris.h"
@@ -198,7 +199,7 @@ TEST_F(Scenery_Test, DustIsPlacedAheadOfTheScrollWhicheverWayItRuns) {
       ASSERT_LE(d->size, 1.0f);
       ASSERT_GE(d->brightness, 0.1f);
       ASSERT_LT(d->brightness, 0.2f);
-      ASSERT_EQ(d->texture, DEBRIS_TEXTURE);
+      ASSERT_EQ(d->texture, TEXTURE_DEBRIS_0);
     }
   }
 }
@@ -216,7 +217,7 @@ TEST_F(Scenery_Test, DustLeavingTheViewReturnsAheadWhileWantedAndGoesOnceTheZone
   ASSERT_EQ(Queued(QUEUE_ALPHA), 3);
   const Dust &head = *D3DDebris.list.head;
   EXPECT_FLOAT_EQ(Record(QUEUE_ALPHA, 0).red, head.brightness);
-  EXPECT_EQ(Record(QUEUE_ALPHA, 0).texture_number, DEBRIS_TEXTURE);
+  EXPECT_EQ(Record(QUEUE_ALPHA, 0).texture_number, TEXTURE_DEBRIS_0);
 
   // The view scrolls far past: each speck is placed ahead of the new scroll line, none is lost.
   Place_View(5000.0f);

@@ -25,7 +25,7 @@ TEST_F(Mines_Test, HostileMinesArmThenSenseShipsAndEveryMineBlowsWithinSevenAndA
   // Armed at 2.5 s, a sensed ship starts the 2.5 s countdown; otherwise the lifetime runs out at 5 s.
   for (const Case &c : {Case{9, 4.0f, 5.0f}, Case{9, 6.0f, 7.5f}, Case{0, 4.0f, 7.5f}}) {
     SCOPED_TRACE(testing::Message() << c.owner << " " << c.ship_distance);
-    spawned.clear();
+    Clear_Bullets();
     D3DPlayer.players[0].position = {c.ship_distance, 0.0f, 0.0f};
     ASSERT_EQ(D3DMines.Spawn(0, c.owner, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
     Frames(2.45f);
@@ -33,9 +33,10 @@ TEST_F(Mines_Test, HostileMinesArmThenSenseShipsAndEveryMineBlowsWithinSevenAndA
     EXPECT_FALSE(D3DMines.head->triggered);
     EXPECT_NEAR(Seconds_To_Blast(8.0f) + 2.45f, c.blast_at, 0.05f);
     ASSERT_EQ(Spawned(12), 1);
-    EXPECT_EQ(spawned[0].owner, c.owner);
-    EXPECT_FLOAT_EQ(spawned[0].size, 1.2f);
-    EXPECT_EQ(spawned[0].strength_factor, 50.0f);
+    const Bullet_Record &burst = *Shots()[0];
+    EXPECT_EQ(burst.owner, c.owner);
+    EXPECT_FLOAT_EQ(burst.size, 1.2f);
+    EXPECT_EQ(burst.strength, Bullet_Kinds[12].strength * 50) << "the mine's blast strength";
     EXPECT_EQ(D3DMines.count, 0);
     EXPECT_EQ(D3DPlayer.players[0].energy, 40.0f) << "the burst, not the mine, does the harm from afar";
   }
@@ -44,7 +45,7 @@ TEST_F(Mines_Test, HostileMinesArmThenSenseShipsAndEveryMineBlowsWithinSevenAndA
 TEST_F(Mines_Test, ATouchingShipTakesTheBlastOnceUnlessItsShieldGlows) {
   for (std::uint8_t glow : {0, 1}) {
     SCOPED_TRACE(static_cast<int>(glow));
-    spawned.clear();
+    Clear_Bullets();
     for (Player_Record &p : D3DPlayer.players) {
       p.active = 1;
       p.energy = 40.0f;
@@ -64,30 +65,33 @@ TEST_F(Mines_Test, ATouchingShipTakesTheBlastOnceUnlessItsShieldGlows) {
 TEST_F(Mines_Test, AShotMineScoresOnceForItsShooterAndItsBurstChangesSides) {
   D3DPlayer.players[0].score_multiplier = 3.0f;
   ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
-  Fake_Bullet &first = Add_Bullet(0, 1, {0.2f, 0.0f, 0.0f});
-  Fake_Bullet &second = Add_Bullet(0, 0, {-0.2f, 0.0f, 0.0f});
-  Fake_Bullet &wide = Add_Bullet(0, 0, {1.0f, 0.0f, 0.0f});
+  Bullet_Record &first = Add_Bullet(0, 1, {0.2f, 0.0f, 0.0f});
+  Bullet_Record &second = Add_Bullet(0, 0, {-0.2f, 0.0f, 0.0f});
+  Bullet_Record &wide = Add_Bullet(0, 0, {1.0f, 0.0f, 0.0f});
   Frame();
-  EXPECT_TRUE(first.ended);
-  EXPECT_TRUE(second.ended);
-  EXPECT_FALSE(wide.ended) << "outside the squared size";
+  EXPECT_FALSE(first.active);
+  EXPECT_FALSE(second.active);
+  EXPECT_TRUE(wide.active) << "outside the squared size";
   EXPECT_EQ(D3DPlayer.players[0].score, 3000.0) << "1000 points once, times the multiplier";
   Frame();
   EXPECT_EQ(D3DPlayer.players[0].score, 3000.0);
   ASSERT_EQ(Spawned(12), 1);
-  EXPECT_EQ(spawned.back().owner, 1) << "the burst belongs to the shooter";
+  EXPECT_EQ(Shots().back()->owner, 1) << "the burst belongs to the shooter";
   EXPECT_EQ(D3DMines.count, 0);
 }
 
 TEST_F(Mines_Test, ABombBurstsIntoShrapnelOnTheMine) {
   ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
-  Add_Bullet(65, 0, {0.0f, 0.3f, 0.0f}, 0.0f);
+  Bullet_Record &bomb = Add_Bullet(65, 0, {0.0f, 0.3f, 0.0f}, 0);
   Frame();
-  ASSERT_EQ(spawned.size(), 1u);
-  EXPECT_TRUE(spawned[0].geometric);
-  EXPECT_EQ(spawned[0].kind, 20);
-  EXPECT_EQ(spawned[0].owner, 0);
-  EXPECT_FLOAT_EQ(spawned[0].position.y, 0.3f);
+  EXPECT_FALSE(bomb.active);
+  const auto shrapnel = Shots();
+  ASSERT_GT(shrapnel.size(), 1u) << "a burst along the shape's points";
+  for (const Bullet_Record *b : shrapnel) {
+    EXPECT_EQ(b->kind, 20);
+    EXPECT_EQ(b->owner, 0);
+    EXPECT_FLOAT_EQ(b->position.y, 0.3f);
+  }
   EXPECT_EQ(D3DPlayer.players[0].score, 0.0) << "a bomb of strength 0 leaves the mine whole";
 }
 

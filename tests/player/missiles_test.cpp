@@ -23,7 +23,7 @@ TEST_F(Missiles_Test, AHostileMissileFliesStraightForASecondThenHuntsTheShip) {
   for (const Case c : {Case{1, true}, Case{0, false}}) {
     SCOPED_TRACE(static_cast<int>(c.seeking));
     D3DMissiles.Dequeue_All();
-    spawned.clear();
+    Clear_Bullets();
     Player_Record &ship = D3DPlayer.players[0];
     ship.energy = 40.0f;
     ship.position = {4.0f, 30.0f, 0.0f};
@@ -42,7 +42,6 @@ TEST_F(Missiles_Test, AHostileMissileFliesStraightForASecondThenHuntsTheShip) {
 }
 
 TEST_F(Missiles_Test, APlayerMissileSeeksTheNearestAlienAndFliesStraightWithoutOne) {
-  Link_Aliens();
   ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 0, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f), 1);
   Frames(2.0f);
   ASSERT_EQ(D3DMissiles.count, 1);
@@ -50,22 +49,21 @@ TEST_F(Missiles_Test, APlayerMissileSeeksTheNearestAlienAndFliesStraightWithoutO
   EXPECT_EQ(Only().target, -1);
   D3DMissiles.Dequeue_All();
 
-  Fake_Alien &far = Add_Alien(20, {-30.0f, 60.0f, 0.0f}, 30.0f);
-  Fake_Alien &near = Add_Alien(21, {3.0f, 40.0f, 0.0f}, 30.0f);
+  Alien_Record &far = Add_Alien(20, {-30.0f, 60.0f, 0.0f}, 30.0f);
+  Alien_Record &near = Add_Alien(21, {3.0f, 40.0f, 0.0f}, 30.0f);
   ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 1, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f), 1);
   Frame();
   EXPECT_EQ(Only().target, 21);
   Frames(3.0f);
   EXPECT_EQ(D3DMissiles.count, 0);
-  EXPECT_EQ(near.view.energy, 20.0f) << "the strength of a player missile";
-  EXPECT_GT(near.velocity.y, 0.0f) << "a surviving alien is pushed along the missile's path";
+  EXPECT_EQ(near.energy, 20.0f) << "the strength of a player missile";
+  EXPECT_GT(near.direction.y, 0.0f) << "a surviving alien is pushed along the missile's path";
   EXPECT_EQ(near.killer, 4);
-  EXPECT_EQ(far.view.energy, 30.0f);
+  EXPECT_EQ(far.energy, 30.0f);
   EXPECT_EQ(D3DStats.laser_hits, 1);
 }
 
 TEST_F(Missiles_Test, AlienHitsKillOrDentByArmour) {
-  Link_Aliens();
   struct Case {
     float energy;
     std::uint8_t shrapnel_proof, invulnerable;
@@ -74,26 +72,26 @@ TEST_F(Missiles_Test, AlienHitsKillOrDentByArmour) {
     double score;
   };
   const Case cases[] = {
-      {5.0f, 0, 0, -5.0f, 1, 250.0}, // killed: credited to the missile's owner
-      {5.0f, 1, 0, 4.0f, 4, 0.0},    // armour: a seeking missile only dents it
-      {5.0f, 0, 1, 5.0f, 4, 0.0},    // invulnerable: untouched
-      {0.5f, 1, 0, -0.5f, 1, 250.0}, // the dent can still finish it
+      {5.0f, 0, 0, 0.0f, 1, 250.0}, // killed: credited to the missile's owner
+      {5.0f, 1, 0, 4.0f, 4, 0.0},   // armour: a seeking missile only dents it
+      {5.0f, 0, 1, 5.0f, 4, 0.0},   // invulnerable: untouched
+      {0.5f, 1, 0, 0.0f, 1, 250.0}, // the dent can still finish it
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.energy_after);
-    aliens.clear();
+    ASSERT_EQ(D3DAliens.Dequeue_All_Aliens(), 1);
     D3DPlayer.players[0].score = 0.0;
-    Fake_Alien &a = Add_Alien(30, {0.0f, 0.0f, 0.0f}, c.energy);
-    a.view.shrapnel_proof = c.shrapnel_proof;
-    a.view.invulnerable = c.invulnerable;
+    Alien_Record &a = Add_Alien(30, {0.0f, 0.0f, 0.0f}, c.energy);
+    a.shrapnel_proof = c.shrapnel_proof;
+    a.invulnerable = c.invulnerable;
     ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 1, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
     Frame();
     EXPECT_EQ(D3DMissiles.count, 0);
-    EXPECT_FLOAT_EQ(a.view.energy, c.energy_after);
+    EXPECT_FLOAT_EQ(a.energy, c.energy_after);
     EXPECT_EQ(a.killer, c.killer);
     EXPECT_EQ(D3DPlayer.players[0].score, c.score);
     if (c.killer == 1) {
-      EXPECT_EQ(a.explosion_ramp, 5);
+      EXPECT_EQ(a.explosion_ramp, 5) << "the alien blows up in the missile's colours";
     }
   }
 }
@@ -101,7 +99,7 @@ TEST_F(Missiles_Test, AlienHitsKillOrDentByArmour) {
 TEST_F(Missiles_Test, TheBurstAtTheEndOfLifeDependsOnTheGameMode) {
   for (std::uint32_t mode : {0u, 1u, 2u}) {
     SCOPED_TRACE(mode);
-    spawned.clear();
+    Clear_Bullets();
     D3DSettings.record.game_mode = mode;
     ASSERT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 9, 0.01f, 50.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
     Only().lifespan = 0.05f;
@@ -109,11 +107,12 @@ TEST_F(Missiles_Test, TheBurstAtTheEndOfLifeDependsOnTheGameMode) {
     EXPECT_EQ(D3DMissiles.count, 1);
     Frames(0.03f);
     EXPECT_EQ(D3DMissiles.count, 0);
-    ASSERT_EQ(spawned.size(), 1u);
-    EXPECT_EQ(spawned[0].kind, mode == 0 ? 66 : 12);
-    EXPECT_EQ(spawned[0].owner, 9);
-    EXPECT_EQ(spawned[0].colour_index, 180);
-    EXPECT_FLOAT_EQ(spawned[0].size, 0.85f);
+    const auto shots = Shots();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->kind, mode == 0 ? 66 : 12);
+    EXPECT_EQ(shots[0]->owner, 9);
+    EXPECT_EQ(shots[0]->colour_index, 180);
+    EXPECT_FLOAT_EQ(shots[0]->size, 0.85f);
   }
 }
 
@@ -142,7 +141,7 @@ TEST_F(Missiles_Test, AsteroidKillsScoreFromTheRocksSize) {
     SCOPED_TRACE(c.size);
     D3DAsteroids.Dequeue_All_Asteroids();
     D3DPlayer.players[0].score = 0.0;
-    spawned.clear();
+    Clear_Bullets();
     ASSERT_EQ(D3DAsteroids.Spawn(ASTEROID_ROCK_A, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, c.size), 1);
     D3DAsteroids.head->energy = 3.0f;
     ASSERT_EQ(D3DMissiles.Spawn(c.owner < 4 ? MISSILE_PLAYER : MISSILE_ALIEN, c.owner, 0.01f, 0.3f, 10.3f, 0.0f, 0.0f,
@@ -152,21 +151,21 @@ TEST_F(Missiles_Test, AsteroidKillsScoreFromTheRocksSize) {
     EXPECT_LE(D3DAsteroids.head->energy, 0.0f);
     EXPECT_EQ(D3DPlayer.players[0].score, c.score);
     EXPECT_EQ(D3DMissiles.count, 0);
-    EXPECT_EQ(spawned.size(), 1u) << "the hit ends in the missile's burst";
+    EXPECT_EQ(Shots().size(), 1u) << "the hit ends in the missile's burst";
   }
 }
 
 TEST_F(Missiles_Test, PlayerShotsDownHostileMissilesForFiveHundredTimesTheMultiplier) {
   D3DPlayer.players[0].score_multiplier = 2.0f;
-  Fake_Bullet &hostile_shot = Add_Bullet(0, 8, {0.0f, 0.5f, 0.0f});
+  Bullet_Record &hostile_shot = Add_Bullet(0, 8, {0.0f, 0.5f, 0.0f});
   ASSERT_EQ(D3DMissiles.Spawn(MISSILE_LAUNCHER, 9, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
   Frame();
   EXPECT_EQ(D3DMissiles.count, 1) << "a hostile bullet does not shoot it";
-  EXPECT_FALSE(hostile_shot.ended);
+  EXPECT_TRUE(hostile_shot.active);
 
-  Fake_Bullet &laser = Add_Bullet(0, 1, {0.0f, 0.5f, 0.0f});
+  Bullet_Record &laser = Add_Bullet(0, 1, {0.0f, 0.5f, 0.0f});
   Frame();
-  EXPECT_TRUE(laser.ended);
+  EXPECT_FALSE(laser.active) << "used up";
   EXPECT_EQ(D3DMissiles.count, 0);
   EXPECT_EQ(D3DPlayer.players[0].score, 1000.0);
   EXPECT_EQ(Spawned(66), 1);
@@ -177,10 +176,12 @@ TEST_F(Missiles_Test, AMineSpendsTheMissileWithoutItsBurst) {
   ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 0, 0.01f, 1.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
   ASSERT_EQ(D3DMissiles.Frame_Move(nullptr, kFrame), 1);
   EXPECT_EQ(D3DMissiles.count, 0);
-  ASSERT_EQ(spawned.size(), 1u);
-  EXPECT_EQ(spawned[0].kind, 32);
-  EXPECT_FLOAT_EQ(spawned[0].size, 1.5f);
-  EXPECT_EQ(spawned[0].strength_factor, 10.0f);
+  const auto shots = Shots();
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0]->kind, 32);
+  EXPECT_FLOAT_EQ(shots[0]->size, 1.5f);
+  // This kind's own strength is its burst count; the missile's blast is ten times that.
+  EXPECT_EQ(shots[0]->strength, shots[0]->burst_count * 10);
   EXPECT_TRUE(D3DMines.head->triggered);
   EXPECT_LT(D3DMines.head->countdown, 0.0f);
 }

@@ -1,6 +1,7 @@
 // The ship flown over simulated frames by real input events: keys, mouse motion and a virtual joystick go
 // through the input layer exactly as in the game's frame, and the ship's position, speed, limits, fuel and
 // its place in the render queue are checked.
+#include "graphics/asset_ids.h"
 #include "player_frame_fixture.h"
 
 namespace {
@@ -34,10 +35,10 @@ TEST_F(Player_Flight_Test, KeyboardMovesTheShipSidewaysUntilTheEdge) {
   // Drawn where it flies: the ship's model in the opaque queue with the ship's matrix.
   const Render_Record *drawn = nullptr;
   for (int i = 0; i < D3DRender.counts[QUEUE_OPAQUE_MESH]; ++i)
-    if (D3DRender.queues[QUEUE_OPAQUE_MESH][i].texture_number == PLAYER_MESH_1)
+    if (D3DRender.queues[QUEUE_OPAQUE_MESH][i].texture_number == MESH_PLAYER_MESH_1)
       drawn = &D3DRender.queues[QUEUE_OPAQUE_MESH][i];
   ASSERT_NE(drawn, nullptr);
-  EXPECT_EQ(drawn->mesh, D3DMesh.GetMesh(PLAYER_MESH_1));
+  EXPECT_EQ(drawn->mesh, D3DMesh.GetMesh(MESH_PLAYER_MESH_1));
   EXPECT_EQ(drawn->world, &Ship().world_matrix);
   EXPECT_EQ(drawn->x, Ship().position.x);
   EXPECT_NEAR(Ship().world_matrix.m[3][0], 31.25f, 1e-4f);

@@ -2,6 +2,7 @@
 // through the input layer exactly as in the game's frame. Shared by the flight and the damage tests.
 #pragma once
 #include "frontend/stats.h"
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
 #include "graphics/mesh.h"
@@ -53,7 +54,7 @@ protected:
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
     ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
-    for (int n : {PLAYER_MESH_0, PLAYER_MESH_1, PLAYER_SHADOW_MESH}) {
+    for (int n : {MESH_PLAYER_MESH_0, MESH_PLAYER_MESH_1, MESH_MANTA_SHADOW_MESH}) {
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }

@@ -3,6 +3,7 @@
 #include "frontend/finale.h"
 #include "frontend/score.h"
 #include "frontend/stats.h"
+#include "graphics/asset_ids.h"
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/settings.h"
@@ -116,7 +117,8 @@ TEST_F(Player_Record_Test, ModelAndHardPointsFollowShipZerosOption) {
     int mesh;
     float nose_z;
   };
-  const Case cases[] = {{0, 1, PLAYER_MESH_0, 0.0f}, {1, 0, PLAYER_MESH_1, 0.07498f}, {7, 7, PLAYER_MESH_1, 0.07498f}};
+  const Case cases[] = {
+      {0, 1, MESH_PLAYER_MESH_0, 0.0f}, {1, 0, MESH_PLAYER_MESH_1, 0.07498f}, {7, 7, MESH_PLAYER_MESH_1, 0.07498f}};
   for (const Case &c : cases) {
     D3DSettings.record.player_option[0] = c.option_0;
     D3DSettings.record.player_option[1] = c.option_1;

@@ -2,15 +2,20 @@
 // whose rules are easy to get wrong (streak scores, the fourth extra life, overflowing fuel).
 #include "player/powerups.h"
 
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
+#include "graphics/text.h"
 #include "player/bullets.h"
 #include "player/player.h"
+#include "shell/language.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/game_data.h"
 #include "support/scratch_folder.h"
+#include "world/aliens.h"
+#include "world/asteroids.h"
 #include "world/autoplay.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +35,7 @@ protected:
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
-    for (int n : {PLAYER_MESH_0, PLAYER_MESH_1}) {
+    for (int n : {MESH_PLAYER_MESH_0, MESH_PLAYER_MESH_1}) {
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
@@ -42,6 +47,10 @@ protected:
   }
   void TearDown() override {
     D3DPowerups.Dequeue_All();
+    D3DAsteroids.Dequeue_All_Asteroids();
+    D3DAliens.Dequeue_All_Aliens();
+    D3DText.Cleanup();
+    D3DString.Cleanup();
     D3DBullets.Cleanup();
     D3DMesh.Cleanup();
     D3DRender.Cleanup();
@@ -138,6 +147,77 @@ TEST_F(Powerups_Test, AwardsAreCheckedAndSkipInactiveShips) {
   EXPECT_EQ(D3DPowerups.Award_Powerup(POWERUP_FUEL, 1), 1);
   EXPECT_EQ(D3DPlayer.players[1].fuel, fuel);
   EXPECT_EQ(D3DPowerups.Spawn_Type(-1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 0);
+}
+
+TEST_F(Powerups_Test, ACollectionShowsItsNameAtTheShipsAnchorAndABurstOfAwardsQueuesUp) {
+  ASSERT_EQ(D3DString.Load(D3DSettings.record.language), 1);
+  ASSERT_EQ(D3DText.One_Time_Init(), 1);
+  Ship().siphon = 0;
+  Ship().heat_seeker_armed = 0;
+  ASSERT_EQ(D3DPowerups.Award_Powerup(POWERUP_SIPHON, 0), 1);
+  ASSERT_EQ(D3DPowerups.Award_Powerup(POWERUP_HEAT_SEEKER, 0), 1);
+  ASSERT_EQ(D3DText.count, 2);
+  const Text_Slot &first = *D3DText.head, &second = *D3DText.tail;
+  EXPECT_STREQ(first.text, D3DString.Get(218));
+  EXPECT_STREQ(second.text, D3DString.Get(197));
+  EXPECT_FLOAT_EQ(first.position.x, D3DText.powerup_offsets[0] + 0.3f);
+  EXPECT_FLOAT_EQ(first.position.y, D3DText.powerup_offsets[1]);
+  EXPECT_EQ(first.sprite_pass, 1) << "over the scene, in the display's plane";
+  EXPECT_LT(first.direction.y, 0.0f) << "down, away from the score above the anchor";
+  EXPECT_GT(second.delay, first.delay) << "the second waits for the first to move off";
+
+  // The low-fuel warning goes through the same line, in its own colours.
+  ASSERT_EQ(D3DPowerups.Powerup_Message(1, "FUEL", 41, 179), 1);
+  EXPECT_FLOAT_EQ(D3DText.tail->position.y, D3DText.powerup_offsets[4]) << "the wingman's anchor";
+
+  // Attract play shows no names.
+  ASSERT_EQ(D3DText.Dequeue_All_Texts(), 1);
+  Ship().autoplaying = 1;
+  ASSERT_EQ(D3DPowerups.Award_Powerup(POWERUP_SHRINK, 0), 1);
+  EXPECT_EQ(D3DText.count, 0);
+}
+
+TEST_F(Powerups_Test, RocksSmashPickupsAndAliensTakeThemAlong) {
+  Ship().position = {30.0f, 0.0f, 0.0f};
+  ASSERT_EQ(D3DMesh.models[MESH_ASTEROID_MESH_0]->Create(nullptr, MESH_FILE_NAMES[MESH_ASTEROID_MESH_0]), GPU_OK);
+  ASSERT_EQ(D3DMesh.Compute_Bounding_Box(MESH_ASTEROID_MESH_0), 1);
+  ASSERT_EQ(D3DAsteroids.Spawn(ASTEROID_ROCK_A, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.05f), 1);
+  D3DAsteroids.head->velocity = {0.0f, 0.0f, 0.0f};
+  ASSERT_EQ(D3DPowerups.Spawn_Type(POWERUP_FUEL, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+  Frames(0.02f);
+  EXPECT_EQ(D3DPowerups.count, 0) << "smashed";
+  EXPECT_EQ(D3DBullets.count, 1) << "into its burst";
+  EXPECT_EQ(D3DAliens.count, 0);
+  ASSERT_EQ(D3DAsteroids.Dequeue_All_Asteroids(), 1);
+
+  struct Case {
+    int kind;
+    float distance;
+    int carried;
+    std::uint8_t invulnerable;
+  };
+  for (const Case &c :
+       {Case{POWERUP_FUEL, 0.85f, 1, 0}, Case{POWERUP_INVULNERABILITY, 0.5f, 1, 1}, Case{POWERUP_FUEL, 0.95f, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.kind << " at " << c.distance);
+    ASSERT_EQ(D3DAliens.Dequeue_All_Aliens(), 1);
+    ASSERT_EQ(D3DPowerups.Dequeue_All(), 1);
+    Alien_Record r{};
+    r.active = 1;
+    r.id = 40;
+    r.energy = 10.0f;
+    r.position = {c.distance, 0.0f, 0.0f};
+    Alien_Record *alien = nullptr;
+    ASSERT_EQ(D3DAliens.Enqueue_Alien(r, &alien), 1);
+    ASSERT_EQ(D3DPowerups.Spawn_Type(c.kind, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+    D3DPowerups.tail->speed = 0.0f;
+    Frames(0.02f);
+    EXPECT_EQ(alien->crates_carried, c.carried);
+    EXPECT_EQ(D3DPowerups.count, 1 - c.carried);
+    if (c.carried) {
+      EXPECT_EQ(alien->crate_kinds[0], c.kind);
+    }
+    EXPECT_EQ(alien->invulnerable, c.invulnerable) << "an invulnerability crate shields its scooper";
+  }
 }
 
 } // namespace

@@ -103,15 +103,15 @@ TEST_F(Shields_Test, HostileAndFixtureShotsInsideTheBubbleComeBackAsShieldShots)
   const Vec3 from = D3DShields.hit_point[0];
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.owner << " " << static_cast<int>(c.brick_fixture) << " " << c.x);
-    bullets.clear();
-    spawned.clear();
-    Fake_Bullet &b = Add_Bullet(5, c.owner, {c.x, 0.0f, 0.0f});
-    b.view.brick_fixture = c.brick_fixture;
+    Clear_Bullets();
+    Bullet_Record &b = Add_Bullet(5, c.owner, {c.x, 0.0f, 0.0f});
+    b.brick_fixture = c.brick_fixture;
     Touch();
-    EXPECT_EQ(b.ended, c.turned);
-    ASSERT_EQ(spawned.size(), c.turned ? 1u : 0u);
+    EXPECT_EQ(b.active, c.turned ? 0 : 1);
+    const auto shots = Shots();
+    ASSERT_EQ(shots.size(), c.turned ? 1u : 0u);
     if (!c.turned) continue;
-    const Spawned_Bullet &s = spawned[0];
+    const Bullet_Record &s = *shots[0];
     EXPECT_EQ(s.kind, 9);
     EXPECT_EQ(s.owner, 0);
     EXPECT_EQ(s.colour_index, D3DShields.hit_colour_index[0]);
@@ -136,14 +136,14 @@ TEST_F(Shields_Test, StrengthFallsOncePerHittingFrameAndNotWhileShieldTimeLasts)
     ship().shield = c.shield;
     ship().invulnerable = c.invulnerable;
     ship().invulnerable_time = 50.0f;
-    bullets.clear();
+    Clear_Bullets();
     Add_Bullet(5, 8, {1.0f, 0.0f, 0.0f});
     Add_Bullet(5, 9, {0.0f, 1.0f, 0.0f});
     Touch();
     EXPECT_EQ(ship().shield, c.shield_after) << "two shots, one frame";
     EXPECT_EQ(ship().invulnerable_time, c.invulnerable_time_after);
   }
-  bullets.clear();
+  Clear_Bullets();
   ship().shield_time = 0.0f;
   ship().shield = 5.0f;
   Touch();

@@ -96,6 +96,9 @@ TEST_F(Main_Test, StartFramesAndCloseRunTheOrdersOnce) {
   auto order = Matching(lines, "Enter ");
   auto position = [&](const std::string &l) { return std::find(order.begin(), order.end(), l) - order.begin(); };
   EXPECT_LT(position("Enter Sun::Frame_Move"), position("Enter Index::Frame_Move"));
+  // The camera's frame keeps its own way-out line, which log readers look for.
+  EXPECT_EQ(Matching(lines, "?Exit  Camera::Frame_Move").size(), 1u);
+  EXPECT_EQ(Matching(lines, "Exit  Camera::On_Window_Resize").size(), 1u);
   EXPECT_LT(position("Enter Shutters::Frame_Move"), position("Enter Safe::Frame_Move"));
 
   auto cleanup = Matching(lines, "Final Cleanup:");
@@ -107,6 +110,11 @@ TEST_F(Main_Test, StartFramesAndCloseRunTheOrdersOnce) {
             lines.end());
   EXPECT_EQ(D3DSettings.record.display_stored, 1);
   EXPECT_FALSE(D3DError_Log.first_error_seen);
+}
+
+TEST(Main_Defaults, TheProgramOpensTheOpenGLSystemUnlessATestGivesAnother) {
+  Main fresh;
+  EXPECT_EQ(fresh.system_factory, &Gpu_Create_GL_System);
 }
 
 TEST_F(Main_Test, FailingStartUpLogsTheModuleAndStillCleansUp) {

@@ -126,6 +126,7 @@ TEST_F(Wiring_Test, StartUpLeavesNoSeamEmptyAndEveryOneOnTheRealModule) {
       {"D3DMenu.display_message", p(D3DMenu.display_message), p(&Controls_Generic_Message)},
       {"D3DHiscore.display_message", p(D3DHiscore.display_message), p(&Controls_Generic_Message)},
       {"D3DHiscore.read_clock", p(D3DHiscore.read_clock), p(&Os_Get_Local_Time)},
+      {"D3DHiscore.open_url", p(D3DHiscore.open_url), p(&Os_Open_Url)},
       {"R3AVuzi.read_counter", p(R3AVuzi.read_counter), p(&Sage_Default_Counter)},
       {"R3AVuzi.sleep_ms", p(R3AVuzi.sleep_ms), p(&Os_Sleep_Ms)},
       {"D3DSafe.read_memory", p(D3DSafe.read_memory), p(&Safe_Read_System_Memory)},
@@ -134,6 +135,9 @@ TEST_F(Wiring_Test, StartUpLeavesNoSeamEmptyAndEveryOneOnTheRealModule) {
     EXPECT_NE(s.held, nullptr) << s.name << " is empty after start-up";
     EXPECT_EQ(s.held, s.real) << s.name << " is not the real module's";
   }
+  // The model letters' solidity is filled in by the world at start-up: graphics cannot reach upward.
+  for (auto hook : D3DText.collision_hooks)
+    EXPECT_NE(hook, nullptr) << "a letter hook is empty after start-up";
 }
 
 TEST_F(Wiring_Test, APositionalSoundAheadOfTheCameraIsHeardDeepIntoALevel) {

@@ -3,6 +3,8 @@
 // level data that cannot be flown, the manoeuvre table, contact tests and drawing.
 #include "level_fixture.h"
 
+#include "frontend/alerts.h"
+
 #include "graphics/collision.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -433,6 +435,33 @@ TEST_F(Aliens_Test, AttackerClosesOnTheShipWeavingOnlyWhileNoSolidBrickLives) {
   ASSERT_EQ(Frames(30), 1);
   EXPECT_EQ(b->pattern_active, 0);
   EXPECT_EQ(b->pattern_index, 0);
+}
+
+TEST_F(Aliens_Test, AliensFlyFasterTheHigherPlayerOnesAlertUpToTwiceAsFast) {
+  float moved[4] = {};
+  for (int level = 0; level <= 3; ++level) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(D3DAliens.Dequeue_All_Aliens(), 1);
+    D3DAlerts.slots[0].level = level;
+    Alien_Record r{};
+    r.active = 1;
+    r.id = 50;
+    r.energy = r.max_energy = 10.0f;
+    r.position = Vec3{0.0f, 10.0f, 0.0f};
+    r.direction = Vec3{0.0f, 1.0f, 0.0f};
+    r.speed = 5.0f;
+    r.speed_limit = 2.5f;
+    r.retreat_after = -1.0f;
+    r.force_field_id = r.turret_id = -1;
+    Alien_Record *a = nullptr;
+    ASSERT_EQ(D3DAliens.Enqueue_Alien(r, &a), 1);
+    ASSERT_EQ(Frames(1), 1) << D3DError_Log.first_error;
+    moved[level] = a->position.y - 10.0f;
+  }
+  D3DAlerts.slots[0].level = 0;
+  EXPECT_NEAR(moved[0], 5.0f * kFrame, 1e-4f);
+  for (int level = 1; level <= 3; ++level)
+    EXPECT_NEAR(moved[level], moved[0] * (1.0f + static_cast<float>(level) / 3.0f), 1e-4f) << level;
 }
 
 TEST_F(Aliens_Test, ParkedAlienWaitsUnagedUntilAShipComesWithinRange) {

@@ -9,6 +9,7 @@
 #include "graphics/mesh.h"
 #include "player/freeze.h"
 #include "player/player.h"
+#include "player/rewind.h"
 #include "shell/globals.h"
 #include "world/level_view.h"
 
@@ -160,6 +161,37 @@ TEST_F(Bricks_Test, ReactorsCubesSpinnersAndGroupsAreRecorded) {
     ASSERT_EQ(Spawn(Make_Object(0, 60, 0)), 1);
   EXPECT_EQ(Spawn(Make_Object(0, 60, 0)), 1);
   EXPECT_EQ(D3DBricks.num_bricks, 8);
+}
+
+TEST_F(Bricks_Test, ACubeDestroyedBeforeTheRestartPointStaysGoneAndBombsInAttractPlaySpareCubeHeights) {
+  D3DPlayer = Player();
+  D3DPlayer.players[0].autoplaying = 0;
+  ASSERT_EQ(D3DRewind.Reset(), 1);
+  ASSERT_EQ(D3DBricks.Create_Reservoir(8), 1);
+  ASSERT_EQ(Spawn(Make_Object(0, 185, 12.0f)), 1);
+  ASSERT_EQ(Spawn(Make_Object(0, 185, 40.0f)), 1);
+  const std::uint32_t lost = static_cast<std::uint32_t>(D3DBricks.head->unique_id);
+  ASSERT_EQ(D3DRewind.Log_Crate(lost), 1);
+
+  // The level is rebuilt at the restart point: the same objects get the same ids.
+  ASSERT_EQ(D3DBricks.Dequeue_All_Bricks(), 1);
+  ASSERT_EQ(Spawn(Make_Object(0, 185, 12.0f)), 1);
+  ASSERT_EQ(Spawn(Make_Object(0, 185, 40.0f)), 1);
+  EXPECT_EQ(D3DBricks.num_power_cubes, 1);
+  ASSERT_NE(D3DBricks.head, nullptr);
+  EXPECT_FLOAT_EQ(D3DBricks.head->position.y, 40.0f);
+
+  // Attract play flies every level whole.
+  D3DPlayer.players[0].autoplaying = 1;
+  ASSERT_EQ(D3DBricks.Dequeue_All_Bricks(), 1);
+  ASSERT_EQ(Spawn(Make_Object(0, 185, 12.0f)), 1);
+  EXPECT_EQ(D3DBricks.num_power_cubes, 1);
+
+  // The heights near a cube, where the attract player's bombs go out at once.
+  EXPECT_TRUE(D3DBricks.Near_Power_Cube_Height({30.0f, 16.9f, 0.0f}));
+  EXPECT_FALSE(D3DBricks.Near_Power_Cube_Height({0.0f, 17.1f, 0.0f}));
+  D3DPlayer = Player();
+  ASSERT_EQ(D3DRewind.Reset(), 1);
 }
 
 TEST_F(Bricks_Test, ReservoirIsMadeOnceWithSlotsAndReusesFreedOnes) {

@@ -3,6 +3,7 @@
 #include "world/reactor.h"
 
 #include "fixture_support.h"
+#include "graphics/asset_ids.h"
 
 #include <cmath>
 
@@ -22,7 +23,8 @@ protected:
   }
   Reactor_Record *Spawn(int owner, const Vec3 &at, int *id = nullptr) {
     int local = 0;
-    EXPECT_EQ(D3DReactor.Spawn(REACTOR_MESH, owner, Gpu_Material{}, {0.5f, 0.5f, 0.5f}, at, id ? id : &local, 0), 1);
+    EXPECT_EQ(
+        D3DReactor.Spawn(MESH_BRICK_REACTOR_0, owner, Gpu_Material{}, {0.5f, 0.5f, 0.5f}, at, id ? id : &local, 0), 1);
     return D3DReactor.Find(owner);
   }
   void Frames(int n) {
@@ -44,7 +46,7 @@ TEST_F(Reactor_Test, AtomsOrbitAndFallToTheCubesLeftOneBurstAFrame) {
   EXPECT_EQ(Shots_Of(40), 6);
   Frames(10);
   EXPECT_EQ(Shots_Of(34), 1);
-  EXPECT_EQ(Queued_Meshes(REACTOR_MESH), 3);
+  EXPECT_EQ(Queued_Meshes(MESH_BRICK_REACTOR_0), 3);
   for (int k = 0; k < 3; ++k) {
     const Vec3 &a = r->atoms[k].position;
     EXPECT_NEAR(std::hypot(a.x - 5.0f, a.y - 20.0f), 3.0f, 1e-4f);
@@ -57,7 +59,7 @@ TEST_F(Reactor_Test, AtomsOrbitAndFallToTheCubesLeftOneBurstAFrame) {
   EXPECT_EQ(Shots_Of(34), 2);
   D3DRender.Clear_Queues();
   Frames(1);
-  EXPECT_EQ(Queued_Meshes(REACTOR_MESH), 0);
+  EXPECT_EQ(Queued_Meshes(MESH_BRICK_REACTOR_0), 0);
 }
 
 TEST_F(Reactor_Test, TheRingHoldsFiftyAndTheNextIsRefusedWithoutAFailure) {
@@ -89,7 +91,7 @@ TEST_F(Reactor_Test, OnlyTheOverheadViewMakesReactorsSpray) {
 }
 
 TEST_F(Reactor_Test, AReactorFollowsItsBrickAndGoesWhenTheBricksEnergyDoes) {
-  Brick_Record b = Make_Brick(REACTOR_MESH, 200007, {1.0f, 2.0f, 3.0f});
+  Brick_Record b = Make_Brick(MESH_BRICK_REACTOR_0, 200007, {1.0f, 2.0f, 3.0f});
   b.reactor_id = 0;
   ASSERT_EQ(D3DReactor.Brick_Reactor(b), 1);
   ASSERT_GT(b.reactor_id, 0);

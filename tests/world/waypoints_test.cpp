@@ -2,6 +2,8 @@
 // aliens and attract play are sent to.
 #include "level_fixture.h"
 
+#include "player/rewind.h"
+
 namespace {
 
 class Waypoints_Test : public Level_Test {
@@ -45,6 +47,47 @@ TEST_F(Waypoints_Test, PathsAreBuiltInOrderWithTheirSwitches) {
   point = 0;
   EXPECT_EQ(D3DWaypoints.Grab_Path_Point(point, path, at), 0);
   EXPECT_TRUE(Logged("Waypoints::Grab_Path_Point - INVALID path 20"));
+}
+
+TEST_F(Waypoints_Test, TheHighestPointBelowAHeightAndTheNearestNode) {
+  struct Case {
+    int path;
+    float height, y; // y 0 with the zero vector: none
+  };
+  for (const Case &c : {Case{3, 25.0f, 20.0f}, Case{3, 30.5f, 30.0f}, Case{7, 1000.0f, 101.0f}, Case{3, 0.0f, 0.0f},
+                        Case{3, -5.0f, 0.0f}, Case{12, 50.0f, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << "path " << c.path << " below " << c.height);
+    const Vec3 at = D3DWaypoints.Grab_Waypoint_Below(c.path, c.height);
+    EXPECT_FLOAT_EQ(at.y, c.y);
+  }
+  const Waypoint *any = D3DWaypoints.Nearest_Node({0.0f, 99.0f, 0.0f}, -1);
+  ASSERT_NE(any, nullptr);
+  EXPECT_EQ(any->path, 7);
+  EXPECT_EQ(any->order, 0);
+  const Waypoint *own = D3DWaypoints.Nearest_Node({0.0f, 99.0f, 0.0f}, 3);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->order, 3);
+  EXPECT_EQ(D3DWaypoints.Nearest_Node({0.0f, 0.0f, 0.0f}, 12), nullptr);
+}
+
+TEST_F(Waypoints_Test, ADeathRestartsAtTheLastRestartPointPassedOrWhereTheShipFellWithoutAPath) {
+  ASSERT_EQ(D3DRewind.Set_Restart_Point({4.0f, 57.0f, 0.0f}), 1);
+  EXPECT_FLOAT_EQ(D3DRewind.Get_Restart_Point().y, 57.0f) << "this level lays no restart path";
+
+  Level_Contents c = Small_Level(1);
+  c.waypoints.clear();
+  for (int i = 0; i < 3; ++i)
+    c.waypoints.push_back(Make_Waypoint(50, i, 40.0f + 100.0f * static_cast<float>(i)));
+  Write_Level(1, c);
+  ASSERT_EQ(D3DWaypoints.Load(1), 1);
+  struct Case {
+    float fell_at, restart_y;
+  };
+  for (const Case &r : {Case{57.0f, 40.0f}, Case{300.0f, 240.0f}, Case{20.0f, 0.0f}}) {
+    ASSERT_EQ(D3DRewind.Set_Restart_Point({4.0f, r.fell_at, 0.0f}), 1);
+    EXPECT_FLOAT_EQ(D3DRewind.Get_Restart_Point().y, r.restart_y) << "fell at " << r.fell_at;
+  }
+  ASSERT_EQ(D3DRewind.Reset(), 1);
 }
 
 TEST_F(Waypoints_Test, SwitchFlipsOnlyFourSecondsAfterTheLastArrival) {
