@@ -71,7 +71,7 @@ int Player::Frame_Steps(Gpu_Device *device, float frame_time) {
     if (result == 2) return 1; // the ship died for good: nothing more this frame
   }
 
-  if (gravity == 0.0f && !Accelerate(frame_time)) {
+  if (D3DZones.gravity == 0.0f && !Accelerate(frame_time)) {
     D3DError_Log.Error_Printf("Player::Frame Move - Accelerate FAILED");
     return 0;
   }
@@ -131,7 +131,7 @@ int Player::Frame_Record(Gpu_Device *, Player_Record &p, float frame_time) {
 
   if (D3DStats.showing || D3DStats.pending) {
     if (!Swoop(p, frame_time)) return Fail("Player::Frame Move - Swoop FAILED");
-  } else if (gravity != 0.0f) {
+  } else if (D3DZones.gravity != 0.0f) {
     if (!Gravity_Move(p, frame_time)) return Fail("Player::Frame Move - Gravity_Move FAILED");
   } else if (!Move(p, frame_time)) {
     return Fail("Player::Frame Move - Move FAILED");
@@ -255,7 +255,7 @@ int Player::Sights(Player_Record &p, float frame_time) {
     p.sight_fade = 1.0f;
   }
   float fade = 0.5f;
-  if (p.flipping || (gravity != 0.0f && p.altitude <= 4.0f)) fade += 10.0f;
+  if (p.flipping || (D3DZones.gravity != 0.0f && p.altitude <= 4.0f)) fade += 10.0f;
   p.sight_fade = std::max(p.sight_fade - fade * frame_time, 0.0f);
   if (p.sight_fade > 0.0f) {
     const float f = p.sight_fade;
