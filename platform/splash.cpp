@@ -11,10 +11,11 @@ struct Win_Splash {
   SDL_Surface *picture = nullptr;
 };
 
-Win_Splash *Win_Splash_Open(const char *title, int width, int height) {
+Win_Splash *Win_Splash_Open(const char *title, int x, int y, int width, int height) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  SDL_Window *w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+  if (x == WIN_SPLASH_CENTRED) x = SDL_WINDOWPOS_CENTERED;
+  if (y == WIN_SPLASH_CENTRED) y = SDL_WINDOWPOS_CENTERED;
+  SDL_Window *w = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
   if (!w) return nullptr;
   Win_Splash *s = new Win_Splash;
   s->window = w;
@@ -51,6 +52,13 @@ bool Win_Splash_Show(Win_Splash *splash) {
   else
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 255, 255));
   SDL_UpdateWindowSurface(splash->window);
+  return true;
+}
+
+bool Win_Splash_Get_Rect(Win_Splash *splash, int &x, int &y, int &width, int &height) {
+  if (!splash) return false;
+  SDL_GetWindowPosition(splash->window, &x, &y);
+  SDL_GetWindowSize(splash->window, &width, &height);
   return true;
 }
 

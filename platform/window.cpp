@@ -171,6 +171,8 @@ void Win_Get_Client_Size(Win_Window *window, int &width, int &height) {
   SDL_GetWindowSize(window->sdl, &width, &height);
 }
 
+void Win_Get_Position(Win_Window *window, int &x, int &y) { SDL_GetWindowPosition(window->sdl, &x, &y); }
+
 void Win_Get_Drawable_Size(Win_Window *window, int &width, int &height) {
   SDL_GL_GetDrawableSize(window->sdl, &width, &height);
 }
