@@ -11,8 +11,24 @@ struct Win_Splash {
   SDL_Surface *picture = nullptr;
 };
 
+namespace {
+
+// The splash's window surface must not bring an OpenGL context of its own (SDL may draw window surfaces
+// through one), and whatever context the game has made current stays current around the splash.
+struct Keep_Game_Context {
+  SDL_Window *window = SDL_GL_GetCurrentWindow();
+  SDL_GLContext context = SDL_GL_GetCurrentContext();
+  ~Keep_Game_Context() {
+    if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
+  }
+};
+
+} // namespace
+
 Win_Splash *Win_Splash_Open(const char *title, int x, int y, int width, int height) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Keep_Game_Context keep;
   if (x == WIN_SPLASH_CENTRED) x = SDL_WINDOWPOS_CENTERED;
   if (y == WIN_SPLASH_CENTRED) y = SDL_WINDOWPOS_CENTERED;
   SDL_Window *w = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
@@ -24,6 +40,7 @@ Win_Splash *Win_Splash_Open(const char *title, int x, int y, int width, int heig
 
 void Win_Splash_Close(Win_Splash *splash) {
   if (!splash) return;
+  Keep_Game_Context keep;
   Win_Splash_Unload(splash);
   SDL_DestroyWindow(splash->window);
   delete splash;
@@ -45,6 +62,7 @@ void Win_Splash_Fill(Win_Splash *splash, int left, int top, int right, int botto
 
 bool Win_Splash_Show(Win_Splash *splash) {
   if (!splash) return false;
+  Keep_Game_Context keep;
   SDL_Surface *target = SDL_GetWindowSurface(splash->window);
   if (!target) return false;
   if (splash->picture)
