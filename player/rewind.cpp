@@ -26,13 +26,10 @@ int Rewind::Reset() {
 
 int Rewind::Set_Restart_Point(const Vec3 &position) {
   // The highest point of the restart path that the ship has already passed.
-  const Waypoint *best = nullptr;
-  for (const Waypoint *w = D3DWaypoints.head; w; w = w->next) {
-    if (w->path != kRestart_Path || w->position.y >= position.y) continue;
-    if (!best || w->position.y > best->position.y) best = w;
-  }
+  bool found = false;
+  const Vec3 below = D3DWaypoints.Grab_Waypoint_Below(kRestart_Path, position.y, &found);
   // A level without restart points picks up where the ship fell, rather than replaying cleared ground.
-  restart_point = best ? best->position : Vec3{0.0f, position.y, 0.0f};
+  restart_point = found ? below : Vec3{0.0f, position.y, 0.0f};
   restart_valid = 1;
   return 1;
 }

@@ -245,7 +245,7 @@ float Distance_Squared(const Vec3 &a, const Vec3 &b) {
 constexpr float kWaytack_Reach_Squared = 900.0f;
 } // namespace
 
-int Waypoints::Nearest_Path_Point(const Vec3 &position, Vec3 &point_position, int &order, int &path_number) const {
+const Waypoint *Waypoints::Nearest_Node(const Vec3 &position, int path_number) const {
   const Waypoint *best = nullptr;
   float best_d2 = 0.0f;
   for (const Waypoint *w = head; w; w = w->next) {
@@ -253,6 +253,22 @@ int Waypoints::Nearest_Path_Point(const Vec3 &position, Vec3 &point_position, in
     const float d2 = Distance_Squared(w->position, position);
     if (!best || d2 < best_d2) best = w, best_d2 = d2;
   }
+  return best;
+}
+
+Vec3 Waypoints::Grab_Waypoint_Below(int path_number, float height, bool *found) const {
+  const Waypoint *best = nullptr;
+  if (height >= 0.0f)
+    for (const Waypoint *w = head; w; w = w->next) {
+      if (w->path != path_number || !(w->position.y < height)) continue;
+      if (!best || w->position.y > best->position.y) best = w;
+    }
+  if (found) *found = best != nullptr;
+  return best ? best->position : Vec3{0.0f, 0.0f, 0.0f};
+}
+
+int Waypoints::Nearest_Path_Point(const Vec3 &position, Vec3 &point_position, int &order, int &path_number) const {
+  const Waypoint *best = Nearest_Node(position, path_number);
   if (!best) return 0;
   point_position = best->position;
   order = best->order;

@@ -46,6 +46,11 @@ public:
   // The nearest node of the given path (any path for -1); order, path and position are written.
   // Returns whether there was one.
   int Nearest_Path_Point(const Vec3 &position, Vec3 &point_position, int &order, int &path_number) const;
+  // The nearest node of the list on that path (any path for -1); null when there is none.
+  const Waypoint *Nearest_Node(const Vec3 &position, int path_number) const;
+  // Of the nodes of the path below the height (which must be 0 or more), the highest; (0, 0, 0) and found
+  // false when there is none.
+  Vec3 Grab_Waypoint_Below(int path_number, float height, bool *found = nullptr) const;
   // The array index of the point of a built path nearest to the position; -1 when the path has none.
   int Nearest_Array_Point(const Vec3 &position, int path_number) const;
   // A point of the detour path reachable from the position without meeting a brick (probed with the

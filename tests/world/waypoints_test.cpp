@@ -47,6 +47,32 @@ TEST_F(Waypoints_Test, PathsAreBuiltInOrderWithTheirSwitches) {
   EXPECT_TRUE(Logged("Waypoints::Grab_Path_Point - INVALID path 20"));
 }
 
+// The nearest node of a path or of any, and the highest node of a path below a height (path 3 lies at
+// y 0, 10, 20, 30; path 7 at 100 and 101).
+TEST_F(Waypoints_Test, NearestNodeAndTheHighestNodeBelowAHeight) {
+  struct Below {
+    int path;
+    float height;
+    bool found;
+    float y;
+  } below[] = {{3, 25.0f, true, 20.0f}, {3, 20.0f, true, 10.0f}, {3, 1000.0f, true, 30.0f},
+               {3, 0.0f, false, 0.0f},  {3, -5.0f, false, 0.0f}, {7, 100.5f, true, 100.0f},
+               {50, 500.0f, false, 0.0f}};
+  for (const Below &c : below) {
+    bool found = !c.found;
+    const Vec3 at = D3DWaypoints.Grab_Waypoint_Below(c.path, c.height, &found);
+    EXPECT_EQ(found, c.found) << c.path << " below " << c.height;
+    EXPECT_FLOAT_EQ(at.y, c.y) << c.path << " below " << c.height;
+  }
+  const Waypoint *any = D3DWaypoints.Nearest_Node(Vec3{0.0f, 90.0f, 0.0f}, -1);
+  ASSERT_NE(any, nullptr);
+  EXPECT_EQ(any->path, 7);
+  const Waypoint *on_3 = D3DWaypoints.Nearest_Node(Vec3{0.0f, 90.0f, 0.0f}, 3);
+  ASSERT_NE(on_3, nullptr);
+  EXPECT_EQ(on_3->order, 3);
+  EXPECT_EQ(D3DWaypoints.Nearest_Node(Vec3{}, 12), nullptr);
+}
+
 TEST_F(Waypoints_Test, SwitchFlipsOnlyFourSecondsAfterTheLastArrival) {
   Waypoint &w = D3DWaypoints.path[3][1];
   w.switch_clock = 0.5f;
