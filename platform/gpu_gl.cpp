@@ -317,7 +317,8 @@ std::vector<std::uint32_t> Format_Sample_Counts(GLenum format, GLint max_samples
     while (glGetError() != GL_NO_ERROR) {
     }
   }
-  for (GLint n = 2; n <= max_samples && n <= 16; ++n) counts.push_back(static_cast<std::uint32_t>(n));
+  for (GLint n = 2; n <= max_samples && n <= 16; ++n)
+    counts.push_back(static_cast<std::uint32_t>(n));
   return counts;
 }
 

@@ -221,8 +221,8 @@ Ui_Image *Ui_Load_Image(const char *game_path, std::string &error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(picture.width),
-                 static_cast<GLsizei>(picture.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, picture.levels[0].data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(picture.width), static_cast<GLsizei>(picture.height),
+                 0, GL_BGRA, GL_UNSIGNED_BYTE, picture.levels[0].data());
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   return image;

@@ -135,7 +135,7 @@ struct Player_Record {
   Vec3 ground_point; // the gravity flight's point under the ship
   float friction;    // handed back by the collision table for the brick below
   std::uint8_t gravity_flight; // flying the gravity flight, for the log's note of its start and end
-  std::uint8_t over_crate; // the nearest ground under the ship is a crate: the ship may settle onto it
+  std::uint8_t over_crate;     // the nearest ground under the ship is a crate: the ship may settle onto it
   float slope_pitch;
   float probe_distance[6]; // nose, tail, left wing, right wing and the muzzles down to the ground
   float personal_space_time;

@@ -94,8 +94,7 @@ GPU_RESULT D3DApp::Create() {
   // without it.
   int window_x = 0, window_y = 0;
   Win_Get_Position(window, window_x, window_y);
-  if (Os_File_Exists(LOADER_MARKER_FILE) &&
-      !D3DLoader.Create(window_x, window_y, client_width_, client_height_)) {
+  if (Os_File_Exists(LOADER_MARKER_FILE) && !D3DLoader.Create(window_x, window_y, client_width_, client_height_)) {
     D3DError_Log.Error_Printf("D3DApp.Create - D3DLoader.Create FAILED");
     D3DLoader.Cleanup();
   }

@@ -23,8 +23,10 @@ Art_Image Paint_Dialog() {
       Art_Colour &c = image.At(x, y);
       c = {v * 0.97f, v * 0.98f, v, 1.0f};
       const int edge = std::min(std::min(x, y), std::min(kSide - 1 - x, kSide - 1 - y));
-      if (edge < 3) c = {0.45f, 0.48f, 0.6f, 1.0f};
-      else if (edge < 5) c = {0.98f, 0.98f, 1.0f, 1.0f};
+      if (edge < 3)
+        c = {0.45f, 0.48f, 0.6f, 1.0f};
+      else if (edge < 5)
+        c = {0.98f, 0.98f, 1.0f, 1.0f};
     }
   return image;
 }

@@ -691,7 +691,8 @@ Level_Zone Zone_Between(const std::vector<Level_Zone> &zones, float d) {
     out.unread_244 = mix(prev->unread_244, next->unread_244);
     out.view_margin = mix(prev->view_margin, next->view_margin);
     out.gravity = mix(prev->gravity, next->gravity);
-    out.sun_position = {mix(prev->sun_position.x, next->sun_position.x), mix(prev->sun_position.y, next->sun_position.y),
+    out.sun_position = {mix(prev->sun_position.x, next->sun_position.x),
+                        mix(prev->sun_position.y, next->sun_position.y),
                         mix(prev->sun_position.z, next->sun_position.z)};
   }
   out.distance = d;
@@ -725,7 +726,8 @@ void Compiler::Gravity(const Source_Line &line) {
   if (out_.zones.empty()) Fail(line, "gravity needs the level's zones laid out before it");
   for (float d : {g.from - 1.0f, g.from, g.to, g.to + 1.0f}) {
     bool present = false;
-    for (const Level_Zone &z : out_.zones) present = present || z.distance == d;
+    for (const Level_Zone &z : out_.zones)
+      present = present || z.distance == d;
     if (!present) out_.zones.push_back(Zone_Between(out_.zones, d));
   }
   for (Level_Zone &z : out_.zones) {

@@ -242,7 +242,8 @@ namespace {
 std::string Tiny_Bitmap() {
   std::string b(54 + 2 * 8, '\0');
   auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+      b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
   };
   b[0] = 'B', b[1] = 'M';
   put(2, static_cast<std::uint32_t>(b.size()), 4);

@@ -257,7 +257,8 @@ TEST(Level_Compiler, Gravity_Stretch_Holds_The_Pull_Between_Its_Ends) {
   ASSERT_EQ(level.objects.size(), 1u);
   EXPECT_EQ(level.objects[0].collision_byte, 100) << "the grip outlasts the scenery flag";
   std::map<float, const Level_Zone *> by_distance;
-  for (const Level_Zone &z : level.zones) by_distance[z.distance] = &z;
+  for (const Level_Zone &z : level.zones)
+    by_distance[z.distance] = &z;
   struct Case {
     float distance, gravity, hold;
   } cases[] = {{0, 0, 0}, {99, 0, 0}, {100, 2.5f, 1}, {150, 2.5f, 1}, {200, 2.5f, 1}, {201, 0, 0}, {400, 0, 0}};

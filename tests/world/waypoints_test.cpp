@@ -55,9 +55,8 @@ TEST_F(Waypoints_Test, NearestNodeAndTheHighestNodeBelowAHeight) {
     float height;
     bool found;
     float y;
-  } below[] = {{3, 25.0f, true, 20.0f}, {3, 20.0f, true, 10.0f}, {3, 1000.0f, true, 30.0f},
-               {3, 0.0f, false, 0.0f},  {3, -5.0f, false, 0.0f}, {7, 100.5f, true, 100.0f},
-               {50, 500.0f, false, 0.0f}};
+  } below[] = {{3, 25.0f, true, 20.0f}, {3, 20.0f, true, 10.0f},   {3, 1000.0f, true, 30.0f}, {3, 0.0f, false, 0.0f},
+               {3, -5.0f, false, 0.0f}, {7, 100.5f, true, 100.0f}, {50, 500.0f, false, 0.0f}};
   for (const Below &c : below) {
     bool found = !c.found;
     const Vec3 at = D3DWaypoints.Grab_Waypoint_Below(c.path, c.height, &found);
