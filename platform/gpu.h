@@ -91,6 +91,10 @@ struct Gpu_Caps {
   bool fullscreen_gamma = true;
   std::uint32_t presentation_intervals = GPU_PRESENT_INTERVAL_IMMEDIATE | GPU_PRESENT_INTERVAL_ONE;
   std::uint32_t max_multisample = 4; // largest sample count offered
+  // The sample counts the back buffer's colour format takes, fewest first: quality q of the non-maskable
+  // type draws with sample_counts[q].
+  std::uint32_t sample_counts[16] = {2, 4};
+  std::uint32_t sample_count_number = 2;
   bool rendertarget_postpixelshader_blending = true;
   bool dxt_textures = true; // DXT1/3/5 textures upload as they are; else the caller decodes them
   std::uint32_t stencil_bits = 8;       // 0: no stencil buffer, so no shadow volumes
@@ -581,8 +585,11 @@ public:
   virtual bool Get_Adapter_Display_Mode(std::uint32_t adapter, Gpu_Display_Mode &out) = 0;
   virtual std::vector<Gpu_Display_Mode> Get_Adapter_Modes(std::uint32_t adapter, Gpu_Format format) = 0;
   virtual bool Get_Device_Caps(std::uint32_t adapter, Gpu_Device_Type type, Gpu_Caps &out) = 0;
-  virtual bool Check_Format_Multisample(std::uint32_t adapter, Gpu_Format format, bool windowed,
-                                        std::uint32_t samples) = 0;
+  // Whether a surface of the format (colour or depth-stencil) can take the multisample type, and how many
+  // quality levels the type has then (quality_levels may be null). Type 0 is no multisampling, type 1 the
+  // non-maskable kind whose levels are the sample counts offered, from the fewest up; 2..16 that many samples.
+  virtual bool Check_Format_Multisample(std::uint32_t adapter, Gpu_Format format, bool windowed, std::uint32_t type,
+                                        std::uint32_t *quality_levels) = 0;
   virtual Gpu_Device *Create_Device(std::uint32_t adapter, Gpu_Device_Type type, Win_Window *window,
                                     std::uint32_t behaviour_flags, const Gpu_Present_Params &params,
                                     GPU_RESULT *result) = 0;
@@ -608,8 +615,15 @@ struct Gpu_Null_Config {
   bool fail_set_texture = false;
   bool fail_create_resource = false;
   bool fail_create_effect = false; // the effect's source does not compile
+  std::uint32_t max_depth_multisample = 16; // depth-stencil surfaces refuse sample counts above this
 };
 Gpu_System *Gpu_Create_Null_System(Gpu_Null_Config *config, std::vector<std::string> *call_log);
+
+// The answer of Check_Format_Multisample for a format that takes these sample counts (each 2..16).
+bool Gpu_Multisample_Levels(const std::uint32_t *counts, std::uint32_t count_number, std::uint32_t type,
+                            std::uint32_t *quality_levels);
+// The samples a multisample type and quality draw with for a device of these caps; 0 for none.
+std::uint32_t Gpu_Samples_For(const Gpu_Caps &caps, std::uint32_t type, std::uint32_t quality);
 
 // Levels of a full mip chain down to 1 x 1 for a picture of that size.
 std::uint32_t Gpu_Full_Chain(std::uint32_t width, std::uint32_t height);

@@ -274,3 +274,25 @@ std::uint32_t Gpu_Full_Chain(std::uint32_t width, std::uint32_t height) {
   }
   return levels;
 }
+
+bool Gpu_Multisample_Levels(const std::uint32_t *counts, std::uint32_t count_number, std::uint32_t type,
+                            std::uint32_t *quality_levels) {
+  std::uint32_t levels = 0;
+  if (type == GPU_MULTISAMPLE_NONE) {
+    levels = 1;
+  } else if (type == GPU_MULTISAMPLE_NONMASKABLE) {
+    levels = count_number;
+  } else {
+    for (std::uint32_t i = 0; i < count_number; ++i)
+      if (counts[i] == type) levels = 1;
+  }
+  if (quality_levels) *quality_levels = levels;
+  return levels > 0;
+}
+
+std::uint32_t Gpu_Samples_For(const Gpu_Caps &caps, std::uint32_t type, std::uint32_t quality) {
+  if (type >= 2 && type <= 16) return type;
+  if (type != GPU_MULTISAMPLE_NONMASKABLE || caps.sample_count_number == 0) return 0;
+  const std::uint32_t last = caps.sample_count_number < 16 ? caps.sample_count_number - 1 : 15;
+  return caps.sample_counts[quality < last ? quality : last];
+}

@@ -280,8 +280,46 @@ GLuint Link(const char *vertex, const char *fragment) {
   return p;
 }
 
-std::uint32_t Samples_Of(std::uint32_t multisample_type) {
-  return multisample_type >= 2 && multisample_type <= 16 ? multisample_type : 0;
+// The renderbuffer format a surface format is drawn in; 0 for one OpenGL has no match for.
+GLenum Renderbuffer_Format(Gpu_Format format) {
+  switch (format) {
+  case GPU_FMT_A8R8G8B8: return GL_RGBA8;
+  case GPU_FMT_X8R8G8B8: return GL_RGB8;
+  case GPU_FMT_A2R10G10B10: return GL_RGB10_A2;
+  case GPU_FMT_R5G6B5: return GL_RGB565;
+  case GPU_FMT_A1R5G5B5:
+  case GPU_FMT_X1R5G5B5: return GL_RGB5_A1;
+  case GPU_FMT_D16: return GL_DEPTH_COMPONENT16;
+  case GPU_FMT_D24X8: return GL_DEPTH_COMPONENT24;
+  case GPU_FMT_D24S8: return GL_DEPTH24_STENCIL8;
+  case GPU_FMT_D32: return GL_DEPTH_COMPONENT32;
+  default: return 0;
+  }
+}
+
+// The sample counts (2..16, fewest first) a renderbuffer of the format takes. Where the driver cannot be
+// asked per format, every count up to its largest is taken, as OpenGL promises for renderbuffers.
+std::vector<std::uint32_t> Format_Sample_Counts(GLenum format, GLint max_samples) {
+  std::vector<std::uint32_t> counts;
+  if (!format) return counts;
+  if (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_internalformat_query")) {
+    GLint number = 0;
+    glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &number);
+    if (number > 0 && number <= 64) {
+      std::vector<GLint> given(static_cast<std::size_t>(number));
+      glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, number, given.data());
+      for (GLint n : given)
+        if (n >= 2 && n <= 16) counts.insert(counts.begin(), static_cast<std::uint32_t>(n)); // given most first
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      return counts;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
+  for (GLint n = 2; n <= max_samples && n <= 16; ++n)
+    counts.push_back(static_cast<std::uint32_t>(n));
+  return counts;
 }
 
 GLenum Blend_Factor(std::uint32_t b) {
@@ -1574,7 +1612,7 @@ private:
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_texture_, 0);
 
-    std::uint32_t samples = Samples_Of(params.multisample_type);
+    std::uint32_t samples = Gpu_Samples_For(caps_, params.multisample_type, params.multisample_quality);
     GLenum depth_format = GL_DEPTH24_STENCIL8;
     if (samples) {
       glGenRenderbuffers(1, &msaa_colour_);
@@ -1665,6 +1703,14 @@ public:
     glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
     caps_.max_texture_width = caps_.max_texture_height = static_cast<std::uint32_t>(max_texture);
     caps_.max_multisample = static_cast<std::uint32_t>(max_samples > 16 ? 16 : max_samples);
+    for (Gpu_Format f : {GPU_FMT_A8R8G8B8, GPU_FMT_X8R8G8B8, GPU_FMT_A2R10G10B10, GPU_FMT_R5G6B5, GPU_FMT_A1R5G5B5,
+                         GPU_FMT_X1R5G5B5, GPU_FMT_D16, GPU_FMT_D24X8, GPU_FMT_D24S8, GPU_FMT_D32})
+      sample_counts_[f] = Format_Sample_Counts(Renderbuffer_Format(f), max_samples);
+    // The device draws into an RGBA8 target whatever the back buffer's format.
+    const std::vector<std::uint32_t> &colour = sample_counts_[GPU_FMT_A8R8G8B8];
+    caps_.sample_count_number = 0;
+    for (std::uint32_t n : colour)
+      if (caps_.sample_count_number < 16) caps_.sample_counts[caps_.sample_count_number++] = n;
     caps_.max_active_lights = 8; // what a typical fixed-function device offered; the lights rely on it
     caps_.dxt_textures = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     SDL_GL_DeleteContext(c);
@@ -1696,8 +1742,13 @@ public:
     out = caps_;
     return true;
   }
-  bool Check_Format_Multisample(std::uint32_t, Gpu_Format, bool, std::uint32_t samples) override {
-    return samples <= caps_.max_multisample;
+  bool Check_Format_Multisample(std::uint32_t adapter, Gpu_Format format, bool, std::uint32_t type,
+                                std::uint32_t *quality_levels) override {
+    if (quality_levels) *quality_levels = 0;
+    auto found = sample_counts_.find(format);
+    if (adapter != 0 || found == sample_counts_.end()) return false;
+    return Gpu_Multisample_Levels(found->second.data(), static_cast<std::uint32_t>(found->second.size()), type,
+                                  quality_levels);
   }
   Gpu_Device *Create_Device(std::uint32_t adapter, Gpu_Device_Type type, Win_Window *window, std::uint32_t,
                             const Gpu_Present_Params &params, GPU_RESULT *result) override {
@@ -1718,6 +1769,9 @@ public:
 private:
   Gpu_Adapter_Identifier identifier_;
   Gpu_Caps caps_;
+
+private:
+  std::map<Gpu_Format, std::vector<std::uint32_t>> sample_counts_;
 };
 
 } // namespace

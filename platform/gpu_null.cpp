@@ -1,6 +1,7 @@
 // A device that draws nothing and writes down every call, so the game's drawing code runs in tests.
 #include "platform/gpu.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -355,8 +356,17 @@ public:
     out = config_->caps;
     return true;
   }
-  bool Check_Format_Multisample(std::uint32_t, Gpu_Format, bool, std::uint32_t samples) override {
-    return samples <= config_->caps.max_multisample;
+  bool Check_Format_Multisample(std::uint32_t, Gpu_Format format, bool, std::uint32_t type,
+                                std::uint32_t *quality_levels) override {
+    // Every format takes 2 up to the largest count, depth-stencil formats up to their own limit.
+    const bool depth = format == GPU_FMT_D16 || format == GPU_FMT_D15S1 || format == GPU_FMT_D24X8 ||
+                       format == GPU_FMT_D24S8 || format == GPU_FMT_D24X4S4 || format == GPU_FMT_D32;
+    const std::uint32_t most =
+        depth ? std::min(config_->caps.max_multisample, config_->max_depth_multisample) : config_->caps.max_multisample;
+    std::uint32_t counts[16], number = 0;
+    for (std::uint32_t n = 2; n <= most && n <= 16; ++n)
+      counts[number++] = n;
+    return Gpu_Multisample_Levels(counts, number, type, quality_levels);
   }
   Gpu_Device *Create_Device(std::uint32_t, Gpu_Device_Type, Win_Window *, std::uint32_t,
                             const Gpu_Present_Params &params, GPU_RESULT *result) override {

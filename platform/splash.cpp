@@ -11,10 +11,27 @@ struct Win_Splash {
   SDL_Surface *picture = nullptr;
 };
 
-Win_Splash *Win_Splash_Open(const char *title, int width, int height) {
+namespace {
+
+// The splash's window surface must not bring an OpenGL context of its own (SDL may draw window surfaces
+// through one), and whatever context the game has made current stays current around the splash.
+struct Keep_Game_Context {
+  SDL_Window *window = SDL_GL_GetCurrentWindow();
+  SDL_GLContext context = SDL_GL_GetCurrentContext();
+  ~Keep_Game_Context() {
+    if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
+  }
+};
+
+} // namespace
+
+Win_Splash *Win_Splash_Open(const char *title, int x, int y, int width, int height) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  SDL_Window *w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Keep_Game_Context keep;
+  if (x == WIN_SPLASH_CENTRED) x = SDL_WINDOWPOS_CENTERED;
+  if (y == WIN_SPLASH_CENTRED) y = SDL_WINDOWPOS_CENTERED;
+  SDL_Window *w = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
   if (!w) return nullptr;
   Win_Splash *s = new Win_Splash;
   s->window = w;
@@ -23,6 +40,7 @@ Win_Splash *Win_Splash_Open(const char *title, int width, int height) {
 
 void Win_Splash_Close(Win_Splash *splash) {
   if (!splash) return;
+  Keep_Game_Context keep;
   Win_Splash_Unload(splash);
   SDL_DestroyWindow(splash->window);
   delete splash;
@@ -44,6 +62,7 @@ void Win_Splash_Fill(Win_Splash *splash, int left, int top, int right, int botto
 
 bool Win_Splash_Show(Win_Splash *splash) {
   if (!splash) return false;
+  Keep_Game_Context keep;
   SDL_Surface *target = SDL_GetWindowSurface(splash->window);
   if (!target) return false;
   if (splash->picture)
@@ -51,6 +70,13 @@ bool Win_Splash_Show(Win_Splash *splash) {
   else
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 255, 255));
   SDL_UpdateWindowSurface(splash->window);
+  return true;
+}
+
+bool Win_Splash_Get_Rect(Win_Splash *splash, int &x, int &y, int &width, int &height) {
+  if (!splash) return false;
+  SDL_GetWindowPosition(splash->window, &x, &y);
+  SDL_GetWindowSize(splash->window, &width, &height);
   return true;
 }
 

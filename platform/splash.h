@@ -4,8 +4,10 @@
 
 struct Win_Splash;
 
-// Opens it centred on the screen, client size as given; null when it cannot be made.
-Win_Splash *Win_Splash_Open(const char *title, int width, int height);
+// Opens it with its client area at x, y of the desktop (WIN_SPLASH_CENTRED for either: centred on the
+// screen), client size as given; null when it cannot be made.
+constexpr int WIN_SPLASH_CENTRED = -0x7FFFFFFF;
+Win_Splash *Win_Splash_Open(const char *title, int x, int y, int width, int height);
 void Win_Splash_Close(Win_Splash *splash);
 // Loads a BMP file; false when it cannot be read.
 bool Win_Splash_Load(Win_Splash *splash, const char *path);
@@ -13,6 +15,8 @@ bool Win_Splash_Load(Win_Splash *splash, const char *path);
 void Win_Splash_Fill(Win_Splash *splash, int left, int top, int right, int bottom, std::uint32_t rgb);
 // Stretches the picture over the whole window; false when the window's surface cannot be had.
 bool Win_Splash_Show(Win_Splash *splash);
+// Where the splash's client area lies and its size; false without a splash.
+bool Win_Splash_Get_Rect(Win_Splash *splash, int &x, int &y, int &width, int &height);
 // Frees the loaded picture.
 void Win_Splash_Unload(Win_Splash *splash);
 // Waits, keeping the windows answering meanwhile.

@@ -1,7 +1,11 @@
 #include "platform/ui.h"
 
+#include "platform/image.h"
+#include "platform/os.h"
 #include "platform/window.h"
 #include "platform/window_sdl.h"
+
+#include <epoxy/gl.h>
 
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
@@ -22,6 +26,7 @@ struct Ui_State {
   bool pointer_down = false;
   int display_width = 800, display_height = 600;
   std::map<std::string, ImVec2> items, items_next;
+  int dialog_colours = 0; // style colours a dialog background pushed, popped at the dialog's end
 };
 Ui_State g_ui;
 
@@ -183,9 +188,77 @@ bool Ui_Begin_Dialog(const char *title, float width) {
   if (width > 0.0f) ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Appearing);
   return ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize * (width <= 0.0f));
 }
-void Ui_End_Dialog() { ImGui::EndPopup(); }
+void Ui_End_Dialog() {
+  if (g_ui.dialog_colours) ImGui::PopStyleColor(g_ui.dialog_colours);
+  g_ui.dialog_colours = 0;
+  ImGui::EndPopup();
+}
 void Ui_Close_Dialog() { ImGui::CloseCurrentPopup(); }
 bool Ui_Cancel_Pressed() { return g_ui.started && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+
+struct Ui_Image {
+  GLuint texture = 0;
+  std::uint32_t width = 0, height = 0;
+};
+
+Ui_Image *Ui_Load_Image(const char *game_path, std::string &error) {
+  std::string bytes;
+  if (!Os_Read_File(game_path, bytes)) {
+    error = "cannot be read";
+    return nullptr;
+  }
+  Img_Picture picture;
+  if (!Img_Decode(bytes.data(), bytes.size(), picture, error, IMG_BMP, 4096)) return nullptr;
+  Ui_Image *image = new Ui_Image;
+  image->width = picture.width;
+  image->height = picture.height;
+  if (g_ui.renderer) {
+    // Level 0 is B, G, R, A rows, top row first: as OpenGL takes them with its first row at the top.
+    glGenTextures(1, &image->texture);
+    glBindTexture(GL_TEXTURE_2D, image->texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(picture.width), static_cast<GLsizei>(picture.height),
+                 0, GL_BGRA, GL_UNSIGNED_BYTE, picture.levels[0].data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  return image;
+}
+
+void Ui_Free_Image(Ui_Image *image) {
+  if (!image) return;
+  if (image->texture && g_ui.renderer) glDeleteTextures(1, &image->texture);
+  delete image;
+}
+
+void Ui_Dialog_Background(Ui_Image *image) {
+  if (!g_ui.started || !image) return;
+  ImDrawList *list = ImGui::GetWindowDrawList();
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  // Under the title bar too, so the picture fills the dialog as a window's client area.
+  if (image->texture)
+    list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(image->texture)), at,
+                   ImVec2(at.x + size.x, at.y + size.y));
+  if (g_ui.dialog_colours) return;
+  const ImVec4 ink(0.0f, 0.0f, 0.0f, 1.0f), disabled(0.25f, 0.25f, 0.3f, 1.0f);
+  const ImVec4 face(0.86f, 0.86f, 0.9f, 0.85f), hover(0.96f, 0.96f, 1.0f, 0.9f), pressed(0.7f, 0.72f, 0.8f, 0.9f);
+  ImGui::PushStyleColor(ImGuiCol_Text, ink);
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, disabled);
+  ImGui::PushStyleColor(ImGuiCol_Button, face);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, hover);
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, pressed);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, face);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, hover);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, pressed);
+  ImGui::PushStyleColor(ImGuiCol_CheckMark, ink);
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0.92f, 0.92f, 0.95f, 1.0f));
+  ImGui::PushStyleColor(ImGuiCol_Header, pressed);
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, hover);
+  g_ui.dialog_colours = 12;
+}
 
 void Ui_Text(const char *format, ...) {
   va_list args;

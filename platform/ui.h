@@ -56,6 +56,16 @@ void Ui_Close_Dialog(); // the one being drawn
 // Esc pressed this frame: dialogs take it as Cancel.
 bool Ui_Cancel_Pressed();
 
+// A picture for a dialog's background, loaded from a BMP file. Loading works without a renderer too (the
+// picture is then only laid out, not drawn).
+struct Ui_Image;
+// Null, with the reason in error, when the file cannot be read or is no picture.
+Ui_Image *Ui_Load_Image(const char *game_path, std::string &error);
+void Ui_Free_Image(Ui_Image *image);
+// Stretches the picture over the whole dialog being drawn, under its contents, whose texts and controls
+// then take dark-on-light colours until Ui_End_Dialog. Call right after Ui_Begin_Dialog.
+void Ui_Dialog_Background(Ui_Image *image);
+
 void Ui_Text(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // rgba: 0xRRGGBBAA
 void Ui_Text_Coloured(std::uint32_t rgba, const char *format, ...) __attribute__((format(printf, 2, 3)));

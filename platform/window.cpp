@@ -6,6 +6,10 @@ namespace {
 
 Uint32 g_command_event = static_cast<Uint32>(-1);
 
+// The game's own window; the events of any other (the start-up splash) are not the game's to act on: a
+// splash resized or closed must not resize the device or end the program.
+Uint32 g_game_window_id = 0;
+
 Uint32 Command_Event() {
   if (g_command_event == static_cast<Uint32>(-1)) g_command_event = SDL_RegisterEvents(1);
   return g_command_event;
@@ -28,6 +32,7 @@ void Translate(const SDL_Event &e, Win_Event &out) {
     out.type = WIN_EVENT_CLOSE;
     break;
   case SDL_WINDOWEVENT:
+    if (g_game_window_id != 0 && e.window.windowID != g_game_window_id) break;
     switch (e.window.event) {
     case SDL_WINDOWEVENT_CLOSE: out.type = WIN_EVENT_CLOSE; break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -146,12 +151,14 @@ Win_Window *Win_Create(const char *title, int client_width, int client_height, b
   if (!w) return nullptr;
   Win_Window *out = new Win_Window;
   out->sdl = w;
+  g_game_window_id = SDL_GetWindowID(w);
   out->windowed = asked;
   return out;
 }
 
 void Win_Destroy(Win_Window *window) {
   if (!window) return;
+  if (SDL_GetWindowID(window->sdl) == g_game_window_id) g_game_window_id = 0;
   SDL_DestroyWindow(window->sdl);
   delete window;
 }
@@ -170,6 +177,8 @@ void Win_Set_Minimum_Size(Win_Window *window, int width, int height) {
 void Win_Get_Client_Size(Win_Window *window, int &width, int &height) {
   SDL_GetWindowSize(window->sdl, &width, &height);
 }
+
+void Win_Get_Position(Win_Window *window, int &x, int &y) { SDL_GetWindowPosition(window->sdl, &x, &y); }
 
 void Win_Get_Drawable_Size(Win_Window *window, int &width, int &height) {
   SDL_GL_GetDrawableSize(window->sdl, &width, &height);

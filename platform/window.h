@@ -53,6 +53,8 @@ void Win_Set_Title(Win_Window *window, const char *title);
 void Win_Set_Minimum_Size(Win_Window *window, int width, int height);
 // Client area in window coordinates, and the same area in drawable pixels (larger on high-DPI screens).
 void Win_Get_Client_Size(Win_Window *window, int &width, int &height);
+// Where the window's client area lies on the desktop, shown or not.
+void Win_Get_Position(Win_Window *window, int &x, int &y);
 void Win_Get_Drawable_Size(Win_Window *window, int &width, int &height);
 void Win_Set_Client_Size(Win_Window *window, int width, int height);
 // Full screen uses the desktop's own mode.

@@ -131,7 +131,10 @@ struct Player_Record {
   float rock_bound;  // the idle roll's current swing bound
   Vec3 ground_point; // the gravity flight's point under the ship
   float friction;    // handed back by the collision table for the brick below
+  std::uint8_t gravity_flight; // flying the gravity flight, for the log's note of its start and end
+  std::uint8_t over_crate;     // the nearest ground under the ship is a crate: the ship may settle onto it
   float slope_pitch;
+  float probe_distance[6]; // nose, tail, left wing, right wing and the muzzles down to the ground
   float personal_space_time;
   Vec3 personal_space_velocity;
   float lamp_colour[3];
@@ -148,9 +151,6 @@ public:
   float game_over_timer = 0.0f;
   std::uint8_t game_over = 0;
   float fuel_warning_timer = 0.0f;
-  // The pull of the current zone. No zone of the level format carries one, so the gravity flight waits for
-  // whatever sets this.
-  float gravity = 0.0f;
 
   Player();
 

@@ -11,12 +11,12 @@
 #include "sound/sfx.h"
 #include "world/asteroids.h"
 #include "world/bomber.h"
+#include "world/bricks.h"
 #include "world/map.h"
 #include "world/warp.h"
 #include "world/zones.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -393,15 +393,41 @@ int Player::Construct_Bounding_Box(Player_Record &p) {
   return 1;
 }
 
+namespace {
+
+// The grip of the ground under the ship: its collision word carries a grade, 0 and 1 for ordinary
+// structures (they barely hold the ship), 2..255 for decks that drag it back, 1 - grade / 1000 a frame.
+float Ground_Grip(std::uint32_t kind) {
+  if (kind <= 1 || kind > 255) return 0.9999f;
+  return 1.0f - static_cast<float>(kind) * 0.001f;
+}
+
+bool Brick_Is_Crate(std::uint32_t id) {
+  for (const Brick_Record *b = D3DBricks.head; b; b = b->next)
+    if (static_cast<std::uint32_t>(b->unique_id) == id) return b->crate != 0;
+  return false;
+}
+
+// Probe order: nose, tail, left wing, right wing, then the muzzles.
+constexpr Hard_Point kProbes[6] = {HP_NOSE, HP_TAIL, HP_LEFT_WING, HP_RIGHT_WING, HP_LEFT_MUZZLE, HP_RIGHT_MUZZLE};
+
+// Where a probe starts: the hard point's place on the ship's level plan, at the ship's own depth. The roll
+// and the pitch are left out: a ship tilting with the ground must not read its own tilt as a slope.
+Vec3 Probe_Origin(const Player_Record &p, Hard_Point point) {
+  const Vec3 &l = p.hard_points.local[point];
+  const float along = p.flipped ? -l.y : l.y;
+  return {p.position.x + l.x * p.scale, p.position.y + along * p.scale, p.position.z};
+}
+
+} // namespace
+
 int Player::Grab_Altitude(Player_Record &p) {
-  // Six rays down into the deck (+z) from the nose, tail, wings and muzzles.
-  constexpr Hard_Point kProbes[6] = {HP_NOSE, HP_TAIL, HP_LEFT_WING, HP_RIGHT_WING, HP_LEFT_MUZZLE, HP_RIGHT_MUZZLE};
   const Vec3 down = {0.0f, 0.0f, 1.0f};
   p.altitude = FLT_MAX;
   p.friction = 0.9999f;
-  float probe[6];
+  p.over_crate = 0;
   for (int i = 0; i < 6; ++i) {
-    const Vec3 &origin = p.hard_points.world[kProbes[i]];
+    const Vec3 origin = Probe_Origin(p, kProbes[i]);
     Vec3 hit_point, lo, hi;
     std::uint8_t hit = 0;
     float distance = FLT_MAX;
@@ -410,24 +436,20 @@ int Player::Grab_Altitude(Player_Record &p) {
       D3DError_Log.Error_Printf("Player::Grab_Altitude - Brick_Ray_Collision FAILED");
       return 0;
     }
-    probe[i] = hit ? distance : FLT_MAX;
+    p.probe_distance[i] = hit ? distance : FLT_MAX;
     if (hit && distance < p.altitude) {
       p.altitude = distance;
       p.ground_point = hit_point;
-      // The word the table hands back for the brick carries the ground's grip; anything but 0..1 would push
-      // the ship along instead of holding it.
-      const float grip = std::bit_cast<float>(kind);
-      p.friction = grip > 0.0f && grip <= 1.0f ? grip : 0.9999f;
+      p.friction = Ground_Grip(kind);
+      p.over_crate = Brick_Is_Crate(id) ? 1 : 0;
     }
   }
-  // Slope from the probes: front against back, left against right.
-  float front = probe[0], back = probe[1], left = probe[2], right = probe[3];
+  // The pitch follows the ground along the ship: the drop from the back probe to the front one.
+  const float front = p.probe_distance[0], back = p.probe_distance[1];
+  const float spacing = Probe_Origin(p, HP_NOSE).y - Probe_Origin(p, HP_TAIL).y;
   p.slope_pitch = 0.0f;
-  if (front < FLT_MAX && back < FLT_MAX && front > 0.0f && back > 0.0f) {
-    p.slope_pitch = std::atan2(front - back, 2.0f) * 57.29578f;
-  }
-  (void)left;
-  (void)right;
+  if (front < FLT_MAX && back < FLT_MAX && std::fabs(spacing) > 0.001f)
+    p.slope_pitch = std::atan2(front - back, spacing) * 57.29578f;
   return 1;
 }
 
@@ -443,10 +465,36 @@ int Player::Gravity_Move(Player_Record &p, float frame_time) {
   if (left) p.velocity.x -= step * side;
   if (right) p.velocity.x += step * side;
   p.velocity.x = std::clamp(p.velocity.x, -0.5f, 0.5f);
+  float steepness = 0.0f; // how much of the ship's fall the ground lets through, 0 on the flat
   if (!airborne) {
     if (Input_Up(p.id)) p.velocity.y += 3.0f * step;
     if (Input_Down(p.id)) p.velocity.y -= 3.0f * step;
     p.velocity.y = std::clamp(p.velocity.y, -2.0f, 2.0f);
+    // The ground slides the ship towards its lower side, along the level and across it; what it gives the
+    // ship's travel it takes from the fall.
+    const float front = p.probe_distance[0], back = p.probe_distance[1];
+    if (front < FLT_MAX && back < FLT_MAX && front > 0.0f && back > 0.0f && front != back) {
+      const float ratio = std::min(std::max(front, back) / std::min(front, back), 4.0f);
+      const float push = ratio * step * 0.5f;
+      const float front_y = Probe_Origin(p, HP_NOSE).y, back_y = Probe_Origin(p, HP_TAIL).y;
+      const float lower_y = front > back ? front_y : back_y, upper_y = front > back ? back_y : front_y;
+      p.velocity.y += lower_y > upper_y ? push : -push;
+      p.velocity.z -= push;
+      const float spacing = std::fabs(front_y - back_y);
+      if (spacing > 0.001f) steepness = std::max(steepness, std::fabs(front - back) / spacing);
+    }
+    const float left_d = p.probe_distance[2], right_d = p.probe_distance[3];
+    if (left_d < FLT_MAX && right_d < FLT_MAX && left_d > 0.0f && right_d > 0.0f &&
+        std::fabs(left_d - right_d) > 0.005f) {
+      const float ratio = std::min(std::max(left_d, right_d) / std::min(left_d, right_d), 1.0f);
+      const float push = ratio * step * 0.5f;
+      const float left_x = Probe_Origin(p, HP_LEFT_WING).x, right_x = Probe_Origin(p, HP_RIGHT_WING).x;
+      const float lower_x = left_d > right_d ? left_x : right_x, upper_x = left_d > right_d ? right_x : left_x;
+      p.velocity.x += lower_x > upper_x ? push : -push;
+      p.velocity.z -= push;
+      const float spacing = std::fabs(left_x - right_x);
+      if (spacing > 0.001f) steepness = std::max(steepness, std::fabs(left_d - right_d) / spacing);
+    }
     p.velocity.x *= p.friction;
     p.velocity.y *= p.friction;
   } else {
@@ -468,6 +516,8 @@ int Player::Gravity_Move(Player_Record &p, float frame_time) {
   }
   if (p.altitude == FLT_MAX && p.position.z > 500.0f) p.energy = 0.0f;
   p.local_position.x = p.position.x;
+  // The scroll rides with the ship, so the normal flight picks up where this one leaves it.
+  p.local_position.y = 0.0f;
 
   scroll_speed = target_scroll_speed = p.velocity.y;
   D3DWarp.speed = p.velocity.y * 50.0f;
@@ -482,11 +532,12 @@ int Player::Gravity_Move(Player_Record &p, float frame_time) {
   }
   if (!p.flipping) p.pitch = Move_Towards(p.pitch, (p.flipped ? -180.0f : 0.0f) + p.slope_pitch, 60.0f * step);
 
-  // Hover: gravity pulls into the deck; over the ground the ship rides 3 units above it.
-  p.velocity.z += gravity * step;
-  if (p.altitude <= 3.48425f) {
+  // Hover: gravity pulls into the deck; over the ground the ship rides 3 units above it, except over a
+  // crate, onto which it settles and so collects it.
+  p.velocity.z += D3DZones.gravity * step;
+  if (!p.over_crate && p.altitude <= 3.48425f) {
     p.position.z = p.ground_point.z - 3.0f;
-    p.velocity.z = std::max(p.velocity.z * 0.5f, -0.25f);
+    p.velocity.z = std::max(p.velocity.z * std::min(steepness, 1.0f), -0.25f);
   }
   return 1;
 }

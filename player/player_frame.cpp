@@ -26,6 +26,7 @@
 #include "sound/sfx.h"
 #include "world/asteroids.h"
 #include "world/autoplay.h"
+#include "world/bomber.h"
 #include "world/bricks.h"
 #include "world/map.h"
 #include "world/portal.h"
@@ -66,7 +67,7 @@ int Player::Frame_Steps(Gpu_Device *device, float frame_time) {
     if (result == 2) return 1; // the ship died for good: nothing more this frame
   }
 
-  if (gravity == 0.0f && !Accelerate(frame_time)) {
+  if ((D3DZones.gravity == 0.0f || D3DBomber.fly_in) && !Accelerate(frame_time)) {
     D3DError_Log.Error_Printf("Player::Frame Move - Accelerate FAILED");
     return 0;
   }
@@ -124,9 +125,17 @@ int Player::Frame_Record(Gpu_Device *, Player_Record &p, float frame_time) {
   if (!Waggle_Lock(p, frame_time)) return Fail("Player::Frame Move - Waggle Lock FAILED");
   if (!Speed(p, frame_time)) return Fail("Player::Frame Move - Speed FAILED");
 
+  // The fly-in carries the ship down the level by itself; gravity waits until it has handed the ship over.
+  const bool gravity = D3DZones.gravity != 0.0f && !D3DBomber.fly_in;
+  if (p.gravity_flight && (!gravity || D3DStats.showing || D3DStats.pending)) {
+    D3DError_Log.Log_Printf("Player %d - gravity flight ends at %.1f", p.id, p.position.y);
+    p.gravity_flight = 0;
+  }
   if (D3DStats.showing || D3DStats.pending) {
     if (!Swoop(p, frame_time)) return Fail("Player::Frame Move - Swoop FAILED");
-  } else if (gravity != 0.0f) {
+  } else if (gravity) {
+    if (!p.gravity_flight) D3DError_Log.Log_Printf("Player %d - gravity flight from %.1f", p.id, p.position.y);
+    p.gravity_flight = 1;
     if (!Gravity_Move(p, frame_time)) return Fail("Player::Frame Move - Gravity_Move FAILED");
   } else if (!Move(p, frame_time)) {
     return Fail("Player::Frame Move - Move FAILED");
@@ -250,7 +259,7 @@ int Player::Sights(Player_Record &p, float frame_time) {
     p.sight_fade = 1.0f;
   }
   float fade = 0.5f;
-  if (p.flipping || (gravity != 0.0f && p.altitude <= 4.0f)) fade += 10.0f;
+  if (p.flipping || (D3DZones.gravity != 0.0f && p.altitude <= 4.0f)) fade += 10.0f;
   p.sight_fade = std::max(p.sight_fade - fade * frame_time, 0.0f);
   if (p.sight_fade > 0.0f) {
     const float f = p.sight_fade;

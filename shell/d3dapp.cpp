@@ -90,8 +90,11 @@ GPU_RESULT D3DApp::Create() {
   Win_Get_Client_Size(window, client_width_, client_height_);
   Ui_Start(window);
 
-  // The splash is only a picture: when it cannot be shown the start goes on without it.
-  if (Os_File_Exists(LOADER_MARKER_FILE) && !D3DLoader.Create(client_width_, client_height_)) {
+  // The splash is only a picture, laid over the game's window: when it cannot be shown the start goes on
+  // without it.
+  int window_x = 0, window_y = 0;
+  Win_Get_Position(window, window_x, window_y);
+  if (Os_File_Exists(LOADER_MARKER_FILE) && !D3DLoader.Create(window_x, window_y, client_width_, client_height_)) {
     D3DError_Log.Error_Printf("D3DApp.Create - D3DLoader.Create FAILED");
     D3DLoader.Cleanup();
   }

@@ -27,14 +27,20 @@ void Build_Combo_Lists(Device_Enumeration &e, Gpu_System *system, const Device_I
     for (Gpu_Format f : kDepth_Stencil_Formats)
       if (Format_Depth_Bits(f) >= e.min_depth_bits && Format_Stencil_Bits(f) >= e.min_stencil_bits && Depth_Accepted(f))
         combo.depth_stencil_formats.push_back(f);
-  for (std::uint32_t samples = 0; samples <= 16; ++samples) {
-    if (samples == GPU_MULTISAMPLE_NONMASKABLE) continue;
-    if (samples == 0 || system->Check_Format_Multisample(device.adapter_ordinal, combo.back_buffer_format,
-                                                         combo.windowed, samples)) {
-      combo.multisample_types.push_back(samples);
-      combo.multisample_qualities.push_back(1);
+  for (std::uint32_t type = 0; type <= 16; ++type) {
+    std::uint32_t levels = 0;
+    if (system->Check_Format_Multisample(device.adapter_ordinal, combo.back_buffer_format, combo.windowed, type,
+                                         &levels)) {
+      combo.multisample_types.push_back(type);
+      combo.multisample_qualities.push_back(levels);
     }
   }
+  // A depth-stencil surface that cannot take a multisample type the back buffer can makes a pair the
+  // settings dialog keeps apart.
+  for (Gpu_Format depth : combo.depth_stencil_formats)
+    for (std::uint32_t type : combo.multisample_types)
+      if (!system->Check_Format_Multisample(device.adapter_ordinal, depth, combo.windowed, type, nullptr))
+        combo.conflicts.push_back({depth, type});
   const Gpu_Caps &caps = device.caps;
   auto accepts = [&](std::uint32_t flags) { return !e.confirm || e.confirm(caps, flags, combo.back_buffer_format); };
   if (caps.hardware_transform_and_light && caps.pure_device &&

@@ -1,6 +1,9 @@
 #include "shell/device_settings_dialog.h"
 
 #include "platform/ui.h"
+#include "platform/window.h"
+#include "shell/error_log.h"
+#include "shell/sage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -313,7 +316,17 @@ int Device_Settings_Dialog::Draw() {
   }
   if (!Ui_Begin_Dialog(kDialog_Title)) {
     open_ = false;
+    Ui_Free_Image(bitmap_);
+    bitmap_ = nullptr;
     return CANCEL;
+  }
+  // A background that cannot be had ends the program, as a broken installation would.
+  if (!bitmap_ && !R3AVuzi.Load_Dialog_Bitmap(&bitmap_, DIALOG_BITMAP_FILE)) {
+    D3DError_Log.Error_Printf("Menu::Booking::WM_PAINT - R3AVuzi.Load_Dialog_Bitmap FAILED");
+    Win_Post_Close();
+  } else if (bitmap_ && !R3AVuzi.Paint_Dialog_Background(bitmap_, kDialog_Title)) {
+    D3DError_Log.Error_Printf("Menu::Booking::WM_PAINT - R3AVuzi.Paint_Dialog_Background FAILED");
+    Win_Post_Close();
   }
   auto list = [this](Device_Dialog_Box b) {
     int chosen = box[b].selected;
@@ -337,5 +350,9 @@ int Device_Settings_Dialog::Draw() {
     open_ = false;
   }
   Ui_End_Dialog();
+  if (result) {
+    Ui_Free_Image(bitmap_);
+    bitmap_ = nullptr;
+  }
   return result;
 }

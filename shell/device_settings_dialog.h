@@ -79,4 +79,5 @@ private:
   const Device_Enumeration *enumeration_ = nullptr;
   Device_Settings settings_;
   bool open_ = false, requested_ = false;
+  struct Ui_Image *bitmap_ = nullptr; // the background, loaded on the first drawing of each opening
 };

@@ -42,10 +42,12 @@ int Loader::Display_Step(const char *step, int cover_top) {
   return 1;
 }
 
-int Loader::Create(int width, int height) {
+int Loader::Create(int width, int height) { return Create(WIN_SPLASH_CENTRED, WIN_SPLASH_CENTRED, width, height); }
+
+int Loader::Create(int x, int y, int width, int height) {
   TRACE_METHOD("Loader::Create");
   Cleanup();
-  splash_ = Win_Splash_Open("Zorun", width, height);
+  splash_ = Win_Splash_Open("Zorun", x, y, width, height);
   if (!splash_) {
     D3DError_Log.Error_Printf("Loader::Create_Window - CreateWindow FAILED Error Code %ld", 0L);
     D3DError_Log.Error_Printf("Loader::Create - Create_Window FAILED");
@@ -59,6 +61,10 @@ int Loader::Create(int width, int height) {
     Win_Splash_Wait(static_cast<int>(static_cast<float>(s.wait_ms) * wait_scale));
   }
   return 1;
+}
+
+bool Loader::Get_Rect(int &x, int &y, int &width, int &height) const {
+  return Win_Splash_Get_Rect(splash_, x, y, width, height);
 }
 
 int Loader::Cleanup() {

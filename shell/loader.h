@@ -9,12 +9,17 @@ constexpr const char *LOADER_BITMAP_FILE = "Loader.bmp";
 
 class Loader {
 public:
-  // Opens the window and runs the four steps; 0 when the window cannot be made.
+  // Opens the window over the game's (its client area at x, y of the desktop, that size) and runs the
+  // four steps; 0 when the window cannot be made.
+  int Create(int x, int y, int width, int height);
+  // The same, centred on the screen.
   int Create(int width, int height);
   // Closes the window and frees the picture; harmless when nothing is open.
   int Cleanup();
   void Close() { Cleanup(); }
   bool Is_Open() const { return splash_ != nullptr; }
+  // Where the open splash lies on the desktop; false when none is open.
+  bool Get_Rect(int &x, int &y, int &width, int &height) const;
 
   // The waits between the steps are multiplied by this; tests set 0.
   float wait_scale = 1.0f;

@@ -659,6 +659,21 @@ void Menu::Draw_Menu_Bar() {
   Ui_End_Menu_Bar();
 }
 
+int Menu::Paint_About_Background() {
+  if (about_bitmap_failed_) return 0;
+  if (!about_bitmap_ && !R3AVuzi.Load_Dialog_Bitmap(&about_bitmap_, DIALOG_BITMAP_FILE)) {
+    D3DError_Log.Error_Printf("Menu::Booking::WM_PAINT - R3AVuzi.Load_Dialog_Bitmap FAILED");
+    about_bitmap_failed_ = true; // the box shows plain until it is opened again
+    return 0;
+  }
+  if (!R3AVuzi.Paint_Dialog_Background(about_bitmap_, kAbout_Title)) {
+    D3DError_Log.Error_Printf("Menu::Booking::WM_PAINT - R3AVuzi.Paint_Dialog_Background FAILED");
+    about_bitmap_failed_ = true;
+    return 0;
+  }
+  return 1;
+}
+
 void Menu::Draw_Dialogs() {
   const char *title = dialog == NAME     ? kName_Dialog_Title
                       : dialog == VALUE  ? kValue_Dialog_Title
@@ -666,6 +681,12 @@ void Menu::Draw_Dialogs() {
                       : dialog == ABOUT  ? kAbout_Title
                       : dialog == NOTICE ? kNotice_Title
                                          : nullptr;
+  // The About box's picture goes with the box.
+  if (dialog != ABOUT && about_bitmap_) {
+    Ui_Free_Image(about_bitmap_);
+    about_bitmap_ = nullptr;
+  }
+  if (dialog != ABOUT) about_bitmap_failed_ = false;
   if (!title) return;
   // A dialog shows from its second frame on, so the keyboard is offered to its field for a few.
   if (dialog_requested_ || dialog_refocus_) focus_frames_ = 4;
@@ -757,6 +778,7 @@ void Menu::Draw_Dialogs() {
     break;
   }
   case ABOUT: {
+    Paint_About_Background();
     char version[260] = "", copyright[260] = "", description[260] = "", comments[260] = "";
     if (!R3AVuzi.Get_File_Version("Zorun.exe", 2, "040904B0", version, sizeof version) ||
         !R3AVuzi.Get_File_Version("Zorun.exe", 4, "040904B0", copyright, sizeof copyright) ||

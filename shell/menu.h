@@ -146,8 +146,12 @@ private:
   void Game_Folder_Chosen(const std::string &path);
   void Draw_Menu_Bar();
   void Draw_Dialogs();
+  // Paints the About box's picture; 0 when it cannot be had (logged once per opening).
+  int Paint_About_Background();
   int pointer_y_ = -1;
   bool dialog_requested_ = false;
+  struct Ui_Image *about_bitmap_ = nullptr;
+  bool about_bitmap_failed_ = false;
   bool dialog_refocus_ = false;
   int focus_frames_ = 0;
 };

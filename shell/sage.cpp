@@ -3,6 +3,7 @@
 #include "platform/image.h"
 #include "platform/maths.h"
 #include "platform/os.h"
+#include "platform/ui.h"
 #include "platform/window.h"
 #include "shell/error_log.h"
 
@@ -58,6 +59,38 @@ int Sage::File_Exists(const char *name) { return name && Os_File_Exists(name) ? 
 
 int Sage::Count_Files(const char *pattern, int *count) {
   *count = pattern ? Os_Count_Files(pattern) : 0;
+  return 1;
+}
+
+int Sage::Load_Dialog_Bitmap(Ui_Image **bitmap, const char *file) {
+  if (!file || !Os_File_Exists(file)) {
+    D3DError_Log.Error_Printf("Sage::Load_Dialog_Bitmap filename %s NOT FOUND", file ? file : "(null)");
+    return 0;
+  }
+  if (!bitmap || *bitmap) {
+    D3DError_Log.Error_Printf("Sage::Load_Dialog_Bitmap h_bitmap must be NULL");
+    return 0;
+  }
+  std::string why;
+  *bitmap = Ui_Load_Image(file, why);
+  if (!*bitmap) {
+    D3DError_Log.Error_Printf("Sage::Load_Dialog_Bitmap - LoadImage FAILED");
+    D3DError_Log.Log_Printf("Sage::Load_Dialog_Bitmap - %s: %s", file, why.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+int Sage::Paint_Dialog_Background(Ui_Image *bitmap, const char *dialog) {
+  if (!bitmap) {
+    D3DError_Log.Error_Printf("Sage::Paint_Dialog_Background NULL h_bitmap");
+    return 0;
+  }
+  if (!dialog) {
+    D3DError_Log.Error_Printf("Sage::Paint_Dialog_Background NULL h_dlg");
+    return 0;
+  }
+  Ui_Dialog_Background(bitmap);
   return 1;
 }
 

@@ -16,6 +16,8 @@ struct Sage_Vector {
 // The limiter's own clock: the monotonic clock in counter ticks.
 std::int64_t Sage_Default_Counter();
 
+struct Ui_Image;
+
 class Sage {
 public:
   // Profiler, reported at the final clean-up when it has samples.
@@ -60,6 +62,10 @@ public:
   void Normalise_Max_Component_Vector(Sage_Vector *out, const Sage_Vector &vector);
   int Set_Gamma_Ramp(Gpu_Device *device, std::uint32_t red, std::uint32_t green, std::uint32_t blue);
   int Screenshot(Gpu_Device *device, const char *file_name);
+  // A dialog's background picture: loaded once into an empty handle (the file must exist), then painted
+  // over the dialog being drawn (named by its title) each time it is drawn.
+  int Load_Dialog_Bitmap(Ui_Image **bitmap, const char *file);
+  int Paint_Dialog_Background(Ui_Image *bitmap, const char *dialog);
   // Inserts thousands separators in place; capacity is the buffer's size.
   int Commas_To_Numeric_String(char *text, std::size_t capacity);
 
@@ -69,6 +75,9 @@ public:
 };
 
 extern Sage R3AVuzi;
+
+// The background of the About and display dialogs.
+constexpr const char *DIALOG_BITMAP_FILE = "Textures//dialog.bmp";
 
 // Frame limiter counter: 10 MHz ticks, so the limiter's 750000-tick threshold is 75 ms.
 constexpr std::int64_t SAGE_COUNTER_FREQUENCY = 10000000;

@@ -137,6 +137,10 @@ public:
     // Sections may add zones in any order; the file wants them by rising distance.
     std::stable_sort(out_.zones.begin(), out_.zones.end(),
                      [](const Level_Zone &a, const Level_Zone &b) { return a.distance < b.distance; });
+    // Zones added after a stretch was laid out join it.
+    for (const Gravity_Stretch &g : stretches_)
+      for (Level_Zone &z : out_.zones)
+        if (z.distance >= g.from && z.distance <= g.to) z.gravity = g.pull, z.scroll_hold = 1.0f;
     return std::move(out_);
   }
 
@@ -200,7 +204,12 @@ private:
   void Path(const Source_Line &line);
   void Switch(const Source_Line &line);
   void Zone_Text(const Source_Line &line);
+  void Gravity(const Source_Line &line);
 
+  struct Gravity_Stretch {
+    float from, to, pull;
+  };
+  std::vector<Gravity_Stretch> stretches_;
   std::vector<Source_Line> lines_;
   int level_;
   std::vector<std::map<std::string, double>> scopes_;
@@ -412,6 +421,8 @@ void Compiler::Statement(std::size_t &i) {
     Switch(line);
   } else if (word == "zonetext") {
     Zone_Text(line);
+  } else if (word == "gravity") {
+    Gravity(line);
   } else {
     Fail(line, "unknown statement '" + word + "'");
   }
@@ -487,6 +498,7 @@ void Compiler::Object(const Source_Line &line) {
     o.rotation_axis = {0, 0, 0};
   }
 
+  int grip = 0;
   std::string key, value;
   for (std::size_t t = 2; t < line.tokens.size(); ++t) {
     const std::string &token = line.tokens[t];
@@ -637,15 +649,92 @@ void Compiler::Object(const Source_Line &line) {
       Set_Colour(o.material_2.diffuse, v, line);
     else if (key == "cloud")
       o.cloud_value = static_cast<std::uint32_t>(one());
-    else
+    else if (key == "grip") {
+      grip = int(one());
+      if (grip < 2 || grip > 255) Fail(line, "grip takes 2..255");
+    } else
       Fail(line, "unknown key " + key);
   }
+  // After the flags, which may clear the collision word that carries it.
+  if (grip) o.collision_byte = static_cast<std::uint8_t>(grip);
   if (asteroid && o.points <= 0.0f) o.points = 0.0f;
   if (spawner && (o.deck_id < 0 || o.deck_id > LEVEL_MAX_DECK_ID)) Fail(line, "deck id outside 0..499");
   if (o.group < 0 || o.group > LEVEL_MAX_GROUP) Fail(line, "group outside 0..49");
   if (spawner && o.behaviour == 4 && o.spawner_path < 0) Fail(line, "an alien that follows a path needs path=");
   if (o.scale.x <= 0 || o.scale.y <= 0 || o.scale.z <= 0) Fail(line, "a scale must be above 0");
   out_.objects.push_back(o);
+}
+
+// A zone at distance d whose every blended value is what the zones around it give there, so adding it
+// changes nothing of the level's look.
+Level_Zone Zone_Between(const std::vector<Level_Zone> &zones, float d) {
+  const Level_Zone *prev = nullptr, *next = nullptr;
+  for (const Level_Zone &z : zones) {
+    if (z.distance <= d && (!prev || z.distance >= prev->distance)) prev = &z;
+    if (z.distance > d && (!next || z.distance < next->distance)) next = &z;
+  }
+  Level_Zone out = prev ? *prev : next ? *next : Level_Zone{};
+  if (prev && next) {
+    const float w = (d - prev->distance) / (next->distance - prev->distance);
+    auto mix = [w](float a, float b) { return a + (b - a) * w; };
+    for (int c = 0; c < 4; ++c) {
+      out.sun_colour_1[c] = mix(prev->sun_colour_1[c], next->sun_colour_1[c]);
+      out.sun_colour_2[c] = mix(prev->sun_colour_2[c], next->sun_colour_2[c]);
+      out.space_colour[c] = mix(prev->space_colour[c], next->space_colour[c]);
+    }
+    out.sun_brightness = mix(prev->sun_brightness, next->sun_brightness);
+    out.asteroids = int(mix(float(prev->asteroids), float(next->asteroids)));
+    out.dust = int(mix(float(prev->dust), float(next->dust)));
+    out.stars = int(mix(float(prev->stars), float(next->stars)));
+    out.scroll_hold = mix(prev->scroll_hold, next->scroll_hold);
+    out.half_width = mix(prev->half_width, next->half_width);
+    out.unread_244 = mix(prev->unread_244, next->unread_244);
+    out.view_margin = mix(prev->view_margin, next->view_margin);
+    out.gravity = mix(prev->gravity, next->gravity);
+    out.sun_position = {mix(prev->sun_position.x, next->sun_position.x),
+                        mix(prev->sun_position.y, next->sun_position.y),
+                        mix(prev->sun_position.z, next->sun_position.z)};
+  }
+  out.distance = d;
+  out.description[0] = '\0';
+  out.restart_level = -1;
+  out.overhead_view = 0;
+  return out;
+}
+
+// gravity from=A to=B pull=G: from A to B the ships hover over the deck and drive the scroll themselves.
+// Zones one unit outside each end keep the pull and the hold to that unit; the zones already laid out
+// give the new ones their colours and counts.
+void Compiler::Gravity(const Source_Line &line) {
+  Gravity_Stretch g{0.0f, 0.0f, 0.0f};
+  bool from = false, to = false;
+  std::string key, value;
+  for (std::size_t t = 1; t < line.tokens.size(); ++t) {
+    if (!Split_Key(line.tokens[t], key, value)) Fail(line, "gravity from=A to=B pull=G");
+    const float v = float(Evaluate(value, line));
+    if (key == "from")
+      g.from = float(v + y_offset_), from = true;
+    else if (key == "to")
+      g.to = float(v + y_offset_), to = true;
+    else if (key == "pull")
+      g.pull = v;
+    else
+      Fail(line, "unknown gravity key " + key);
+  }
+  if (!from || !to || !(g.to - g.from >= 2.0f) || !(g.pull > 0.0f))
+    Fail(line, "gravity needs from=A to=B at least 2 apart and a pull above 0");
+  if (out_.zones.empty()) Fail(line, "gravity needs the level's zones laid out before it");
+  for (float d : {g.from - 1.0f, g.from, g.to, g.to + 1.0f}) {
+    bool present = false;
+    for (const Level_Zone &z : out_.zones)
+      present = present || z.distance == d;
+    if (!present) out_.zones.push_back(Zone_Between(out_.zones, d));
+  }
+  for (Level_Zone &z : out_.zones) {
+    const bool inside = z.distance >= g.from && z.distance <= g.to;
+    if (inside) z.gravity = g.pull, z.scroll_hold = 1.0f;
+  }
+  stretches_.push_back(g);
 }
 
 // Zone texts are checked against the characters 3-D text can draw.
@@ -740,6 +829,8 @@ void Compiler::Zone(const Source_Line &line) {
       z.view_margin = float(one());
     else if (key == "boss")
       z.boss_time = float(one());
+    else if (key == "gravity")
+      z.gravity = float(one());
     else if (key == "sunpos")
       z.sun_position = To_Vec3(v, line, "sunpos");
     else

@@ -198,7 +198,8 @@ struct Level_Zone {
   float unread_244;
   float view_margin;
   float boss_time;
-  std::uint8_t unread_256[20];
+  float gravity; // the pull towards the deck; nonzero makes the ship hover and drive itself (with hold)
+  std::uint8_t unread_260[16];
   Level_Vec3 sun_position;
   std::uint8_t unread_288[48];
   std::uint8_t description_shown; // run-time, 0 in the file
@@ -215,6 +216,7 @@ static_assert(offsetof(Level_Zone, description) == 68 && offsetof(Level_Zone, du
 static_assert(offsetof(Level_Zone, stars) == 200 && offsetof(Level_Zone, restart_level) == 212);
 static_assert(offsetof(Level_Zone, scroll_hold) == 236 && offsetof(Level_Zone, half_width) == 240);
 static_assert(offsetof(Level_Zone, view_margin) == 248 && offsetof(Level_Zone, boss_time) == 252);
+static_assert(offsetof(Level_Zone, gravity) == 256);
 static_assert(offsetof(Level_Zone, sun_position) == 276 && offsetof(Level_Zone, description_shown) == 336);
 static_assert(offsetof(Level_Zone, overhead_view) == 337 && offsetof(Level_Zone, next_link) == 364);
 
@@ -328,6 +330,7 @@ template <class Record, class Visit> void Level_Visit_Zone(Record &z, Visit &&vi
   ZORUN_LEVEL_FIELD(unread_244);
   ZORUN_LEVEL_FIELD(view_margin);
   ZORUN_LEVEL_FIELD(boss_time);
+  ZORUN_LEVEL_FIELD(gravity);
   ZORUN_LEVEL_FIELD(sun_position);
   ZORUN_LEVEL_FIELD(overhead_view);
 #undef ZORUN_LEVEL_FIELD

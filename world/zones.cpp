@@ -87,6 +87,8 @@ int Zones::Dequeue_All_Zones() {
   while (head)
     Dequeue_Zone(head);
   num_zones = 0;
+  // A level of fewer than two zones blends nothing, so the last level's pull must not linger.
+  gravity = 0.0f;
   return 1;
 }
 
@@ -291,6 +293,7 @@ int Zones::Grab_State() {
   if (single) {
     scroll_hold = single->scroll_hold;
     half_width = single->half_width;
+    gravity = single->gravity;
     unread_value = single->unread_244;
     view_margin = single->view_margin;
     sun_position = Vec3{single->sun_position.x, single->sun_position.y, single->sun_position.z};
@@ -299,6 +302,7 @@ int Zones::Grab_State() {
     auto mix = [&](float Level_Zone::*f) { return wn * next->zone.*f + wp * prev->zone.*f; };
     scroll_hold = mix(&Level_Zone::scroll_hold);
     half_width = mix(&Level_Zone::half_width);
+    gravity = mix(&Level_Zone::gravity);
     unread_value = mix(&Level_Zone::unread_244);
     view_margin = mix(&Level_Zone::view_margin);
     const Level_Vec3 &a = next->zone.sun_position, &b = prev->zone.sun_position;

@@ -32,7 +32,10 @@ public:
   int num_zones = 0;
   int restart_level = -1;
   float half_width = 31.25f; // half-width of the play-field for the player ship
-  float gravity = 0.0f;      // no zone of the level format carries gravity
+  // The pull towards the deck, blended like the other play-field values; nonzero puts the ships in the
+  // gravity flight. Levels give a stretch of gravity zones a short ramp at each end, so the pull starts
+  // and stops within a unit or two of scroll.
+  float gravity = 0.0f;
   float unread_value = -27.5f;
   float view_margin = 15.35f;
   std::uint8_t sun_moves = 0;

@@ -411,14 +411,19 @@ TEST_F(Gl_Image, ResourcesSurviveAReset) {
 // The window is drawn into straight when nothing comes between; multisampling goes through an
 // off-screen picture and a copy. Either way the same picture, the right way up, before and after Present.
 TEST_F(Gl_Image, ThePictureIsTheSameDrawnIntoTheWindowOrThroughTheCopy) {
-  std::vector<std::uint32_t> samples = {0};
-  if (device_->Get_Caps().max_multisample >= 4) samples.push_back(4);
-  for (std::uint32_t multisample : samples) {
+  // Type and quality: none, four samples, and the non-maskable kind at its most samples.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> samples = {{0, 0}};
+  const Gpu_Caps &caps = device_->Get_Caps();
+  if (caps.max_multisample >= 4) samples.push_back({4, 0});
+  if (caps.sample_count_number > 0) samples.push_back({GPU_MULTISAMPLE_NONMASKABLE, caps.sample_count_number - 1});
+  for (const auto &[multisample, quality] : samples) {
     SCOPED_TRACE(multisample ? "through the copy" : "straight into the window");
+    SCOPED_TRACE(multisample);
     Gpu_Present_Params p;
     p.back_buffer_width = kWidth;
     p.back_buffer_height = kHeight;
     p.multisample_type = multisample;
+    p.multisample_quality = quality;
     ASSERT_EQ(device_->Reset(p), GPU_OK);
     for (int frame = 0; frame < 2; ++frame) {
       ASSERT_EQ(device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF0000FFu, 1.0f, 0),

@@ -103,4 +103,28 @@ TEST(Gpu, StateBlocksRecordSaveAndRestoreTheirStates) {
   EXPECT_EQ(d->Get_Transform(GPU_TS_WORLD).m[3][3], 1.0f);
 }
 
+// The multisample answer for a format that takes 2, 4 and 8 samples, and what a type and quality draw with.
+TEST(Gpu, MultisampleTypesAndQualitiesFollowTheSampleCountsOffered) {
+  const std::uint32_t counts[] = {2, 4, 8};
+  struct Case {
+    std::uint32_t type;
+    bool offered;
+    std::uint32_t levels;
+  } cases[] = {{0, true, 1}, {1, true, 3}, {2, true, 1}, {3, false, 0}, {8, true, 1}, {16, false, 0}};
+  for (const Case &c : cases) {
+    std::uint32_t levels = 99;
+    EXPECT_EQ(Gpu_Multisample_Levels(counts, 3, c.type, &levels), c.offered) << c.type;
+    EXPECT_EQ(levels, c.levels) << c.type;
+  }
+  std::uint32_t levels = 99;
+  EXPECT_FALSE(Gpu_Multisample_Levels(counts, 0, GPU_MULTISAMPLE_NONMASKABLE, &levels)) << "nothing to offer";
+  Gpu_Caps caps;
+  caps.sample_count_number = 3;
+  caps.sample_counts[0] = 2, caps.sample_counts[1] = 4, caps.sample_counts[2] = 8;
+  EXPECT_EQ(Gpu_Samples_For(caps, 0, 0), 0u);
+  EXPECT_EQ(Gpu_Samples_For(caps, 4, 0), 4u);
+  EXPECT_EQ(Gpu_Samples_For(caps, 1, 1), 4u);
+  EXPECT_EQ(Gpu_Samples_For(caps, 1, 7), 8u) << "a quality past the last takes the most";
+}
+
 } // namespace

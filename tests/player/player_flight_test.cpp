@@ -4,6 +4,8 @@
 #include "graphics/asset_ids.h"
 #include "player_frame_fixture.h"
 
+#include "world/bricks.h"
+
 namespace {
 
 // Full sideways speed: the velocity limit times thrust times the travel factor, in units per second.
@@ -254,23 +256,55 @@ TEST_F(Player_Flight_Test, RollLockSnapsToRightAnglesAndLetsGo) {
   EXPECT_EQ(Ship().roll_lock, 0) << "a lock ends by itself after ten seconds";
 }
 
-TEST_F(Player_Flight_Test, GravityFlightRidesAboveTheDeckAndLeavesTheFieldByFiveUnits) {
-  // A deck: a flat model 100 units square whose face lies 6 units into the screen below the ship.
-  static const char kDeck[] = "xof 0303txt 0032\nMesh Deck {\n4;\n-1.0;-1.0;0.0;,\n1.0;-1.0;0.0;,\n-1.0;1.0;0.0;,\n"
-                              "1.0;1.0;0.0;;\n2;\n3;0,2,1;,\n3;1,2,3;;\n}\n";
+// A flat model, laid as a deck 100 units wide and 10,000 long.
+class Gravity_Flight_Test : public Player_Flight_Test {
+protected:
+  void SetUp() override {
+    Player_Flight_Test::SetUp();
+    static const char kDeck[] = "xof 0303txt 0032\nMesh Deck {\n4;\n-1.0;-1.0;0.0;,\n1.0;-1.0;0.0;,\n-1.0;1.0;0.0;,\n"
+                                "1.0;1.0;0.0;;\n2;\n3;0,2,1;,\n3;1,2,3;;\n}\n";
+    ASSERT_EQ(deck.Create_From_Memory(nullptr, kDeck, sizeof kDeck - 1), GPU_OK);
+    D3DCollision.Reset();
+    D3DZones.gravity = 2.0f;
+    D3DZones.scroll_hold = 1.0f;
+  }
+  void TearDown() override {
+    D3DZones.gravity = 0.0f;
+    D3DZones.scroll_hold = 0.0f;
+    D3DCollision.Reset();
+    D3DBricks.Dequeue_All_Bricks();
+    D3DBricks.Destroy_Reservoir();
+    Player_Flight_Test::TearDown();
+  }
+  // The deck as the brick with this id and collision word, its face 6 units into the screen, tilted.
+  void Lay_Deck(std::uint32_t id, std::uint32_t kind, float tilt_degrees = 0.0f) {
+    world = Mat_Multiply(Mat_Multiply(Mat_Scaling(50, 5000, 1), Mat_Rotation_Y(tilt_degrees * 0.017453292f)),
+                         Mat_Translation(0, 0, 6));
+    ASSERT_EQ(D3DCollision.Spawn_Brick(id, &world, &deck, &centre, &lo, &hi, kind), 1);
+  }
+  float Ground_Z(float x) {
+    const Vec3 from = {x, Ship().position.y, -20.0f}, down = {0, 0, 1};
+    Vec3 point, a, b;
+    std::uint8_t hit = 0;
+    float distance = 0;
+    std::uint32_t id = 0, kind = 0;
+    EXPECT_EQ(D3DCollision.Brick_Ray_Collision(&from, &down, &point, &a, &b, &hit, &distance, &id, &kind), 1);
+    EXPECT_EQ(hit, 1);
+    return point.z;
+  }
   CD3DFile_Mesh deck;
-  ASSERT_EQ(deck.Create_From_Memory(nullptr, kDeck, sizeof kDeck - 1), GPU_OK);
-  const Gpu_Matrix world = Mat_Multiply(Mat_Scaling(50, 50, 1), Mat_Translation(0, 0, 6));
-  const Vec3 centre = {0, 0, 6}, lo = {-50, -50, 5.5f}, hi = {50, 50, 6.5f};
-  D3DCollision.Reset();
-  ASSERT_EQ(D3DCollision.Spawn_Brick(200001, &world, &deck, &centre, &lo, &hi, 0), 1);
-  player.gravity = 2.0f;
-  D3DZones.scroll_hold = 1.0f;
+  Gpu_Matrix world;
+  const Vec3 centre = {0, 0, 6}, lo = {-50, -5000, -2000}, hi = {50, 5000, 2000};
+};
+
+TEST_F(Gravity_Flight_Test, RidesAboveTheDeckAndLeavesTheFieldByFiveUnits) {
+  Lay_Deck(200001, 0);
   Frame();
   EXPECT_NEAR(Ship().altitude, 6.0f, 0.5f) << "the probes reach the deck from the ship's points";
   Frames(4.0f);
   EXPECT_NEAR(Ship().position.z, 3.0f, 0.01f) << "held three units above the ground";
   EXPECT_LT(Ship().altitude, 4.0f);
+  EXPECT_NEAR(Ship().pitch, 0.0f, 0.01f) << "a flat deck leaves the ship level";
 
   In_Push_Key(DIK_LEFT, true);
   Frames(1.0f);
@@ -280,8 +314,70 @@ TEST_F(Player_Flight_Test, GravityFlightRidesAboveTheDeckAndLeavesTheFieldByFive
   EXPECT_EQ(Ship().position.x, -(31.25f + 5.0f)) << "gravity flight may leave the zone by five units";
   In_Push_Key(DIK_LEFT, false);
   EXPECT_EQ(player.scroll_speed, Ship().velocity.y) << "the ship drives the scroll itself";
-  player.gravity = 0.0f;
+  EXPECT_EQ(D3DWarp.speed, Ship().velocity.y * 50.0f);
+}
+
+TEST_F(Gravity_Flight_Test, GripOfTheGroundHoldsTheShipsSpeed) {
+  // The collision word of the ground is its grip: 100 drags a tenth of the speed away each frame, an
+  // ordinary structure's 1 next to nothing.
+  struct Case {
+    std::uint32_t kind;
+    float most_speed; // per frame, after three seconds of up held
+  } cases[] = {{100, 0.9f * 3.0f * kFrame / 0.1f}, {1, 2.0f}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    D3DCollision.Reset();
+    ASSERT_EQ(player.Reset(0), 1);
+    Lay_Deck(200001, c.kind);
+    Frames(1.0f);
+    In_Push_Key(DIK_UP, true);
+    Frames(3.0f);
+    In_Push_Key(DIK_UP, false);
+    EXPECT_NEAR(Ship().velocity.y, c.most_speed, 0.02f);
+    EXPECT_NEAR(Ship().position.z, 3.0f, 0.01f);
+  }
+}
+
+TEST_F(Gravity_Flight_Test, SlopesSlideTheShipAndTiltIt) {
+  // Tilted about the level's axis: one side of the deck lies deeper, and the ship slides that way.
+  Lay_Deck(200001, 0, 20.0f);
+  const float deeper_side = Ground_Z(10.0f) > Ground_Z(-10.0f) ? 1.0f : -1.0f;
+  Frames(1.5f);
+  EXPECT_GT(Ship().velocity.x * deeper_side, 0.0f) << "the ship slides towards the lower side";
+  EXPECT_GT(Ship().position.x * deeper_side, 0.5f);
+  EXPECT_NEAR(Ship().position.z, Ground_Z(Ship().position.x) - 3.0f, 0.6f) << "still riding the slope";
+
+  // Tilted along the level: the ship slides down it and its nose follows the ground.
   D3DCollision.Reset();
+  ASSERT_EQ(player.Reset(0), 1);
+  world = Mat_Multiply(Mat_Multiply(Mat_Scaling(50, 5000, 1), Mat_Rotation_X(15.0f * 0.017453292f)),
+                       Mat_Translation(0, 0, 6));
+  ASSERT_EQ(D3DCollision.Spawn_Brick(200001, &world, &deck, &centre, &lo, &hi, 0), 1);
+  const float y0 = Ship().position.y;
+  const Vec3 ahead = {0, y0 + 5.0f, -20.0f}, behind = {0, y0 - 5.0f, -20.0f}, down = {0, 0, 1};
+  Vec3 point_ahead, point_behind, a, b;
+  std::uint8_t hit = 0;
+  float distance = 0;
+  std::uint32_t id = 0, kind = 0;
+  D3DCollision.Brick_Ray_Collision(&ahead, &down, &point_ahead, &a, &b, &hit, &distance, &id, &kind);
+  D3DCollision.Brick_Ray_Collision(&behind, &down, &point_behind, &a, &b, &hit, &distance, &id, &kind);
+  const float downhill = point_ahead.z > point_behind.z ? 1.0f : -1.0f; // +1: the ground falls away ahead
+  Frames(1.0f);
+  EXPECT_GT(Ship().velocity.y * downhill, 0.0f);
+  EXPECT_GT(Ship().pitch * downhill, 5.0f) << "the nose dips down a falling slope, rises up a climbing one";
+}
+
+TEST_F(Gravity_Flight_Test, ACrateBelowLetsTheShipSettleOntoIt) {
+  ASSERT_EQ(D3DBricks.Create_Reservoir(2), 1);
+  Brick_Record crate{};
+  crate.in_use = 1;
+  crate.unique_id = 200002;
+  crate.crate = crate.collectable = 1;
+  ASSERT_EQ(D3DBricks.Enqueue_Brick(crate), 1);
+  Lay_Deck(200002, 0);
+  Frames(1.0f);
+  EXPECT_EQ(Ship().over_crate, 0) << "the ship sank through the crate's top: nothing is below it now";
+  EXPECT_GT(Ship().position.z, 3.5f) << "not held three units above a crate";
 }
 
 } // namespace

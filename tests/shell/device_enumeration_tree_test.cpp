@@ -37,9 +37,12 @@ public:
     out.device_type = type;
     return true;
   }
-  bool Check_Format_Multisample(std::uint32_t, Gpu_Format, bool, std::uint32_t samples) override {
-    return samples <= caps.max_multisample;
+  bool Check_Format_Multisample(std::uint32_t, Gpu_Format format, bool, std::uint32_t type,
+                                std::uint32_t *quality_levels) override {
+    const std::vector<std::uint32_t> &counts = format == GPU_FMT_D24S8 ? depth_counts : colour_counts;
+    return Gpu_Multisample_Levels(counts.data(), static_cast<std::uint32_t>(counts.size()), type, quality_levels);
   }
+  std::vector<std::uint32_t> colour_counts = {2, 4}, depth_counts = {2, 4};
   Gpu_Device *Create_Device(std::uint32_t, Gpu_Device_Type, Win_Window *, std::uint32_t, const Gpu_Present_Params &,
                             GPU_RESULT *result) override {
     if (result) *result = GPU_E_FAIL;
@@ -76,7 +79,8 @@ TEST(Device_Enumeration_Tree, ModesAreFilteredSortedAndDevicesFollowTheSystemsTy
 TEST(Device_Enumeration_Tree, CombinationListsFollowTheCapsAndTheRules) {
   Chosen_System system;
   system.modes = {{{1024, 768, 60, GPU_FMT_X8R8G8B8}}};
-  system.caps.max_multisample = 4;
+  system.colour_counts = {2, 4, 8};
+  system.depth_counts = {2, 4};
   system.caps.presentation_intervals =
       GPU_PRESENT_INTERVAL_IMMEDIATE | GPU_PRESENT_INTERVAL_ONE | GPU_PRESENT_INTERVAL_TWO | GPU_PRESENT_INTERVAL_FOUR;
   system.caps.hardware_transform_and_light = true;
@@ -97,9 +101,13 @@ TEST(Device_Enumeration_Tree, CombinationListsFollowTheCapsAndTheRules) {
   EXPECT_TRUE(combos[1].windowed);
   for (const Device_Combo &c : combos) {
     EXPECT_EQ(c.depth_stencil_formats, std::vector<Gpu_Format>{GPU_FMT_D24S8});
-    EXPECT_EQ(c.multisample_types, (std::vector<std::uint32_t>{0, 2, 3, 4}));
-    EXPECT_EQ(c.multisample_qualities.size(), c.multisample_types.size());
-    EXPECT_TRUE(c.conflicts.empty());
+    // The non-maskable type has a quality level per sample count the back buffer takes.
+    EXPECT_EQ(c.multisample_types, (std::vector<std::uint32_t>{0, 1, 2, 4, 8}));
+    EXPECT_EQ(c.multisample_qualities, (std::vector<std::uint32_t>{1, 3, 1, 1, 1}));
+    // Eight samples the depth-stencil surface cannot take.
+    ASSERT_EQ(c.conflicts.size(), 1u);
+    EXPECT_EQ(c.conflicts[0].depth_stencil_format, GPU_FMT_D24S8);
+    EXPECT_EQ(c.conflicts[0].multisample_type, 8u);
     EXPECT_EQ(c.vertex_processing_types, (std::vector<int>{VP_HARDWARE, VP_SOFTWARE}));
     std::vector<std::uint32_t> intervals = {GPU_PRESENT_INTERVAL_IMMEDIATE, GPU_PRESENT_INTERVAL_DEFAULT,
                                             GPU_PRESENT_INTERVAL_ONE};
@@ -126,19 +134,22 @@ TEST(Device_Enumeration_Tree, CombinationListsFollowTheCapsAndTheRules) {
 TEST(Device_Enumeration_Tree, TheRecordingSystemsCapsShapeItsOneDevice) {
   struct Case {
     Gpu_Device_Type type;
-    std::uint32_t max_multisample;
+    std::uint32_t max_multisample, max_depth_multisample;
     bool hardware_tnl;
     std::vector<std::uint32_t> samples;
     std::vector<int> processing;
+    std::size_t conflicts;
   };
   const Case cases[] = {
-      {GPU_DEVTYPE_HAL, 0, true, {0}, {VP_PURE_HARDWARE, VP_HARDWARE, VP_SOFTWARE}},
-      {GPU_DEVTYPE_REF, 2, false, {0, 2}, {VP_SOFTWARE}},
+      {GPU_DEVTYPE_HAL, 0, 16, true, {0}, {VP_PURE_HARDWARE, VP_HARDWARE, VP_SOFTWARE}, 0},
+      {GPU_DEVTYPE_REF, 2, 16, false, {0, 1, 2}, {VP_SOFTWARE}, 0},
+      {GPU_DEVTYPE_HAL, 4, 2, true, {0, 1, 2, 3, 4}, {VP_PURE_HARDWARE, VP_HARDWARE, VP_SOFTWARE}, 4},
   };
   for (const Case &c : cases) {
     Gpu_Null_Config config;
     config.caps.device_type = c.type;
     config.caps.max_multisample = c.max_multisample;
+    config.max_depth_multisample = c.max_depth_multisample;
     config.caps.hardware_transform_and_light = c.hardware_tnl;
     std::unique_ptr<Gpu_System> system(Gpu_Create_Null_System(&config, nullptr));
     Device_Enumeration e;
@@ -151,6 +162,7 @@ TEST(Device_Enumeration_Tree, TheRecordingSystemsCapsShapeItsOneDevice) {
     for (const Device_Combo &combo : e.adapters[0].devices[0].combos) {
       EXPECT_EQ(combo.multisample_types, c.samples);
       EXPECT_EQ(combo.vertex_processing_types, c.processing);
+      EXPECT_EQ(combo.conflicts.size(), c.conflicts) << "3 and 4 samples, which both depth formats refuse";
     }
   }
 }

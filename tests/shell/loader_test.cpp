@@ -79,8 +79,14 @@ TEST_F(Loader_Test, TheFourStepsRunWithOrWithoutThePictureAndTheSplashClosesWhen
 
   Scratch_Folder::Write("Loader.bmp", Bitmap());
   D3DLoader.steps_drawn = 0;
-  ASSERT_EQ(D3DLoader.Create(320, 200), 1);
+  ASSERT_EQ(D3DLoader.Create(40, 30, 320, 200), 1);
   EXPECT_TRUE(D3DLoader.Is_Open());
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(D3DLoader.Get_Rect(x, y, w, h));
+  EXPECT_EQ(x, 40) << "laid over the game's window, wherever that is";
+  EXPECT_EQ(y, 30);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 200);
   EXPECT_EQ(D3DLoader.steps_drawn, 4);
   D3DLoader.Cleanup();
   EXPECT_FALSE(D3DLoader.Is_Open());

@@ -3,6 +3,7 @@
 #include "platform/gpu.h"
 #include "platform/maths.h"
 #include "platform/os.h"
+#include "platform/ui.h"
 #include "shell/error_log.h"
 #include "support/scratch_folder.h"
 
@@ -231,6 +232,63 @@ TEST(Sage_Version, OnlyTheProgramsOwnFileInItsLanguageHasAVersion) {
     EXPECT_STREQ(text, c.text);
   }
   EXPECT_TRUE(Scratch_Folder::Error_Seen()) << "a refused read is logged";
+}
+
+} // namespace
+
+namespace {
+
+// A 2 x 2 24-bit BMP.
+std::string Tiny_Bitmap() {
+  std::string b(54 + 2 * 8, '\0');
+  auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(2, static_cast<std::uint32_t>(b.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, 2, 4);
+  put(22, 2, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  return b;
+}
+
+TEST_F(Sage_Test, DialogBitmapsLoadOnceIntoAnEmptyHandleAndPaintOnlyWithBoth) {
+  Scratch_Folder::Write("dialog.bmp", Tiny_Bitmap());
+  Scratch_Folder::Write("not_a_picture.bmp", "hello");
+  Ui_Image *bitmap = nullptr;
+  struct Case {
+    const char *file;
+    const char *error;
+  } refused[] = {{"missing.bmp", "Sage::Load_Dialog_Bitmap filename missing.bmp NOT FOUND"},
+                 {"not_a_picture.bmp", "Sage::Load_Dialog_Bitmap - LoadImage FAILED"}};
+  // The first error of a fresh log is the one the call made.
+  auto first_error = [](auto call) {
+    D3DError_Log.Reset_State();
+    call();
+    return std::string(D3DError_Log.first_error);
+  };
+  for (const Case &c : refused) {
+    EXPECT_EQ(first_error([&] { EXPECT_EQ(R3AVuzi.Load_Dialog_Bitmap(&bitmap, c.file), 0); }), c.error);
+    EXPECT_EQ(bitmap, nullptr);
+  }
+  ASSERT_EQ(R3AVuzi.Load_Dialog_Bitmap(&bitmap, "dialog.bmp"), 1);
+  ASSERT_NE(bitmap, nullptr);
+  Ui_Image *kept = bitmap;
+  EXPECT_EQ(first_error([&] { EXPECT_EQ(R3AVuzi.Load_Dialog_Bitmap(&bitmap, "dialog.bmp"), 0); }),
+            "Sage::Load_Dialog_Bitmap h_bitmap must be NULL")
+      << "a held picture is not loaded over";
+  EXPECT_EQ(bitmap, kept);
+
+  EXPECT_EQ(first_error([&] { EXPECT_EQ(R3AVuzi.Paint_Dialog_Background(bitmap, "About Zorun"), 1); }), "");
+  EXPECT_EQ(first_error([&] { EXPECT_EQ(R3AVuzi.Paint_Dialog_Background(nullptr, "About Zorun"), 0); }),
+            "Sage::Paint_Dialog_Background NULL h_bitmap");
+  EXPECT_EQ(first_error([&] { EXPECT_EQ(R3AVuzi.Paint_Dialog_Background(bitmap, nullptr), 0); }),
+            "Sage::Paint_Dialog_Background NULL h_dlg");
+  Ui_Free_Image(bitmap);
 }
 
 } // namespace

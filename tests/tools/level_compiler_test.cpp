@@ -219,6 +219,9 @@ TEST(Level_Compiler, Wrong_Descriptions_Fail_With_Their_Line) {
       {"level 1\nzone at=0\nzone at=10\nobject WALL_MESH_0 pos=0,0,0\n", "no attract path 40"},
       {"level 1\nzone at=0\nzone at=10\npath 40 0,0,0\n", "no structure"},
       {lost_alien.c_str(), "an alien follows path 9"},
+      {"level 1\ngravity from=0 to=10 pull=2\n", "zones laid out before"},
+      {"level 1\nzone at=0\ngravity from=5 to=6 pull=2\n", "at least 2 apart"},
+      {"level 1\nzone at=0\nobject WALL_MESH_0 grip=1\n", "grip takes 2..255"},
   };
   for (const Bad_Description &c : cases) {
     Level_Contents level;
@@ -239,6 +242,37 @@ TEST(Level_Compiler, Wrong_Descriptions_Fail_With_Their_Line) {
   level.waypoints.back().order = 2;
   EXPECT_FALSE(Level_Validate(level, 1, error));
   EXPECT_NE(error.find("gap"), std::string::npos) << error;
+}
+
+// A gravity stretch: the pull and the hold hold from its start to its end and fall away within a unit
+// outside, the zones it adds look like the blend they sit in, and zones laid out later join it.
+TEST(Level_Compiler, Gravity_Stretch_Holds_The_Pull_Between_Its_Ends) {
+  const std::string text = "level 1\nzone at=0 space=0,0,0 stars=100\nzone at=400 space=0.4,0.8,0 stars=500\n"
+                           "section run\n  gravity from=0 to=100 pull=2.5\nend\nuse run at=100\n"
+                           "zonetext at=100 text=\"RUN\"\nzone at=150 space=0.1,0.2,0\n"
+                           "path 40 0,0,0\nobject PLATE_MESH_0 pos=0,0,0 scenery grip=100\n";
+  Level_Contents level;
+  std::string error;
+  ASSERT_TRUE(Level_Compile_Text(kLevels_Dir, "t.lvl", text, 1, level, error)) << error;
+  ASSERT_EQ(level.objects.size(), 1u);
+  EXPECT_EQ(level.objects[0].collision_byte, 100) << "the grip outlasts the scenery flag";
+  std::map<float, const Level_Zone *> by_distance;
+  for (const Level_Zone &z : level.zones)
+    by_distance[z.distance] = &z;
+  struct Case {
+    float distance, gravity, hold;
+  } cases[] = {{0, 0, 0}, {99, 0, 0}, {100, 2.5f, 1}, {150, 2.5f, 1}, {200, 2.5f, 1}, {201, 0, 0}, {400, 0, 0}};
+  ASSERT_EQ(level.zones.size(), std::size(cases));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.distance);
+    ASSERT_TRUE(by_distance.count(c.distance));
+    EXPECT_FLOAT_EQ(by_distance[c.distance]->gravity, c.gravity);
+    EXPECT_FLOAT_EQ(by_distance[c.distance]->scroll_hold, c.hold);
+  }
+  EXPECT_STREQ(by_distance[100.0f]->description, "RUN");
+  // The added zone at 99 sits a quarter of the way from the zone at 0 to the one at 400.
+  EXPECT_NEAR(by_distance[99.0f]->space_colour[1], 0.8f * 99.0f / 400.0f, 1e-5);
+  EXPECT_NEAR(by_distance[99.0f]->stars, 100 + 99, 1);
 }
 
 // The campaign as shipped: every level compiles, and the levels the game treats specially hold what
