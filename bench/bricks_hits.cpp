@@ -2,7 +2,7 @@
 // powerups and 100 explosion particles, as `Bricks::Collision` runs them for each brick.
 #include "graphics/mesh.h"
 #include "shell/sage.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/level_view.h"
 
 #include <benchmark/benchmark.h>

@@ -24,7 +24,7 @@
 #include "sound/loops.h"
 #include "sound/music.h"
 #include "sound/sfx.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -15,9 +15,9 @@
 #include "shell/language.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/asteroids.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 
 #include <algorithm>
 #include <cctype>

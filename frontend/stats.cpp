@@ -23,7 +23,7 @@
 #include "sound/loops.h"
 #include "sound/sfx.h"
 #include "world/asteroids.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/map.h"
 #include "world/portal.h"
 #include "world/warp.h"

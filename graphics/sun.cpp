@@ -9,7 +9,7 @@
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/zones.h"
 
 #include <algorithm>

@@ -16,9 +16,9 @@
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "sound/sfx.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/autoplay.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/force_field.h"
 #include "world/portal.h"
 

@@ -20,7 +20,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/asteroids.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "sound/sfx.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/autoplay.h"
 
 #include <algorithm>

@@ -27,7 +27,7 @@
 #include "world/asteroids.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/map.h"
 #include "world/portal.h"
 #include "world/warp.h"

@@ -28,10 +28,10 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/asteroids.h"
 #include "world/bomber.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/turret.h"
 #include "world/warp.h"
 

@@ -24,7 +24,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/level_format.h"
 #include "world/warp.h"
 #include "world/zones.h"

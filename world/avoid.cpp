@@ -6,7 +6,7 @@
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "sound/sfx.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/asteroids.h"
 
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "shell/reservoir.h"
 #include "shell/sage.h"
 #include "sound/sfx.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/turret.h"
 
 #include <cfloat>

@@ -8,7 +8,7 @@
 #include "graphics/text.h"
 #include "player/bullets.h"
 #include "player/powerups.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/asteroids.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "world/path_points.h"
 
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 
 #include <cmath>
 #include <cstdlib>

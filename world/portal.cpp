@@ -16,7 +16,7 @@
 #include "sound/sfx.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/map.h"
 #include "world/warp.h"
 #include "world/zones.h"

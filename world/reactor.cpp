@@ -12,7 +12,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/turret.h"
 
 #include <cfloat>

@@ -22,7 +22,7 @@
 #include "shell/settings.h"
 #include "sound/sfx.h"
 #include "world/bomber.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/portal.h"
 #include "world/warp.h"
 

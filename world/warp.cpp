@@ -11,7 +11,7 @@
 #include "shell/input.h"
 #include "shell/keys.h"
 #include "world/asteroids.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/portal.h"
 #include "world/zones.h"
 

@@ -12,7 +12,7 @@
 #include "shell/settings.h"
 #include "support/scratch_folder.h"
 #include "world/autoplay.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/difficulty.h"
 #include "world/level_format.h"
 #include "world/level_view.h"

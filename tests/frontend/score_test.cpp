@@ -15,8 +15,8 @@
 #include "shell/settings.h"
 #include "support/game_data.h"
 #include "support/scratch_folder.h"
-#include "world/aliens.h"
-#include "world/bricks.h"
+#include "world/aliens/aliens.h"
+#include "world/bricks/bricks.h"
 
 #include <gtest/gtest.h>
 

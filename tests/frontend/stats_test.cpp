@@ -11,7 +11,7 @@
 #include "player/player.h"
 #include "shell/game_state.h"
 #include "world/autoplay.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/level_format.h"
 #include "world/level_view.h"
 #include "world/map.h"

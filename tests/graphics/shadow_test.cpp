@@ -9,7 +9,7 @@
 #include "graphics_support.h"
 #include "shell/globals.h"
 #include "world/bomber.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 
 #include <algorithm>
 #include <cmath>

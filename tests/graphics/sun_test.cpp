@@ -8,7 +8,7 @@
 #include "graphics_support.h"
 #include "player/player.h"
 #include "shell/globals.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/warp.h"
 #include "world/zones.h"
 

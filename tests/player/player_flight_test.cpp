@@ -4,7 +4,7 @@
 #include "graphics/asset_ids.h"
 #include "player_frame_fixture.h"
 
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "shell/settings.h"
 #include "support/game_data.h"
 #include "support/scratch_folder.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/asteroids.h"
 #include "world/autoplay.h"
 

@@ -18,7 +18,7 @@
 #include "shell/settings.h"
 #include "support/game_data.h"
 #include "support/scratch_folder.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/asteroids.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "player/powerups.h"
 #include "world/asteroids.h"
 #include "world/bomber.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/turret.h"
 #include "world/zones.h"
 #include "world/warp.h"

@@ -19,7 +19,7 @@
 #include "sound/sfx.h"
 #include "support/game_data.h"
 #include "support/scratch_folder.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/bomber.h"
 #include "world/map.h"
 

@@ -26,7 +26,7 @@
 #include "support/game_data.h"
 #include "support/scratch_folder.h"
 #include "world/bomber.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/level_view.h"
 #include "world/map.h"
 #include "world/turret.h"

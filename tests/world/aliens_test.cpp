@@ -13,7 +13,7 @@
 #include "player/player.h"
 #include "shell/globals.h"
 #include "support/game_data.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/autoplay.h"
 #include "world/level_view.h"
 #include "world/path_points.h"

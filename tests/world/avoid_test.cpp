@@ -1,6 +1,6 @@
 // The avoidance rules on their own: which quarter an object lies in, which way an alien steps, and how
 // hard.
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/avoid.h"
 
 #include <gtest/gtest.h>

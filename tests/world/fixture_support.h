@@ -9,7 +9,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/scratch_folder.h"
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 #include "world/turret.h"
 #include "world/warp.h"
 

@@ -1,4 +1,4 @@
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 
 #include "graphics/collision.h"
 #include "graphics/lights.h"
@@ -9,7 +9,7 @@
 #include "shell/game_state.h"
 #include "shell/linked_list.h"
 #include "shell/sage.h"
-#include "world/aliens_internal.h"
+#include "world/aliens/aliens_internal.h"
 #include "world/level_view.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "frontend/alerts.h"
 #include "frontend/stats.h"
 #include "player/rewind.h"
-#include "world/aliens.h"
-#include "world/bricks.h"
+#include "world/aliens/aliens.h"
+#include "world/bricks/bricks.h"
 
 // Contact and hit radii grow with an alien's scale. The factors are set for an alien model about
 // four units across at scale 0.04; ours are that size at scale 1, so they work on scale x 0.04.

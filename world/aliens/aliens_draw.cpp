@@ -8,8 +8,8 @@
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
-#include "world/aliens.h"
-#include "world/aliens_internal.h"
+#include "world/aliens/aliens.h"
+#include "world/aliens/aliens_internal.h"
 
 #include <cmath>
 

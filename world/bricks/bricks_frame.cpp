@@ -2,14 +2,14 @@
 // brick in a fixed order its motion, spin, world matrix and box, light, the behaviours its type
 // selects, the check against the camera's view, its collisions, the collision table entry and its
 // drawing. Turrets, force fields, launchers and reactors join the walk as their modules land.
-#include "world/aliens.h"
-#include "world/bricks.h"
+#include "world/aliens/aliens.h"
+#include "world/bricks/bricks.h"
 
 #include "graphics/asset_ids.h"
 #include "graphics/collision.h"
 #include "player/freeze.h"
 #include "shell/game_state.h"
-#include "world/bricks_traffic.h"
+#include "world/bricks/bricks_traffic.h"
 #include "world/cube.h"
 #include "world/launcher.h"
 #include "world/level_view.h"

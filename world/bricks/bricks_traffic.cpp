@@ -1,13 +1,13 @@
 // The bricks' view of what moves: gathered from the owning modules' lists before the brick walk and
 // handed back after it, so a hit changes the real bullet, pickup, alien, asteroid or spark.
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 
 #include "graphics/explosions.h"
 #include "player/bullets.h"
 #include "player/powerups.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/asteroids.h"
-#include "world/bricks_traffic.h"
+#include "world/bricks/bricks_traffic.h"
 #include "world/force_field.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // and blasts, tested in that order against each on-screen brick; deflectors that turn shots; and the
 // destruction of a brick with its score, its type's effects, the reactor meltdown and the power-cube
 // chain.
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 
 #include "frontend/alerts.h"
 #include "frontend/stats.h"

@@ -6,7 +6,7 @@
 #include "graphics/shadow.h"
 #include "platform/gpu.h"
 #include "platform/maths.h"
-#include "world/bricks_traffic.h"
+#include "world/bricks/bricks_traffic.h"
 #include "world/level_format.h"
 
 #include <cstdint>

@@ -13,8 +13,8 @@
 #include "graphics/vapours.h"
 #include "player/player.h"
 #include "shell/error_log.h"
-#include "world/aliens.h"
-#include "world/aliens_internal.h"
+#include "world/aliens/aliens.h"
+#include "world/aliens/aliens_internal.h"
 #include "world/force_field.h"
 #include "world/turret.h"
 

@@ -1,4 +1,4 @@
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 
 #include "graphics/collision.h"
 #include "graphics/energy_bars.h"

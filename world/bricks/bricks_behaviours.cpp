@@ -2,7 +2,7 @@
 // swaying when a ship comes near, falling under gravity, crates that ships collect, teleports, the
 // release of aliens from spawners, energy bars, colour flashes, and the emitters: flame throwers, bomb
 // launchers, geysers and firewheels. The meltdown fade that follows the last reactor lives here too.
-#include "world/bricks.h"
+#include "world/bricks/bricks.h"
 
 #include "graphics/bonus.h"
 #include "graphics/collision.h"
@@ -21,7 +21,7 @@
 #include "shell/game_state.h"
 #include "shell/globals.h"
 #include "sound/sfx.h"
-#include "world/aliens.h"
+#include "world/aliens/aliens.h"
 #include "world/force_field.h"
 #include "world/portal.h"
 #include "world/reactor.h"

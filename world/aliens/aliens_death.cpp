@@ -13,8 +13,8 @@
 #include "shell/error_log.h"
 #include "shell/language.h"
 #include "sound/sfx.h"
-#include "world/aliens.h"
-#include "world/aliens_internal.h"
+#include "world/aliens/aliens.h"
+#include "world/aliens/aliens_internal.h"
 #include "world/gates.h"
 
 #include <algorithm>
