@@ -1,7 +1,8 @@
 #include "graphics/shadow.h"
 
-#include "graphics/lights.h"
+#include "graphics/asset_ids.h"
 #include "graphics/camera.h"
+#include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "graphics/sun.h"
@@ -468,6 +469,8 @@ void Shadow::Find_Reach() {
     for (int i = 0; records && i < D3DRender.counts[q]; ++i) {
       const Render_Record &r = records[i];
       if (!r.mesh || !r.visible) continue;
+      // The planets hang far behind the play-field as its backdrop: no shadow is meant to reach them.
+      if (r.texture_number >= MESH_PLANET_MESH_0 && r.texture_number <= MESH_PLANET_MESH_5) continue;
       if (!r.box_max) return; // a model of unknown depth: the volumes run their full length
       deepest = std::max(deepest, r.box_max->z);
     }
