@@ -111,8 +111,7 @@ int Reset::Developer_Keys(Gpu_Device *device) {
   const bool ctrl = Key(DIK_LCONTROL);
   const bool plus = Key(DIK_ADD), minus = Key(DIK_SUBTRACT);
   const bool any =
-      Key(DIK_SYSRQ) || (ctrl && (Key(DIK_E) || Key(DIK_C) || Key(DIK_M) || Key(DIK_T) || Key(DIK_R))) || plus ||
-      minus;
+      Key(DIK_SYSRQ) || (ctrl && (Key(DIK_E) || Key(DIK_C) || Key(DIK_M) || Key(DIK_T) || Key(DIK_R))) || plus || minus;
   if (!any) {
     developer_key_held_ = 0;
     return 1;

@@ -497,8 +497,10 @@ bool Shadow::Stop_At_Reach(const Gpu_Matrix *world) {
     const float down = deeper(push);
     auto stop = [&](const Vec3 &a) {
       float t = 1.0f;
-      if (down > 0.0f) t = std::clamp((reach_z - depth(a)) / down, 0.0f, 1.0f);
-      else bounded = false;
+      if (down > 0.0f)
+        t = std::clamp((reach_z - depth(a)) / down, 0.0f, 1.0f);
+      else
+        bounded = false;
       return Vec3_Add(a, Vec3_Scale(push, t));
     };
     const Vec3 p2 = stop(p), q2 = stop(q);
