@@ -12,6 +12,7 @@
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "world/bomber.h"
+#include "world/bricks/bricks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +73,7 @@ struct Busy_Frame {
     D3DShadow.RestoreDeviceObjects(device.get(), 800, 600);
     D3DGlobals.shadows = 1;
     D3DBomber.fly_in = 0;
+    D3DBricks.shadow_receivers = 1; // the decks are on screen
     const std::string deck_model = Ball_Model(6, 8), alien_model = Ball_Model(14, 20), ship_model = Ball_Model(10, 16);
     deck.Create_From_Memory(device.get(), deck_model.data(), deck_model.size());
     alien.Create_From_Memory(device.get(), alien_model.data(), alien_model.size());

@@ -10,7 +10,8 @@ Each run:
      with Shift+Esc, so the next start skips training and plays level 13;
   2. a second start with the packs built: launch to the first non-black pixel on the screen (Xvfb's
      frame buffer file polled every 2 ms), then attract play for S seconds, then a game with fire
-     held for S seconds.
+     held for S seconds (with --jump N, the developer keys first move N levels on or back; with
+     --shadows, F3 switches the stencil shadows on).
 For each window: frames per second (buffer swaps counted by a small preloaded shim), CPU ms per
 displayed frame (all threads, from /proc/PID/stat), the main thread's share of it, and resident
 memory at the end of the window. Figures are medians over the runs, with min and max; the load
@@ -168,6 +169,13 @@ class Game:
             time.sleep(0.01)
         raise RuntimeError(f"the log never showed {text!r}")
 
+    def log_count(self, text):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read().count(text)
+        except FileNotFoundError:
+            return 0
+
     def xdo(self, *args):
         subprocess.run(["xdotool", *args], env=self.env, check=False, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
@@ -221,7 +229,7 @@ class Game:
                 "main_share": (m1 - m0) / max(c1 - c0, 1), "rss_mib": rss_mib(pid)}
 
 
-def one_run(program, seconds, shim, keep):
+def one_run(program, seconds, shim, keep, shadows, jump):
     work = tempfile.mkdtemp(prefix="zorun-bench.")
     xvfb = None
     result = {}
@@ -233,6 +241,9 @@ def one_run(program, seconds, shim, keep):
             path = os.path.join(folder, name)
             if os.path.exists(path):
                 os.unlink(path)
+        if jump:
+            # The developer keys (their marker file) move the game from level 13 to another.
+            open(os.path.join(folder, "Settings.BAK.dat"), "w").close()
         xvfb = Xvfb(work)
         frames_file = os.path.join(work, "frames")
 
@@ -258,6 +269,27 @@ def one_run(program, seconds, shim, keep):
             result["attract_" + k] = v
         g.start_game("NEW GAME level 13")
         time.sleep(3)  # the fly-in
+        for _ in range(abs(jump)):
+            done = g.log_count("Jump_Level - to level")
+            g.xdo("keydown", "KP_Add" if jump > 0 else "KP_Subtract")
+            time.sleep(0.15)
+            g.xdo("keyup", "KP_Add" if jump > 0 else "KP_Subtract")
+            end = time.monotonic() + 10
+            while g.log_count("Jump_Level - to level") == done and time.monotonic() < end:
+                time.sleep(0.1)
+            time.sleep(0.3)
+        if jump:
+            time.sleep(3)
+        if shadows:
+            # F3 switches the stencil shadows on; a press lost between two frames is pressed again.
+            for _ in range(5):
+                g.press("F3")
+                try:
+                    g.wait_log('Message "SHADOWS', timeout=3)
+                    break
+                except RuntimeError:
+                    if g.proc.poll() is not None:
+                        raise
         g.xdo("keydown", "c")
         for k, v in g.window(seconds).items():
             result["game_" + k] = v
@@ -287,13 +319,15 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--seconds", type=float, default=20.0)
     ap.add_argument("--keep-log", default="")
+    ap.add_argument("--shadows", action="store_true", help="play the game window with the stencil shadows on (F3)")
+    ap.add_argument("--jump", type=int, default=0, help="levels to move from level 13 before the game window (-1: 12)")
     args = ap.parse_args()
     shim_dir = tempfile.mkdtemp(prefix="zorun-shim.")
     shim = build_shim(shim_dir)
     load_before = loadavg()
     runs = []
     for i in range(args.runs):
-        r = one_run(args.program, args.seconds, shim, args.keep_log)
+        r = one_run(args.program, args.seconds, shim, args.keep_log, args.shadows, args.jump)
         runs.append(r)
         print(f"run {i + 1}: " + ", ".join(f"{k} {v:.3g}" for k, v in r.items()), flush=True)
     shutil.rmtree(shim_dir, ignore_errors=True)

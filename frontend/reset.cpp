@@ -19,6 +19,7 @@
 #include "graphics/energy_bars.h"
 #include "graphics/explosions.h"
 #include "graphics/lights.h"
+#include "graphics/mirror.h"
 #include "graphics/progress_arrow.h"
 #include "graphics/render.h"
 #include "graphics/rings.h"
@@ -105,7 +106,7 @@ int Reset::Developer_Keys(Gpu_Device *device) {
   const bool ctrl = Key(DIK_LCONTROL);
   const bool plus = Key(DIK_ADD), minus = Key(DIK_SUBTRACT);
   const bool any =
-      Key(DIK_SYSRQ) || (ctrl && (Key(DIK_E) || Key(DIK_C) || Key(DIK_M) || Key(DIK_T))) || plus || minus;
+      Key(DIK_SYSRQ) || (ctrl && (Key(DIK_E) || Key(DIK_C) || Key(DIK_M) || Key(DIK_T) || Key(DIK_R))) || plus || minus;
   if (!any) {
     developer_key_held_ = 0;
     return 1;
@@ -136,6 +137,11 @@ int Reset::Developer_Keys(Gpu_Device *device) {
                               device ? static_cast<int>(device->Get_Available_Texture_Mem() >> 20) : 0);
   }
 
+  // The mirror's reflection off and on again, to see what it adds.
+  if (ctrl && Key(DIK_R)) {
+    D3DMirror.shown = D3DMirror.shown ? 0 : 1;
+    D3DError_Log.Log_Printf("Reset::Developer_Keys - reflections %s", D3DMirror.shown ? "on" : "off");
+  }
   // Time passes: half a minute more of the level played, to reach what comes late in a level (its bosses).
   if (ctrl && Key(DIK_T) && !D3DPlayer.Attract_Play() && !D3DStats.showing && !D3DStats.pending) {
     D3DStats.elapsed += kDeveloper_Time_Skip;

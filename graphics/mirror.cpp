@@ -100,7 +100,20 @@ int Mirror::Render(Gpu_Device *device, float red, float green, float blue, float
     seen = 0;
     return 1;
   }
-  if (!present || !seen || !enabled || !device) return 1;
+  if (!present || !seen || !enabled || !device) {
+    in_view = 0;
+    return 1;
+  }
+  // Said each time the mirror comes on screen (the end-to-end runs wait for it), not every frame.
+  const bool on_screen = D3DCamera.Box_Visible(box_min, box_max);
+  if (on_screen && !in_view)
+    D3DError_Log.Log_Printf("Mirror::Render - the mirror comes into view at %.1f %.1f %.1f", box_min.x, box_min.y,
+                            box_min.z);
+  in_view = on_screen ? 1 : 0;
+  if (!shown) {
+    seen = 0;
+    return 1;
+  }
   if (!mirror_texture) {
     D3DError_Log.Error_Printf("Mirror::Render - m_pRender_To_Surface NULL");
     seen = 0;

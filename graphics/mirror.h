@@ -21,6 +21,9 @@ public:
   Vec3 normal{0, 0, -1};
   // Cleared when the device cannot draw into a texture: the game then runs without the reflection.
   std::uint8_t enabled = 1;
+  // The developer keys can hide the reflection (the mirror's model is then drawn plain) to compare.
+  std::uint8_t shown = 1;
+  std::uint8_t in_view = 0; // on screen at the last reflection
   // Reflections drawn since start-up, for tests.
   std::uint64_t reflections = 0;
 

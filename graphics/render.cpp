@@ -565,7 +565,8 @@ int Render::Mesh_Pass(Gpu_Device *device, Render_Queue queue) {
     if (r.texture_number == MESH_MIRROR && D3DMirror.present) {
       // The mirror is never drawn into its own reflection.
       if (!reflecting) {
-        result = r.mesh->Render_Texture(device, r.material, D3DMirror.mirror_texture, true, true);
+        result = r.mesh->Render_Texture(device, r.material, D3DMirror.shown ? D3DMirror.mirror_texture : nullptr, true,
+                                        true);
         what = "Render_Texture";
       }
     } else if (opaque && (r.texture_number == MESH_PLAYER_0 || r.texture_number == MESH_PLAYER_1) &&

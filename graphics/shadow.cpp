@@ -1,5 +1,7 @@
 #include "graphics/shadow.h"
 
+#include "graphics/asset_ids.h"
+#include "graphics/camera.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -8,8 +10,11 @@
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "world/bomber.h"
+#include "world/bricks/bricks.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -299,6 +304,7 @@ int ShadowVolume::Set_Edges(Shadow_Edge_Cache *cache) {
 int Shadow::One_Time_Init() {
   TRACE_METHOD("Shadow::One_Time_Init");
   if (!volume) volume = new ShadowVolume;
+  if (!drawn) drawn = new Vec3[MAX_SHADOW_VERTICES / 2 * 3];
   if (!volume || !volume->vertices || !volume->edges) {
     D3DError_Log.Error_Printf("Shadow::OneTimeInit - NULL ShadowVolume");
     return 0;
@@ -310,6 +316,9 @@ int Shadow::Cleanup() {
   TRACE_METHOD("Shadow::Cleanup");
   delete volume;
   volume = nullptr;
+  delete[] drawn;
+  drawn = nullptr;
+  drawn_count = 0;
   g_topologies.clear();
   return 1;
 }
@@ -452,8 +461,91 @@ int Shadow::Render_Sun_Shadows(Gpu_Device *device, const Gpu_Caps &caps, CD3DFil
   return 1;
 }
 
+void Shadow::Find_Reach() {
+  reach_known = 0;
+  float deepest = -FLT_MAX;
+  for (int q : {QUEUE_OPAQUE_MESH, QUEUE_TRANSPARENT_MESH}) {
+    const Render_Record *records = D3DRender.queues[q];
+    for (int i = 0; records && i < D3DRender.counts[q]; ++i) {
+      const Render_Record &r = records[i];
+      if (!r.mesh || !r.visible) continue;
+      // The planets hang far behind the play-field as its backdrop: no shadow is meant to reach them.
+      if (r.texture_number >= MESH_PLANET_MESH_0 && r.texture_number <= MESH_PLANET_MESH_5) continue;
+      if (!r.box_max) return; // a model of unknown depth: the volumes run their full length
+      deepest = std::max(deepest, r.box_max->z);
+    }
+  }
+  if (deepest == -FLT_MAX) return;
+  // A little past the deepest box, which a turning model's box may trail by a frame.
+  reach_z = deepest + 1.0f + 0.05f * std::fabs(deepest);
+  reach_known = 1;
+}
+
+bool Shadow::Stop_At_Reach(const Gpu_Matrix *world) {
+  drawn_count = 0;
+  if (!reach_known || !drawn) return true;
+  const Gpu_Matrix m = world ? *world : Mat_Identity();
+  auto depth = [&m](const Vec3 &a) { return a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2] + m.m[3][2]; };
+  auto deeper = [&m](const Vec3 &a) { return a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2]; };
+  const std::uint32_t edges = volume->vertex_count / 6;
+  const Vec3 *v = volume->vertices;
+  Vec3 centre{0, 0, 0};
+  bool bounded = true;
+  for (std::uint32_t k = 0; k < edges; ++k, v += 6) {
+    // Each outline edge (p, q) was pushed away from the light by the same vector to (p2, q2).
+    const Vec3 p = v[0], q = v[1], push = Vec3_Subtract(v[2], v[0]);
+    const float down = deeper(push);
+    auto stop = [&](const Vec3 &a) {
+      float t = 1.0f;
+      if (down > 0.0f)
+        t = std::clamp((reach_z - depth(a)) / down, 0.0f, 1.0f);
+      else
+        bounded = false;
+      return Vec3_Add(a, Vec3_Scale(push, t));
+    };
+    const Vec3 p2 = stop(p), q2 = stop(q);
+    Vec3 *out = &drawn[6 * k];
+    out[0] = p;
+    out[1] = q;
+    out[2] = p2;
+    out[3] = q;
+    out[4] = q2;
+    out[5] = p2;
+    centre = Vec3_Add(centre, Vec3_Add(p2, q2));
+  }
+  // The open end closed by a fan from its middle: over a closed outline the fan's triangles add up to
+  // exactly the outline's inside, whatever its shape, so a ray that leaves through the end counts out.
+  if (edges) centre = Vec3_Scale(centre, 0.5f / static_cast<float>(edges));
+  Vec3 *cap = &drawn[6 * edges];
+  for (std::uint32_t k = 0; k < edges; ++k, cap += 3) {
+    cap[0] = centre;
+    cap[1] = drawn[6 * k + 2];
+    cap[2] = drawn[6 * k + 4];
+  }
+  drawn_count = 9 * edges;
+  if (!bounded) return true;
+  // A volume that ends within the view's depth can be left out when none of it is on screen.
+  Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  for (std::uint32_t k = 0; k < edges; ++k)
+    for (int c : {0, 1, 2, 4}) {
+      const Vec3 w = world ? Vec3_Transform_Coord(drawn[6 * k + c], m) : drawn[6 * k + c];
+      lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+      hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+    }
+  return edges == 0 || D3DCamera.Box_Visible(lo, hi);
+}
+
 int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world) {
   if (!volume || volume->vertex_count < 3) return 1;
+  if (!Stop_At_Reach(world)) {
+    ++volumes_skipped;
+    return 1;
+  }
+  auto draw = [this, device] {
+    if (!drawn_count) return volume->Render(device);
+    if (Gpu_Failed(device->Set_FVF(GPU_FVF_XYZ))) return 0;
+    return Gpu_Failed(device->Draw_Primitive_UP(GPU_PT_TRIANGLELIST, drawn_count / 3, drawn, sizeof(Vec3))) ? 0 : 1;
+  };
   bool ok = Set(device, GPU_RS_ZWRITEENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
             Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) && Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
             Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
@@ -475,18 +567,18 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
          Set(device, GPU_RS_CCW_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
          Set(device, GPU_RS_CCW_STENCILFAIL, GPU_STENCILOP_KEEP) &&
          Set(device, GPU_RS_CCW_STENCILPASS, GPU_STENCILOP_DECR) && Set(device, GPU_RS_CULLMODE, GPU_CULL_NONE);
-    if (ok && !volume->Render(device)) {
+    if (ok && !draw()) {
       D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
       return 0;
     }
     ok = ok && Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 0);
   } else {
-    if (!volume->Render(device)) {
+    if (!draw()) {
       D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
       return 0;
     }
     ok = Set(device, GPU_RS_CULLMODE, GPU_CULL_CW) && Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_DECR);
-    if (ok && !volume->Render(device)) {
+    if (ok && !draw()) {
       D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
       return 0;
     }
@@ -557,7 +649,10 @@ int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, cons
                   bool transparent) {
   // Shadows off cost nothing; a device without stencil never draws them.
   if (!D3DGlobals.shadows || !shadow.stencil_ok || !records || count <= 0 || !shadow.quad) return 1;
+  // Shadows fall on the play-field's structures: over open space there is nothing for them to darken.
+  if (D3DBricks.shadow_receivers <= 0) return 1;
   const Pass_Texts &t = transparent ? kTransparent_Texts : kOpaque_Texts;
+  shadow.Find_Reach();
   int any = 0;
   for (int i = 0; i < count && !any; ++i)
     any = Casts(records[i]);

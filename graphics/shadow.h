@@ -71,6 +71,16 @@ public:
   std::uint8_t stencil_ok = 1;
   // Volumes drawn into the stencil since start-up, for tests and the benchmark.
   std::uint64_t volumes_drawn = 0;
+  // Volumes left out because nothing of them could reach the view.
+  std::uint64_t volumes_skipped = 0;
+  // How deep the frame's models reach (world z): a volume needs to go no further, so it is stopped and
+  // closed just past it instead of running out toward the horizon across the screen. Unknown (a model
+  // without a box in the queues) leaves the volumes as built.
+  float reach_z = 0.0f;
+  std::uint8_t reach_known = 0;
+  // The volume as drawn: its sides stopped at the reach and the end closed, three more corners an edge.
+  Vec3 *drawn = nullptr;
+  std::uint32_t drawn_count = 0;
 
   int One_Time_Init();
   int Cleanup();
@@ -88,6 +98,8 @@ public:
   int RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world);
   int DrawShadow(Gpu_Device *device);
   int Set_Colour(std::uint32_t argb);
+  // Finds the reach from the mesh queues of the render module.
+  void Find_Reach();
 
   // The shadow passes over the opaque and the transparent mesh queues.
   int Render_Opaque_Shadows(Gpu_Device *device, const Gpu_Caps &caps, const Render_Record *records, int count);
@@ -95,6 +107,8 @@ public:
 
 private:
   int Fill_Quad();
+  // Fills `drawn` from the current volume; false when the whole volume lies outside the view.
+  bool Stop_At_Reach(const Gpu_Matrix *world);
 };
 
 extern Shadow D3DShadow;

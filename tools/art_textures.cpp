@@ -429,39 +429,46 @@ void Gauge_Icon(Art_Image &image, int emblem, int lit, int total, std::uint32_t 
 }
 
 // ---------------------------------------------------------------- the sphere map
+// What the chrome ship reflects, by world direction. The camera looks down +z onto the play-field, so
+// the sky is toward the camera (-z) and the ground lies deep (+z): faces turned to the camera show a
+// steel-blue sky, steep ones the bright horizon, and those turned away the dark ground.
 Art_Colour Environment(glm::vec3 d) {
-  // A chrome studio: deep blue sky, bright horizon, a warm sun, a dark floor with a grid.
-  float up = d.y;
-  Art_Colour sky = Art_Mix(Hex(0xd8e8ff), Hex(0x1838a0), Art_Smoothstep(0.0f, 0.8f, up));
-  Art_Colour ground = Art_Mix(Hex(0x605850), Hex(0x141820), Art_Smoothstep(0.0f, -0.6f, up));
-  if (up < 0) {
-    float gx = d.x / (-up + 0.05f), gz = d.z / (-up + 0.05f);
-    float grid = std::max(Glow(std::fmod(std::fabs(gx) + 0.5f, 1.0f) - 0.5f, 400),
-                          Glow(std::fmod(std::fabs(gz) + 0.5f, 1.0f) - 0.5f, 400));
-    ground = Add(ground, Scale(Hex(0x40a0ff), grid * 0.35f * Art_Smoothstep(0.0f, -0.3f, up)));
+  float up = -d.z;
+  float h = std::atan2(d.y, d.x);
+  Art_Colour c;
+  if (up >= 0) {
+    // Zenith a deep steel blue, lightening toward a pale horizon, with soft bands of cloud.
+    c = Art_Mix(Hex(0xc8daf4), Hex(0x24488c), Art_Smoothstep(0.0f, 0.75f, up));
+    c = Art_Mix(c, Hex(0x0e1e48), Art_Smoothstep(0.75f, 1.0f, up) * 0.6f);
+    float cloud = Art_Clamp01(Art_Fbm3(d.x * 1.5f, d.y * 1.5f, up, 3, 77) * 1.6f - 0.25f);
+    c = Art_Mix(c, Hex(0xe4ecf8), cloud * 0.2f * Art_Smoothstep(0.05f, 0.5f, up));
+  } else {
+    // Below the horizon a warm dark ground that falls to black, ruled by faint deck lines.
+    c = Art_Mix(Hex(0x4a3c30), Hex(0x08080a), Art_Smoothstep(0.0f, 0.5f, -up));
+    float lines = Glow(std::sin(h * 12.0f), 40) * Art_Smoothstep(-0.05f, -0.35f, up);
+    c = Add(c, Scale(Hex(0x3a4658), lines * 0.6f));
   }
-  Art_Colour c = up >= 0 ? sky : ground;
-  c = Add(c, Scale(Hex(0xffffff), Glow(up / 0.06f, 1) * 0.5f));
-  glm::vec3 sun = glm::normalize(glm::vec3(-0.4f, 0.6f, -0.7f));
+  // The horizon: a thin hot line with a glow above it.
+  c = Add(c, Scale(Hex(0xffffff), Glow(up / 0.025f, 1) * 0.9f + Glow(up / 0.12f, 1) * 0.25f * (up > 0 ? 1.0f : 0.3f)));
+  // A sun high over the play-field and two studio strips that give the edges their glints.
+  // The sun stands just off the zenith, so the flat tops of a ship catch a glare that slides as it moves.
+  glm::vec3 sun = glm::normalize(glm::vec3(-0.2f, 0.25f, -0.95f));
   float s = std::max(0.0f, glm::dot(d, sun));
-  c = Add(c, Scale(Hex(0xfff0d0), std::pow(s, 200.0f) * 2 + std::pow(s, 12.0f) * 0.3f));
-  glm::vec3 fill = glm::normalize(glm::vec3(0.7f, 0.2f, 0.5f));
-  c = Add(c, Scale(Hex(0xff80c0), std::pow(std::max(0.0f, glm::dot(d, fill)), 30.0f) * 0.5f));
+  c = Add(c, Scale(Hex(0xfff4e0), std::pow(s, 400.0f) * 2.5f + std::pow(s, 25.0f) * 0.45f));
+  for (float strip : {0.9f, -2.2f}) {
+    float along = std::fabs(std::remainder(h - strip, 6.2831853f));
+    float k = Glow(along / 0.05f, 1) * Art_Smoothstep(0.15f, 0.35f, up) * (1 - Art_Smoothstep(0.55f, 0.75f, up));
+    c = Add(c, Scale(Hex(0xf0f8ff), k * 0.8f));
+  }
   return c;
 }
 
 Art_Colour Sphere_Map(float x, float y) {
-  // The map holds what a mirror ball reflects: pixel (x, y) on the unit disc is the ball's normal,
-  // looking along +z; the view reflects about it.
-  float r2 = x * x + y * y;
-  if (r2 > 1) {
-    glm::vec3 d = glm::normalize(glm::vec3(x, y, 0.05f));
-    return Environment(d);
-  }
-  glm::vec3 n(x, y, -std::sqrt(1 - r2));
-  glm::vec3 v(0, 0, 1);
-  glm::vec3 refl = v - 2 * glm::dot(v, n) * n;
-  return Environment(glm::normalize(refl));
+  // The ship's shader turns a reflected direction R into the map's point (x, y) = (R.x, R.y) / (2 sqrt((1 - R.z) / 2))
+  // on the unit disc: the centre is R = -z, the rim R = +z. Outside the disc is never sampled.
+  float r2 = std::min(x * x + y * y, 1.0f);
+  float s = std::sqrt(1 - r2);
+  return Environment(glm::normalize(glm::vec3(2 * x * s, 2 * y * s, 2 * r2 - 1)));
 }
 
 // ---------------------------------------------------------------- the logo

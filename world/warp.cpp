@@ -72,6 +72,10 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
     if ((up || down) && D3DZones.scroll_hold != 0.0f)
       for (Player_Record &p : D3DPlayer.players)
         p.position.y = distance;
+    // Where a developer scroll stopped, so that a scripted run can go to a place in the level.
+    if (!(up || down) && developer_scrolling_)
+      D3DError_Log.Log_Printf("Warp::Frame_Move - developer scroll to %.1f", static_cast<double>(distance));
+    developer_scrolling_ = up || down;
   }
   if (D3DCamera.overhead && !running && !D3DShutters.running && D3DAsteroids.storm && !Start(240.0, 1.0f)) {
     D3DError_Log.Error_Printf("Warp::Frame Move - Warp Start FAILED");

@@ -25,6 +25,9 @@ public:
   int Cleanup();
   // distance += frame time x speed, except while paused or frozen.
   int Scroll(float frame_time);
+
+private:
+  bool developer_scrolling_ = false;
 };
 
 extern Warp D3DWarp;

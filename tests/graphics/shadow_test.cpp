@@ -106,6 +106,7 @@ protected:
     Graphics_Test::SetUp();
     D3DGlobals.shadows = 1;
     D3DBomber.fly_in = 0;
+    D3DBricks.shadow_receivers = 1;
     ASSERT_EQ(D3DShadow.One_Time_Init(), 1);
     Sun_Light({1, 0, 1});
   }
@@ -114,6 +115,7 @@ protected:
     D3DShadow.Cleanup();
     D3DLights.Free_All(nullptr, true);
     D3DGlobals.shadows = 0;
+    D3DBricks.shadow_receivers = 0;
     box_.Destroy();
     Graphics_Test::TearDown();
   }
@@ -191,7 +193,7 @@ TEST_F(Shadow_Test, OneVolumeCountsBothFacesInOneDrawWhereTheDeviceAllowsElseInT
   }
 }
 
-TEST_F(Shadow_Test, NothingIsDrawnWithShadowsOffADimSunOrADeviceWithoutStencil) {
+TEST_F(Shadow_Test, NothingIsDrawnWithShadowsOffADimSunNoStructureOnScreenOrADeviceWithoutStencil) {
   Start(device_.get());
   std::string model = Box_Model({-1, -1, -1}, {1, 1, 1}, 1, 1, 1);
   ASSERT_EQ(box_.Create_From_Memory(device_.get(), model.data(), model.size()), GPU_OK);
@@ -201,17 +203,20 @@ TEST_F(Shadow_Test, NothingIsDrawnWithShadowsOffADimSunOrADeviceWithoutStencil) 
     std::uint8_t shadows;
     float sun; // the sun's intensity is (r + g + b) x 0.075
     std::uint32_t stencil_bits;
+    int receivers; // structures on screen
     bool drawn;
   } cases[] = {
-      {"on", 1, 1.0f, 8, true},
-      {"shadows off", 0, 1.0f, 8, false},
-      {"sun below 0.019", 1, 0.018f / 0.225f, 8, false},
-      {"sun just above", 1, 0.021f / 0.225f, 8, true},
-      {"no stencil", 1, 1.0f, 0, false},
+      {"on", 1, 1.0f, 8, 1, true},
+      {"shadows off", 0, 1.0f, 8, 1, false},
+      {"sun below 0.019", 1, 0.018f / 0.225f, 8, 1, false},
+      {"sun just above", 1, 0.021f / 0.225f, 8, 1, true},
+      {"no stencil", 1, 1.0f, 0, 1, false},
+      {"nothing to fall on", 1, 1.0f, 8, 0, false},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
     D3DGlobals.shadows = k.shadows;
+    D3DBricks.shadow_receivers = k.receivers;
     Sun_Light({1, 0, 1}, k.sun);
     config_.caps.stencil_bits = k.stencil_bits;
     ASSERT_EQ(D3DShadow.InitDeviceObjects(device_.get()), 1);
@@ -301,6 +306,7 @@ protected:
     if (IsSkipped()) return;
     D3DGlobals.shadows = 1;
     D3DBomber.fly_in = 0;
+    D3DBricks.shadow_receivers = 1;
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DRender.InitDeviceObjects(gl_.get()), 1);
     ASSERT_EQ(D3DShadow.One_Time_Init(), 1);
@@ -315,6 +321,7 @@ protected:
     D3DShadow.Cleanup();
     D3DLights.Free_All(nullptr, true);
     D3DGlobals.shadows = 0;
+    D3DBricks.shadow_receivers = 0;
     cube_.Destroy();
     floor_.Destroy();
     Close_Gl();

@@ -168,6 +168,8 @@ public:
   std::uint8_t gravitron = 0;
   std::uint8_t above = 0, below = 0;
   int view_count = 0;
+  // Structures on screen this frame: what shadows can fall on. With none the shadow passes draw nothing.
+  int shadow_receivers = 0;
   float radar = 1.0f;
   std::uint8_t meltdown_effects = 0;
   // Level statistics the spawn raises (the statistics screen reads them).

@@ -303,6 +303,7 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
   gravitron = 0;
   above = below = 0;
   view_count = 0;
+  shadow_receivers = 0;
   D3DCollision.Reset();
   const float scroll = D3DWarp.distance;
   int radar_dishes = 0;
@@ -395,6 +396,8 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       continue;
     }
     b->on_screen = 1;
+    // The globes are the backdrop's planets, not part of the play-field that shadows fall on.
+    if (!Is_Globe(b->type)) shadow_receivers += 1;
     if (b->type == kGravitron) gravitron = 1;
     if (!Check_And_Sway(*b, dt, frame_time)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Check_And_Sway FAILED");

@@ -1,0 +1,116 @@
+#!/bin/bash
+# The 3-D effects in the real program, paused, with the developer keys: on the mirror level 18, over its
+# mirror, the screen is taken with the reflection shown and hidden (Ctrl+R); then among its structures with
+# the stencil shadows off, on and off again (F3) and the ship plain, chrome and plain again (F5).
+# Each switch must change the picture the way its effect does. The PAUSED text wanders from frame to frame:
+# pictures with nothing switched measure what it moves, and an effect must clearly do more.
+E2E_NAME="e2e effects"
+# shellcheck source=e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
+
+quit() {
+  xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
+  expect_clean_exit "Shift+Esc"
+}
+ctrl() { xdotool keydown Control_L; press "$1"; xdotool keyup Control_L; }
+shot() { sleep 1; import -window root "$work/$1.png" || fail "screenshot failed"; }
+# Parts in ten thousand of the screen's pixels more than 1.5% darker in picture $2 than in picture $1.
+darker() {
+  convert "$work/$1.png" "$work/$2.png" -compose minus_src -composite -colorspace gray -threshold 1.5% \
+    -format '%[fx:int(10000*mean)]' info:
+}
+brighter() { darker "$2" "$1"; }
+# The darker of two pictures, pixel by pixel: what is darker than both was not the wandering text.
+darkest() { convert "$work/$1.png" "$work/$2.png" -compose darken -composite "$work/$3.png"; }
+
+touch "$work/game/Settings.BAK.dat"
+# The first game of a fresh install is the training level; starting it once is enough to leave it behind.
+start_game
+xdotool windowfocus "$window" 2>/dev/null
+wait_for_log "Enter Index::Main"
+sleep 1
+press Return
+wait_for_log "NEW GAME level"
+sleep 1
+quit
+
+mv "$log" "$work/first_log.txt"
+start_game
+xdotool windowfocus "$window" 2>/dev/null
+wait_for_log "Enter Index::Main"
+sleep 1
+press Return
+wait_for_log "NEW GAME level 13"
+sleep 2
+ctrl c # no death in the way
+# Keypad + and - move a level on or back; a press lost between two frames is pressed again.
+go_to_level() {
+  local key=KP_Add
+  [ "$1" -lt 13 ] && key=KP_Subtract
+  for _ in $(seq 1 12); do
+    grep -q "Jump_Level - to level $1\b" "$log" && break
+    local jumps
+    jumps=$(grep -c "Jump_Level - to level" "$log")
+    xdotool keydown $key; sleep 0.15; xdotool keyup $key
+    for _ in $(seq 1 50); do [ "$(grep -c "Jump_Level - to level" "$log")" -gt "$jumps" ] && break; sleep 0.1; done
+    sleep 0.3
+  done
+  grep -q "Jump_Level - to level $1\b" "$log" || fail "level $1 was not reached"
+  wait_for_log "Zone: SECTOR $1"
+  sleep 4 # the level's fly-in
+}
+
+go_to_level 18
+# Page Up scrolls on with the developer keys, which log where a scroll stops: on in short steps to the
+# mirror (y 190 to 210 on this level), until it lies whole under the ships.
+scrolled() { grep "developer scroll to" "$log" | tail -n1 | awk '{print int($NF)}'; }
+for _ in $(seq 1 80); do
+  [ "$(scrolled)" -ge 185 ] 2>/dev/null && break
+  xdotool keydown Prior; sleep 0.05; xdotool keyup Prior; sleep 0.25
+done
+[ "$(scrolled)" -ge 185 ] 2>/dev/null || fail "the developer scroll did not reach the mirror"
+grep -q "the mirror comes into view at -10.0 190.0" "$log" || fail "the mirror was not reported on screen"
+press p
+shot paused_a
+shot paused_b
+moved=$(($(darker paused_a paused_b) + $(brighter paused_a paused_b))) # what the PAUSED text moves
+shot mirror
+ctrl r
+wait_for_log "reflections off"
+shot no_mirror
+ctrl r
+wait_for_log "reflections on"
+mirror_changed=$(($(darker no_mirror mirror) + $(brighter no_mirror mirror)))
+shot still_a
+shot still_b
+shot still_c
+darkest still_a still_b still_ab
+noise=$(darker still_ab still_c)
+press F3
+wait_for_log 'Message "SHADOWS ON'
+sleep 4.5 # the message's time on screen
+shot shadows
+press F3
+wait_for_log 'Message "SHADOWS OFF'
+sleep 4.5
+shot no_shadows
+darkest still_c no_shadows shadows_off
+shadow_dark=$(darker shadows_off shadows)
+press F5 # no message: the ship itself shows it
+shot chrome
+press F5
+shot plain
+darkest no_shadows plain chrome_off
+chrome_dark=$(darker chrome_off chrome)
+if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work"/*.png "$ZORUN_E2E_SHOT"/ 2>/dev/null; fi
+quit
+
+echo "parts in ten thousand of the screen: still $noise (two pictures $moved), shadows darker $shadow_dark, chrome darker $chrome_dark, mirror $mirror_changed"
+# Shadows only darken; the white ship turns to darker chrome.
+[ "$shadow_dark" -ge $((noise + 15)) ] || fail "switching shadows on darkened too little"
+[ "$chrome_dark" -ge $((noise + 5)) ] || fail "the chrome ship did not change the picture"
+[ "$mirror_changed" -ge $((moved + 150)) ] || fail "the reflection changed too little of the picture"
+if grep -q "First Error Encountered\|Error Log Overflow" "$work/stderr.txt"; then
+  fail "the run logged an error: $(grep -m1 "First Error\|Overflow" "$work/stderr.txt")"
+fi
+echo "e2e effects: passed"
