@@ -21,7 +21,12 @@ darker() {
 }
 brighter() { darker "$2" "$1"; }
 # The darker of two pictures, pixel by pixel: what is darker than both was not the wandering text.
+# With three pictures, text has to sit on the same pixel in all of them to survive.
 darkest() { convert "$work/$1.png" "$work/$2.png" -compose darken -composite "$work/$3.png"; }
+darkest3() {
+  convert "$work/$1.png" "$work/$2.png" -compose darken -composite "$work/$3.png" -compose darken -composite \
+    "$work/$4.png"
+}
 
 touch "$work/game/Settings.BAK.dat"
 # The first game of a fresh install is the training level; starting it once is enough to leave it behind.
@@ -84,8 +89,11 @@ mirror_changed=$(($(darker no_mirror mirror) + $(brighter no_mirror mirror)))
 shot still_a
 shot still_b
 shot still_c
+shot still_d
 darkest still_a still_b still_ab
 noise=$(darker still_ab still_c)
+darkest3 still_a still_b still_c still_abc
+noise3=$(darker still_abc still_d)
 press F3
 wait_for_log 'Message "SHADOWS ON'
 sleep 4.5 # the message's time on screen
@@ -100,15 +108,17 @@ press F5 # no message: the ship itself shows it
 shot chrome
 press F5
 shot plain
-darkest no_shadows plain chrome_off
+shot plain_again
+# The ship is small and the wandering text is not: the plain ship is taken three times.
+darkest3 no_shadows plain plain_again chrome_off
 chrome_dark=$(darker chrome_off chrome)
 if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work"/*.png "$ZORUN_E2E_SHOT"/ 2>/dev/null; fi
 quit
 
-echo "parts in ten thousand of the screen: still $noise (two pictures $moved), shadows darker $shadow_dark, chrome darker $chrome_dark, mirror $mirror_changed"
+echo "parts in ten thousand of the screen: still $noise, against three $noise3 (two pictures $moved), shadows darker $shadow_dark, chrome darker $chrome_dark, mirror $mirror_changed"
 # Shadows only darken; the white ship turns to darker chrome.
 [ "$shadow_dark" -ge $((noise + 15)) ] || fail "switching shadows on darkened too little"
-[ "$chrome_dark" -ge $((noise + 5)) ] || fail "the chrome ship did not change the picture"
+[ "$chrome_dark" -ge $((noise3 + 5)) ] || fail "the chrome ship did not change the picture"
 [ "$mirror_changed" -ge $((moved + 150)) ] || fail "the reflection changed too little of the picture"
 if grep -q "First Error Encountered\|Error Log Overflow" "$work/stderr.txt"; then
   fail "the run logged an error: $(grep -m1 "First Error\|Overflow" "$work/stderr.txt")"
