@@ -267,6 +267,10 @@ public:
 
 private:
   void Start_Motion(Brick_Record &brick);
+  // Steps of Spawn. The type's own set-up is false for a brick that must not come back (a power cube
+  // destroyed before the restart point); the box fit is false when the mesh has no box.
+  bool Set_Up_By_Type(Brick_Record &brick, const Level_Map_Object &object);
+  bool Fit_Collision_Box(Brick_Record &brick, const Level_Map_Object &object);
   // Hit tests of Collision, in their order; each sets `destroyed` when the brick exploded.
   int Asteroid_Hits(Brick_Record &brick, bool &destroyed);
   int Bullet_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
