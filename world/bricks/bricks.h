@@ -271,6 +271,10 @@ private:
   // destroyed before the restart point); the box fit is false when the mesh has no box.
   bool Set_Up_By_Type(Brick_Record &brick, const Level_Map_Object &object);
   bool Fit_Collision_Box(Brick_Record &brick, const Level_Map_Object &object);
+  // Steps of Frame_Move's walk for one brick, in their order.
+  int Advance(Brick_Record &brick, float dt, float scroll, int &radar_dishes);
+  int Sway_And_Collide(Brick_Record &brick, float dt, float frame_time, float scroll, bool &destroyed);
+  int Type_Behaviours(Brick_Record &brick, float dt);
   // Hit tests of Collision, in their order; each sets `destroyed` when the brick exploded.
   int Asteroid_Hits(Brick_Record &brick, bool &destroyed);
   int Bullet_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
