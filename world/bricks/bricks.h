@@ -285,6 +285,10 @@ private:
   int Mine_Hits(Brick_Record &brick, bool &destroyed);
   int Missile_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Explode_Effects(Brick_Record &brick, int cause, bool &ends);
+  // The destruction effects of the types with more to them; `at` is just above the brick's centre.
+  int Reactor_Explodes(Brick_Record &brick, const Vec3 &at);
+  int Firewheel_Explodes(Brick_Record &brick, const Vec3 &at);
+  int Power_Cube_Explodes(Brick_Record &brick, const Vec3 &at);
   // The bullet index: bullet numbers in order of their step's lowest y, those y values, and the
   // largest y extent of a step.
   std::vector<int> bullet_index_;
