@@ -279,6 +279,10 @@ private:
   int Asteroid_Hits(Brick_Record &brick, bool &destroyed);
   int Bullet_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Bullet_Hit(Brick_Record &brick, Brick_Bullet &bullet, bool &destroyed);
+  // Steps of Bullet_Hit, in their order.
+  int Bullet_Specials(Brick_Record &brick, Brick_Bullet &bullet, bool player_shot);
+  void Take_Bullet_Damage(Brick_Record &brick, Brick_Bullet &bullet);
+  int Bullet_Strikes_Surface(Brick_Record &brick, Brick_Bullet &bullet, int &face, bool &destroyed, bool &spent);
   int Ship_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Powerup_Hits(Brick_Record &brick);
   int Alien_Hits(Brick_Record &brick, float frame_time, bool &destroyed);

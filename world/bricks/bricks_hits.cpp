@@ -231,108 +231,14 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
   s.brick_touched = 1;
   if (!b.invulnerable && s.kind == kLaser_Kind && player_shot) stats_hits += 1;
 
-  if (b.type == kPower_Cube && b.energy > 0.0f && player_shot && s.kind == kShrapnel_Kind) {
-    b.energy = 0.0f;
-    const int index = num_power_cubes - 1 < 0 ? 0 : num_power_cubes - 1 > 7 ? 7 : num_power_cubes - 1;
-    int same = 0;
-    for (int clock : stats_cube_clocks)
-      if (clock == s.spawn_clock) same += 1;
-    stats_cube_clocks[index] = s.spawn_clock;
-    if (same > 0) {
-      // One bomb's shrapnel took several cubes.
-      b.points = kMulti_Kill_Points;
-      stats_multi_kills += same + 1;
-      if (same == 1 && !D3DSecret.Game_Secret(D3DString.Get(192), SFX_REPLAY)) {
-        D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
-        return 0;
-      }
-    }
-  }
-  if (s.kind == kBomb_Kind) {
-    if (!D3DBullets.Geometric_Bullet(0, kShrapnel_Kind, s.owner, 0, 0.3f, s.position, 1.0f)) {
-      D3DError_Log.Error_Printf("D3DBricks.Collision D3DBullets.Geometric_Bullet FAILED");
-      return 0;
-    }
-    if (b.type == kPower_Cube && b.position.z > 0.0f) {
-      b.points = kMulti_Kill_Points;
-      if (!D3DSecret.Game_Secret(D3DString.Get(317), SFX_REPLAY)) {
-        D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
-        return 0;
-      }
-    }
-  }
-  if (b.type == kSwitch && b.active && b.switch_timer > 0.5f) {
-    group_table[b.group_index] = group_table[b.group_index] ? 0 : 1;
-    if (!Play_At(SFX_SWITCH, b.position)) {
-      D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play FAILED");
-      return 0;
-    }
-    b.switch_timer = 0.0f;
-  }
-  if (!b.invulnerable) {
-    float damage = std::trunc(s.strength);
-    if (s.kind == kShrapnel_Kind) {
-      if (b.type == kShield_Outer || b.type == kShield_Inner) damage = 1.0f;
-      if (b.type == kReactor || b.type == kShield_Mount) damage = 0.0f;
-    }
-    if (b.type == kShield_Inner && Shield_Stands(kShield_Outer)) damage = 0.0f;
-    if (b.type == kReactor && Shield_Stands(kShield_Inner)) damage = 0.0f;
-    b.energy -= damage;
-    if (b.energy <= 0.0f) {
-      b.energy = 0.0f;
-      b.killing_bullet_kind = s.kind;
-    }
-  }
+  if (!Bullet_Specials(b, s, player_shot)) return 0;
+  Take_Bullet_Damage(b, s);
   if (b.deflector) return Deflect(b, s) ? 1 : (D3DError_Log.Error_Printf("Bricks::Collision - Deflect FAILED"), 0);
 
   int face = FACE_NONE;
-  if (!b.precise_collision) {
-    const Vec3 entry = Collision::Struck_Face(b.world_min, b.world_max, s.position, s.direction, &face);
-    if (face == FACE_NONE || s.flown < 1.0f) {
-      s.active = 0;
-      // A point-blank shot that used up the brick still destroys it.
-      if (b.energy == 0.0f && !b.invulnerable) {
-        destroyed = true;
-        if (!Explode(b, s.owner)) {
-          D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
-          return 0;
-        }
-      }
-      return 1;
-    }
-    if (face == FACE_MIN_Z)
-      s.position = Vec3{s.position.x, s.position.y, b.world_min.z - 0.1f};
-    else if (face == FACE_MIN_Y)
-      s.position = Vec3{s.position.x, b.world_min.y - 0.1f, s.position.z};
-    else
-      s.position = Add(entry, Scale(s.direction, -0.01f));
-    if (face == FACE_MIN_Z &&
-        !D3DRings.Spawn(2, 0.1f, s.explosion_ramp, 0, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f)) {
-      D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
-      return 0;
-    }
-    if (s.owner < 4 && (face == FACE_MAX_Y || face == FACE_MIN_Y) &&
-        !D3DRings.Spawn_Ex(2, 0.01f, 31, std::rand() % 360, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f,
-                           0.0f, face == FACE_MIN_Y ? -90.0f : 90.0f, 1.0f, 0.0f, 0.0f)) {
-      D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
-      return 0;
-    }
-  } else {
-    Vec3 hit = s.position;
-    Mesh_Hit(b, s.position, s.direction, 1e30f, &hit);
-    if (hit.z - b.world_min.z < 0.1f) {
-      face = FACE_MIN_Z;
-      if (!D3DRings.Spawn(40, 0.1f, 31, std::rand() % 360, hit.x, hit.y, b.world_min.z - 0.1f, 0.0f, 0.0f, 0.0f)) {
-        D3DError_Log.Error_Printf("Bricks::Collision - Rings.Spawn FAILED");
-        return 0;
-      }
-    }
-    if (!D3DExplosions.Explode(EXPLOSION_BURST, 1, 31, 0.667f, hit)) {
-      D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
-      return 0;
-    }
-    s.position = Add(hit, Scale(s.direction, -0.1f));
-  }
+  bool spent = false;
+  if (!Bullet_Strikes_Surface(b, s, face, destroyed, spent)) return 0;
+  if (spent) return 1;
   if (!D3DExplosions.Explode(EXPLOSION_BURST, 2, 3, 0.667f, s.position)) {
     D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
     return 0;
@@ -378,6 +284,123 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
   const bool keep = b.rebound ? s.brick_fixture : s.bounce;
   const bool underside = !b.rebound && s.bounce && face == FACE_MIN_Y;
   if (!keep || underside || face == FACE_NONE) s.active = 0;
+  return 1;
+}
+
+// What a shot does beyond wearing the brick: a power cube taken by shrapnel (several with one bomb is a
+// multi-kill), a bomb bursting into shrapnel, a switch turned.
+int Bricks::Bullet_Specials(Brick_Record &b, Brick_Bullet &s, bool player_shot) {
+  if (b.type == kPower_Cube && b.energy > 0.0f && player_shot && s.kind == kShrapnel_Kind) {
+    b.energy = 0.0f;
+    const int index = num_power_cubes - 1 < 0 ? 0 : num_power_cubes - 1 > 7 ? 7 : num_power_cubes - 1;
+    int same = 0;
+    for (int clock : stats_cube_clocks)
+      if (clock == s.spawn_clock) same += 1;
+    stats_cube_clocks[index] = s.spawn_clock;
+    if (same > 0) {
+      // One bomb's shrapnel took several cubes.
+      b.points = kMulti_Kill_Points;
+      stats_multi_kills += same + 1;
+      if (same == 1 && !D3DSecret.Game_Secret(D3DString.Get(192), SFX_REPLAY)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
+        return 0;
+      }
+    }
+  }
+  if (s.kind == kBomb_Kind) {
+    if (!D3DBullets.Geometric_Bullet(0, kShrapnel_Kind, s.owner, 0, 0.3f, s.position, 1.0f)) {
+      D3DError_Log.Error_Printf("D3DBricks.Collision D3DBullets.Geometric_Bullet FAILED");
+      return 0;
+    }
+    if (b.type == kPower_Cube && b.position.z > 0.0f) {
+      b.points = kMulti_Kill_Points;
+      if (!D3DSecret.Game_Secret(D3DString.Get(317), SFX_REPLAY)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
+        return 0;
+      }
+    }
+  }
+  if (b.type == kSwitch && b.active && b.switch_timer > 0.5f) {
+    group_table[b.group_index] = group_table[b.group_index] ? 0 : 1;
+    if (!Play_At(SFX_SWITCH, b.position)) {
+      D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play FAILED");
+      return 0;
+    }
+    b.switch_timer = 0.0f;
+  }
+  return 1;
+}
+
+// The shot's damage: shrapnel barely scratches the shields and spares the reactor and its mount, and a
+// shield still standing covers what lies inside it.
+void Bricks::Take_Bullet_Damage(Brick_Record &b, Brick_Bullet &s) {
+  if (!b.invulnerable) {
+    float damage = std::trunc(s.strength);
+    if (s.kind == kShrapnel_Kind) {
+      if (b.type == kShield_Outer || b.type == kShield_Inner) damage = 1.0f;
+      if (b.type == kReactor || b.type == kShield_Mount) damage = 0.0f;
+    }
+    if (b.type == kShield_Inner && Shield_Stands(kShield_Outer)) damage = 0.0f;
+    if (b.type == kReactor && Shield_Stands(kShield_Inner)) damage = 0.0f;
+    b.energy -= damage;
+    if (b.energy <= 0.0f) {
+      b.energy = 0.0f;
+      b.killing_bullet_kind = s.kind;
+    }
+  }
+}
+
+// The shot is set on the face (box-tested bricks) or the mesh point it struck, with its rings and burst.
+// `spent` when the shot ends there: it struck no face, or from point-blank range.
+int Bricks::Bullet_Strikes_Surface(Brick_Record &b, Brick_Bullet &s, int &face, bool &destroyed, bool &spent) {
+  if (!b.precise_collision) {
+    const Vec3 entry = Collision::Struck_Face(b.world_min, b.world_max, s.position, s.direction, &face);
+    if (face == FACE_NONE || s.flown < 1.0f) {
+      s.active = 0;
+      spent = true;
+      // A point-blank shot that used up the brick still destroys it.
+      if (b.energy == 0.0f && !b.invulnerable) {
+        destroyed = true;
+        if (!Explode(b, s.owner)) {
+          D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
+          return 0;
+        }
+      }
+      return 1;
+    }
+    if (face == FACE_MIN_Z)
+      s.position = Vec3{s.position.x, s.position.y, b.world_min.z - 0.1f};
+    else if (face == FACE_MIN_Y)
+      s.position = Vec3{s.position.x, b.world_min.y - 0.1f, s.position.z};
+    else
+      s.position = Add(entry, Scale(s.direction, -0.01f));
+    if (face == FACE_MIN_Z &&
+        !D3DRings.Spawn(2, 0.1f, s.explosion_ramp, 0, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
+      return 0;
+    }
+    if (s.owner < 4 && (face == FACE_MAX_Y || face == FACE_MIN_Y) &&
+        !D3DRings.Spawn_Ex(2, 0.01f, 31, std::rand() % 360, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f,
+                           0.0f, face == FACE_MIN_Y ? -90.0f : 90.0f, 1.0f, 0.0f, 0.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
+      return 0;
+    }
+  } else {
+    Vec3 hit = s.position;
+    Mesh_Hit(b, s.position, s.direction, 1e30f, &hit);
+    if (hit.z - b.world_min.z < 0.1f) {
+      face = FACE_MIN_Z;
+      if (!D3DRings.Spawn(40, 0.1f, 31, std::rand() % 360, hit.x, hit.y, b.world_min.z - 0.1f, 0.0f, 0.0f, 0.0f)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - Rings.Spawn FAILED");
+        return 0;
+      }
+    }
+    if (!D3DExplosions.Explode(EXPLOSION_BURST, 1, 31, 0.667f, hit)) {
+      D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
+      return 0;
+    }
+    s.position = Add(hit, Scale(s.direction, -0.1f));
+  }
   return 1;
 }
 
