@@ -215,6 +215,47 @@ int Map::Load() {
   highest_y = -1.0f;
   lowest_y = 0.0f;
 
+  if (!Clear_Previous_Level()) return 0;
+
+  for (int i = 0; i < objects; ++i) {
+    Level_Map_Object object;
+    Level_Read_Map_Object(file.bytes + at + static_cast<std::size_t>(i) * LEVEL_MAP_OBJECT_SIZE, object);
+    if (object.level != map_number) {
+      D3DError_Log.Error_Printf("Map::Load - CORRUPT MAP FILE DETECTED %d != %d - PLEASE REINSTALL GAME", object.level,
+                                map_number);
+      return 0;
+    }
+    // A damaged object is left out of the level, once, rather than failing the level or playing garbage.
+    char why[160];
+    if (!Object_Is_Usable(object, why, sizeof why)) {
+      D3DError_Log.Log_Printf("Map::Load - object %d skipped: %s", i, why);
+      continue;
+    }
+    if (!Place_Object(object, i)) continue; // logged there; the rest of the level still loads
+    const float y = object.position.y;
+    if (y < lowest_y) lowest_y = y;
+    if (highest_y < 0.0f || y > highest_y) highest_y = y;
+  }
+  file.Free();
+  D3DBricks.meltdown_effects = 0;
+
+  if (!D3DWaypoints.Load(map_number)) {
+    D3DError_Log.Error_Printf("Map::Load - D3DWaypoints.Load FAILED");
+    return 0;
+  }
+  if (!D3DZones.Load(map_number)) {
+    D3DError_Log.Error_Printf("Map::Load - D3DZones.Load FAILED");
+    return 0;
+  }
+  if ((Game_State::Attract_Play() || (!D3DRewind.restart_valid && !D3DCamera.overhead)) && !D3DBomber.Start_Run()) {
+    D3DError_Log.Error_Printf("Map::Load - Bomber.Start Run FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+// The play-field emptied of the previous level before the new one is placed.
+int Map::Clear_Previous_Level() {
   D3DScorches.Dequeue_All_Scorches();
   D3DClouds.Dequeue_All_Clouds();
   D3DStars.Dequeue_All_Stars();
@@ -241,68 +282,38 @@ int Map::Load() {
   }
   if (!D3DRewind.restart_valid) D3DBricks.stats_targets = D3DBricks.stats_crates = 0;
   std::memset(deck_flags, 0, sizeof deck_flags);
-
-  for (int i = 0; i < objects; ++i) {
-    Level_Map_Object object;
-    Level_Read_Map_Object(file.bytes + at + static_cast<std::size_t>(i) * LEVEL_MAP_OBJECT_SIZE, object);
-    if (object.level != map_number) {
-      D3DError_Log.Error_Printf("Map::Load - CORRUPT MAP FILE DETECTED %d != %d - PLEASE REINSTALL GAME", object.level,
-                                map_number);
-      return 0;
-    }
-    // A damaged object is left out of the level, once, rather than failing the level or playing garbage.
-    char why[160];
-    if (!Object_Is_Usable(object, why, sizeof why)) {
-      D3DError_Log.Log_Printf("Map::Load - object %d skipped: %s", i, why);
-      continue;
-    }
-    bool spawned = true;
-    if (Is_Asteroid(object.type)) {
-      if (!D3DAsteroids.Spawn_From_Map_Object(object)) {
-        D3DError_Log.Error_Printf("Map::Load - D3DAsteroids.Spawn_From_Map FAILED");
-        spawned = false;
-      }
-    } else if (Is_Cloud(object.type)) {
-      if (!Spawn_Cloud(object)) {
-        D3DError_Log.Error_Printf("Map::Load - Clouds.Spawn FAILED");
-        spawned = false;
-      }
-    } else {
-      if (Is_Spawner(object.type)) {
-        if (object.deck_id < 0 || object.deck_id > LEVEL_MAX_DECK_ID) {
-          D3DError_Log.Error_Printf(
-              "Map::Load() - WARNING ** object->deck_id %d out of expected range 0 .. %d - possible corrupt data file",
-              object.deck_id, LEVEL_MAX_DECK_ID);
-          object.deck_id = 0;
-        } else if (!deck_flags[object.deck_id]) {
-          deck_flags[object.deck_id] = 1;
-          D3DAliens.spawner_decks += 1;
-        }
-      }
-      if (!D3DBricks.Spawn(object)) {
-        D3DError_Log.Error_Printf("Map::Load - D3DBricks.Spawn object %d FAILED", i);
-        spawned = false;
-      }
-    }
-    if (!spawned) continue; // logged above; the rest of the level still loads
-    const float y = object.position.y;
-    if (y < lowest_y) lowest_y = y;
-    if (highest_y < 0.0f || y > highest_y) highest_y = y;
-  }
-  file.Free();
-  D3DBricks.meltdown_effects = 0;
-
-  if (!D3DWaypoints.Load(map_number)) {
-    D3DError_Log.Error_Printf("Map::Load - D3DWaypoints.Load FAILED");
-    return 0;
-  }
-  if (!D3DZones.Load(map_number)) {
-    D3DError_Log.Error_Printf("Map::Load - D3DZones.Load FAILED");
-    return 0;
-  }
-  if ((Game_State::Attract_Play() || (!D3DRewind.restart_valid && !D3DCamera.overhead)) && !D3DBomber.Start_Run()) {
-    D3DError_Log.Error_Printf("Map::Load - Bomber.Start Run FAILED");
-    return 0;
-  }
   return 1;
+}
+
+// The object goes to the module that owns its type; false (logged) when that module refused it.
+bool Map::Place_Object(Level_Map_Object &object, int index) {
+  bool spawned = true;
+  if (Is_Asteroid(object.type)) {
+    if (!D3DAsteroids.Spawn_From_Map_Object(object)) {
+      D3DError_Log.Error_Printf("Map::Load - D3DAsteroids.Spawn_From_Map FAILED");
+      spawned = false;
+    }
+  } else if (Is_Cloud(object.type)) {
+    if (!Spawn_Cloud(object)) {
+      D3DError_Log.Error_Printf("Map::Load - Clouds.Spawn FAILED");
+      spawned = false;
+    }
+  } else {
+    if (Is_Spawner(object.type)) {
+      if (object.deck_id < 0 || object.deck_id > LEVEL_MAX_DECK_ID) {
+        D3DError_Log.Error_Printf(
+            "Map::Load() - WARNING ** object->deck_id %d out of expected range 0 .. %d - possible corrupt data file",
+            object.deck_id, LEVEL_MAX_DECK_ID);
+        object.deck_id = 0;
+      } else if (!deck_flags[object.deck_id]) {
+        deck_flags[object.deck_id] = 1;
+        D3DAliens.spawner_decks += 1;
+      }
+    }
+    if (!D3DBricks.Spawn(object)) {
+      D3DError_Log.Error_Printf("Map::Load - D3DBricks.Spawn object %d FAILED", index);
+      spawned = false;
+    }
+  }
+  return spawned;
 }

@@ -36,6 +36,11 @@ public:
   // False, with the reason in `why`, for an object no module can take: a type outside the mesh numbers, or a
   // number that is not finite or larger than any level holds.
   static bool Object_Is_Usable(const Level_Map_Object &object, char *why, std::size_t why_size);
+
+private:
+  // Steps of Load.
+  int Clear_Previous_Level();
+  bool Place_Object(Level_Map_Object &object, int index);
 };
 
 extern Map D3DMap;

@@ -70,6 +70,76 @@ Gpu_Light To_Light(const Level_Light &l) {
                    l.phi};
 }
 
+// The fields a brick takes straight from its map object.
+void Copy_Map_Fields(Brick_Record &b, const Level_Map_Object &m) {
+  b.type = m.type;
+  b.position = b.spawn_position = To_Vec3(m.position);
+  b.scale = b.spawn_scale = To_Vec3(m.scale);
+  b.material_1 = To_Material(m.material_1);
+  b.material_2 = To_Material(m.material_2);
+  b.has_light = m.has_light;
+  if (m.has_light) {
+    b.light = To_Light(m.light);
+    b.light_offset = To_Vec3(m.light_offset);
+    b.flicker_rate = m.flicker_rate;
+    b.light_casts_shadow = m.light_shadow;
+  }
+  b.rotation_axis = Vec3{0.0f, 0.0f, 1.0f};
+  b.spin_frequency = m.spin_frequency;
+  b.carried_900 = m.carried_900;
+  b.full_energy = m.full_energy;
+  b.points = m.points;
+  b.rebound = m.rebound;
+  b.sway_flag = m.sway;
+  b.sway_wrap = m.sway;
+  b.invulnerable = m.invulnerable;
+  b.collidable = m.collidable;
+  b.collision_byte = m.collision_byte;
+  b.scorch = m.scorch;
+  b.scorch_depth = m.scorch_depth;
+  b.shadow = m.shadow;
+  b.melt = m.melt;
+  b.carried_834 = m.carried_834;
+  b.carried_868 = m.carried_868;
+  b.value = m.value;
+  b.target = m.target;
+  b.motion_code = m.motion_code;
+  b.motion_rate = m.motion_rate;
+  b.amplitude = m.amplitude;
+  b.motion_phase = b.start_phase = m.motion_phase;
+  b.spin_amplitude = m.spin_amplitude;
+  b.base_angle = m.base_angle;
+  b.ship_solid = m.ship_solid;
+  b.carried_450 = m.carried_450;
+  b.direction = To_Vec3(m.direction);
+  b.gravity = m.gravity;
+  b.flash_phase = m.flash_phase;
+  b.flash_rate = m.flash_rate;
+  b.carried_1032 = m.carried_1032;
+  b.carried_1036 = m.carried_1036;
+  b.carried_1040 = m.carried_1040 < 0 ? 0 : m.carried_1040 > 255 ? 255 : m.carried_1040;
+  b.carried_864 = m.carried_864;
+  b.trigger_value = m.trigger_distance;
+  b.carried_837 = m.carried_837;
+  b.spawner_trigger = m.spawner_trigger;
+  b.deck_id = m.deck_id;
+  b.behaviour = m.behaviour;
+  b.spawner_point_limit = m.spawner_point_limit;
+  b.spawner_retreat_after = m.spawner_retreat_after;
+  b.spawner_attack_range = m.spawner_attack_range;
+  b.spawner_tail_effect = m.spawner_tail_effect;
+  b.spawner_accessory = m.spawner_accessory;
+  b.spawner_seeks_player = m.spawner_seeks_player;
+  b.spawner_group_seed = m.spawner_group_seed;
+  b.spawner_drop_value = m.spawner_drop_value;
+  b.spawner_drop_count = m.spawner_drop_count;
+  b.spawner_path = m.spawner_path;
+  b.spawner_laps = m.spawner_laps;
+  b.spawner_speed = m.spawner_speed;
+  b.spawner_boss = m.spawner_boss;
+  b.spawner_byte = m.spawner_invulnerable;
+}
+
 } // namespace
 
 int Bricks::One_Time_Init() {
@@ -262,72 +332,7 @@ int Bricks::Spawn(const Level_Map_Object &m) {
                               BRICKS_FIRST_UNIQUE_ID, BRICKS_UNIQUE_ID_LIMIT);
     return 0;
   }
-  b.type = m.type;
-  b.position = b.spawn_position = To_Vec3(m.position);
-  b.scale = b.spawn_scale = To_Vec3(m.scale);
-  b.material_1 = To_Material(m.material_1);
-  b.material_2 = To_Material(m.material_2);
-  b.has_light = m.has_light;
-  if (m.has_light) {
-    b.light = To_Light(m.light);
-    b.light_offset = To_Vec3(m.light_offset);
-    b.flicker_rate = m.flicker_rate;
-    b.light_casts_shadow = m.light_shadow;
-  }
-  b.rotation_axis = Vec3{0.0f, 0.0f, 1.0f};
-  b.spin_frequency = m.spin_frequency;
-  b.carried_900 = m.carried_900;
-  b.full_energy = m.full_energy;
-  b.points = m.points;
-  b.rebound = m.rebound;
-  b.sway_flag = m.sway;
-  b.sway_wrap = m.sway;
-  b.invulnerable = m.invulnerable;
-  b.collidable = m.collidable;
-  b.collision_byte = m.collision_byte;
-  b.scorch = m.scorch;
-  b.scorch_depth = m.scorch_depth;
-  b.shadow = m.shadow;
-  b.melt = m.melt;
-  b.carried_834 = m.carried_834;
-  b.carried_868 = m.carried_868;
-  b.value = m.value;
-  b.target = m.target;
-  b.motion_code = m.motion_code;
-  b.motion_rate = m.motion_rate;
-  b.amplitude = m.amplitude;
-  b.motion_phase = b.start_phase = m.motion_phase;
-  b.spin_amplitude = m.spin_amplitude;
-  b.base_angle = m.base_angle;
-  b.ship_solid = m.ship_solid;
-  b.carried_450 = m.carried_450;
-  b.direction = To_Vec3(m.direction);
-  b.gravity = m.gravity;
-  b.flash_phase = m.flash_phase;
-  b.flash_rate = m.flash_rate;
-  b.carried_1032 = m.carried_1032;
-  b.carried_1036 = m.carried_1036;
-  b.carried_1040 = m.carried_1040 < 0 ? 0 : m.carried_1040 > 255 ? 255 : m.carried_1040;
-  b.carried_864 = m.carried_864;
-  b.trigger_value = m.trigger_distance;
-  b.carried_837 = m.carried_837;
-  b.spawner_trigger = m.spawner_trigger;
-  b.deck_id = m.deck_id;
-  b.behaviour = m.behaviour;
-  b.spawner_point_limit = m.spawner_point_limit;
-  b.spawner_retreat_after = m.spawner_retreat_after;
-  b.spawner_attack_range = m.spawner_attack_range;
-  b.spawner_tail_effect = m.spawner_tail_effect;
-  b.spawner_accessory = m.spawner_accessory;
-  b.spawner_seeks_player = m.spawner_seeks_player;
-  b.spawner_group_seed = m.spawner_group_seed;
-  b.spawner_drop_value = m.spawner_drop_value;
-  b.spawner_drop_count = m.spawner_drop_count;
-  b.spawner_path = m.spawner_path;
-  b.spawner_laps = m.spawner_laps;
-  b.spawner_speed = m.spawner_speed;
-  b.spawner_boss = m.spawner_boss;
-  b.spawner_byte = m.spawner_invulnerable;
+  Copy_Map_Fields(b, m);
   b.in_use = b.active = b.takes_bullets = 1;
   b.light_slot = b.force_field_id = b.turret_id = b.reactor_id = -1;
   b.puff_value = 0.1f;
@@ -355,6 +360,23 @@ int Bricks::Spawn(const Level_Map_Object &m) {
     b.spin = 1;
   }
 
+  if (!Set_Up_By_Type(b, m)) return 1;
+
+  if (!Fit_Collision_Box(b, m)) return 0;
+  b.world_min = Vec3{-100000.0f, -100000.0f, -100000.0f};
+  b.world_max = b.world_min;
+  if (b.shadow && !b.turning) b.edge_list_to_build = 1;
+  b.shadow_edge_list.wanted = b.edge_list_to_build;
+  if (b.crate_kind >= 0) stats_crates += 1;
+
+  if (!Enqueue_Brick(b)) {
+    D3DError_Log.Error_Printf("Bricks::Spawn - Enqueue FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+bool Bricks::Set_Up_By_Type(Brick_Record &b, const Level_Map_Object &m) {
   switch (m.type) {
   case 1:
     b.type_parameter = m.type_parameter;
@@ -403,7 +425,7 @@ int Bricks::Spawn(const Level_Map_Object &m) {
     break;
   case kPower_Cube: {
     // A cube destroyed before the restart point stays destroyed when the level is rebuilt there.
-    if (!Game_State::Attract_Play() && D3DRewind.Is_Crate_Logged(static_cast<std::uint32_t>(b.unique_id))) return 1;
+    if (!Game_State::Attract_Play() && D3DRewind.Is_Crate_Logged(static_cast<std::uint32_t>(b.unique_id))) return false;
     b.may_show_energy_bar = 1;
     const int index = num_power_cubes < 0 ? 0 : num_power_cubes > 7 ? 7 : num_power_cubes;
     b.power_cube_index = index;
@@ -421,10 +443,13 @@ int Bricks::Spawn(const Level_Map_Object &m) {
     if (Is_Spawner(m.type) && m.type <= 33) b.type_parameter = m.type_parameter;
     break;
   }
+  return true;
+}
 
+bool Bricks::Fit_Collision_Box(Brick_Record &b, const Level_Map_Object &m) {
   if (!D3DLevel_View.Mesh_Bounding_Box(m.type, b.mesh_min, b.mesh_max)) {
     D3DError_Log.Error_Printf("Bricks::Spawn - D3DMesh.Get_Bounding_Box FAILED");
-    return 0;
+    return false;
   }
   b.turning = b.spin || b.swaying || b.deflector || m.sway;
   if (m.type == kShield_Outer || m.type == kShield_Inner) {
@@ -439,15 +464,5 @@ int Bricks::Spawn(const Level_Map_Object &m) {
     // The mesh library flags the meshes whose bricks are tested against their box alone.
     b.precise_collision = D3DMesh.flags[m.type] ? 0 : 1;
   }
-  b.world_min = Vec3{-100000.0f, -100000.0f, -100000.0f};
-  b.world_max = b.world_min;
-  if (b.shadow && !b.turning) b.edge_list_to_build = 1;
-  b.shadow_edge_list.wanted = b.edge_list_to_build;
-  if (b.crate_kind >= 0) stats_crates += 1;
-
-  if (!Enqueue_Brick(b)) {
-    D3DError_Log.Error_Printf("Bricks::Spawn - Enqueue FAILED");
-    return 0;
-  }
-  return 1;
+  return true;
 }

@@ -269,16 +269,32 @@ public:
 
 private:
   void Start_Motion(Brick_Record &brick);
+  // Steps of Spawn. The type's own set-up is false for a brick that must not come back (a power cube
+  // destroyed before the restart point); the box fit is false when the mesh has no box.
+  bool Set_Up_By_Type(Brick_Record &brick, const Level_Map_Object &object);
+  bool Fit_Collision_Box(Brick_Record &brick, const Level_Map_Object &object);
+  // Steps of Frame_Move's walk for one brick, in their order.
+  int Advance(Brick_Record &brick, float dt, float scroll, int &radar_dishes);
+  int Sway_And_Collide(Brick_Record &brick, float dt, float frame_time, float scroll, bool &destroyed);
+  int Type_Behaviours(Brick_Record &brick, float dt);
   // Hit tests of Collision, in their order; each sets `destroyed` when the brick exploded.
   int Asteroid_Hits(Brick_Record &brick, bool &destroyed);
   int Bullet_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Bullet_Hit(Brick_Record &brick, Brick_Bullet &bullet, bool &destroyed);
+  // Steps of Bullet_Hit, in their order.
+  int Bullet_Specials(Brick_Record &brick, Brick_Bullet &bullet, bool player_shot);
+  void Take_Bullet_Damage(Brick_Record &brick, Brick_Bullet &bullet);
+  int Bullet_Strikes_Surface(Brick_Record &brick, Brick_Bullet &bullet, int &face, bool &destroyed, bool &spent);
   int Ship_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Powerup_Hits(Brick_Record &brick);
   int Alien_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Mine_Hits(Brick_Record &brick, bool &destroyed);
   int Missile_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Explode_Effects(Brick_Record &brick, int cause, bool &ends);
+  // The destruction effects of the types with more to them; `at` is just above the brick's centre.
+  int Reactor_Explodes(Brick_Record &brick, const Vec3 &at);
+  int Firewheel_Explodes(Brick_Record &brick, const Vec3 &at);
+  int Power_Cube_Explodes(Brick_Record &brick, const Vec3 &at);
   // The bullet index: bullet numbers in order of their step's lowest y, those y values, and the
   // largest y extent of a step.
   std::vector<int> bullet_index_;

@@ -292,6 +292,144 @@ int Bricks::Render(Gpu_Device *device, Brick_Record &b, float dt) {
   return 1;
 }
 
+// Before the brick is culled: the reactor meltdown, motion, spin, world matrix, light, spawned alien,
+// fall and shrink, and a power cube going with its reactor.
+int Bricks::Advance(Brick_Record &b, float dt, float scroll, int &radar_dishes) {
+  if (b.type == kShield_Outer || b.type == kShield_Inner) {
+    // The shields weaken as the power cubes go.
+    const float cap = static_cast<float>((num_power_cubes + 2) * (num_power_cubes + 2));
+    if (b.full_energy > cap) b.full_energy = cap;
+    if (b.energy > b.full_energy) b.energy = b.full_energy;
+  }
+  if (!Reactor_Meltdown(b)) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - Reactor Meltdown FAILED");
+    return 0;
+  }
+  if (Is_Globe(b.type)) b.position = Vec3{b.spawn_position.x, scroll + b.spawn_position.y, b.spawn_position.z};
+  if (!Game_State::Attract_Play() && !Meltdown(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame_Move - Meltdown FAILED");
+    return 0;
+  }
+  if (b.motion_code >= 32 && b.motion_code <= 34 && group_table[b.group_index]) b.moving = 1;
+  if (!Move(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - Move FAILED");
+    return 0;
+  }
+  if (!Spin(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - Spin FAILED");
+    return 0;
+  }
+  World_Transform(b);
+  if (b.type == LAUNCHER_STAND && !D3DLauncher.Find_Barrel(b)) {
+    D3DError_Log.Error_Printf("Bricks::Frame_Move - D3DLauncher.Find_Barrel FAILED");
+    return 0;
+  }
+  if (b.has_light && !Lights(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - Lights FAILED");
+    return 0;
+  }
+  if (Is_Spawner(b.type) && b.in_use && !Spawn_Alien(b)) {
+    D3DError_Log.Error_Printf("Bricks::Frame_Move - Spawn_Alien");
+    return 0;
+  }
+  if (b.plummet && !Plummet(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame_Move - Plummet FAILED");
+    return 0;
+  }
+  if (b.shrinking && !Shrink(b)) {
+    D3DError_Log.Error_Printf("Bricks::Frame_Move - Shrink FAILED");
+    return 0;
+  }
+  if (b.type == kRadar_Dish) radar_dishes += 1;
+  if (b.type == kPower_Cube && cube_explode && b.in_use) {
+    // One cube goes for each linked reactor that survives its destruction.
+    cube_explode = 0;
+    b.energy = 0.0f;
+    b.points = 0.0f;
+    if (D3DLevel_View.Box_Visible(b.world_min, b.world_max)) {
+      if (!Explode(b, -1)) {
+        D3DError_Log.Error_Printf("Bricks::Frame_Move - Explode FAILED");
+        return 0;
+      }
+    } else {
+      b.in_use = 0;
+    }
+  }
+  return 1;
+}
+
+// A brick on screen sways, holds back the boost, and meets what moves about it; `destroyed` when it went.
+int Bricks::Sway_And_Collide(Brick_Record &b, float dt, float frame_time, float scroll, bool &destroyed) {
+  if (!Check_And_Sway(b, dt, frame_time)) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - Check_And_Sway FAILED");
+    return 0;
+  }
+  if (b.antiwarp && !D3DBomber.fly_in && scroll + 20.0f >= b.position.y) {
+    antiwarp = 1;
+    antiwarp_count += 1;
+    // The boost is held back here: its rush must not go on sounding.
+    if (D3DWarp.running && !D3DSfx.Stop_Looping(SFX_WARP)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - D3DSfx.Stop_Looping FAILED");
+      return 0;
+    }
+    if (b.sway_flag) b.rotation_angle += b.spin_frequency * dt;
+  }
+  // Nothing moves while the game holds still, and a ship resting against a wall must not wear away.
+  if (!Game_State::Finale_Running() && dt > 0.0f && (b.collidable || b.turret_id > 0)) {
+    if (!Collision(b, dt)) {
+      D3DError_Log.Error_Printf("Bricks::Frame Move - Collision FAILED");
+      return 0;
+    }
+    if (!b.in_use) {
+      destroyed = true;
+      return 1;
+    }
+  }
+  return 1;
+}
+
+// What the brick's type and flags make it do once it has met the traffic.
+int Bricks::Type_Behaviours(Brick_Record &b, float dt) {
+  if (b.gravity && !Gravity(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame_Move - Gravity FAILED");
+    return 0;
+  }
+  if (b.collectable && !Collect_Powerup(b)) {
+    D3DError_Log.Error_Printf("Bricks::Frame_Move - Collect_Powerup FAILED");
+    return 0;
+  }
+  if (!Accessories(b) || !D3DTurret.Brick_Turret(b)) return 0;
+  if (b.type == LAUNCHER_BARREL && !D3DLauncher.Target_Tilt_And_Fire(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - D3DLauncher.Target_Tilt_And_Fire FAILED");
+    return 0;
+  }
+  if (!Energy_Bar(b)) {
+    D3DError_Log.Error_Printf("Bricks::Frame_Move - Energy_Bar FAILED");
+    return 0;
+  }
+  if (!Colour_Flash(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - Colour Flash FAILED");
+    return 0;
+  }
+  if (!Flame_Thrower(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - Flame Thrower FAILED");
+    return 0;
+  }
+  if (b.type == kBomb_Launcher && !Launcher(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - Launcher FAILED");
+    return 0;
+  }
+  if ((b.type == kGeyser || b.type == kGeyser_2) && !Geyser(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - Geyser FAILED");
+    return 0;
+  }
+  if (b.type == kFirewheel && !Firewheel(b, dt)) {
+    D3DError_Log.Error_Printf("Bricks::Frame Move - Firewheel FAILED");
+    return 0;
+  }
+  return 1;
+}
+
 int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
   TRACE_METHOD("Bricks::Frame_Move");
   if (!Check_For_New_Zone()) {
@@ -318,66 +456,7 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
   Brick_Record *next = nullptr;
   for (Brick_Record *b = head; b; b = next) {
     next = b->next;
-    if (b->type == kShield_Outer || b->type == kShield_Inner) {
-      // The shields weaken as the power cubes go.
-      const float cap = static_cast<float>((num_power_cubes + 2) * (num_power_cubes + 2));
-      if (b->full_energy > cap) b->full_energy = cap;
-      if (b->energy > b->full_energy) b->energy = b->full_energy;
-    }
-    if (!Reactor_Meltdown(*b)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - Reactor Meltdown FAILED");
-      return 0;
-    }
-    if (Is_Globe(b->type)) b->position = Vec3{b->spawn_position.x, scroll + b->spawn_position.y, b->spawn_position.z};
-    if (!Game_State::Attract_Play() && !Meltdown(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame_Move - Meltdown FAILED");
-      return 0;
-    }
-    if (b->motion_code >= 32 && b->motion_code <= 34 && group_table[b->group_index]) b->moving = 1;
-    if (!Move(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - Move FAILED");
-      return 0;
-    }
-    if (!Spin(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - Spin FAILED");
-      return 0;
-    }
-    World_Transform(*b);
-    if (b->type == LAUNCHER_STAND && !D3DLauncher.Find_Barrel(*b)) {
-      D3DError_Log.Error_Printf("Bricks::Frame_Move - D3DLauncher.Find_Barrel FAILED");
-      return 0;
-    }
-    if (b->has_light && !Lights(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - Lights FAILED");
-      return 0;
-    }
-    if (Is_Spawner(b->type) && b->in_use && !Spawn_Alien(*b)) {
-      D3DError_Log.Error_Printf("Bricks::Frame_Move - Spawn_Alien");
-      return 0;
-    }
-    if (b->plummet && !Plummet(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame_Move - Plummet FAILED");
-      return 0;
-    }
-    if (b->shrinking && !Shrink(*b)) {
-      D3DError_Log.Error_Printf("Bricks::Frame_Move - Shrink FAILED");
-      return 0;
-    }
-    if (b->type == kRadar_Dish) radar_dishes += 1;
-    if (b->type == kPower_Cube && cube_explode && b->in_use) {
-      // One cube goes for each linked reactor that survives its destruction.
-      cube_explode = 0;
-      b->energy = 0.0f;
-      b->points = 0.0f;
-      if (D3DLevel_View.Box_Visible(b->world_min, b->world_max)) {
-        if (!Explode(*b, -1)) {
-          D3DError_Log.Error_Printf("Bricks::Frame_Move - Explode FAILED");
-          return 0;
-        }
-      } else {
-        b->in_use = 0;
-      }
-    }
+    if (!Advance(*b, dt, scroll, radar_dishes)) return 0;
     if (b->position.y > scroll)
       above = 1;
     else
@@ -399,65 +478,10 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
     // The globes are the backdrop's planets, not part of the play-field that shadows fall on.
     if (!Is_Globe(b->type)) shadow_receivers += 1;
     if (b->type == kGravitron) gravitron = 1;
-    if (!Check_And_Sway(*b, dt, frame_time)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - Check_And_Sway FAILED");
-      return 0;
-    }
-    if (b->antiwarp && !D3DBomber.fly_in && scroll + 20.0f >= b->position.y) {
-      antiwarp = 1;
-      antiwarp_count += 1;
-      // The boost is held back here: its rush must not go on sounding.
-      if (D3DWarp.running && !D3DSfx.Stop_Looping(SFX_WARP)) {
-        D3DError_Log.Error_Printf("Bricks::Frame Move - D3DSfx.Stop_Looping FAILED");
-        return 0;
-      }
-      if (b->sway_flag) b->rotation_angle += b->spin_frequency * dt;
-    }
-    // Nothing moves while the game holds still, and a ship resting against a wall must not wear away.
-    if (!Game_State::Finale_Running() && dt > 0.0f && (b->collidable || b->turret_id > 0)) {
-      if (!Collision(*b, dt)) {
-        D3DError_Log.Error_Printf("Bricks::Frame Move - Collision FAILED");
-        return 0;
-      }
-      if (!b->in_use) continue; // destroyed: it goes from the list next frame
-    }
-    if (b->gravity && !Gravity(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame_Move - Gravity FAILED");
-      return 0;
-    }
-    if (b->collectable && !Collect_Powerup(*b)) {
-      D3DError_Log.Error_Printf("Bricks::Frame_Move - Collect_Powerup FAILED");
-      return 0;
-    }
-    if (!Accessories(*b) || !D3DTurret.Brick_Turret(*b)) return 0;
-    if (b->type == LAUNCHER_BARREL && !D3DLauncher.Target_Tilt_And_Fire(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - D3DLauncher.Target_Tilt_And_Fire FAILED");
-      return 0;
-    }
-    if (!Energy_Bar(*b)) {
-      D3DError_Log.Error_Printf("Bricks::Frame_Move - Energy_Bar FAILED");
-      return 0;
-    }
-    if (!Colour_Flash(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - Colour Flash FAILED");
-      return 0;
-    }
-    if (!Flame_Thrower(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - Flame Thrower FAILED");
-      return 0;
-    }
-    if (b->type == kBomb_Launcher && !Launcher(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - Launcher FAILED");
-      return 0;
-    }
-    if ((b->type == kGeyser || b->type == kGeyser_2) && !Geyser(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - Geyser FAILED");
-      return 0;
-    }
-    if (b->type == kFirewheel && !Firewheel(*b, dt)) {
-      D3DError_Log.Error_Printf("Bricks::Frame Move - Firewheel FAILED");
-      return 0;
-    }
+    bool destroyed = false;
+    if (!Sway_And_Collide(*b, dt, frame_time, scroll, destroyed)) return 0;
+    if (destroyed) continue; // destroyed: it goes from the list next frame
+    if (!Type_Behaviours(*b, dt)) return 0;
     // The reflection camera sits behind the glass, as far as the view of its height needs.
     if (b->mirror && !D3DMirror.Set_Plane(b->world_min, b->world_max, Vec3{0.0f, 0.0f, -1.0f},
                                           b->world_min.z + 0.5f * (b->world_max.y - b->world_min.y))) {

@@ -88,6 +88,37 @@ int Spark(int kind, const Vec3 &at, float spread, float direction_spread, float 
   return D3DBullets.Spawn(kind, 0, std::rand() % 360, size, strength, p, d);
 }
 
+// Pieces of a brick's destruction; each logs its own failure.
+bool Effect_Rings(const Vec3 &p, int kind, int index) {
+  if (D3DRings.Spawn(kind, 0.1f, 17, index, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f)) return true;
+  D3DError_Log.Error_Printf("Bricks::Explode - Rings.Spawn FAILED");
+  return false;
+}
+
+bool Shrink_Away(Bricks &bricks, Brick_Record &b) {
+  if (bricks.Start_Shrink(b)) return true;
+  D3DError_Log.Error_Printf("Bricks::Explode - Start_Shrink FAILED");
+  return false;
+}
+
+bool Effect_Spark(const Vec3 &p, int kind, float spread, float direction_spread, float size, float strength) {
+  if (Spark(kind, p, spread, direction_spread, size, strength)) return true;
+  D3DError_Log.Error_Printf("Bricks::Explode - Bullets.Spawn FAILED");
+  return false;
+}
+
+// Stars thrown out in the plane of the play-field, `step_degrees` apart.
+bool Star_Burst(const Brick_Record &b, const Vec3 &p, int count, float step_degrees) {
+  for (int k = 0; k < count; ++k) {
+    const float a = static_cast<float>(k) * step_degrees * kDegrees;
+    if (!D3DBullets.Spawn(BULLET_STAR_BURST, b.unique_id, 0, 1.0f, 1.0f, p, {std::sin(a), std::cos(a), 0.0f})) {
+      D3DError_Log.Error_Printf("Bricks::Explode - Bullets.Spawn FAILED");
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 int Bricks::Collision(Brick_Record &b, float dt) {
@@ -200,108 +231,14 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
   s.brick_touched = 1;
   if (!b.invulnerable && s.kind == kLaser_Kind && player_shot) stats_hits += 1;
 
-  if (b.type == kPower_Cube && b.energy > 0.0f && player_shot && s.kind == kShrapnel_Kind) {
-    b.energy = 0.0f;
-    const int index = num_power_cubes - 1 < 0 ? 0 : num_power_cubes - 1 > 7 ? 7 : num_power_cubes - 1;
-    int same = 0;
-    for (int clock : stats_cube_clocks)
-      if (clock == s.spawn_clock) same += 1;
-    stats_cube_clocks[index] = s.spawn_clock;
-    if (same > 0) {
-      // One bomb's shrapnel took several cubes.
-      b.points = kMulti_Kill_Points;
-      stats_multi_kills += same + 1;
-      if (same == 1 && !D3DSecret.Game_Secret(D3DString.Get(192), SFX_REPLAY)) {
-        D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
-        return 0;
-      }
-    }
-  }
-  if (s.kind == kBomb_Kind) {
-    if (!D3DBullets.Geometric_Bullet(0, kShrapnel_Kind, s.owner, 0, 0.3f, s.position, 1.0f)) {
-      D3DError_Log.Error_Printf("D3DBricks.Collision D3DBullets.Geometric_Bullet FAILED");
-      return 0;
-    }
-    if (b.type == kPower_Cube && b.position.z > 0.0f) {
-      b.points = kMulti_Kill_Points;
-      if (!D3DSecret.Game_Secret(D3DString.Get(317), SFX_REPLAY)) {
-        D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
-        return 0;
-      }
-    }
-  }
-  if (b.type == kSwitch && b.active && b.switch_timer > 0.5f) {
-    group_table[b.group_index] = group_table[b.group_index] ? 0 : 1;
-    if (!Play_At(SFX_SWITCH, b.position)) {
-      D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play FAILED");
-      return 0;
-    }
-    b.switch_timer = 0.0f;
-  }
-  if (!b.invulnerable) {
-    float damage = std::trunc(s.strength);
-    if (s.kind == kShrapnel_Kind) {
-      if (b.type == kShield_Outer || b.type == kShield_Inner) damage = 1.0f;
-      if (b.type == kReactor || b.type == kShield_Mount) damage = 0.0f;
-    }
-    if (b.type == kShield_Inner && Shield_Stands(kShield_Outer)) damage = 0.0f;
-    if (b.type == kReactor && Shield_Stands(kShield_Inner)) damage = 0.0f;
-    b.energy -= damage;
-    if (b.energy <= 0.0f) {
-      b.energy = 0.0f;
-      b.killing_bullet_kind = s.kind;
-    }
-  }
+  if (!Bullet_Specials(b, s, player_shot)) return 0;
+  Take_Bullet_Damage(b, s);
   if (b.deflector) return Deflect(b, s) ? 1 : (D3DError_Log.Error_Printf("Bricks::Collision - Deflect FAILED"), 0);
 
   int face = FACE_NONE;
-  if (!b.precise_collision) {
-    const Vec3 entry = Collision::Struck_Face(b.world_min, b.world_max, s.position, s.direction, &face);
-    if (face == FACE_NONE || s.flown < 1.0f) {
-      s.active = 0;
-      // A point-blank shot that used up the brick still destroys it.
-      if (b.energy == 0.0f && !b.invulnerable) {
-        destroyed = true;
-        if (!Explode(b, s.owner)) {
-          D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
-          return 0;
-        }
-      }
-      return 1;
-    }
-    if (face == FACE_MIN_Z)
-      s.position = Vec3{s.position.x, s.position.y, b.world_min.z - 0.1f};
-    else if (face == FACE_MIN_Y)
-      s.position = Vec3{s.position.x, b.world_min.y - 0.1f, s.position.z};
-    else
-      s.position = Add(entry, Scale(s.direction, -0.01f));
-    if (face == FACE_MIN_Z &&
-        !D3DRings.Spawn(2, 0.1f, s.explosion_ramp, 0, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f)) {
-      D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
-      return 0;
-    }
-    if (s.owner < 4 && (face == FACE_MAX_Y || face == FACE_MIN_Y) &&
-        !D3DRings.Spawn_Ex(2, 0.01f, 31, std::rand() % 360, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f,
-                           0.0f, face == FACE_MIN_Y ? -90.0f : 90.0f, 1.0f, 0.0f, 0.0f)) {
-      D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
-      return 0;
-    }
-  } else {
-    Vec3 hit = s.position;
-    Mesh_Hit(b, s.position, s.direction, 1e30f, &hit);
-    if (hit.z - b.world_min.z < 0.1f) {
-      face = FACE_MIN_Z;
-      if (!D3DRings.Spawn(40, 0.1f, 31, std::rand() % 360, hit.x, hit.y, b.world_min.z - 0.1f, 0.0f, 0.0f, 0.0f)) {
-        D3DError_Log.Error_Printf("Bricks::Collision - Rings.Spawn FAILED");
-        return 0;
-      }
-    }
-    if (!D3DExplosions.Explode(EXPLOSION_BURST, 1, 31, 0.667f, hit)) {
-      D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
-      return 0;
-    }
-    s.position = Add(hit, Scale(s.direction, -0.1f));
-  }
+  bool spent = false;
+  if (!Bullet_Strikes_Surface(b, s, face, destroyed, spent)) return 0;
+  if (spent) return 1;
   if (!D3DExplosions.Explode(EXPLOSION_BURST, 2, 3, 0.667f, s.position)) {
     D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
     return 0;
@@ -347,6 +284,123 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
   const bool keep = b.rebound ? s.brick_fixture : s.bounce;
   const bool underside = !b.rebound && s.bounce && face == FACE_MIN_Y;
   if (!keep || underside || face == FACE_NONE) s.active = 0;
+  return 1;
+}
+
+// What a shot does beyond wearing the brick: a power cube taken by shrapnel (several with one bomb is a
+// multi-kill), a bomb bursting into shrapnel, a switch turned.
+int Bricks::Bullet_Specials(Brick_Record &b, Brick_Bullet &s, bool player_shot) {
+  if (b.type == kPower_Cube && b.energy > 0.0f && player_shot && s.kind == kShrapnel_Kind) {
+    b.energy = 0.0f;
+    const int index = num_power_cubes - 1 < 0 ? 0 : num_power_cubes - 1 > 7 ? 7 : num_power_cubes - 1;
+    int same = 0;
+    for (int clock : stats_cube_clocks)
+      if (clock == s.spawn_clock) same += 1;
+    stats_cube_clocks[index] = s.spawn_clock;
+    if (same > 0) {
+      // One bomb's shrapnel took several cubes.
+      b.points = kMulti_Kill_Points;
+      stats_multi_kills += same + 1;
+      if (same == 1 && !D3DSecret.Game_Secret(D3DString.Get(192), SFX_REPLAY)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
+        return 0;
+      }
+    }
+  }
+  if (s.kind == kBomb_Kind) {
+    if (!D3DBullets.Geometric_Bullet(0, kShrapnel_Kind, s.owner, 0, 0.3f, s.position, 1.0f)) {
+      D3DError_Log.Error_Printf("D3DBricks.Collision D3DBullets.Geometric_Bullet FAILED");
+      return 0;
+    }
+    if (b.type == kPower_Cube && b.position.z > 0.0f) {
+      b.points = kMulti_Kill_Points;
+      if (!D3DSecret.Game_Secret(D3DString.Get(317), SFX_REPLAY)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
+        return 0;
+      }
+    }
+  }
+  if (b.type == kSwitch && b.active && b.switch_timer > 0.5f) {
+    group_table[b.group_index] = group_table[b.group_index] ? 0 : 1;
+    if (!Play_At(SFX_SWITCH, b.position)) {
+      D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play FAILED");
+      return 0;
+    }
+    b.switch_timer = 0.0f;
+  }
+  return 1;
+}
+
+// The shot's damage: shrapnel barely scratches the shields and spares the reactor and its mount, and a
+// shield still standing covers what lies inside it.
+void Bricks::Take_Bullet_Damage(Brick_Record &b, Brick_Bullet &s) {
+  if (!b.invulnerable) {
+    float damage = std::trunc(s.strength);
+    if (s.kind == kShrapnel_Kind) {
+      if (b.type == kShield_Outer || b.type == kShield_Inner) damage = 1.0f;
+      if (b.type == kReactor || b.type == kShield_Mount) damage = 0.0f;
+    }
+    if (b.type == kShield_Inner && Shield_Stands(kShield_Outer)) damage = 0.0f;
+    if (b.type == kReactor && Shield_Stands(kShield_Inner)) damage = 0.0f;
+    b.energy -= damage;
+    if (b.energy <= 0.0f) {
+      b.energy = 0.0f;
+      b.killing_bullet_kind = s.kind;
+    }
+  }
+}
+
+// The shot is set on the face (box-tested bricks) or the mesh point it struck, with its rings and burst.
+// `spent` when the shot ends there: it struck no face, or from point-blank range.
+int Bricks::Bullet_Strikes_Surface(Brick_Record &b, Brick_Bullet &s, int &face, bool &destroyed, bool &spent) {
+  if (!b.precise_collision) {
+    const Vec3 entry = Collision::Struck_Face(b.world_min, b.world_max, s.position, s.direction, &face);
+    if (face == FACE_NONE || s.flown < 1.0f) {
+      s.active = 0;
+      spent = true;
+      // A point-blank shot that used up the brick still destroys it.
+      if (b.energy == 0.0f && !b.invulnerable) {
+        destroyed = true;
+        if (!Explode(b, s.owner)) {
+          D3DError_Log.Error_Printf("Bricks::Collision - Explode FAILED");
+          return 0;
+        }
+      }
+      return 1;
+    }
+    if (face == FACE_MIN_Z)
+      s.position = Vec3{s.position.x, s.position.y, b.world_min.z - 0.1f};
+    else if (face == FACE_MIN_Y)
+      s.position = Vec3{s.position.x, b.world_min.y - 0.1f, s.position.z};
+    else
+      s.position = Add(entry, Scale(s.direction, -0.01f));
+    if (face == FACE_MIN_Z &&
+        !D3DRings.Spawn(2, 0.1f, s.explosion_ramp, 0, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
+      return 0;
+    }
+    if (s.owner < 4 && (face == FACE_MAX_Y || face == FACE_MIN_Y) &&
+        !D3DRings.Spawn_Ex(2, 0.01f, 31, std::rand() % 360, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f,
+                           0.0f, face == FACE_MIN_Y ? -90.0f : 90.0f, 1.0f, 0.0f, 0.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
+      return 0;
+    }
+  } else {
+    Vec3 hit = s.position;
+    Mesh_Hit(b, s.position, s.direction, 1e30f, &hit);
+    if (hit.z - b.world_min.z < 0.1f) {
+      face = FACE_MIN_Z;
+      if (!D3DRings.Spawn(40, 0.1f, 31, std::rand() % 360, hit.x, hit.y, b.world_min.z - 0.1f, 0.0f, 0.0f, 0.0f)) {
+        D3DError_Log.Error_Printf("Bricks::Collision - Rings.Spawn FAILED");
+        return 0;
+      }
+    }
+    if (!D3DExplosions.Explode(EXPLOSION_BURST, 1, 31, 0.667f, hit)) {
+      D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
+      return 0;
+    }
+    s.position = Add(hit, Scale(s.direction, -0.1f));
+  }
   return 1;
 }
 
@@ -585,40 +639,15 @@ int Bricks::Explode(Brick_Record &b, int cause) {
 
 int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
   const Vec3 p{b.position.x, b.position.y, b.position.z - 0.5f};
-  auto rings = [&](int kind, int index) {
-    if (D3DRings.Spawn(kind, 0.1f, 17, index, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f)) return true;
-    D3DError_Log.Error_Printf("Bricks::Explode - Rings.Spawn FAILED");
-    return false;
-  };
-  auto shrink = [&]() {
-    if (Start_Shrink(b)) return true;
-    D3DError_Log.Error_Printf("Bricks::Explode - Start_Shrink FAILED");
-    return false;
-  };
-  auto spark = [&](int kind, float spread, float direction_spread, float size, float strength) {
-    if (Spark(kind, p, spread, direction_spread, size, strength)) return true;
-    D3DError_Log.Error_Printf("Bricks::Explode - Bullets.Spawn FAILED");
-    return false;
-  };
-  auto star_burst = [&](int count, float step_degrees) {
-    for (int k = 0; k < count; ++k) {
-      const float a = static_cast<float>(k) * step_degrees * kDegrees;
-      if (!D3DBullets.Spawn(BULLET_STAR_BURST, b.unique_id, 0, 1.0f, 1.0f, p, {std::sin(a), std::cos(a), 0.0f})) {
-        D3DError_Log.Error_Printf("Bricks::Explode - Bullets.Spawn FAILED");
-        return false;
-      }
-    }
-    return true;
-  };
   switch (b.type) {
   case 1:
   case 164:
   case 198:
   case 199:
-    if (!rings(37, 240)) return 0;
+    if (!Effect_Rings(p, 37, 240)) return 0;
     for (int k = 0; k < 5; ++k)
-      if (!spark(34, 0.25f, 0.1f, 1.0f, 1.0f) || !spark(40, 0.25f, 0.15f, 1.0f, 1.0f)) return 0;
-    return shrink() ? 1 : 0;
+      if (!Effect_Spark(p, 34, 0.25f, 0.1f, 1.0f, 1.0f) || !Effect_Spark(p, 40, 0.25f, 0.15f, 1.0f, 1.0f)) return 0;
+    return Shrink_Away(*this, b) ? 1 : 0;
   case 5:
   case 11:
     if (!D3DBullets.Geometric_Bullet(0, kShrapnel_Kind, cause, 0, 0.3f, b.position, 1.0f)) {
@@ -626,69 +655,16 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
       return 0;
     }
     return 1;
-  case kReactor:
-    if (stats_first_reactor_value < 0) stats_first_reactor_value = b.value;
-    if (!D3DSun.Start_Eclipse(1e8f)) {
-      D3DError_Log.Error_Printf("Bricks::Explode - D3DSun.Start_Eclipse FAILED");
-      return 0;
-    }
-    if (!D3DPlayer.Explosion_Push(b.position.x, b.position.y, b.position.z, b.full_energy * 100.0f)) {
-      D3DError_Log.Error_Printf("Bricks::Explode - Shockwave FAILED");
-      return 0;
-    }
-    if (!star_burst(6, 60.0f)) return 0;
-    D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.75f, 0.0f, 40.0f, 1.955f, 2500.0f, 1, 0.025f, 0);
-    D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.451f, 0.761f, 40.0f, 1.955f, 80.0f, 1, 0.05f, 0);
-    if (!D3DExplosions.Geometric_Explosion(0, EXPLOSION_SLOW_SPARKS, 4.0f, 37, p, 0.05f)) {
-      D3DError_Log.Error_Printf("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
-      return 0;
-    }
-    if (!Play_At(Random_Explosion_Sound(), b.position)) {
-      D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play() FAILED");
-      return 0;
-    }
-    num_reactors = num_reactors > 0 ? num_reactors - 1 : 0;
-    if (num_reactors == 0) {
-      if (!D3DRings.Spawn(28, 0.1f, 17, 29, b.position.x, b.position.y, b.position.z, 0.0f, 0.0f, 0.0f)) {
-        D3DError_Log.Error_Printf("Bricks::Explode - Rings.Spawn FAILED");
-        return 0;
-      }
-      meltdown_centre = b.position;
-      meltdown_radius = 0.0f;
-      if (!D3DPowerups.Award_Powerup(kStats_Powerup, 0)) {
-        D3DError_Log.Error_Printf("Bricks::Collision - D3DPowerup.Award_Powerup FAILED");
-        return 0;
-      }
-    }
-    return 1;
+  case kReactor: return Reactor_Explodes(b, p);
   case kBomb:
     if (!D3DBullets.Spawn(BULLET_HOMING_RING, b.unique_id, 300, 2.0f, 1.0f, p, {0.0f, 0.0f, 0.0f})) {
       D3DError_Log.Error_Printf("Bricks::Explode - Bullets.Spawn FAILED");
       return 0;
     }
-    return shrink() ? 1 : 0;
-  case kFirewheel:
-    if (!D3DPlayer.Explosion_Push(b.position.x, b.position.y, b.position.z, b.full_energy * 100.0f)) {
-      D3DError_Log.Error_Printf("Bricks::Explode - Shockwave FAILED");
-      return 0;
-    }
-    if (!D3DExplosions.Geometric_Explosion(2, EXPLOSION_RING_SPARK_TRAIL, 4.0f, 47, p, 0.025f)) {
-      D3DError_Log.Error_Printf("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
-      return 0;
-    }
-    if (!D3DPowerups.Spawn_Type(10, b.position.x, b.position.y, b.position.z, Effect_Spread(), Effect_Spread(), 0.0f)) {
-      D3DError_Log.Error_Printf("Bricks::Explode - - Powerups.Spawn FAILED");
-      return 0;
-    }
-    if (!star_burst(5, 30.0f)) return 0;
-    if (Audible() && !Play_At(Random_Explosion_Sound(), b.position)) {
-      D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play() FAILED");
-      return 0;
-    }
-    D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.451f, 0.761f, 40.0f, 1.955f, 80.0f, 1, 0.05f, 0);
-    return shrink() ? 1 : 0;
+    return Shrink_Away(*this, b) ? 1 : 0;
+  case kFirewheel: return Firewheel_Explodes(b, p);
   case 139:
-    if (!rings(37, 240)) return 0;
+    if (!Effect_Rings(p, 37, 240)) return 0;
     for (int k = 0; k < 3; ++k)
       if (!D3DPowerups.Spawn_Type(D3DPowerups.Random_Supply_Type(), b.position.x, b.position.y, b.position.z - 1.0f,
                                   Effect_Spread() * 0.2f, Effect_Spread() * 0.2f, -1.0f)) {
@@ -700,48 +676,23 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
       D3DError_Log.Error_Printf("D3DBricks.Explode D3DBullets.Geometric_Bullet FAILED");
       return 0;
     }
-    return shrink() ? 1 : 0;
+    return Shrink_Away(*this, b) ? 1 : 0;
   case 173:
   case 174:
   case 175: {
-    if (!rings(37, 240)) return 0;
+    if (!Effect_Rings(p, 37, 240)) return 0;
     const float h = 0.5f * (b.world_max.x - b.world_min.x);
     for (int k = 0; k < 5; ++k)
-      if (!spark(40, h, 0.35f, 1.0f, 1.0f)) return 0;
+      if (!Effect_Spark(p, 40, h, 0.35f, 1.0f, 1.0f)) return 0;
     for (int k = 0; k < 3; ++k)
-      if (!spark(63, h, 0.35f, 1.0f, 0.0f)) return 0;
+      if (!Effect_Spark(p, 63, h, 0.35f, 1.0f, 0.0f)) return 0;
     return 1;
   }
-  case kPower_Cube: {
-    if (!D3DRewind.Log_Crate(b.unique_id)) {
-      D3DError_Log.Error_Printf("Bricks::Explode - D3DRewind.Log Crate FAILED");
-      return 0;
-    }
-    const bool last = num_power_cubes <= 1;
-    if (!Play_At(SFX_DIRECT_CRATE_HIT, b.position) ||
-        !(last ? D3DSfx.Play(SFX_CRATES_DONE, -2, -2) : Play_At(SFX_CRATE_HIT, b.position))) {
-      D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play FAILED");
-      return 0;
-    }
-    if (!rings(31, 202) || !rings(37, 6)) return 0;
-    for (int k = 0; k < 6; ++k) {
-      const Vec3 d = Spread3(0.1f);
-      if (!spark(40, 0.25f, 0.15f, 2.5f, 0.0f) || !D3DBullets.Spawn(BULLET_FAST_DEBRIS, 0, 0, 1.0f, 0.5f, p, d)) {
-        D3DError_Log.Error_Printf("Bricks::Explode Spawn FAILED");
-        return 0;
-      }
-    }
-    if (D3DSettings.record.game_mode != 0 && D3DBullets.hostile_count <= 84 &&
-        !D3DBullets.Geometric_Bullet(2, BULLET_HOMING, b.unique_id, 120, 1.0f, b.position, 0.0625f)) {
-      D3DError_Log.Error_Printf("Bricks::Explode D3DBullets.Geometric_Bullet FAILED");
-      return 0;
-    }
-    return shrink() ? 1 : 0;
-  }
+  case kPower_Cube: return Power_Cube_Explodes(b, p);
   default:
-    if (!rings(31, 6)) return 0;
+    if (!Effect_Rings(p, 31, 6)) return 0;
     if (!b.has_light) {
-      if (!shrink()) return 0;
+      if (!Shrink_Away(*this, b)) return 0;
       if (!Play_At(SFX_SHRINK_BRICK, b.position)) {
         D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play FAILED");
         return 0;
@@ -750,9 +701,98 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
       return 1;
     }
     for (int k = 0; k < 6; ++k)
-      if (!spark(40, 0.25f, 0.15f, 2.5f, 0.0f)) return 0;
+      if (!Effect_Spark(p, 40, 0.25f, 0.15f, 2.5f, 0.0f)) return 0;
     return 1;
   }
+}
+
+// The effects of the types that go with more than a puff: the reactor (the eclipse, a star burst and, for
+// the last one, the meltdown), the firewheel and the power cube.
+int Bricks::Reactor_Explodes(Brick_Record &b, const Vec3 &p) {
+  if (stats_first_reactor_value < 0) stats_first_reactor_value = b.value;
+  if (!D3DSun.Start_Eclipse(1e8f)) {
+    D3DError_Log.Error_Printf("Bricks::Explode - D3DSun.Start_Eclipse FAILED");
+    return 0;
+  }
+  if (!D3DPlayer.Explosion_Push(b.position.x, b.position.y, b.position.z, b.full_energy * 100.0f)) {
+    D3DError_Log.Error_Printf("Bricks::Explode - Shockwave FAILED");
+    return 0;
+  }
+  if (!Star_Burst(b, p, 6, 60.0f)) return 0;
+  D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.75f, 0.0f, 40.0f, 1.955f, 2500.0f, 1, 0.025f, 0);
+  D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.451f, 0.761f, 40.0f, 1.955f, 80.0f, 1, 0.05f, 0);
+  if (!D3DExplosions.Geometric_Explosion(0, EXPLOSION_SLOW_SPARKS, 4.0f, 37, p, 0.05f)) {
+    D3DError_Log.Error_Printf("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
+    return 0;
+  }
+  if (!Play_At(Random_Explosion_Sound(), b.position)) {
+    D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play() FAILED");
+    return 0;
+  }
+  num_reactors = num_reactors > 0 ? num_reactors - 1 : 0;
+  if (num_reactors == 0) {
+    if (!D3DRings.Spawn(28, 0.1f, 17, 29, b.position.x, b.position.y, b.position.z, 0.0f, 0.0f, 0.0f)) {
+      D3DError_Log.Error_Printf("Bricks::Explode - Rings.Spawn FAILED");
+      return 0;
+    }
+    meltdown_centre = b.position;
+    meltdown_radius = 0.0f;
+    if (!D3DPowerups.Award_Powerup(kStats_Powerup, 0)) {
+      D3DError_Log.Error_Printf("Bricks::Collision - D3DPowerup.Award_Powerup FAILED");
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int Bricks::Firewheel_Explodes(Brick_Record &b, const Vec3 &p) {
+  if (!D3DPlayer.Explosion_Push(b.position.x, b.position.y, b.position.z, b.full_energy * 100.0f)) {
+    D3DError_Log.Error_Printf("Bricks::Explode - Shockwave FAILED");
+    return 0;
+  }
+  if (!D3DExplosions.Geometric_Explosion(2, EXPLOSION_RING_SPARK_TRAIL, 4.0f, 47, p, 0.025f)) {
+    D3DError_Log.Error_Printf("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
+    return 0;
+  }
+  if (!D3DPowerups.Spawn_Type(10, b.position.x, b.position.y, b.position.z, Effect_Spread(), Effect_Spread(), 0.0f)) {
+    D3DError_Log.Error_Printf("Bricks::Explode - - Powerups.Spawn FAILED");
+    return 0;
+  }
+  if (!Star_Burst(b, p, 5, 30.0f)) return 0;
+  if (Audible() && !Play_At(Random_Explosion_Sound(), b.position)) {
+    D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play() FAILED");
+    return 0;
+  }
+  D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.451f, 0.761f, 40.0f, 1.955f, 80.0f, 1, 0.05f, 0);
+  return Shrink_Away(*this, b) ? 1 : 0;
+}
+
+int Bricks::Power_Cube_Explodes(Brick_Record &b, const Vec3 &p) {
+  if (!D3DRewind.Log_Crate(b.unique_id)) {
+    D3DError_Log.Error_Printf("Bricks::Explode - D3DRewind.Log Crate FAILED");
+    return 0;
+  }
+  const bool last = num_power_cubes <= 1;
+  if (!Play_At(SFX_DIRECT_CRATE_HIT, b.position) ||
+      !(last ? D3DSfx.Play(SFX_CRATES_DONE, -2, -2) : Play_At(SFX_CRATE_HIT, b.position))) {
+    D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play FAILED");
+    return 0;
+  }
+  if (!Effect_Rings(p, 31, 202) || !Effect_Rings(p, 37, 6)) return 0;
+  for (int k = 0; k < 6; ++k) {
+    const Vec3 d = Spread3(0.1f);
+    if (!Effect_Spark(p, 40, 0.25f, 0.15f, 2.5f, 0.0f) ||
+        !D3DBullets.Spawn(BULLET_FAST_DEBRIS, 0, 0, 1.0f, 0.5f, p, d)) {
+      D3DError_Log.Error_Printf("Bricks::Explode Spawn FAILED");
+      return 0;
+    }
+  }
+  if (D3DSettings.record.game_mode != 0 && D3DBullets.hostile_count <= 84 &&
+      !D3DBullets.Geometric_Bullet(2, BULLET_HOMING, b.unique_id, 120, 1.0f, b.position, 0.0625f)) {
+    D3DError_Log.Error_Printf("Bricks::Explode D3DBullets.Geometric_Bullet FAILED");
+    return 0;
+  }
+  return Shrink_Away(*this, b) ? 1 : 0;
 }
 
 // The meltdown's count in big digits above the middle of the view: shown or replaced with a text, removed
