@@ -1,7 +1,8 @@
 // Heap lists: one tracked allocation per object, appended at the tail and freed when it dies. The links
 // live in the record (`next`, `prev`); these records are never read from or written to a file. The two
-// functions serve every module that keeps such a list; the class adds the scenery modules' rule of giving
-// way quietly before the allocator's cap.
+// functions serve every module that keeps such a list; the class keeps the list and adds the scenery modules'
+// rule of giving way quietly before the allocator's cap. Modules whose lists others read by `head`, `tail` and
+// `count` (mines, missiles) derive from the class.
 #pragma once
 #include "shell/linked_list.h"
 #include "shell/sage.h"
@@ -46,6 +47,10 @@ public:
     if (R3AVuzi.malloc_total + sizeof(T) > R3AVuzi.malloc_cap) return nullptr;
     return Heap_Append(head, tail, count, record);
   }
+
+  // A copy of the record at the tail; null when the tracked allocator refuses, which it logs. For records
+  // that must not be lost quietly: the owner reports the refusal as a failure.
+  T *Append_Logged(const T &record) { return Heap_Append(head, tail, count, record); }
 
   // The node must be on this list.
   void Remove(T *node) { Heap_Remove(head, tail, count, node); }

@@ -501,28 +501,16 @@ struct Key_Hash {
   }
 };
 
-} // namespace
-
-bool Mesh_Load_X(const void *data, std::size_t size, Mesh_Data &out, std::string &error) {
-  out = Mesh_Data{};
-  if (!data || size == 0) {
-    error = "empty model file";
-    return false;
-  }
-  X_Reader reader(static_cast<const char *>(data), size);
-  if (!reader.Read()) {
-    error = "model unreadable: " + reader.Error();
-    return false;
-  }
-  if (reader.meshes.empty()) {
-    error = "model holds no mesh";
-    return false;
-  }
-  for (Frame_In &f : reader.frames) { // parents come before their children
+// Parents come before their children, so one pass composes every frame's matrix.
+void Compose_Frames(std::vector<Frame_In> &frames) {
+  for (Frame_In &f : frames) {
     if (f.parent < 0) std::memcpy(f.world, f.local, sizeof f.world);
-    else Multiply(f.local, reader.frames[static_cast<std::size_t>(f.parent)].world, f.world);
+    else Multiply(f.local, frames[static_cast<std::size_t>(f.parent)].world, f.world);
   }
-  // The meshes in the order of the frame tree: the top's own first, then each frame's before its children's.
+}
+
+// The meshes in the order of the frame tree: the top's own first, then each frame's before its children's.
+std::vector<const Mesh_In *> Frame_Tree_Order(const X_Reader &reader) {
   std::vector<const Mesh_In *> order;
   for (const Mesh_In &m : reader.meshes)
     if (m.frame < 0) order.push_back(&m);
@@ -542,26 +530,19 @@ bool Mesh_Load_X(const void *data, std::size_t size, Mesh_Data &out, std::string
       for (auto it = c.rbegin(); it != c.rend(); ++it) stack.push_back(*it);
     }
   }
+  return order;
+}
 
-  Mesh_Data mesh;
-  mesh.fvf = GPU_FVF_XYZ;
-  bool needs_default = false;
-  for (const Mesh_In *m : order) {
-    if (!m->normal_corners.empty()) mesh.fvf |= GPU_FVF_NORMAL;
-    if (!m->colours.empty()) mesh.fvf |= GPU_FVF_DIFFUSE;
-    if (!m->uvs.empty()) mesh.fvf |= GPU_FVF_TEX1;
-    if (m->materials.empty()) needs_default = true;
-  }
-  const Layout layout = Layout_Of(mesh.fvf);
-  mesh.stride = layout.stride;
-
-  // Every mesh's materials in turn; meshes without any share one plain grey.
+// Every mesh's materials in turn; meshes without any share one plain grey, at `default_material`. The result
+// holds the index of each mesh's first material.
+std::vector<std::uint32_t> Gather_Materials(const std::vector<const Mesh_In *> &order, bool needs_default,
+                                            Mesh_Data &mesh, std::uint32_t &default_material) {
   std::vector<std::uint32_t> first_material;
   for (const Mesh_In *m : order) {
     first_material.push_back(static_cast<std::uint32_t>(mesh.materials.size()));
     for (const Material_In &mat : m->materials) mesh.materials.push_back({mat.material, mat.texture_file});
   }
-  const std::uint32_t default_material = static_cast<std::uint32_t>(mesh.materials.size());
+  default_material = static_cast<std::uint32_t>(mesh.materials.size());
   if (needs_default) {
     Mesh_Material grey;
     grey.material.diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -569,97 +550,93 @@ bool Mesh_Load_X(const void *data, std::size_t size, Mesh_Data &out, std::string
     grey.material.power = 1.0f;
     mesh.materials.push_back(grey);
   }
-  if (mesh.materials.size() > kMax_Materials) {
-    error = "model has too many materials";
-    return false;
-  }
+  return first_material;
+}
 
-  // Triangles with their corners as whole vertices, then grouped by material; a vertex is shared
-  // wherever its bytes are the same, so counts and shared edges are those of the file.
-  struct Triangle {
-    std::uint32_t material;
-    Vertex_Key corner[3];
-  };
-  std::vector<Triangle> triangles;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const Mesh_In &m = *order[i];
-    const float *world = m.frame < 0 ? nullptr : reader.frames[static_cast<std::size_t>(m.frame)].world;
-    if (world && Is_Identity(world)) world = nullptr;
-    // Normals turn with the inverse transpose of the matrix's turning part.
-    float nm[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    bool turn_normals = false;
+// Triangles with their corners as whole vertices, then grouped by material; a vertex is shared
+// wherever its bytes are the same, so counts and shared edges are those of the file.
+struct Triangle {
+  std::uint32_t material;
+  Vertex_Key corner[3];
+};
+
+// Normals turn with the inverse transpose of the matrix's turning part; false (nm untouched) where that part
+// has no inverse.
+bool Normal_Matrix(const float *world, float nm[9]) {
+  const float a = world[0], b = world[1], c = world[2], d = world[4], e = world[5], f = world[6], g = world[8],
+              h = world[9], k = world[10];
+  const float det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+  if (!std::isfinite(det) || det == 0.0f) return false;
+  // (M^-1)^T, for row vectors: n' = n * (M^-1)^T.
+  const float inv[9] = {(e * k - f * h) / det, (c * h - b * k) / det, (b * f - c * e) / det,
+                        (f * g - d * k) / det, (a * k - c * g) / det, (c * d - a * f) / det,
+                        (d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det};
+  for (int r = 0; r < 3; ++r)
+    for (int c2 = 0; c2 < 3; ++c2) nm[r * 3 + c2] = inv[c2 * 3 + r];
+  return true;
+}
+
+// One mesh's faces as triangles whose corners are laid out as the whole model's vertices, in world space.
+void Append_Triangles(const Mesh_In &m, const float *world, std::uint32_t fvf, const Layout &layout,
+                      std::uint32_t first_material, std::uint32_t default_material, std::vector<Triangle> &triangles) {
+  if (world && Is_Identity(world)) world = nullptr;
+  float nm[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const bool turn_normals = world && Normal_Matrix(world, nm);
+  auto corner = [&](std::size_t at, Vertex_Key &key) {
+    key.fill(0);
+    const std::uint32_t v = m.corners[at];
+    float p[3] = {m.positions[v * 3u], m.positions[v * 3u + 1], m.positions[v * 3u + 2]};
     if (world) {
-      const float a = world[0], b = world[1], c = world[2], d = world[4], e = world[5], f = world[6], g = world[8],
-                  h = world[9], k = world[10];
-      const float det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
-      if (std::isfinite(det) && det != 0.0f) {
-        // (M^-1)^T, for row vectors: n' = n * (M^-1)^T.
-        const float inv[9] = {(e * k - f * h) / det, (c * h - b * k) / det, (b * f - c * e) / det,
-                              (f * g - d * k) / det, (a * k - c * g) / det, (c * d - a * f) / det,
-                              (d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det};
-        for (int r = 0; r < 3; ++r)
-          for (int c2 = 0; c2 < 3; ++c2) nm[r * 3 + c2] = inv[c2 * 3 + r];
-        turn_normals = true;
-      }
+      float q[3];
+      for (int c = 0; c < 3; ++c) q[c] = p[0] * world[c] + p[1] * world[4 + c] + p[2] * world[8 + c] + world[12 + c];
+      std::memcpy(p, q, sizeof p);
     }
-    auto corner = [&](std::size_t at, Vertex_Key &key) {
-      key.fill(0);
-      const std::uint32_t v = m.corners[at];
-      float p[3] = {m.positions[v * 3u], m.positions[v * 3u + 1], m.positions[v * 3u + 2]};
-      if (world) {
-        float q[3];
-        for (int c = 0; c < 3; ++c) q[c] = p[0] * world[c] + p[1] * world[4 + c] + p[2] * world[8 + c] + world[12 + c];
-        std::memcpy(p, q, sizeof p);
-      }
-      std::memcpy(key.data(), p, 12);
-      if (mesh.fvf & GPU_FVF_NORMAL) {
-        float n[3] = {0, 0, 0};
-        if (!m.normal_corners.empty()) {
-          const std::uint32_t k = m.normal_corners[at];
-          for (int c = 0; c < 3; ++c) n[c] = m.normals[k * 3u + static_cast<unsigned>(c)];
-          if (turn_normals) {
-            float q[3];
-            for (int c = 0; c < 3; ++c) q[c] = n[0] * nm[c] + n[1] * nm[3 + c] + n[2] * nm[6 + c];
-            const float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-            if (len > 0.0f && std::isfinite(len))
-              for (int c = 0; c < 3; ++c) n[c] = q[c] / len;
-          }
+    std::memcpy(key.data(), p, 12);
+    if (fvf & GPU_FVF_NORMAL) {
+      float n[3] = {0, 0, 0};
+      if (!m.normal_corners.empty()) {
+        const std::uint32_t k = m.normal_corners[at];
+        for (int c = 0; c < 3; ++c) n[c] = m.normals[k * 3u + static_cast<unsigned>(c)];
+        if (turn_normals) {
+          float q[3];
+          for (int c = 0; c < 3; ++c) q[c] = n[0] * nm[c] + n[1] * nm[3 + c] + n[2] * nm[6 + c];
+          const float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+          if (len > 0.0f && std::isfinite(len))
+            for (int c = 0; c < 3; ++c) n[c] = q[c] / len;
         }
-        std::memcpy(key.data() + layout.normal, n, 12);
       }
-      if (mesh.fvf & GPU_FVF_DIFFUSE) {
-        std::uint32_t c = m.colours.empty() ? 0xFFFFFFFFu : m.colours[v];
-        std::memcpy(key.data() + layout.diffuse, &c, 4);
-      }
-      if (mesh.fvf & GPU_FVF_TEX1) {
-        float uv[2] = {0, 0};
-        if (!m.uvs.empty()) uv[0] = m.uvs[v * 2u], uv[1] = m.uvs[v * 2u + 1];
-        std::memcpy(key.data() + layout.uv, uv, 8);
-      }
-    };
-    std::size_t at = 0;
-    for (std::size_t f = 0; f < m.face_sizes.size(); ++f) {
-      const std::uint32_t n = m.face_sizes[f];
-      const std::uint32_t material = m.materials.empty() ? default_material : first_material[i] + m.face_materials[f];
-      // Polygons as fans from their first corner; points and lines draw nothing.
-      for (std::uint32_t k = 1; k + 1 < n; ++k) {
-        Triangle t;
-        t.material = material;
-        corner(at, t.corner[0]);
-        corner(at + k, t.corner[1]);
-        corner(at + k + 1, t.corner[2]);
-        triangles.push_back(t);
-      }
-      at += n;
+      std::memcpy(key.data() + layout.normal, n, 12);
     }
+    if (fvf & GPU_FVF_DIFFUSE) {
+      std::uint32_t c = m.colours.empty() ? 0xFFFFFFFFu : m.colours[v];
+      std::memcpy(key.data() + layout.diffuse, &c, 4);
+    }
+    if (fvf & GPU_FVF_TEX1) {
+      float uv[2] = {0, 0};
+      if (!m.uvs.empty()) uv[0] = m.uvs[v * 2u], uv[1] = m.uvs[v * 2u + 1];
+      std::memcpy(key.data() + layout.uv, uv, 8);
+    }
+  };
+  std::size_t at = 0;
+  for (std::size_t f = 0; f < m.face_sizes.size(); ++f) {
+    const std::uint32_t n = m.face_sizes[f];
+    const std::uint32_t material = m.materials.empty() ? default_material : first_material + m.face_materials[f];
+    // Polygons as fans from their first corner; points and lines draw nothing.
+    for (std::uint32_t k = 1; k + 1 < n; ++k) {
+      Triangle t;
+      t.material = material;
+      corner(at, t.corner[0]);
+      corner(at + k, t.corner[1]);
+      corner(at + k + 1, t.corner[2]);
+      triangles.push_back(t);
+    }
+    at += n;
   }
-  if (triangles.empty()) {
-    error = "model has no triangles";
-    return false;
-  }
-  std::stable_sort(triangles.begin(), triangles.end(),
-                   [](const Triangle &a, const Triangle &b) { return a.material < b.material; });
+}
 
+// The vertex and index buffers from the sorted triangles; false with the error where 16-bit indices run out.
+bool Weld_Vertices(const std::vector<Triangle> &triangles, const Layout &layout, Mesh_Data &mesh,
+                   std::string &error) {
   std::unordered_map<Vertex_Key, std::uint16_t, Key_Hash> seen;
   seen.reserve(triangles.size());
   mesh.indices.reserve(triangles.size() * 3);
@@ -679,6 +656,11 @@ bool Mesh_Load_X(const void *data, std::size_t size, Mesh_Data &out, std::string
     }
     mesh.attributes.push_back(t.material);
   }
+  return true;
+}
+
+// One subset a material, with the span of faces and vertices it draws.
+void Build_Subsets(Mesh_Data &mesh) {
   for (std::uint32_t material = 0; material < mesh.materials.size(); ++material) {
     Mesh_Subset s;
     s.attribute = material;
@@ -697,6 +679,61 @@ bool Mesh_Load_X(const void *data, std::size_t size, Mesh_Data &out, std::string
     }
     mesh.subsets.push_back(s);
   }
+}
+
+} // namespace
+
+bool Mesh_Load_X(const void *data, std::size_t size, Mesh_Data &out, std::string &error) {
+  out = Mesh_Data{};
+  if (!data || size == 0) {
+    error = "empty model file";
+    return false;
+  }
+  X_Reader reader(static_cast<const char *>(data), size);
+  if (!reader.Read()) {
+    error = "model unreadable: " + reader.Error();
+    return false;
+  }
+  if (reader.meshes.empty()) {
+    error = "model holds no mesh";
+    return false;
+  }
+  Compose_Frames(reader.frames);
+  const std::vector<const Mesh_In *> order = Frame_Tree_Order(reader);
+
+  Mesh_Data mesh;
+  mesh.fvf = GPU_FVF_XYZ;
+  bool needs_default = false;
+  for (const Mesh_In *m : order) {
+    if (!m->normal_corners.empty()) mesh.fvf |= GPU_FVF_NORMAL;
+    if (!m->colours.empty()) mesh.fvf |= GPU_FVF_DIFFUSE;
+    if (!m->uvs.empty()) mesh.fvf |= GPU_FVF_TEX1;
+    if (m->materials.empty()) needs_default = true;
+  }
+  const Layout layout = Layout_Of(mesh.fvf);
+  mesh.stride = layout.stride;
+
+  std::uint32_t default_material = 0;
+  const std::vector<std::uint32_t> first_material = Gather_Materials(order, needs_default, mesh, default_material);
+  if (mesh.materials.size() > kMax_Materials) {
+    error = "model has too many materials";
+    return false;
+  }
+
+  std::vector<Triangle> triangles;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Mesh_In &m = *order[i];
+    const float *world = m.frame < 0 ? nullptr : reader.frames[static_cast<std::size_t>(m.frame)].world;
+    Append_Triangles(m, world, mesh.fvf, layout, first_material[i], default_material, triangles);
+  }
+  if (triangles.empty()) {
+    error = "model has no triangles";
+    return false;
+  }
+  std::stable_sort(triangles.begin(), triangles.end(),
+                   [](const Triangle &a, const Triangle &b) { return a.material < b.material; });
+  if (!Weld_Vertices(triangles, layout, mesh, error)) return false;
+  Build_Subsets(mesh);
   out = std::move(mesh);
   return true;
 }

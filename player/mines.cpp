@@ -4,7 +4,6 @@
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/explosions.h"
-#include "graphics/heap_list.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -48,11 +47,6 @@ int Mines::One_Time_Init() {
   return 1;
 }
 
-int Mines::Cleanup() {
-  TRACE_METHOD("Mines::Cleanup");
-  return Dequeue_All();
-}
-
 int Mines::Spawn(int type, int owner, float size, float x, float y, float z, float dx, float dy, float dz) {
   if (count > MINE_LIMIT - 1) return 1;
   Mine_Record m;
@@ -83,28 +77,29 @@ int Mines::Spawn(int type, int owner, float size, float x, float y, float z, flo
   Construct_Bounding_Box(m);
   m.serial = next_serial_++;
   if (next_serial_ == 0) next_serial_ = 1;
-  if (!Enqueue_Mine(m)) return Fail("Mines::Spawn - Enqueue Mine FAILED");
+  if (!Append_Logged(m)) {
+    Fail("Mines::Enqueue_Mine():R3AVuzi.Malloc FAILED");
+    return Fail("Mines::Spawn - Enqueue Mine FAILED");
+  }
   if (!D3DSfx.Play(SFX_MINE, x, y, z)) return Fail("Mines::Spawn - D3DSfx.Play(MINE_SOUND) FAILED");
-  return 1;
-}
-
-int Mines::Enqueue_Mine(const Mine_Record &record) {
-  if (!Heap_Append(head, tail, count, record)) return Fail("Mines::Enqueue_Mine():R3AVuzi.Malloc FAILED");
   return 1;
 }
 
 int Mines::Dequeue_Mine(Mine_Record *m) {
   if (!m) return Fail("Mines::Dequeue_Mine NULL mine");
-  Heap_Remove(head, tail, count, m);
+  Remove(m);
   return 1;
 }
 
 int Mines::Dequeue_All() {
-  while (head)
-    if (!Dequeue_Mine(head)) return 0;
-  count = 0;
+  Clear();
   cursor_serial_ = 0;
   return 1;
+}
+
+int Mines::Cleanup() {
+  TRACE_METHOD("Mines::Cleanup");
+  return Dequeue_All();
 }
 
 bool Mines::Get_Target_Position(Vec3 &out, std::uint8_t from_start) {

@@ -1,6 +1,7 @@
 // Slow spinning mines laid by aliens and flame-thrower bricks: they drift, arm, sense nearby ships, count
 // down and blow up into a burst of homing bullets. Bullets, missiles and the shield bubble set them off.
 #pragma once
+#include "graphics/heap_list.h"
 #include "platform/gpu.h"
 #include "platform/maths.h"
 
@@ -45,16 +46,12 @@ struct Mine_Record {
   Mine_Record *next, *prev;
 };
 
-class Mines {
+class Mines : public Heap_List<Mine_Record> {
 public:
-  Mine_Record *head = nullptr, *tail = nullptr;
-  std::int32_t count = 0;
-
   int One_Time_Init();
   int Cleanup();
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Spawn(int type, int owner, float size, float x, float y, float z, float dx, float dy, float dz);
-  int Enqueue_Mine(const Mine_Record &record);
   int Dequeue_Mine(Mine_Record *m);
   int Dequeue_All();
   // With from_start the first mine; otherwise the one after the mine last returned. False when none.

@@ -7,7 +7,6 @@
 #include "graphics/collision.h"
 #include "graphics/colour_map.h"
 #include "graphics/explosions.h"
-#include "graphics/heap_list.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -138,26 +137,16 @@ int Missiles::Spawn(int type, int owner, float scale, float x, float y, float z,
   m.mesh_box_max = {extent, extent, extent};
   Construct_Bounding_Box(m);
   m.trail_index = MISSILE_TRAIL_LENGTH - 1;
-  if (!Enqueue_Missile(m)) return Fail("Missiles::Spawn - Enqueue_Missile FAILED");
+  if (!Append_Logged(m)) {
+    Fail("Missiles::Enqueue_Missile():R3AVuzi.Malloc FAILED");
+    return Fail("Missiles::Spawn - Enqueue_Missile FAILED");
+  }
   if (!D3DSfx.Play(SFX_MISSILE, x, y, z)) return Fail("Missiles::Spawn - D3DSfx.Play(MISSILE_SOUND) FAILED");
   return 1;
 }
 
-int Missiles::Enqueue_Missile(const Missile_Record &record) {
-  if (!Heap_Append(head, tail, count, record)) return Fail("Missiles::Enqueue_Missile():R3AVuzi.Malloc FAILED");
-  return 1;
-}
-
-int Missiles::Dequeue_Missile(Missile_Record *m) {
-  if (!m) return Fail("Missiles::Dequeue_Missile NULL missile");
-  Heap_Remove(head, tail, count, m);
-  return 1;
-}
-
 int Missiles::Dequeue_All() {
-  while (head)
-    if (!Dequeue_Missile(head)) return 0;
-  count = 0;
+  Clear();
   hostile = 0;
   return 1;
 }
@@ -197,7 +186,7 @@ int Missiles::Frame_Move(Gpu_Device *, float frame_time) {
       if (D3DCamera.Box_Visible(m->world_box_min, m->world_box_max) && !Draw(*m)) return 0;
       continue;
     }
-    if (!Dequeue_Missile(m)) return 0;
+    Remove(m);
   }
   return 1;
 }

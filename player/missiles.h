@@ -2,6 +2,7 @@
 // accelerates, steers toward its target, trails an exhaust jet and bursts into bullets when its life runs
 // out or it hits something.
 #pragma once
+#include "graphics/heap_list.h"
 #include "platform/gpu.h"
 #include "platform/maths.h"
 
@@ -51,18 +52,14 @@ struct Missile_Record {
   Missile_Record *next, *prev;
 };
 
-class Missiles {
+class Missiles : public Heap_List<Missile_Record> {
 public:
-  Missile_Record *head = nullptr, *tail = nullptr;
-  std::int32_t count = 0;
   std::int32_t hostile = 0; // missiles of owners 4 and above, recounted every frame
 
   int One_Time_Init();
   int Cleanup();
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Spawn(int type, int owner, float scale, float x, float y, float z, float dx, float dy, float dz);
-  int Enqueue_Missile(const Missile_Record &record);
-  int Dequeue_Missile(Missile_Record *m);
   int Dequeue_All();
 
 private:

@@ -885,135 +885,139 @@ void Perfect_Sphere(Art_Mesh &m) {
   Art_Sphere(m, {0, 0, 0}, glm::vec3(25), 48, 24);
 }
 
+void Turret_Barrel_Shadow(Art_Mesh &m) {
+  m.Use(Art_Paint(0x000000));
+  m.Push(Art_Move({0, 0, -14}));
+  Art_Welded_Prism(m, {{-8, -7}, {8, -7}, {8, 37}, {-8, 37}}, -3, 3);
+  m.Pop();
+}
+
+void Turret_Base_Shadow(Art_Mesh &m) {
+  m.Use(Art_Paint(0x000000));
+  Art_Welded_Prism(m, Regular(8, 25, 22.5f), -20, 16);
+}
+
+// Every structure model by its name in the mesh table.
+const std::map<std::string, std::function<void(Art_Mesh &)>> kBuilders = {
+    {"BRICK_MESH_0", Block},
+    {"BRICK_MESH_DUAL_TURRET", [](Art_Mesh &x) { Turret_Base(x, false); }},
+    {"BRICK_CRACK_0", Cracked_Block},
+    {"BRICK_ANTIWARP", Antiwarp},
+    {"BRICK_LIGHTPOLE_0", Light_Pole},
+    {"BRICK_FORCE_FIELD_0", Force_Field},
+    {"BRICK_REACTOR_0", Reactor},
+    {"PLANE_MESH_0", Plane},
+    {"SHADOW_BOX_0", Shadow_Box},
+    {"BRICK_DEFLECTOR_0", Deflector},
+    {"FLAME_THROWER_NORTH",
+     [](Art_Mesh &x) {
+       Flame_Thrower(x, {0, 1, 0});
+     }},
+    {"FLAME_THROWER_SOUTH",
+     [](Art_Mesh &x) {
+       Flame_Thrower(x, {0, -1, 0});
+     }},
+    {"FLAME_THROWER_EAST",
+     [](Art_Mesh &x) {
+       Flame_Thrower(x, {1, 0, 0});
+     }},
+    {"FLAME_THROWER_WEST",
+     [](Art_Mesh &x) {
+       Flame_Thrower(x, {-1, 0, 0});
+     }},
+    {"FLAME_THROWER_UP",
+     [](Art_Mesh &x) {
+       Flame_Thrower(x, {0, 0, -1});
+     }},
+    {"PYRAMID_MESH_0", Pyramid},
+    {"DECK_MESH_0", [](Art_Mesh &x) { Deck(x, 0); }},
+    {"DECK_MESH_1", [](Art_Mesh &x) { Deck(x, 1); }},
+    {"PIPE_MESH_1", [](Art_Mesh &x) { Pipe(x, false); }},
+    {"PIPE_MESH_2", [](Art_Mesh &x) { Pipe(x, true); }},
+    {"HOOP_MESH_1", Hoop},
+    {"BOMB_LAUNCHER_0", Bomb_Launcher},
+    {"GEYSER_MESH_0", [](Art_Mesh &x) { Geyser(x, false); }},
+    {"FIREWHEEL_MESH_0", Firewheel},
+    {"GEYSER_MESH_1", [](Art_Mesh &x) { Geyser(x, true); }},
+    {"PLATE_MESH_0", Plate},
+    {"WINDOW_MESH_0", [](Art_Mesh &x) { Window(x, false); }},
+    {"WINDOW_MESH_1", [](Art_Mesh &x) { Window(x, true); }},
+    {"CHAMFERBOX_MESH_0", Chamfer_Box},
+    {"MIRROR_MESH_0", Mirror},
+    {"TURRET_BASE_MESH_0", [](Art_Mesh &x) { Turret_Base(x, true); }},
+    {"GRAVITRON_MESH_0", Gravitron},
+    {"WALL_MESH_0", [](Art_Mesh &x) { Wall(x, false); }},
+    {"DECK_MODULE_0", [](Art_Mesh &x) { Deck_Module(x, 0); }},
+    {"DECK_MODULE_4", [](Art_Mesh &x) { Deck_Module(x, 1); }},
+    {"PLUS_SHAPE_MESH", Plus_Shape},
+    {"INSIGNIA01", Insignia},
+    {"SQUAREPATCHA32", Square_Patch},
+    {"STAR01_MESH", Star_Mesh},
+    {"PATTERN2", [](Art_Mesh &x) { Pattern(x, 2, 1, 1); }},
+    {"FENCE15", Fence},
+    {"DECK_BASE_B", [](Art_Mesh &x) { Deck_Base(x, 0); }},
+    {"GANGWAY10", Gangway},
+    {"RUNWAY01", Runway},
+    {"ANTENNA", Antenna},
+    {"CHAIN_LINK", [](Art_Mesh &x) { Chain_Link(x, false); }},
+    {"CHAIN_LINK2", [](Art_Mesh &x) { Chain_Link(x, true); }},
+    {"DECK_BASE_C", [](Art_Mesh &x) { Deck_Base(x, 1); }},
+    {"AERIAL_MESH_0", Aerial},
+    {"WALL07", [](Art_Mesh &x) { Wall(x, true); }},
+    {"DECK_BASE_D", [](Art_Mesh &x) { Deck_Base(x, 2); }},
+    {"HANGER_DOOR_LEFT", [](Art_Mesh &x) { Hangar_Door(x, true); }},
+    {"HANGER_DOOR_RIGHT", [](Art_Mesh &x) { Hangar_Door(x, false); }},
+    {"HANGER_OPENING", Hangar_Opening},
+    {"TURRET_BARRELS", Turret_Barrels},
+    {"CLOUD_MESH_0", [](Art_Mesh &x) { Clouds(x, 0); }},
+    {"CLOUD_MESH_1", [](Art_Mesh &x) { Clouds(x, 1); }},
+    {"CLOUD_MESH_2", [](Art_Mesh &x) { Clouds(x, 2); }},
+    {"SCAFFOLDING_MESH_0", Scaffolding},
+    {"SPACE_STATION_MESH_0", Space_Station},
+    {"RADAR_BASE_MESH_0", [](Art_Mesh &x) { Radar(x, false); }},
+    {"RADAR_DISH_MESH_0", [](Art_Mesh &x) { Radar(x, true); }},
+    {"SWITCH_MESH_0", Switch},
+    {"TUBE_MESH_0", [](Art_Mesh &x) { Tube(x, false); }},
+    {"TUBE_MESH_1", [](Art_Mesh &x) { Tube(x, true); }},
+    {"CYLINDER_MESH_0", [](Art_Mesh &x) { Cylinder_Mesh(x, 0); }},
+    {"PATTERN2x2x6", [](Art_Mesh &x) { Pattern(x, 2, 2, 6); }},
+    {"PATTERN2x2", [](Art_Mesh &x) { Pattern(x, 2, 2, 1); }},
+    {"CYLINDER_MESH_1", [](Art_Mesh &x) { Cylinder_Mesh(x, 1); }},
+    {"CYLINDER_MESH_2", [](Art_Mesh &x) { Cylinder_Mesh(x, 2); }},
+    {"BOX_PIPE_0", [](Art_Mesh &x) { Box_Pipe(x, 0); }},
+    {"BOX_PIPE_1", [](Art_Mesh &x) { Box_Pipe(x, 1); }},
+    {"BOX_PIPE_2", [](Art_Mesh &x) { Box_Pipe(x, 2); }},
+    {"LIGHT_SPHERE_MESH", Light_Sphere},
+    {"UP_RAMP_MESH", [](Art_Mesh &x) { Ramp(x, true); }},
+    {"DOWN_RAMP_MESH", [](Art_Mesh &x) { Ramp(x, false); }},
+    {"CAPSULE_MESH_0", Capsule},
+    {"PATTERN6x6", [](Art_Mesh &x) { Pattern(x, 6, 6, 1); }},
+    {"TURRET_BARREL_SHADOW", Turret_Barrel_Shadow},
+    {"TURRET_BASE_SHADOW", Turret_Base_Shadow},
+    {"POWER_CUBE_MESH", [](Art_Mesh &x) { Power_Cube(x, 0); }},
+    {"POWER_CUBE_FRAME", [](Art_Mesh &x) { Power_Cube(x, 1); }},
+    {"POWER_CUBE_GLASS", [](Art_Mesh &x) { Power_Cube(x, 2); }},
+    {"POWER_CUBE_CORE", [](Art_Mesh &x) { Power_Cube(x, 3); }},
+    {"PERFECT_SPHERE_MESH", Perfect_Sphere},
+    {"POWER_SPHERE", [](Art_Mesh &x) { Power_Sphere(x, 0); }},
+    {"POWER_SPHERE_FRAME", [](Art_Mesh &x) { Power_Sphere(x, 1); }},
+    {"POWER_SPHERE_GLASS", [](Art_Mesh &x) { Power_Sphere(x, 2); }},
+    {"POWER_SPHERE_CORE", [](Art_Mesh &x) { Power_Sphere(x, 3); }},
+    {"OUTER_SHIELD", [](Art_Mesh &x) { Shield(x, true); }},
+    {"INNER_SHIELD", [](Art_Mesh &x) { Shield(x, false); }},
+    {"REACTOR_MOUNT", Reactor_Mount},
+    {"LAUNCHER_BASE", [](Art_Mesh &x) { Launcher_Part(x, 0); }},
+    {"LAUNCHER_STAND", [](Art_Mesh &x) { Launcher_Part(x, 1); }},
+    {"LAUNCHER_BARREL", [](Art_Mesh &x) { Launcher_Part(x, 2); }},
+    {"LAUNCHER_BARREL_MUZZLE", [](Art_Mesh &x) { Launcher_Part(x, 3); }},
+    {"LAUNCHER_BARREL_PIPES", [](Art_Mesh &x) { Launcher_Part(x, 4); }},
+};
+
 } // namespace
 
 bool Art_Build_Structure(const std::string &name, Art_Mesh &m, std::string & /*error*/, bool &known) {
-  static const std::map<std::string, std::function<void(Art_Mesh &)>> builders = {
-      {"BRICK_MESH_0", Block},
-      {"BRICK_MESH_DUAL_TURRET", [](Art_Mesh &x) { Turret_Base(x, false); }},
-      {"BRICK_CRACK_0", Cracked_Block},
-      {"BRICK_ANTIWARP", Antiwarp},
-      {"BRICK_LIGHTPOLE_0", Light_Pole},
-      {"BRICK_FORCE_FIELD_0", Force_Field},
-      {"BRICK_REACTOR_0", Reactor},
-      {"PLANE_MESH_0", Plane},
-      {"SHADOW_BOX_0", Shadow_Box},
-      {"BRICK_DEFLECTOR_0", Deflector},
-      {"FLAME_THROWER_NORTH",
-       [](Art_Mesh &x) {
-         Flame_Thrower(x, {0, 1, 0});
-       }},
-      {"FLAME_THROWER_SOUTH",
-       [](Art_Mesh &x) {
-         Flame_Thrower(x, {0, -1, 0});
-       }},
-      {"FLAME_THROWER_EAST",
-       [](Art_Mesh &x) {
-         Flame_Thrower(x, {1, 0, 0});
-       }},
-      {"FLAME_THROWER_WEST",
-       [](Art_Mesh &x) {
-         Flame_Thrower(x, {-1, 0, 0});
-       }},
-      {"FLAME_THROWER_UP",
-       [](Art_Mesh &x) {
-         Flame_Thrower(x, {0, 0, -1});
-       }},
-      {"PYRAMID_MESH_0", Pyramid},
-      {"DECK_MESH_0", [](Art_Mesh &x) { Deck(x, 0); }},
-      {"DECK_MESH_1", [](Art_Mesh &x) { Deck(x, 1); }},
-      {"PIPE_MESH_1", [](Art_Mesh &x) { Pipe(x, false); }},
-      {"PIPE_MESH_2", [](Art_Mesh &x) { Pipe(x, true); }},
-      {"HOOP_MESH_1", Hoop},
-      {"BOMB_LAUNCHER_0", Bomb_Launcher},
-      {"GEYSER_MESH_0", [](Art_Mesh &x) { Geyser(x, false); }},
-      {"FIREWHEEL_MESH_0", Firewheel},
-      {"GEYSER_MESH_1", [](Art_Mesh &x) { Geyser(x, true); }},
-      {"PLATE_MESH_0", Plate},
-      {"WINDOW_MESH_0", [](Art_Mesh &x) { Window(x, false); }},
-      {"WINDOW_MESH_1", [](Art_Mesh &x) { Window(x, true); }},
-      {"CHAMFERBOX_MESH_0", Chamfer_Box},
-      {"MIRROR_MESH_0", Mirror},
-      {"TURRET_BASE_MESH_0", [](Art_Mesh &x) { Turret_Base(x, true); }},
-      {"GRAVITRON_MESH_0", Gravitron},
-      {"WALL_MESH_0", [](Art_Mesh &x) { Wall(x, false); }},
-      {"DECK_MODULE_0", [](Art_Mesh &x) { Deck_Module(x, 0); }},
-      {"DECK_MODULE_4", [](Art_Mesh &x) { Deck_Module(x, 1); }},
-      {"PLUS_SHAPE_MESH", Plus_Shape},
-      {"INSIGNIA01", Insignia},
-      {"SQUAREPATCHA32", Square_Patch},
-      {"STAR01_MESH", Star_Mesh},
-      {"PATTERN2", [](Art_Mesh &x) { Pattern(x, 2, 1, 1); }},
-      {"FENCE15", Fence},
-      {"DECK_BASE_B", [](Art_Mesh &x) { Deck_Base(x, 0); }},
-      {"GANGWAY10", Gangway},
-      {"RUNWAY01", Runway},
-      {"ANTENNA", Antenna},
-      {"CHAIN_LINK", [](Art_Mesh &x) { Chain_Link(x, false); }},
-      {"CHAIN_LINK2", [](Art_Mesh &x) { Chain_Link(x, true); }},
-      {"DECK_BASE_C", [](Art_Mesh &x) { Deck_Base(x, 1); }},
-      {"AERIAL_MESH_0", Aerial},
-      {"WALL07", [](Art_Mesh &x) { Wall(x, true); }},
-      {"DECK_BASE_D", [](Art_Mesh &x) { Deck_Base(x, 2); }},
-      {"HANGER_DOOR_LEFT", [](Art_Mesh &x) { Hangar_Door(x, true); }},
-      {"HANGER_DOOR_RIGHT", [](Art_Mesh &x) { Hangar_Door(x, false); }},
-      {"HANGER_OPENING", Hangar_Opening},
-      {"TURRET_BARRELS", Turret_Barrels},
-      {"CLOUD_MESH_0", [](Art_Mesh &x) { Clouds(x, 0); }},
-      {"CLOUD_MESH_1", [](Art_Mesh &x) { Clouds(x, 1); }},
-      {"CLOUD_MESH_2", [](Art_Mesh &x) { Clouds(x, 2); }},
-      {"SCAFFOLDING_MESH_0", Scaffolding},
-      {"SPACE_STATION_MESH_0", Space_Station},
-      {"RADAR_BASE_MESH_0", [](Art_Mesh &x) { Radar(x, false); }},
-      {"RADAR_DISH_MESH_0", [](Art_Mesh &x) { Radar(x, true); }},
-      {"SWITCH_MESH_0", Switch},
-      {"TUBE_MESH_0", [](Art_Mesh &x) { Tube(x, false); }},
-      {"TUBE_MESH_1", [](Art_Mesh &x) { Tube(x, true); }},
-      {"CYLINDER_MESH_0", [](Art_Mesh &x) { Cylinder_Mesh(x, 0); }},
-      {"PATTERN2x2x6", [](Art_Mesh &x) { Pattern(x, 2, 2, 6); }},
-      {"PATTERN2x2", [](Art_Mesh &x) { Pattern(x, 2, 2, 1); }},
-      {"CYLINDER_MESH_1", [](Art_Mesh &x) { Cylinder_Mesh(x, 1); }},
-      {"CYLINDER_MESH_2", [](Art_Mesh &x) { Cylinder_Mesh(x, 2); }},
-      {"BOX_PIPE_0", [](Art_Mesh &x) { Box_Pipe(x, 0); }},
-      {"BOX_PIPE_1", [](Art_Mesh &x) { Box_Pipe(x, 1); }},
-      {"BOX_PIPE_2", [](Art_Mesh &x) { Box_Pipe(x, 2); }},
-      {"LIGHT_SPHERE_MESH", Light_Sphere},
-      {"UP_RAMP_MESH", [](Art_Mesh &x) { Ramp(x, true); }},
-      {"DOWN_RAMP_MESH", [](Art_Mesh &x) { Ramp(x, false); }},
-      {"CAPSULE_MESH_0", Capsule},
-      {"PATTERN6x6", [](Art_Mesh &x) { Pattern(x, 6, 6, 1); }},
-      {"TURRET_BARREL_SHADOW",
-       [](Art_Mesh &x) {
-         x.Use(Art_Paint(0x000000));
-         x.Push(Art_Move({0, 0, -14}));
-         Art_Welded_Prism(x, {{-8, -7}, {8, -7}, {8, 37}, {-8, 37}}, -3, 3);
-         x.Pop();
-       }},
-      {"TURRET_BASE_SHADOW",
-       [](Art_Mesh &x) {
-         x.Use(Art_Paint(0x000000));
-         Art_Welded_Prism(x, Regular(8, 25, 22.5f), -20, 16);
-       }},
-      {"POWER_CUBE_MESH", [](Art_Mesh &x) { Power_Cube(x, 0); }},
-      {"POWER_CUBE_FRAME", [](Art_Mesh &x) { Power_Cube(x, 1); }},
-      {"POWER_CUBE_GLASS", [](Art_Mesh &x) { Power_Cube(x, 2); }},
-      {"POWER_CUBE_CORE", [](Art_Mesh &x) { Power_Cube(x, 3); }},
-      {"PERFECT_SPHERE_MESH", Perfect_Sphere},
-      {"POWER_SPHERE", [](Art_Mesh &x) { Power_Sphere(x, 0); }},
-      {"POWER_SPHERE_FRAME", [](Art_Mesh &x) { Power_Sphere(x, 1); }},
-      {"POWER_SPHERE_GLASS", [](Art_Mesh &x) { Power_Sphere(x, 2); }},
-      {"POWER_SPHERE_CORE", [](Art_Mesh &x) { Power_Sphere(x, 3); }},
-      {"OUTER_SHIELD", [](Art_Mesh &x) { Shield(x, true); }},
-      {"INNER_SHIELD", [](Art_Mesh &x) { Shield(x, false); }},
-      {"REACTOR_MOUNT", Reactor_Mount},
-      {"LAUNCHER_BASE", [](Art_Mesh &x) { Launcher_Part(x, 0); }},
-      {"LAUNCHER_STAND", [](Art_Mesh &x) { Launcher_Part(x, 1); }},
-      {"LAUNCHER_BARREL", [](Art_Mesh &x) { Launcher_Part(x, 2); }},
-      {"LAUNCHER_BARREL_MUZZLE", [](Art_Mesh &x) { Launcher_Part(x, 3); }},
-      {"LAUNCHER_BARREL_PIPES", [](Art_Mesh &x) { Launcher_Part(x, 4); }},
-  };
-  auto it = builders.find(name);
-  known = it != builders.end();
+  auto it = kBuilders.find(name);
+  known = it != kBuilders.end();
   if (known) it->second(m);
   return true;
 }

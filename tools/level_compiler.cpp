@@ -200,6 +200,9 @@ private:
   void Execute(std::size_t first, std::size_t last);
   void Statement(std::size_t &i);
   void Object(const Source_Line &line);
+  int Object_Type(const Source_Line &line);
+  void Object_Key(Level_Map_Object &o, const std::string &key, const std::string &value, int &grip,
+                  const Source_Line &line);
   void Zone(const Source_Line &line);
   void Path(const Source_Line &line);
   void Switch(const Source_Line &line);
@@ -440,9 +443,7 @@ Level_Vec3 To_Vec3(const std::vector<double> &v, const Source_Line &line, const 
   return {float(v[0]), float(v[1]), float(v[2])};
 }
 
-void Compiler::Object(const Source_Line &line) {
-  if (line.tokens.size() < 2) Fail(line, "object TYPE [KEY=VALUE...] [FLAG...]");
-  Level_Map_Object o{};
+int Compiler::Object_Type(const Source_Line &line) {
   const std::string &type_name = line.tokens[1];
   // A type is a model name, a number, or an expression that may start with a model name
   // ("ALIEN_MESH_0+$model").
@@ -459,11 +460,18 @@ void Compiler::Object(const Source_Line &line) {
       type = int(Evaluate(type_name, line));
   }
   if (type < 1 || type >= LEVEL_TYPE_COUNT) Fail(line, "unknown object type " + type_name);
-  const bool asteroid = type >= 104 && type <= 109, cloud = type >= 158 && type <= 160;
-  const bool spawner = type >= 29 && type <= 43, crate = type >= 3 && type <= 23;
+  return type;
+}
 
+bool Is_Spawner(int type) { return type >= 29 && type <= 43; }
+bool Is_Cloud(int type) { return type >= 158 && type <= 160; }
+
+// What an object of the type is before its flags and keys.
+Level_Map_Object Object_Defaults(int type, int level) {
+  Level_Map_Object o{};
+  const bool spawner = Is_Spawner(type), crate = type >= 3 && type <= 23;
   o.type = type;
-  o.level = level_;
+  o.level = level;
   o.scale = {1, 1, 1};
   o.direction = {0, 1, 0};
   o.rotation_axis = {0, 0, 1};
@@ -493,167 +501,206 @@ void Compiler::Object(const Source_Line &line) {
     o.collision_byte = 0;
     o.shadow = 0;
   }
-  if (cloud) {
+  if (Is_Cloud(type)) {
     o.collidable = o.collision_byte = o.shadow = 0;
     o.rotation_axis = {0, 0, 0};
   }
+  return o;
+}
+
+void Object_Flag(Level_Map_Object &o, const std::string &token, const Source_Line &line) {
+  const bool spawner = Is_Spawner(o.type);
+  if (token == "target")
+    o.target = 1;
+  else if (token == "notarget")
+    o.target = 0;
+  else if (token == "solid")
+    o.ship_solid = 1;
+  else if (token == "nocollide")
+    o.collidable = 0, o.collision_byte = 0;
+  else if (token == "noshadow")
+    o.shadow = 0;
+  else if (token == "rebound")
+    o.rebound = 1;
+  else if (token == "gravity")
+    o.gravity = 1;
+  else if (token == "sway")
+    o.sway = 1;
+  else if (token == "melt")
+    o.melt = 1;
+  else if (token == "scorch")
+    o.scorch = 1, o.scorch_depth = 0.5f;
+  else if (token == "invulnerable")
+    o.invulnerable = 1, o.spawner_invulnerable = spawner ? 1 : 0;
+  else if (token == "scenery")
+    o.collidable = 0, o.collision_byte = 0, o.invulnerable = 1, o.target = 0;
+  else if (token == "boss")
+    o.spawner_boss = 1;
+  else if (token == "seeks")
+    o.spawner_seeks_player = 1;
+  else if (token == "forcefield")
+    o.spawner_accessory = 4;
+  else if (token == "lightshadow")
+    o.light_shadow = 1;
+  else if (token == "parked")
+    o.motion_code = 0, o.spawner_trigger = 1e6f, o.behaviour = 8;
+  else
+    Fail(line, "unknown flag " + token);
+}
+
+double One_Value(const std::vector<double> &v, const std::string &key, const Source_Line &line) {
+  if (v.size() != 1) Fail(line, key + " takes one value");
+  return v[0];
+}
+
+// The keys of the object's look: its materials, flashing and light. False for any other key.
+bool Object_Look_Key(Level_Map_Object &o, const std::string &key, const std::vector<double> &v,
+                     const Source_Line &line) {
+  const bool spawner = Is_Spawner(o.type), cloud = Is_Cloud(o.type);
+  auto one = [&]() { return One_Value(v, key, line); };
+  if (key == "colour") {
+    // Structures pulse between the two materials, so both start alike; a cloud takes its colour
+    // from the second; a spawner's second material is its aliens' effect colour (effect=).
+    Set_Colour(o.material_1.diffuse, v, line);
+    for (int c = 0; c < 3; ++c) o.material_1.ambient[c] = o.material_1.diffuse[c] * 0.45f;
+    if (!cloud && !spawner) o.material_2 = o.material_1;
+    if (cloud) Set_Colour(o.material_2.diffuse, v, line);
+  } else if (key == "colour2") {
+    Set_Colour(o.material_2.diffuse, v, line);
+    for (int c = 0; c < 3; ++c) o.material_2.ambient[c] = o.material_2.diffuse[c] * 0.45f;
+  } else if (key == "glow")
+    Set_Colour(o.material_1.emissive, v, line);
+  else if (key == "alpha")
+    o.material_1.diffuse[3] = float(one());
+  else if (key == "shine")
+    o.material_1.power = float(one());
+  else if (key == "flash") {
+    if (v.size() != 2) Fail(line, "flash takes RATE,PHASE");
+    o.flash_rate = float(v[0]);
+    o.flash_phase = float(v[1]);
+  } else if (key == "light") {
+    if (v.size() != 4) Fail(line, "light takes R,G,B,RANGE");
+    o.has_light = 1;
+    o.light.type = 1;
+    for (int c = 0; c < 3; ++c) o.light.diffuse[c] = o.light.specular[c] = float(v[c]);
+    o.light.diffuse[3] = o.light.specular[3] = 1.0f;
+    o.light.range = float(v[3]);
+    o.light.attenuation_0 = 1.0f;
+    o.light.attenuation_1 = 0.05f;
+    o.light_offset = {0, 0, -2};
+  } else if (key == "flicker")
+    o.flicker_rate = float(one());
+  else if (key == "effect")
+    Set_Colour(o.material_2.diffuse, v, line);
+  else
+    return false;
+  return true;
+}
+
+// The keys of an alien spawner's flight and drops. False for any other key.
+bool Object_Spawner_Key(Level_Map_Object &o, const std::string &key, const std::vector<double> &v,
+                        const Source_Line &line) {
+  auto one = [&]() { return One_Value(v, key, line); };
+  if (key == "behaviour")
+    o.behaviour = int(one());
+  else if (key == "speed")
+    o.spawner_speed = float(one());
+  else if (key == "path")
+    o.spawner_path = int(one()), o.behaviour = 4;
+  else if (key == "laps")
+    o.spawner_laps = int(one());
+  else if (key == "limit")
+    o.spawner_point_limit = int(one());
+  else if (key == "drop")
+    o.spawner_drop_value = int(one());
+  else if (key == "drops")
+    o.spawner_drop_count = int(one());
+  else if (key == "seed")
+    o.spawner_group_seed = int(one());
+  else if (key == "retreat")
+    o.spawner_retreat_after = float(one());
+  else if (key == "range")
+    o.spawner_attack_range = float(one());
+  else if (key == "tail")
+    o.spawner_tail_effect = int(one());
+  else if (key == "release")
+    o.spawner_trigger = float(one());
+  else
+    return false;
+  return true;
+}
+
+void Compiler::Object_Key(Level_Map_Object &o, const std::string &key, const std::string &value, int &grip,
+                          const Source_Line &line) {
+  const std::vector<double> v = Evaluate_List(value, line);
+  auto one = [&]() { return One_Value(v, key, line); };
+  if (Object_Look_Key(o, key, v, line) || Object_Spawner_Key(o, key, v, line)) return;
+  if (key == "pos") {
+    o.position = To_Vec3(v, line, "pos");
+    if (v.size() != 3) Fail(line, "pos takes X,Y,Z");
+    o.position.y += static_cast<float>(y_offset_);
+  } else if (key == "scale")
+    o.scale = To_Vec3(v, line, "scale");
+  else if (key == "dir")
+    o.direction = To_Vec3(v, line, "dir");
+  else if (key == "axis")
+    o.rotation_axis = To_Vec3(v, line, "axis"), o.spin = Is_Cloud(o.type) ? 0 : 1;
+  else if (key == "angle")
+    o.base_angle = float(one()), o.spin = 1;
+  else if (key == "spin") {
+    if (v.size() != 2) Fail(line, "spin takes FREQUENCY,AMPLITUDE");
+    o.spin_frequency = float(v[0]);
+    o.spin_amplitude = float(v[1]);
+    o.spin = 1;
+  } else if (key == "energy")
+    o.energy = float(one());
+  else if (key == "full")
+    o.full_energy = float(one());
+  else if (key == "points")
+    o.points = float(one());
+  else if (key == "value")
+    o.value = int(one());
+  else if (key == "motion")
+    o.motion_code = int(one());
+  else if (key == "rate")
+    o.motion_rate = float(one());
+  else if (key == "amp")
+    o.amplitude = float(one());
+  else if (key == "phase")
+    o.motion_phase = float(one());
+  else if (key == "trigger")
+    o.trigger_distance = float(one());
+  else if (key == "param")
+    o.type_parameter = int(one());
+  else if (key == "group")
+    o.group = int(one());
+  else if (key == "deck")
+    o.deck_id = int(one());
+  else if (key == "cloud")
+    o.cloud_value = static_cast<std::uint32_t>(one());
+  else if (key == "grip") {
+    grip = int(one());
+    if (grip < 2 || grip > 255) Fail(line, "grip takes 2..255");
+  } else
+    Fail(line, "unknown key " + key);
+}
+
+void Compiler::Object(const Source_Line &line) {
+  if (line.tokens.size() < 2) Fail(line, "object TYPE [KEY=VALUE...] [FLAG...]");
+  const int type = Object_Type(line);
+  const bool asteroid = type >= 104 && type <= 109, spawner = Is_Spawner(type);
+  Level_Map_Object o = Object_Defaults(type, level_);
 
   int grip = 0;
   std::string key, value;
   for (std::size_t t = 2; t < line.tokens.size(); ++t) {
     const std::string &token = line.tokens[t];
     if (!Split_Key(token, key, value)) {
-      // Flags.
-      if (token == "target")
-        o.target = 1;
-      else if (token == "notarget")
-        o.target = 0;
-      else if (token == "solid")
-        o.ship_solid = 1;
-      else if (token == "nocollide")
-        o.collidable = 0, o.collision_byte = 0;
-      else if (token == "noshadow")
-        o.shadow = 0;
-      else if (token == "rebound")
-        o.rebound = 1;
-      else if (token == "gravity")
-        o.gravity = 1;
-      else if (token == "sway")
-        o.sway = 1;
-      else if (token == "melt")
-        o.melt = 1;
-      else if (token == "scorch")
-        o.scorch = 1, o.scorch_depth = 0.5f;
-      else if (token == "invulnerable")
-        o.invulnerable = 1, o.spawner_invulnerable = spawner ? 1 : 0;
-      else if (token == "scenery")
-        o.collidable = 0, o.collision_byte = 0, o.invulnerable = 1, o.target = 0;
-      else if (token == "boss")
-        o.spawner_boss = 1;
-      else if (token == "seeks")
-        o.spawner_seeks_player = 1;
-      else if (token == "forcefield")
-        o.spawner_accessory = 4;
-      else if (token == "lightshadow")
-        o.light_shadow = 1;
-      else if (token == "parked")
-        o.motion_code = 0, o.spawner_trigger = 1e6f, o.behaviour = 8;
-      else
-        Fail(line, "unknown flag " + token);
+      Object_Flag(o, token, line);
       continue;
     }
     if (key == "tag") continue; // a note for the reader of the description only
-    const std::vector<double> v = Evaluate_List(value, line);
-    auto one = [&]() {
-      if (v.size() != 1) Fail(line, key + " takes one value");
-      return v[0];
-    };
-    if (key == "pos") {
-      o.position = To_Vec3(v, line, "pos");
-      if (v.size() != 3) Fail(line, "pos takes X,Y,Z");
-      o.position.y += static_cast<float>(y_offset_);
-    } else if (key == "scale")
-      o.scale = To_Vec3(v, line, "scale");
-    else if (key == "dir")
-      o.direction = To_Vec3(v, line, "dir");
-    else if (key == "axis")
-      o.rotation_axis = To_Vec3(v, line, "axis"), o.spin = cloud ? 0 : 1;
-    else if (key == "angle")
-      o.base_angle = float(one()), o.spin = 1;
-    else if (key == "spin") {
-      if (v.size() != 2) Fail(line, "spin takes FREQUENCY,AMPLITUDE");
-      o.spin_frequency = float(v[0]);
-      o.spin_amplitude = float(v[1]);
-      o.spin = 1;
-    } else if (key == "energy")
-      o.energy = float(one());
-    else if (key == "full")
-      o.full_energy = float(one());
-    else if (key == "points")
-      o.points = float(one());
-    else if (key == "value")
-      o.value = int(one());
-    else if (key == "motion")
-      o.motion_code = int(one());
-    else if (key == "rate")
-      o.motion_rate = float(one());
-    else if (key == "amp")
-      o.amplitude = float(one());
-    else if (key == "phase")
-      o.motion_phase = float(one());
-    else if (key == "trigger")
-      o.trigger_distance = float(one());
-    else if (key == "param")
-      o.type_parameter = int(one());
-    else if (key == "group")
-      o.group = int(one());
-    else if (key == "deck")
-      o.deck_id = int(one());
-    else if (key == "colour") {
-      // Structures pulse between the two materials, so both start alike; a cloud takes its colour
-      // from the second; a spawner's second material is its aliens' effect colour (effect=).
-      Set_Colour(o.material_1.diffuse, v, line);
-      for (int c = 0; c < 3; ++c) o.material_1.ambient[c] = o.material_1.diffuse[c] * 0.45f;
-      if (!cloud && !spawner) o.material_2 = o.material_1;
-      if (cloud) Set_Colour(o.material_2.diffuse, v, line);
-    } else if (key == "colour2") {
-      Set_Colour(o.material_2.diffuse, v, line);
-      for (int c = 0; c < 3; ++c) o.material_2.ambient[c] = o.material_2.diffuse[c] * 0.45f;
-    } else if (key == "glow")
-      Set_Colour(o.material_1.emissive, v, line);
-    else if (key == "alpha")
-      o.material_1.diffuse[3] = float(one());
-    else if (key == "shine")
-      o.material_1.power = float(one());
-    else if (key == "flash") {
-      if (v.size() != 2) Fail(line, "flash takes RATE,PHASE");
-      o.flash_rate = float(v[0]);
-      o.flash_phase = float(v[1]);
-    } else if (key == "light") {
-      if (v.size() != 4) Fail(line, "light takes R,G,B,RANGE");
-      o.has_light = 1;
-      o.light.type = 1;
-      for (int c = 0; c < 3; ++c) o.light.diffuse[c] = o.light.specular[c] = float(v[c]);
-      o.light.diffuse[3] = o.light.specular[3] = 1.0f;
-      o.light.range = float(v[3]);
-      o.light.attenuation_0 = 1.0f;
-      o.light.attenuation_1 = 0.05f;
-      o.light_offset = {0, 0, -2};
-    } else if (key == "flicker")
-      o.flicker_rate = float(one());
-    else if (key == "behaviour")
-      o.behaviour = int(one());
-    else if (key == "speed")
-      o.spawner_speed = float(one());
-    else if (key == "path")
-      o.spawner_path = int(one()), o.behaviour = 4;
-    else if (key == "laps")
-      o.spawner_laps = int(one());
-    else if (key == "limit")
-      o.spawner_point_limit = int(one());
-    else if (key == "drop")
-      o.spawner_drop_value = int(one());
-    else if (key == "drops")
-      o.spawner_drop_count = int(one());
-    else if (key == "seed")
-      o.spawner_group_seed = int(one());
-    else if (key == "retreat")
-      o.spawner_retreat_after = float(one());
-    else if (key == "range")
-      o.spawner_attack_range = float(one());
-    else if (key == "tail")
-      o.spawner_tail_effect = int(one());
-    else if (key == "release")
-      o.spawner_trigger = float(one());
-    else if (key == "effect")
-      Set_Colour(o.material_2.diffuse, v, line);
-    else if (key == "cloud")
-      o.cloud_value = static_cast<std::uint32_t>(one());
-    else if (key == "grip") {
-      grip = int(one());
-      if (grip < 2 || grip > 255) Fail(line, "grip takes 2..255");
-    } else
-      Fail(line, "unknown key " + key);
+    Object_Key(o, key, value, grip, line);
   }
   // After the flags, which may clear the collision word that carries it.
   if (grip) o.collision_byte = static_cast<std::uint8_t>(grip);
