@@ -143,6 +143,18 @@ private:
   int Message_Text(const char *text, const char *failure);
   int Show_Hiscore_Tail();
   int Select_Game_Folder();
+  // Command's longer entries.
+  int Toggle_Music(bool sound);
+  int Import_Hiscores();
+  int Export_Hiscores();
+  int Open_Options();
+  int Post_Score();
+  int Select_Music();
+  int Shuffle_Music(bool sound);
+  int Toggle_Custom_Music(bool sound);
+  int Pause_Game();
+  int Restore_Default_Settings();
+  int Start_Credits();
   void Game_Folder_Chosen(const std::string &path);
   void Draw_Menu_Bar();
   void Draw_Dialogs();
