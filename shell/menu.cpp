@@ -716,6 +716,93 @@ int Menu::Paint_About_Background() {
   return 1;
 }
 
+namespace {
+
+// The folder, the filter, the entries and the name field; returns the folder asked for, if any.
+std::string Draw_File_List(File_Chooser &f) {
+  std::string go_to;
+  Ui_Text("%s", f.folder.c_str());
+  Ui_Text("%s", kFile_Kinds[f.kind >= 0 && f.kind < 7 ? f.kind : 6].filter);
+  if (Ui_Begin_List("##files", 500.0f, 260.0f)) {
+    if (Ui_List_Entry("..", false, nullptr)) go_to = f.folder + "..";
+    for (const std::string &d : f.folders)
+      if (Ui_List_Entry((d + "/").c_str(), false, nullptr)) go_to = f.folder + d;
+    for (const std::string &file : f.files) {
+      bool activated = false;
+      if (Ui_List_Entry(file.c_str(), file == f.name, &activated)) {
+        f.name = file;
+        f.confirm_overwrite = false;
+      }
+      if (activated) f.name = file;
+    }
+  }
+  Ui_End_List();
+  char typed[260];
+  std::snprintf(typed, sizeof typed, "%s", f.name.c_str());
+  if (Ui_Input_Text("File name", typed, sizeof typed, false)) {
+  }
+  if (f.name != typed) {
+    f.name = typed;
+    f.confirm_overwrite = false;
+  }
+  if (!f.error.empty()) Ui_Text_Coloured(0xFF8080FFu, "%s", f.error.c_str());
+  return go_to;
+}
+
+} // namespace
+
+bool Menu::Draw_Name_Dialog(bool take_focus) {
+  Settings_Record &s = D3DSettings.record;
+  bool close = false;
+  Ui_Text("Current name: %s", s.default_hiscore_name);
+  bool entered = Ui_Input_Text("##name", name_dialog.typed, sizeof name_dialog.typed, take_focus);
+  Ui_Text("%s", name_dialog.hint);
+  if (Ui_Button("OK") || entered) {
+    close = name_dialog.Submit(s.default_hiscore_name, sizeof s.default_hiscore_name) != 0;
+    if (!close) dialog_refocus_ = true;
+  }
+  Ui_Same_Line();
+  if (Ui_Button("Cancel")) close = true;
+  return close;
+}
+
+bool Menu::Draw_Value_Dialog() {
+  bool close = false;
+  Ui_Text("%s", value_dialog.kind ? value_dialog.kind->title : "");
+  if (Ui_Button("<")) value_dialog.Step(-1);
+  Ui_Same_Line();
+  int v = value_dialog.value;
+  if (Ui_Slider_Int("##value", &v, value_dialog.kind->minimum, value_dialog.kind->maximum)) value_dialog.Set(v);
+  Ui_Same_Line();
+  if (Ui_Button(">")) value_dialog.Step(1);
+  if (Ui_Button("OK")) {
+    value_dialog.Ok();
+    close = true;
+  }
+  Ui_Same_Line();
+  if (Ui_Button("Cancel")) close = true;
+  Ui_Same_Line();
+  if (Ui_Button("Default")) value_dialog.Default();
+  return close;
+}
+
+bool Menu::Draw_About_Dialog() {
+  bool close = false;
+  Paint_About_Background();
+  char version[260] = "", copyright[260] = "", description[260] = "", comments[260] = "";
+  if (!R3AVuzi.Get_File_Version("Zorun.exe", 2, "040904B0", version, sizeof version) ||
+      !R3AVuzi.Get_File_Version("Zorun.exe", 4, "040904B0", copyright, sizeof copyright) ||
+      !R3AVuzi.Get_File_Version("Zorun.exe", 1, "040904B0", description, sizeof description) ||
+      !R3AVuzi.Get_File_Version("Zorun.exe", 8, "040904B0", comments, sizeof comments))
+    D3DError_Log.Error_Printf("About_Dialog_Box(): R3AVuzi.Get_File_Version FAILED");
+  Ui_Text("%s", description);
+  Ui_Text("Version %s", version);
+  if (copyright[0]) Ui_Text("%s", copyright);
+  if (comments[0]) Ui_Text("%s", comments);
+  if (Ui_Button("OK")) close = true;
+  return close;
+}
+
 void Menu::Draw_Dialogs() {
   const char *title = dialog == NAME     ? kName_Dialog_Title
                       : dialog == VALUE  ? kValue_Dialog_Title
@@ -744,66 +831,12 @@ void Menu::Draw_Dialogs() {
     return;
   }
   bool close = false;
-  Settings_Record &s = D3DSettings.record;
   switch (dialog) {
-  case NAME: {
-    Ui_Text("Current name: %s", s.default_hiscore_name);
-    bool entered = Ui_Input_Text("##name", name_dialog.typed, sizeof name_dialog.typed, take_focus);
-    Ui_Text("%s", name_dialog.hint);
-    if (Ui_Button("OK") || entered) {
-      close = name_dialog.Submit(s.default_hiscore_name, sizeof s.default_hiscore_name) != 0;
-      if (!close) dialog_refocus_ = true;
-    }
-    Ui_Same_Line();
-    if (Ui_Button("Cancel")) close = true;
-    break;
-  }
-  case VALUE: {
-    Ui_Text("%s", value_dialog.kind ? value_dialog.kind->title : "");
-    if (Ui_Button("<")) value_dialog.Step(-1);
-    Ui_Same_Line();
-    int v = value_dialog.value;
-    if (Ui_Slider_Int("##value", &v, value_dialog.kind->minimum, value_dialog.kind->maximum)) value_dialog.Set(v);
-    Ui_Same_Line();
-    if (Ui_Button(">")) value_dialog.Step(1);
-    if (Ui_Button("OK")) {
-      value_dialog.Ok();
-      close = true;
-    }
-    Ui_Same_Line();
-    if (Ui_Button("Cancel")) close = true;
-    Ui_Same_Line();
-    if (Ui_Button("Default")) value_dialog.Default();
-    break;
-  }
+  case NAME: close = Draw_Name_Dialog(take_focus); break;
+  case VALUE: close = Draw_Value_Dialog(); break;
   case FILE: {
     File_Chooser &f = file_chooser;
-    Ui_Text("%s", f.folder.c_str());
-    Ui_Text("%s", kFile_Kinds[f.kind >= 0 && f.kind < 7 ? f.kind : 6].filter);
-    std::string go_to;
-    if (Ui_Begin_List("##files", 500.0f, 260.0f)) {
-      if (Ui_List_Entry("..", false, nullptr)) go_to = f.folder + "..";
-      for (const std::string &d : f.folders)
-        if (Ui_List_Entry((d + "/").c_str(), false, nullptr)) go_to = f.folder + d;
-      for (const std::string &file : f.files) {
-        bool activated = false;
-        if (Ui_List_Entry(file.c_str(), file == f.name, &activated)) {
-          f.name = file;
-          f.confirm_overwrite = false;
-        }
-        if (activated) f.name = file;
-      }
-    }
-    Ui_End_List();
-    char typed[260];
-    std::snprintf(typed, sizeof typed, "%s", f.name.c_str());
-    if (Ui_Input_Text("File name", typed, sizeof typed, false)) {
-    }
-    if (f.name != typed) {
-      f.name = typed;
-      f.confirm_overwrite = false;
-    }
-    if (!f.error.empty()) Ui_Text_Coloured(0xFF8080FFu, "%s", f.error.c_str());
+    std::string go_to = Draw_File_List(f);
     std::string path;
     if (Ui_Button("OK") && f.Accept(path)) {
       close = true;
@@ -819,21 +852,7 @@ void Menu::Draw_Dialogs() {
     if (!go_to.empty()) f.Open_Folder(go_to);
     break;
   }
-  case ABOUT: {
-    Paint_About_Background();
-    char version[260] = "", copyright[260] = "", description[260] = "", comments[260] = "";
-    if (!R3AVuzi.Get_File_Version("Zorun.exe", 2, "040904B0", version, sizeof version) ||
-        !R3AVuzi.Get_File_Version("Zorun.exe", 4, "040904B0", copyright, sizeof copyright) ||
-        !R3AVuzi.Get_File_Version("Zorun.exe", 1, "040904B0", description, sizeof description) ||
-        !R3AVuzi.Get_File_Version("Zorun.exe", 8, "040904B0", comments, sizeof comments))
-      D3DError_Log.Error_Printf("About_Dialog_Box(): R3AVuzi.Get_File_Version FAILED");
-    Ui_Text("%s", description);
-    Ui_Text("Version %s", version);
-    if (copyright[0]) Ui_Text("%s", copyright);
-    if (comments[0]) Ui_Text("%s", comments);
-    if (Ui_Button("OK")) close = true;
-    break;
-  }
+  case ABOUT: close = Draw_About_Dialog(); break;
   case NOTICE:
     Ui_Text("%s", notice_title.c_str());
     Ui_Text("%s", notice_text.c_str());

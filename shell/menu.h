@@ -158,6 +158,10 @@ private:
   void Game_Folder_Chosen(const std::string &path);
   void Draw_Menu_Bar();
   void Draw_Dialogs();
+  // The bodies of the dialogs that close by a flag; true when the dialog is done.
+  bool Draw_Name_Dialog(bool take_focus);
+  bool Draw_Value_Dialog();
+  bool Draw_About_Dialog();
   // Paints the About box's picture; 0 when it cannot be had (logged once per opening).
   int Paint_About_Background();
   int pointer_y_ = -1;
