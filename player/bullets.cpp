@@ -311,11 +311,11 @@ int Bullets::Spawn(int kind, int owner, int colour_index, float size, float stre
   return 1;
 }
 
-int Bullets::Apply_Kind(Bullet_Record &b, int owner, int colour_index, float size) {
-  const Bullet_Kind &k = Bullet_Kinds[b.kind];
-  const bool players_side = Players_Side(owner), ship = Ship_Owned(owner);
-  const int mode = Game_Mode();
+namespace {
 
+// The catalogue's fields, in their fixed order: the spin and the burst count draw from the random
+// generator, and replays depend on the order of the draws.
+void Copy_Kind_Fields(Bullet_Record &b, const Bullet_Kind &k, bool players_side, int colour_index, float size) {
   b.draw_sprite = k.sprite_texture ? 1 : 0;
   if (k.sprite_texture) b.sprite_texture = k.sprite_texture;
   if (k.sprite_size > 0.0f) b.size = k.sprite_size;
@@ -376,8 +376,10 @@ int Bullets::Apply_Kind(Bullet_Record &b, int owner, int colour_index, float siz
   b.trail_colour_cycles = k.trail_colour_cycles;
   b.trail_colour_step = k.trail_colour_step;
   b.shadow = k.shadow;
+}
 
-  // What the owner, the game mode and the moment decide.
+// What the owner, the game mode and the moment decide.
+void Apply_Owner_And_Mode(Bullet_Record &b, int owner, bool players_side, bool ship, int mode) {
   switch (b.kind) {
   case BULLET_LASER:
     b.strength = players_side ? (D3DAutoplay.on ? 5 : (mode == 1 || mode == 2 ? 3 : 4)) : 0;
@@ -439,6 +441,17 @@ int Bullets::Apply_Kind(Bullet_Record &b, int owner, int colour_index, float siz
   }
   default: break;
   }
+}
+
+} // namespace
+
+int Bullets::Apply_Kind(Bullet_Record &b, int owner, int colour_index, float size) {
+  const Bullet_Kind &k = Bullet_Kinds[b.kind];
+  const bool players_side = Players_Side(owner), ship = Ship_Owned(owner);
+  const int mode = Game_Mode();
+
+  Copy_Kind_Fields(b, k, players_side, colour_index, size);
+  Apply_Owner_And_Mode(b, owner, players_side, ship, mode);
   if (b.kind == BULLET_SHIELD) b.glow_index = colour_index;
   return Build_Material(b, k.material);
 }

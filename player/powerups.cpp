@@ -404,6 +404,168 @@ int Powerups::Collect_Powerup(int player, Powerup_Record &record) {
   return 1;
 }
 
+int Powerups::Apply_Medipak(int player, bool mode_two) {
+  Player_Record &p = D3DPlayer.players[player];
+  if (p.powerup_streak == 5) {
+    last_message = Str(195);
+    p.powerup_streak = 0;
+    if (!D3DSecret.Game_Secret()) return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
+    if (!D3DSecret.Score_Bonus(player, p.position.x, p.position.y, p.position.z, 5000))
+      return Fail("Powerups::Collect_Powerup - D3DSecret.Score Bonus FAILED");
+    for (int i = 0; i < 5; ++i) {
+      if (!Award_Powerup(POWERUP_FUEL, player) || !Award_Powerup(POWERUP_BOMB, player))
+        return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
+    }
+    if (!Award_Powerup(POWERUP_SHRINK, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
+  }
+  if (p.energy >= p.max_energy) {
+    if (!Score(player, 1000.0f) || !Sound(player, SFX_QUICKSHOT)) return 0;
+  } else {
+    p.energy = mode_two ? std::min(p.energy + p.max_energy * 0.5f, p.max_energy) : p.max_energy;
+    if (!Sound(player, SFX_MEDIPAK_VOICE)) return 0;
+  }
+  return 1;
+}
+
+int Powerups::Apply_Smart_Bomb(int player, const Powerup_Record &record) {
+  Player_Record &p = D3DPlayer.players[player];
+  last_message = Str(205);
+  if (!Sound(player, SFX_SMART_BOMB)) return 0;
+  D3DAliens.Kill_Visible_Aliens(player, 0);
+  if (!D3DTurret.Explode_All_Turrets())
+    return Fail("Powerups::Collect_Powerup - D3DTurret.Explode_All_Turrets FAILED");
+  if (!Score(player, 5000.0f)) return 0;
+  const Vec3 &at = record.position;
+  if (!D3DRings.Spawn(4, 0.1f, 12, 319, at.x, at.y, at.z, record.drift.x, record.drift.y, record.drift.z))
+    return Fail("Powerups::Collect_Powerup - Rings.Spawn FAILED");
+  D3DLights.Flash(p.position.x, p.position.y, p.position.z, 1.0f, 1.0f, 1.0f, 8.0f, 1.0f, 40.0f, 1, 0.1f, 0);
+  return 1;
+}
+
+int Powerups::Apply_Invulnerability(int player, bool &collection_sound) {
+  Player_Record &p = D3DPlayer.players[player];
+  last_message = Str(206);
+  if (!p.invulnerable && !Sound(player, SFX_SHIELDS_UP)) return 0;
+  p.invulnerable = 1;
+  p.invulnerable_time = 180.0f;
+  p.shield_time = 5.0f;
+  p.shield = p.shield_max = 92.0f;
+  if (Attract_Proper()) return 1;
+  collection_sound = false;
+  if (!D3DSfx.Play(SFX_INVULNERABILITY, p.position.x, p.position.y, p.position.z))
+    return Fail("Powerups::Collect_Powerup - D3DSfx.Play(INVULNERABILITY_SOUND) FAILED");
+  return Powerup_Message(0, last_message, 14, 150);
+}
+
+int Powerups::Apply_Bomb(int player) {
+  Player_Record &p = D3DPlayer.players[player];
+  D3DStats.level_counters[1] += 1;
+  if (!D3DTrainer.training && p.powerup_streak == 5) {
+    last_message = Str(195);
+    p.powerup_streak = 0;
+    if (!D3DSecret.Game_Secret()) return Fail("Powerup::Collect - D3DSecret.Game_Secret FAILED");
+    if (!D3DSecret.Score_Bonus(player, p.position.x, p.position.y, p.position.z, 5000))
+      return Fail("Powerups::Collect_Powerup - D3DSecret.Score Bonus FAILED");
+    if (!Award_Powerup(POWERUP_HEAT_SEEKER, player) || !Award_Powerup(POWERUP_SPEED, player))
+      return Fail("Powerup::Collect - Award_Powerup FAILED");
+  }
+  if (p.bombs < 5) {
+    last_message = Str(210);
+    p.bombs += 1;
+    return Score(player, 250.0f);
+  }
+  last_message = Str(194);
+  return Score(player, 1000.0f) && Sound(player, SFX_BOMB_BONUS);
+}
+
+int Powerups::Apply_Extra_Life() {
+  Player_Record &p0 = D3DPlayer.players[0];
+  if (p0.lives >= 4) {
+    last_message = Str(207);
+    if (!Score(0, 10000.0f) || !Sound(0, SFX_QUICKSHOT)) return 0;
+  } else {
+    p0.lives += 1;
+    last_message = "EXTRA LIFE";
+    if (!Sound(0, SFX_EXTRA_LIFE_VOICE)) return 0;
+  }
+  p0.bombs = 5;
+  p0.energy = p0.max_energy;
+  return 1;
+}
+
+int Powerups::Apply_Speed(int player) {
+  Player_Record &p = D3DPlayer.players[player];
+  if (p.speed_up) {
+    for (Player_Record &q : D3DPlayer.players)
+      q.speed_up_time = 30.0f;
+    last_message = Str(209);
+    return Score(player, 5000.0f) && Sound(player, SFX_QUICKSHOT);
+  }
+  for (Player_Record &q : D3DPlayer.players) {
+    q.speed_up = 1;
+    q.speed_up_time = 90.0f;
+  }
+  last_message = Str(208);
+  return 1;
+}
+
+int Powerups::Apply_Warp(int player, bool &collection_sound) {
+  Player_Record &p = D3DPlayer.players[player];
+  last_message = Str(212);
+  if (!D3DWarp.running) {
+    if (!D3DWarp.Start(2.5, 1.135f)) return Fail("Powerups::Collect Powerup - Warp Start FAILED");
+    if (!Attract_Proper() && !D3DBricks.antiwarp && !D3DSfx.Play(SFX_WARP, p.position.x, p.position.y, p.position.z))
+      return Fail("Powerups::Collect_Powerup - D3DSfx.Play(WARP_SOUND) FAILED");
+  }
+  if (!Score(player, 5000.0f)) return 0;
+  collection_sound = false;
+  return Attract_Proper() || Powerup_Message(0, last_message, 14, 150);
+}
+
+int Powerups::Apply_Replay(int player) {
+  Player_Record &p0 = D3DPlayer.players[0];
+  Player_Record &w = D3DPlayer.players[1];
+  if (p0.clone) {
+    last_message = Str(214);
+    return Score(player, 5000.0f) && Sound(player, SFX_QUICKSHOT);
+  }
+  last_message = Str(213);
+  p0.clone = 1;
+  if (!D3DPlayer.Reset(1)) return 0;
+  D3DPlayer.Reset_Weapon(w);
+  w.roll_lock = p0.roll_lock;
+  w.roll_lock_clock = p0.roll_lock_clock;
+  w.auto_fire = p0.auto_fire;
+  w.speed_up = p0.speed_up;
+  w.position = p0.position;
+  w.local_position = p0.local_position;
+  w.flipped = p0.flipped;
+  w.flipping = p0.flipping;
+  w.roll = p0.roll;
+  w.pitch = p0.pitch;
+  w.shrink = p0.shrink;
+  w.shrink_time = p0.shrink_time;
+  w.shrink_clock = p0.shrink_clock;
+  w.scale = p0.scale;
+  w.bombs = 0;
+  return 1;
+}
+
+int Powerups::Apply_Slow_Bullets(int player) {
+  Player_Record &p = D3DPlayer.players[player];
+  last_message = Str(216);
+  if (p.powerup_streak == 0) {
+    p.slow_bullets_time = 30.0f;
+    p.slow_bullets = 1;
+    return 1;
+  }
+  p.slow_bullets_time = -1.0f;
+  last_message = "SECRET BONUS";
+  if (!D3DSecret.Game_Secret()) return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
+  if (!Award_Powerup(POWERUP_BOMB, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
+  return 1;
+}
+
 int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) {
   Player_Record &p = D3DPlayer.players[player];
   const bool mode_two = D3DSettings.record.game_mode == 2;
@@ -413,26 +575,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     p.heat_seeker_time = 100.0f;
     p.heat_seeker_clock = 10.0f;
     return 1;
-  case POWERUP_MEDIPAK:
-    if (p.powerup_streak == 5) {
-      last_message = Str(195);
-      p.powerup_streak = 0;
-      if (!D3DSecret.Game_Secret()) return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
-      if (!D3DSecret.Score_Bonus(player, p.position.x, p.position.y, p.position.z, 5000))
-        return Fail("Powerups::Collect_Powerup - D3DSecret.Score Bonus FAILED");
-      for (int i = 0; i < 5; ++i) {
-        if (!Award_Powerup(POWERUP_FUEL, player) || !Award_Powerup(POWERUP_BOMB, player))
-          return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
-      }
-      if (!Award_Powerup(POWERUP_SHRINK, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
-    }
-    if (p.energy >= p.max_energy) {
-      if (!Score(player, 1000.0f) || !Sound(player, SFX_QUICKSHOT)) return 0;
-    } else {
-      p.energy = mode_two ? std::min(p.energy + p.max_energy * 0.5f, p.max_energy) : p.max_energy;
-      if (!Sound(player, SFX_MEDIPAK_VOICE)) return 0;
-    }
-    return 1;
+  case POWERUP_MEDIPAK: return Apply_Medipak(player, mode_two);
   case POWERUP_FUEL:
     p.fuel += mode_two ? 20.0f : 30.0f;
     if (p.fuel <= 300.0f) {
@@ -440,31 +583,8 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
       return Sound(player, SFX_EXTRA_FUEL);
     }
     return Fuel_Bonus(player);
-  case POWERUP_SMART_BOMB: {
-    last_message = Str(205);
-    if (!Sound(player, SFX_SMART_BOMB)) return 0;
-    D3DAliens.Kill_Visible_Aliens(player, 0);
-    if (!D3DTurret.Explode_All_Turrets())
-      return Fail("Powerups::Collect_Powerup - D3DTurret.Explode_All_Turrets FAILED");
-    if (!Score(player, 5000.0f)) return 0;
-    const Vec3 &at = record.position;
-    if (!D3DRings.Spawn(4, 0.1f, 12, 319, at.x, at.y, at.z, record.drift.x, record.drift.y, record.drift.z))
-      return Fail("Powerups::Collect_Powerup - Rings.Spawn FAILED");
-    D3DLights.Flash(p.position.x, p.position.y, p.position.z, 1.0f, 1.0f, 1.0f, 8.0f, 1.0f, 40.0f, 1, 0.1f, 0);
-    return 1;
-  }
-  case POWERUP_INVULNERABILITY:
-    last_message = Str(206);
-    if (!p.invulnerable && !Sound(player, SFX_SHIELDS_UP)) return 0;
-    p.invulnerable = 1;
-    p.invulnerable_time = 180.0f;
-    p.shield_time = 5.0f;
-    p.shield = p.shield_max = 92.0f;
-    if (Attract_Proper()) return 1;
-    collection_sound = false;
-    if (!D3DSfx.Play(SFX_INVULNERABILITY, p.position.x, p.position.y, p.position.z))
-      return Fail("Powerups::Collect_Powerup - D3DSfx.Play(INVULNERABILITY_SOUND) FAILED");
-    return Powerup_Message(0, last_message, 14, 150);
+  case POWERUP_SMART_BOMB: return Apply_Smart_Bomb(player, record);
+  case POWERUP_INVULNERABILITY: return Apply_Invulnerability(player, collection_sound);
   case POWERUP_EXTRA_TIME:
     D3DStats.level_clock += 20.0f;
     last_message = Str(306);
@@ -482,51 +602,9 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     p.energy = std::min(p.energy, p.max_energy);
     return Score(player, (two ? 2000.0f : 1000.0f) + (two ? 500.0f : 250.0f) * static_cast<float>(p.powerup_streak));
   }
-  case POWERUP_BOMB:
-    D3DStats.level_counters[1] += 1;
-    if (!D3DTrainer.training && p.powerup_streak == 5) {
-      last_message = Str(195);
-      p.powerup_streak = 0;
-      if (!D3DSecret.Game_Secret()) return Fail("Powerup::Collect - D3DSecret.Game_Secret FAILED");
-      if (!D3DSecret.Score_Bonus(player, p.position.x, p.position.y, p.position.z, 5000))
-        return Fail("Powerups::Collect_Powerup - D3DSecret.Score Bonus FAILED");
-      if (!Award_Powerup(POWERUP_HEAT_SEEKER, player) || !Award_Powerup(POWERUP_SPEED, player))
-        return Fail("Powerup::Collect - Award_Powerup FAILED");
-    }
-    if (p.bombs < 5) {
-      last_message = Str(210);
-      p.bombs += 1;
-      return Score(player, 250.0f);
-    }
-    last_message = Str(194);
-    return Score(player, 1000.0f) && Sound(player, SFX_BOMB_BONUS);
-  case POWERUP_EXTRA_LIFE: {
-    Player_Record &p0 = D3DPlayer.players[0];
-    if (p0.lives >= 4) {
-      last_message = Str(207);
-      if (!Score(0, 10000.0f) || !Sound(0, SFX_QUICKSHOT)) return 0;
-    } else {
-      p0.lives += 1;
-      last_message = "EXTRA LIFE";
-      if (!Sound(0, SFX_EXTRA_LIFE_VOICE)) return 0;
-    }
-    p0.bombs = 5;
-    p0.energy = p0.max_energy;
-    return 1;
-  }
-  case POWERUP_SPEED:
-    if (p.speed_up) {
-      for (Player_Record &q : D3DPlayer.players)
-        q.speed_up_time = 30.0f;
-      last_message = Str(209);
-      return Score(player, 5000.0f) && Sound(player, SFX_QUICKSHOT);
-    }
-    for (Player_Record &q : D3DPlayer.players) {
-      q.speed_up = 1;
-      q.speed_up_time = 90.0f;
-    }
-    last_message = Str(208);
-    return 1;
+  case POWERUP_BOMB: return Apply_Bomb(player);
+  case POWERUP_EXTRA_LIFE: return Apply_Extra_Life();
+  case POWERUP_SPEED: return Apply_Speed(player);
   case POWERUP_SCORE_MULTIPLIER:
     if (!D3DSecret.Game_Secret(Str(211), SFX_SECRET))
       return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
@@ -539,62 +617,15 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
     }
     p.multiplier_time = 60.0f;
     return 1;
-  case POWERUP_WARP:
-    last_message = Str(212);
-    if (!D3DWarp.running) {
-      if (!D3DWarp.Start(2.5, 1.135f)) return Fail("Powerups::Collect Powerup - Warp Start FAILED");
-      if (!Attract_Proper() && !D3DBricks.antiwarp && !D3DSfx.Play(SFX_WARP, p.position.x, p.position.y, p.position.z))
-        return Fail("Powerups::Collect_Powerup - D3DSfx.Play(WARP_SOUND) FAILED");
-    }
-    if (!Score(player, 5000.0f)) return 0;
-    collection_sound = false;
-    return Attract_Proper() || Powerup_Message(0, last_message, 14, 150);
-  case POWERUP_REPLAY: {
-    Player_Record &p0 = D3DPlayer.players[0];
-    Player_Record &w = D3DPlayer.players[1];
-    if (p0.clone) {
-      last_message = Str(214);
-      return Score(player, 5000.0f) && Sound(player, SFX_QUICKSHOT);
-    }
-    last_message = Str(213);
-    p0.clone = 1;
-    if (!D3DPlayer.Reset(1)) return 0;
-    D3DPlayer.Reset_Weapon(w);
-    w.roll_lock = p0.roll_lock;
-    w.roll_lock_clock = p0.roll_lock_clock;
-    w.auto_fire = p0.auto_fire;
-    w.speed_up = p0.speed_up;
-    w.position = p0.position;
-    w.local_position = p0.local_position;
-    w.flipped = p0.flipped;
-    w.flipping = p0.flipping;
-    w.roll = p0.roll;
-    w.pitch = p0.pitch;
-    w.shrink = p0.shrink;
-    w.shrink_time = p0.shrink_time;
-    w.shrink_clock = p0.shrink_clock;
-    w.scale = p0.scale;
-    w.bombs = 0;
-    return 1;
-  }
+  case POWERUP_WARP: return Apply_Warp(player, collection_sound);
+  case POWERUP_REPLAY: return Apply_Replay(player);
   case POWERUP_ECLIPSE:
     last_message = Str(215);
     if (!D3DSun.Start_Eclipse(62.0f)) return Fail("Powerups::Collect_Powerup - D3DSun.Start_Eclipse FAILED");
     p.score_multiplier = std::max(p.score_multiplier, 2.0f);
     p.multiplier_time = 60.0f;
     return 1;
-  case POWERUP_SLOW_BULLETS:
-    last_message = Str(216);
-    if (p.powerup_streak == 0) {
-      p.slow_bullets_time = 30.0f;
-      p.slow_bullets = 1;
-      return 1;
-    }
-    p.slow_bullets_time = -1.0f;
-    last_message = "SECRET BONUS";
-    if (!D3DSecret.Game_Secret()) return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
-    if (!Award_Powerup(POWERUP_BOMB, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
-    return 1;
+  case POWERUP_SLOW_BULLETS: return Apply_Slow_Bullets(player);
   case POWERUP_DUAL_LASER: return 1;
   case POWERUP_EJECT_BOMBS: last_message = Str(p.bombs > 0 ? 203 : 204); return 1;
   case POWERUP_SIPHON:

@@ -93,6 +93,16 @@ private:
   int Lifespan(Powerup_Record &record, float step);
   int Siphon(Powerup_Record &record);
   int Apply(int player, Powerup_Record &record, bool &collection_sound);
+  // Apply's longer kinds.
+  int Apply_Medipak(int player, bool mode_two);
+  int Apply_Smart_Bomb(int player, const Powerup_Record &record);
+  int Apply_Invulnerability(int player, bool &collection_sound);
+  int Apply_Bomb(int player);
+  int Apply_Extra_Life();
+  int Apply_Speed(int player);
+  int Apply_Warp(int player, bool &collection_sound);
+  int Apply_Replay(int player);
+  int Apply_Slow_Bullets(int player);
   int Fuel_Bonus(int player);
   int Score(int player, float points);
   int Sound(int player, int sound);

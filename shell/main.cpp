@@ -321,11 +321,9 @@ GPU_RESULT Main::InitDeviceObjects() {
   return GPU_OK;
 }
 
-GPU_RESULT Main::RestoreDeviceObjects() {
+// The first ten restores log what the display format can do; later ones would only repeat it.
+void Main::Note_Display_Format() {
   const Gpu_Caps &c = device->Get_Caps();
-  D3DLights.Set_Limit(c.max_active_lights);
-  D3DGlobals.multisample_2x = c.max_multisample >= 2 ? 1 : 0;
-
   Gpu_Format display_format = windowed ? settings.windowed_choice.mode.format : settings.fullscreen_choice.mode.format;
   if (restore_count++ < 10) {
     if (c.rendertarget_postpixelshader_blending)
@@ -342,6 +340,64 @@ GPU_RESULT Main::RestoreDeviceObjects() {
   if (restore_count <= 10)
     D3DError_Log.Log_Printf("Main::RestoreDeviceObjects - Display Mode Format %s 16 bit", sixteen ? "is" : "is NOT");
   D3DGlobals.display_16bit = sixteen ? 1 : 0;
+}
+
+GPU_RESULT Main::Set_Default_Render_States() {
+  struct State {
+    Gpu_Render_State state;
+    std::uint32_t value;
+    const char *text;
+  };
+  const State states[] = {
+      {GPU_RS_DITHERENABLE, 1, "Main-RestoreDeviceObjects() - D3DRS_DITHERENABLE,\tTRUE FAILED"},
+      {GPU_RS_ZENABLE, 1, "Main-RestoreDeviceObjects() - D3DRS_ZENABLE,\tTRUE FAILED"},
+      {GPU_RS_NORMALIZENORMALS, 1, "Main-RestoreDeviceObjects() - D3DRS_NORMALIZENORMALS,\tTRUE FAILED"},
+      {GPU_RS_CULLMODE, GPU_CULL_CCW, "Main-RestoreDeviceObjects() - D3DRS_CULLMODE,\tD3DCULL_CCW FAILED"},
+      {GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD, "Main-RestoreDeviceObjects() - D3DRS_SHADEMODE,\tD3DSHADE_GOURAUD FAILED"},
+      {GPU_RS_FILLMODE, GPU_FILL_SOLID, "Main-RestoreDeviceObjects() - D3DRS_FILLMODE,\tD3DFILL_SOLID FAILED"},
+      {GPU_RS_SPECULARENABLE, 0, "Main-RestoreDeviceObjects() - D3DRS_SPECULARENABLE,\tFALSE FAILED"},
+  };
+  for (const State &st : states) {
+    if (Gpu_Failed(device->Set_Render_State(st.state, st.value))) {
+      D3DError_Log.Error_Printf("%s", st.text);
+      return GPU_E_FAIL;
+    }
+  }
+  device->Set_Texture_Stage_State(0, GPU_TSS_COLOROP, GPU_TOP_MODULATE);
+  device->Set_Texture_Stage_State(0, GPU_TSS_COLORARG1, GPU_TA_TEXTURE);
+  device->Set_Texture_Stage_State(0, GPU_TSS_COLORARG2, GPU_TA_DIFFUSE);
+  device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1);
+  device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAARG1, GPU_TA_TEXTURE);
+  device->Set_Sampler_State(0, GPU_SAMP_MINFILTER, GPU_TEXF_LINEAR);
+  device->Set_Sampler_State(0, GPU_SAMP_MAGFILTER, GPU_TEXF_LINEAR);
+  device->Set_Sampler_State(0, GPU_SAMP_MIPFILTER, GPU_TEXF_NONE);
+  device->Set_Sampler_State(0, GPU_SAMP_ADDRESSU, GPU_TADDRESS_CLAMP);
+  device->Set_Sampler_State(0, GPU_SAMP_ADDRESSV, GPU_TADDRESS_CLAMP);
+  return GPU_OK;
+}
+
+void Main::Set_Fog_Range() {
+  Settings_Record &s = D3DSettings.record;
+  D3DGlobals.far_plane = s.render_distance;
+  D3DGlobals.near_plane = s.render_distance * 0.5f;
+  float fog_start = D3DGlobals.near_plane, fog_end = D3DGlobals.far_plane;
+  std::uint32_t start_bits, end_bits;
+  std::memcpy(&start_bits, &fog_start, 4);
+  std::memcpy(&end_bits, &fog_end, 4);
+  device->Set_Render_State(GPU_RS_FOGCOLOR, 0);
+  device->Set_Render_State(GPU_RS_RANGEFOGENABLE, 0);
+  device->Set_Render_State(GPU_RS_FOGTABLEMODE, GPU_FOG_NONE);
+  device->Set_Render_State(GPU_RS_FOGVERTEXMODE, GPU_FOG_LINEAR);
+  device->Set_Render_State(GPU_RS_FOGSTART, start_bits);
+  device->Set_Render_State(GPU_RS_FOGEND, end_bits);
+}
+
+GPU_RESULT Main::RestoreDeviceObjects() {
+  const Gpu_Caps &c = device->Get_Caps();
+  D3DLights.Set_Limit(c.max_active_lights);
+  D3DGlobals.multisample_2x = c.max_multisample >= 2 ? 1 : 0;
+
+  Note_Display_Format();
 
   if (font && font->texture && Gpu_Failed(font->RestoreDeviceObjects())) {
     D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - m_pFont->RestoreDeviceObjects FAILED");
@@ -375,50 +431,10 @@ GPU_RESULT Main::RestoreDeviceObjects() {
     return GPU_E_FAIL;
   }
 
-  struct State {
-    Gpu_Render_State state;
-    std::uint32_t value;
-    const char *text;
-  };
-  const State states[] = {
-      {GPU_RS_DITHERENABLE, 1, "Main-RestoreDeviceObjects() - D3DRS_DITHERENABLE,\tTRUE FAILED"},
-      {GPU_RS_ZENABLE, 1, "Main-RestoreDeviceObjects() - D3DRS_ZENABLE,\tTRUE FAILED"},
-      {GPU_RS_NORMALIZENORMALS, 1, "Main-RestoreDeviceObjects() - D3DRS_NORMALIZENORMALS,\tTRUE FAILED"},
-      {GPU_RS_CULLMODE, GPU_CULL_CCW, "Main-RestoreDeviceObjects() - D3DRS_CULLMODE,\tD3DCULL_CCW FAILED"},
-      {GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD, "Main-RestoreDeviceObjects() - D3DRS_SHADEMODE,\tD3DSHADE_GOURAUD FAILED"},
-      {GPU_RS_FILLMODE, GPU_FILL_SOLID, "Main-RestoreDeviceObjects() - D3DRS_FILLMODE,\tD3DFILL_SOLID FAILED"},
-      {GPU_RS_SPECULARENABLE, 0, "Main-RestoreDeviceObjects() - D3DRS_SPECULARENABLE,\tFALSE FAILED"},
-  };
-  for (const State &st : states) {
-    if (Gpu_Failed(device->Set_Render_State(st.state, st.value))) {
-      D3DError_Log.Error_Printf("%s", st.text);
-      return GPU_E_FAIL;
-    }
-  }
-  device->Set_Texture_Stage_State(0, GPU_TSS_COLOROP, GPU_TOP_MODULATE);
-  device->Set_Texture_Stage_State(0, GPU_TSS_COLORARG1, GPU_TA_TEXTURE);
-  device->Set_Texture_Stage_State(0, GPU_TSS_COLORARG2, GPU_TA_DIFFUSE);
-  device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1);
-  device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAARG1, GPU_TA_TEXTURE);
-  device->Set_Sampler_State(0, GPU_SAMP_MINFILTER, GPU_TEXF_LINEAR);
-  device->Set_Sampler_State(0, GPU_SAMP_MAGFILTER, GPU_TEXF_LINEAR);
-  device->Set_Sampler_State(0, GPU_SAMP_MIPFILTER, GPU_TEXF_NONE);
-  device->Set_Sampler_State(0, GPU_SAMP_ADDRESSU, GPU_TADDRESS_CLAMP);
-  device->Set_Sampler_State(0, GPU_SAMP_ADDRESSV, GPU_TADDRESS_CLAMP);
+  if (Gpu_Failed(Set_Default_Render_States())) return GPU_E_FAIL;
 
   Settings_Record &s = D3DSettings.record;
-  D3DGlobals.far_plane = s.render_distance;
-  D3DGlobals.near_plane = s.render_distance * 0.5f;
-  float fog_start = D3DGlobals.near_plane, fog_end = D3DGlobals.far_plane;
-  std::uint32_t start_bits, end_bits;
-  std::memcpy(&start_bits, &fog_start, 4);
-  std::memcpy(&end_bits, &fog_end, 4);
-  device->Set_Render_State(GPU_RS_FOGCOLOR, 0);
-  device->Set_Render_State(GPU_RS_RANGEFOGENABLE, 0);
-  device->Set_Render_State(GPU_RS_FOGTABLEMODE, GPU_FOG_NONE);
-  device->Set_Render_State(GPU_RS_FOGVERTEXMODE, GPU_FOG_LINEAR);
-  device->Set_Render_State(GPU_RS_FOGSTART, start_bits);
-  device->Set_Render_State(GPU_RS_FOGEND, end_bits);
+  Set_Fog_Range();
 
   if (!D3DLights.On_Window_Resize(device)) {
     D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DLights.On_Window_Resize FAILED");

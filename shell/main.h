@@ -47,6 +47,12 @@ public:
   // recorded input stream plays the same game again. Never set by the program itself.
   bool fixed_seed = false;
   unsigned seed = 0;
+
+private:
+  // RestoreDeviceObjects' steps.
+  void Note_Display_Format();
+  GPU_RESULT Set_Default_Render_States();
+  void Set_Fog_Range();
 };
 
 extern Main *g_main;

@@ -394,6 +394,173 @@ void Menu::Game_Folder_Chosen(const std::string &path) {
   finish();
 }
 
+int Menu::Toggle_Music(bool sound) {
+  Settings_Record &s = D3DSettings.record;
+  Globals &g = D3DGlobals;
+  if (!sound || !g.gate_music) return 1;
+  g.gate_music = 0;
+  s.music_on = !s.music_on;
+  if (s.music_on) {
+    if (!Message(134, "MENU_SETTINGS_MUSIC - D3DControls.Display_Generic_Message FAILED")) return 0;
+    if (s.custom_music) D3DMusic.Pause(false);
+  } else {
+    D3DLoops.Stop_All();
+    if (s.custom_music) D3DMusic.Pause(true);
+    if (!Message(135, "MENU_SETTINGS_MUSIC - D3DControls.Display_Generic_Message FAILED")) return 0;
+  }
+  Update_Menu_Items();
+  return 1;
+}
+
+int Menu::Import_Hiscores() {
+  Open_File_Chooser(1, false, nullptr, [this](const std::string &path) {
+    if (!D3DHiscore.Import(path.c_str(), 0)) {
+      D3DError_Log.Error_Printf("MENU_FILE_IMPORT - D3DHiscore.Import FAILED");
+      Win_Post_Close();
+      return;
+    }
+    // The imported tables show at once when the front end is idle.
+    if (!Menu_Allowed() || !D3DGlobals.gate_hiscores) return;
+    D3DGlobals.gate_hiscores = 0;
+    if (!D3DReset.Refresh_Hiscore_Display(0)) {
+      D3DError_Log.Error_Printf("MENU_FILE_IMPORT - D3DReset.Refresh_Hiscore_Display FAILED");
+      Win_Post_Close();
+    }
+  });
+  return 1;
+}
+
+int Menu::Export_Hiscores() {
+  Open_File_Chooser(1, true, nullptr, [this](const std::string &path) {
+    // A folder the player cannot write to is no reason to end the game.
+    if (!D3DHiscore.Export(path.c_str()))
+      Message_Text("EXPORT FAILED", "MENU_FILE_EXPORT - D3DHiscore.Export FAILED");
+  });
+  return 1;
+}
+
+int Menu::Open_Options() {
+  Globals &g = D3DGlobals;
+  const bool over = Game_State::Game_Over();
+  const bool attract = Game_State::Attract_Play();
+  if (g.gate_options && !over) {
+    if (attract && Menu_Allowed()) {
+      D3DReset.Clear_Intro();
+      if (!D3DOptions.Open(0.0f)) D3DError_Log.Error_Printf("MENU_SETTINGS_OPTIONS - D3DOptions.Open FAILED");
+    } else if (!attract && !D3DOptions.open && !D3DHiscore.name_entry_active && !D3DOptions.Is_Capturing_Key()) {
+      if (!D3DOptions.Open(0.0f)) D3DError_Log.Error_Printf("MENU_SETTINGS_OPTIONS - D3DOptions.Open FAILED");
+    }
+  }
+  g.gate_options = 0;
+  return 1;
+}
+
+int Menu::Post_Score() {
+  if (!Menu_Allowed()) return 1;
+  if (!D3DHiscore.Post_Top_Score()) {
+    D3DError_Log.Error_Printf("MENU_FILE_WORLD - D3DHiscore.Post_Top_Score FAILED");
+    Win_Post_Close();
+    return 0;
+  }
+  // The world table takes the posted score in through the month file and then shows.
+  if (D3DHiscore.world_table_step == -1) D3DHiscore.world_table_step = 0;
+  return 1;
+}
+
+int Menu::Select_Music() {
+  Settings_Record &s = D3DSettings.record;
+  Open_File_Chooser(4, false, s.music_folder, [this](const std::string &path) {
+    Settings_Record &r = D3DSettings.record;
+    std::string folder = std::filesystem::path(path).parent_path().string() + "/";
+    if (folder.size() >= sizeof r.music_folder) {
+      Message_Text("FOLDER NAME TOO LONG", "MENU_FILE_SELECT_MP3 - Display_Generic_Message FAILED");
+      return;
+    }
+    std::snprintf(r.music_folder, sizeof r.music_folder, "%s", folder.c_str());
+    r.music_on = 1;
+    r.custom_music = 1;
+    Update_Menu_Items();
+    // A new folder means a new playlist; the ambience gives way to it.
+    D3DLoops.Stop_All();
+    D3DMusic.Cleanup();
+    // A folder whose music will not play is no reason to end the game.
+    if (!D3DMusic.Shuffle_And_Play()) {
+      D3DError_Log.Error_Printf("MENU_FILE_SELECT_MP3 - D3DMusic.Shuffle_And_Play FAILED");
+      r.music_on = 0;
+      Message_Text("MUSIC LOADING ERROR", "MENU_FILE_SELECT_MP3 - Display_Generic_Message FAILED");
+    }
+  });
+  return 1;
+}
+
+int Menu::Shuffle_Music(bool sound) {
+  Settings_Record &s = D3DSettings.record;
+  Globals &g = D3DGlobals;
+  if (!sound || !s.custom_music || !g.gate_shuffle) return 1;
+  g.gate_shuffle = 0;
+  if (!D3DMusic.Stop()) {
+    D3DError_Log.Error_Printf("MENU_SETTINGS_SHUFFLE - D3DMusic.Stop FAILED");
+    return 0;
+  }
+  if (!D3DMusic.Display_Current_Track(false)) {
+    D3DError_Log.Error_Printf("MENU_SETTINGS_SHUFFLE - Display_Current_Track FAILED");
+    return 0;
+  }
+  return 1;
+}
+
+int Menu::Toggle_Custom_Music(bool sound) {
+  Settings_Record &s = D3DSettings.record;
+  Globals &g = D3DGlobals;
+  if (!sound || !g.gate_custom_music) return 1;
+  g.gate_custom_music = 0;
+  s.custom_music = !s.custom_music;
+  if (s.custom_music) {
+    D3DLoops.Stop_All();
+    s.music_on = 1;
+  } else {
+    D3DMusic.Stop();
+  }
+  Update_Menu_Items();
+  return 1;
+}
+
+int Menu::Pause_Game() {
+  if (!D3DPause.Request_Pause()) {
+    D3DError_Log.Error_Printf("Main::MENU_SETTINGS_PAUSE - D3DPause.Request_Pause FAILED");
+    Win_Post_Close();
+    return 0;
+  }
+  return 1;
+}
+
+int Menu::Restore_Default_Settings() {
+  Globals &g = D3DGlobals;
+  if (D3DHiscore.name_entry_active) return 1;
+  if (!D3DSettings.Default(0)) {
+    D3DError_Log.Error_Printf("MENU_SETTINGS_DEFAULT:D3DSettings.Default FAILED");
+    Win_Post_Close();
+    return 0;
+  }
+  Update_Menu_Items();
+  Refill_Stars();
+  g.reset_pending = 1;
+  return 1;
+}
+
+int Menu::Start_Credits() {
+  Globals &g = D3DGlobals;
+  if (Menu_Allowed() && g.gate_credits) {
+    g.gate_credits = 0;
+    if (!D3DReset.Clear_Intro() || !D3DCredits.Start(0.0)) {
+      D3DError_Log.Error_Printf("MENU_CREDITS - D3DCredits.Start FAILED");
+      Win_Post_Close();
+      return 0;
+    }
+  }
+  return 1;
+}
+
 int Menu::Command(int id, bool &pass_on) {
   pass_on = true;
   Settings_Record &s = D3DSettings.record;
@@ -411,20 +578,7 @@ int Menu::Command(int id, bool &pass_on) {
     else
       pass_on = false;
     return 1;
-  case IDM_MUSIC:
-    if (!sound || !g.gate_music) return 1;
-    g.gate_music = 0;
-    s.music_on = !s.music_on;
-    if (s.music_on) {
-      if (!Message(134, "MENU_SETTINGS_MUSIC - D3DControls.Display_Generic_Message FAILED")) return 0;
-      if (s.custom_music) D3DMusic.Pause(false);
-    } else {
-      D3DLoops.Stop_All();
-      if (s.custom_music) D3DMusic.Pause(true);
-      if (!Message(135, "MENU_SETTINGS_MUSIC - D3DControls.Display_Generic_Message FAILED")) return 0;
-    }
-    Update_Menu_Items();
-    return 1;
+  case IDM_MUSIC: return Toggle_Music(sound);
   case IDM_ABOUT:
     dialog = ABOUT;
     dialog_requested_ = true;
@@ -439,43 +593,9 @@ int Menu::Command(int id, bool &pass_on) {
     dialog = NAME;
     dialog_requested_ = true;
     return 1;
-  case IDM_IMPORT_HISCORES:
-    Open_File_Chooser(1, false, nullptr, [this](const std::string &path) {
-      if (!D3DHiscore.Import(path.c_str(), 0)) {
-        D3DError_Log.Error_Printf("MENU_FILE_IMPORT - D3DHiscore.Import FAILED");
-        Win_Post_Close();
-        return;
-      }
-      // The imported tables show at once when the front end is idle.
-      if (!Menu_Allowed() || !D3DGlobals.gate_hiscores) return;
-      D3DGlobals.gate_hiscores = 0;
-      if (!D3DReset.Refresh_Hiscore_Display(0)) {
-        D3DError_Log.Error_Printf("MENU_FILE_IMPORT - D3DReset.Refresh_Hiscore_Display FAILED");
-        Win_Post_Close();
-      }
-    });
-    return 1;
-  case IDM_EXPORT_HISCORES:
-    Open_File_Chooser(1, true, nullptr, [this](const std::string &path) {
-      // A folder the player cannot write to is no reason to end the game.
-      if (!D3DHiscore.Export(path.c_str()))
-        Message_Text("EXPORT FAILED", "MENU_FILE_EXPORT - D3DHiscore.Export FAILED");
-    });
-    return 1;
-  case IDM_OPTIONS: {
-    const bool over = Game_State::Game_Over();
-    const bool attract = Game_State::Attract_Play();
-    if (g.gate_options && !over) {
-      if (attract && Menu_Allowed()) {
-        D3DReset.Clear_Intro();
-        if (!D3DOptions.Open(0.0f)) D3DError_Log.Error_Printf("MENU_SETTINGS_OPTIONS - D3DOptions.Open FAILED");
-      } else if (!attract && !D3DOptions.open && !D3DHiscore.name_entry_active && !D3DOptions.Is_Capturing_Key()) {
-        if (!D3DOptions.Open(0.0f)) D3DError_Log.Error_Printf("MENU_SETTINGS_OPTIONS - D3DOptions.Open FAILED");
-      }
-    }
-    g.gate_options = 0;
-    return 1;
-  }
+  case IDM_IMPORT_HISCORES: return Import_Hiscores();
+  case IDM_EXPORT_HISCORES: return Export_Hiscores();
+  case IDM_OPTIONS: return Open_Options();
   case IDM_SHADOWS_ITEM:
   case IDM_SHADOWS:
     if (!g.gate_shadows) return 1;
@@ -489,16 +609,7 @@ int Menu::Command(int id, bool &pass_on) {
     return Message(D3DMesh.Unpack() ? 140 : 141, "MENU_ADVANCED_UNPACK - D3DControls.Display_Generic_Message FAILED");
   case IDM_PACK_MESH:
     return Message(D3DMesh.Save(true) ? 138 : 139, "MENU_ADVANCED_PACK - D3DControls.Display_Generic_Message FAILED");
-  case IDM_POST_SCORE:
-    if (!Menu_Allowed()) return 1;
-    if (!D3DHiscore.Post_Top_Score()) {
-      D3DError_Log.Error_Printf("MENU_FILE_WORLD - D3DHiscore.Post_Top_Score FAILED");
-      Win_Post_Close();
-      return 0;
-    }
-    // The world table takes the posted score in through the month file and then shows.
-    if (D3DHiscore.world_table_step == -1) D3DHiscore.world_table_step = 0;
-    return 1;
+  case IDM_POST_SCORE: return Post_Score();
   case IDM_MOUSE_CONTROL:
     s.mouse_control = !s.mouse_control;
     Update_Menu_Items();
@@ -513,75 +624,15 @@ int Menu::Command(int id, bool &pass_on) {
     s.shiny_ship = !s.shiny_ship;
     Update_Menu_Items();
     return 1;
-  case IDM_SELECT_MUSIC:
-    Open_File_Chooser(4, false, s.music_folder, [this](const std::string &path) {
-      Settings_Record &r = D3DSettings.record;
-      std::string folder = std::filesystem::path(path).parent_path().string() + "/";
-      if (folder.size() >= sizeof r.music_folder) {
-        Message_Text("FOLDER NAME TOO LONG", "MENU_FILE_SELECT_MP3 - Display_Generic_Message FAILED");
-        return;
-      }
-      std::snprintf(r.music_folder, sizeof r.music_folder, "%s", folder.c_str());
-      r.music_on = 1;
-      r.custom_music = 1;
-      Update_Menu_Items();
-      // A new folder means a new playlist; the ambience gives way to it.
-      D3DLoops.Stop_All();
-      D3DMusic.Cleanup();
-      // A folder whose music will not play is no reason to end the game.
-      if (!D3DMusic.Shuffle_And_Play()) {
-        D3DError_Log.Error_Printf("MENU_FILE_SELECT_MP3 - D3DMusic.Shuffle_And_Play FAILED");
-        r.music_on = 0;
-        Message_Text("MUSIC LOADING ERROR", "MENU_FILE_SELECT_MP3 - Display_Generic_Message FAILED");
-      }
-    });
-    return 1;
-  case IDM_SHUFFLE_MUSIC:
-    if (!sound || !s.custom_music || !g.gate_shuffle) return 1;
-    g.gate_shuffle = 0;
-    if (!D3DMusic.Stop()) {
-      D3DError_Log.Error_Printf("MENU_SETTINGS_SHUFFLE - D3DMusic.Stop FAILED");
-      return 0;
-    }
-    if (!D3DMusic.Display_Current_Track(false)) {
-      D3DError_Log.Error_Printf("MENU_SETTINGS_SHUFFLE - Display_Current_Track FAILED");
-      return 0;
-    }
-    return 1;
+  case IDM_SELECT_MUSIC: return Select_Music();
+  case IDM_SHUFFLE_MUSIC: return Shuffle_Music(sound);
   case IDM_CURRENT_TRACK:
     if (!sound || !s.custom_music || !g.gate_current_track) return 1;
     g.gate_current_track = 0;
     return D3DMusic.Display_Current_Track(false);
-  case IDM_CUSTOM_MUSIC:
-    if (!sound || !g.gate_custom_music) return 1;
-    g.gate_custom_music = 0;
-    s.custom_music = !s.custom_music;
-    if (s.custom_music) {
-      D3DLoops.Stop_All();
-      s.music_on = 1;
-    } else {
-      D3DMusic.Stop();
-    }
-    Update_Menu_Items();
-    return 1;
-  case IDM_PAUSE:
-    if (!D3DPause.Request_Pause()) {
-      D3DError_Log.Error_Printf("Main::MENU_SETTINGS_PAUSE - D3DPause.Request_Pause FAILED");
-      Win_Post_Close();
-      return 0;
-    }
-    return 1;
-  case IDM_DEFAULT_SETTINGS:
-    if (D3DHiscore.name_entry_active) return 1;
-    if (!D3DSettings.Default(0)) {
-      D3DError_Log.Error_Printf("MENU_SETTINGS_DEFAULT:D3DSettings.Default FAILED");
-      Win_Post_Close();
-      return 0;
-    }
-    Update_Menu_Items();
-    Refill_Stars();
-    g.reset_pending = 1;
-    return 1;
+  case IDM_CUSTOM_MUSIC: return Toggle_Custom_Music(sound);
+  case IDM_PAUSE: return Pause_Game();
+  case IDM_DEFAULT_SETTINGS: return Restore_Default_Settings();
   case IDM_SHOW_HISCORES: return Show_Hiscore_Tail();
   case IDM_SHOW_SCORE:
     if (!g.gate_score) return 1;
@@ -591,16 +642,7 @@ int Menu::Command(int id, bool &pass_on) {
       return 0;
     Update_Menu_Items();
     return 1;
-  case IDM_CREDITS:
-    if (Menu_Allowed() && g.gate_credits) {
-      g.gate_credits = 0;
-      if (!D3DReset.Clear_Intro() || !D3DCredits.Start(0.0)) {
-        D3DError_Log.Error_Printf("MENU_CREDITS - D3DCredits.Start FAILED");
-        Win_Post_Close();
-        return 0;
-      }
-    }
-    return 1;
+  case IDM_CREDITS: return Start_Credits();
   default:
     if (value_dialog.Open(id)) {
       dialog = VALUE;
@@ -674,6 +716,93 @@ int Menu::Paint_About_Background() {
   return 1;
 }
 
+namespace {
+
+// The folder, the filter, the entries and the name field; returns the folder asked for, if any.
+std::string Draw_File_List(File_Chooser &f) {
+  std::string go_to;
+  Ui_Text("%s", f.folder.c_str());
+  Ui_Text("%s", kFile_Kinds[f.kind >= 0 && f.kind < 7 ? f.kind : 6].filter);
+  if (Ui_Begin_List("##files", 500.0f, 260.0f)) {
+    if (Ui_List_Entry("..", false, nullptr)) go_to = f.folder + "..";
+    for (const std::string &d : f.folders)
+      if (Ui_List_Entry((d + "/").c_str(), false, nullptr)) go_to = f.folder + d;
+    for (const std::string &file : f.files) {
+      bool activated = false;
+      if (Ui_List_Entry(file.c_str(), file == f.name, &activated)) {
+        f.name = file;
+        f.confirm_overwrite = false;
+      }
+      if (activated) f.name = file;
+    }
+  }
+  Ui_End_List();
+  char typed[260];
+  std::snprintf(typed, sizeof typed, "%s", f.name.c_str());
+  if (Ui_Input_Text("File name", typed, sizeof typed, false)) {
+  }
+  if (f.name != typed) {
+    f.name = typed;
+    f.confirm_overwrite = false;
+  }
+  if (!f.error.empty()) Ui_Text_Coloured(0xFF8080FFu, "%s", f.error.c_str());
+  return go_to;
+}
+
+} // namespace
+
+bool Menu::Draw_Name_Dialog(bool take_focus) {
+  Settings_Record &s = D3DSettings.record;
+  bool close = false;
+  Ui_Text("Current name: %s", s.default_hiscore_name);
+  bool entered = Ui_Input_Text("##name", name_dialog.typed, sizeof name_dialog.typed, take_focus);
+  Ui_Text("%s", name_dialog.hint);
+  if (Ui_Button("OK") || entered) {
+    close = name_dialog.Submit(s.default_hiscore_name, sizeof s.default_hiscore_name) != 0;
+    if (!close) dialog_refocus_ = true;
+  }
+  Ui_Same_Line();
+  if (Ui_Button("Cancel")) close = true;
+  return close;
+}
+
+bool Menu::Draw_Value_Dialog() {
+  bool close = false;
+  Ui_Text("%s", value_dialog.kind ? value_dialog.kind->title : "");
+  if (Ui_Button("<")) value_dialog.Step(-1);
+  Ui_Same_Line();
+  int v = value_dialog.value;
+  if (Ui_Slider_Int("##value", &v, value_dialog.kind->minimum, value_dialog.kind->maximum)) value_dialog.Set(v);
+  Ui_Same_Line();
+  if (Ui_Button(">")) value_dialog.Step(1);
+  if (Ui_Button("OK")) {
+    value_dialog.Ok();
+    close = true;
+  }
+  Ui_Same_Line();
+  if (Ui_Button("Cancel")) close = true;
+  Ui_Same_Line();
+  if (Ui_Button("Default")) value_dialog.Default();
+  return close;
+}
+
+bool Menu::Draw_About_Dialog() {
+  bool close = false;
+  Paint_About_Background();
+  char version[260] = "", copyright[260] = "", description[260] = "", comments[260] = "";
+  if (!R3AVuzi.Get_File_Version("Zorun.exe", 2, "040904B0", version, sizeof version) ||
+      !R3AVuzi.Get_File_Version("Zorun.exe", 4, "040904B0", copyright, sizeof copyright) ||
+      !R3AVuzi.Get_File_Version("Zorun.exe", 1, "040904B0", description, sizeof description) ||
+      !R3AVuzi.Get_File_Version("Zorun.exe", 8, "040904B0", comments, sizeof comments))
+    D3DError_Log.Error_Printf("About_Dialog_Box(): R3AVuzi.Get_File_Version FAILED");
+  Ui_Text("%s", description);
+  Ui_Text("Version %s", version);
+  if (copyright[0]) Ui_Text("%s", copyright);
+  if (comments[0]) Ui_Text("%s", comments);
+  if (Ui_Button("OK")) close = true;
+  return close;
+}
+
 void Menu::Draw_Dialogs() {
   const char *title = dialog == NAME     ? kName_Dialog_Title
                       : dialog == VALUE  ? kValue_Dialog_Title
@@ -702,66 +831,12 @@ void Menu::Draw_Dialogs() {
     return;
   }
   bool close = false;
-  Settings_Record &s = D3DSettings.record;
   switch (dialog) {
-  case NAME: {
-    Ui_Text("Current name: %s", s.default_hiscore_name);
-    bool entered = Ui_Input_Text("##name", name_dialog.typed, sizeof name_dialog.typed, take_focus);
-    Ui_Text("%s", name_dialog.hint);
-    if (Ui_Button("OK") || entered) {
-      close = name_dialog.Submit(s.default_hiscore_name, sizeof s.default_hiscore_name) != 0;
-      if (!close) dialog_refocus_ = true;
-    }
-    Ui_Same_Line();
-    if (Ui_Button("Cancel")) close = true;
-    break;
-  }
-  case VALUE: {
-    Ui_Text("%s", value_dialog.kind ? value_dialog.kind->title : "");
-    if (Ui_Button("<")) value_dialog.Step(-1);
-    Ui_Same_Line();
-    int v = value_dialog.value;
-    if (Ui_Slider_Int("##value", &v, value_dialog.kind->minimum, value_dialog.kind->maximum)) value_dialog.Set(v);
-    Ui_Same_Line();
-    if (Ui_Button(">")) value_dialog.Step(1);
-    if (Ui_Button("OK")) {
-      value_dialog.Ok();
-      close = true;
-    }
-    Ui_Same_Line();
-    if (Ui_Button("Cancel")) close = true;
-    Ui_Same_Line();
-    if (Ui_Button("Default")) value_dialog.Default();
-    break;
-  }
+  case NAME: close = Draw_Name_Dialog(take_focus); break;
+  case VALUE: close = Draw_Value_Dialog(); break;
   case FILE: {
     File_Chooser &f = file_chooser;
-    Ui_Text("%s", f.folder.c_str());
-    Ui_Text("%s", kFile_Kinds[f.kind >= 0 && f.kind < 7 ? f.kind : 6].filter);
-    std::string go_to;
-    if (Ui_Begin_List("##files", 500.0f, 260.0f)) {
-      if (Ui_List_Entry("..", false, nullptr)) go_to = f.folder + "..";
-      for (const std::string &d : f.folders)
-        if (Ui_List_Entry((d + "/").c_str(), false, nullptr)) go_to = f.folder + d;
-      for (const std::string &file : f.files) {
-        bool activated = false;
-        if (Ui_List_Entry(file.c_str(), file == f.name, &activated)) {
-          f.name = file;
-          f.confirm_overwrite = false;
-        }
-        if (activated) f.name = file;
-      }
-    }
-    Ui_End_List();
-    char typed[260];
-    std::snprintf(typed, sizeof typed, "%s", f.name.c_str());
-    if (Ui_Input_Text("File name", typed, sizeof typed, false)) {
-    }
-    if (f.name != typed) {
-      f.name = typed;
-      f.confirm_overwrite = false;
-    }
-    if (!f.error.empty()) Ui_Text_Coloured(0xFF8080FFu, "%s", f.error.c_str());
+    std::string go_to = Draw_File_List(f);
     std::string path;
     if (Ui_Button("OK") && f.Accept(path)) {
       close = true;
@@ -777,21 +852,7 @@ void Menu::Draw_Dialogs() {
     if (!go_to.empty()) f.Open_Folder(go_to);
     break;
   }
-  case ABOUT: {
-    Paint_About_Background();
-    char version[260] = "", copyright[260] = "", description[260] = "", comments[260] = "";
-    if (!R3AVuzi.Get_File_Version("Zorun.exe", 2, "040904B0", version, sizeof version) ||
-        !R3AVuzi.Get_File_Version("Zorun.exe", 4, "040904B0", copyright, sizeof copyright) ||
-        !R3AVuzi.Get_File_Version("Zorun.exe", 1, "040904B0", description, sizeof description) ||
-        !R3AVuzi.Get_File_Version("Zorun.exe", 8, "040904B0", comments, sizeof comments))
-      D3DError_Log.Error_Printf("About_Dialog_Box(): R3AVuzi.Get_File_Version FAILED");
-    Ui_Text("%s", description);
-    Ui_Text("Version %s", version);
-    if (copyright[0]) Ui_Text("%s", copyright);
-    if (comments[0]) Ui_Text("%s", comments);
-    if (Ui_Button("OK")) close = true;
-    break;
-  }
+  case ABOUT: close = Draw_About_Dialog(); break;
   case NOTICE:
     Ui_Text("%s", notice_title.c_str());
     Ui_Text("%s", notice_text.c_str());

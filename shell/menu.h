@@ -143,9 +143,25 @@ private:
   int Message_Text(const char *text, const char *failure);
   int Show_Hiscore_Tail();
   int Select_Game_Folder();
+  // Command's longer entries.
+  int Toggle_Music(bool sound);
+  int Import_Hiscores();
+  int Export_Hiscores();
+  int Open_Options();
+  int Post_Score();
+  int Select_Music();
+  int Shuffle_Music(bool sound);
+  int Toggle_Custom_Music(bool sound);
+  int Pause_Game();
+  int Restore_Default_Settings();
+  int Start_Credits();
   void Game_Folder_Chosen(const std::string &path);
   void Draw_Menu_Bar();
   void Draw_Dialogs();
+  // The bodies of the dialogs that close by a flag; true when the dialog is done.
+  bool Draw_Name_Dialog(bool take_focus);
+  bool Draw_Value_Dialog();
+  bool Draw_About_Dialog();
   // Paints the About box's picture; 0 when it cannot be had (logged once per opening).
   int Paint_About_Background();
   int pointer_y_ = -1;
