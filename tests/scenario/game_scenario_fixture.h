@@ -5,8 +5,9 @@
 #include "frontend/reset.h"
 #include "graphics/camera.h"
 #include "graphics/lights.h"
-#include "graphics/sun.h"
 #include "frontend/stats.h"
+#include "graphics/sun.h"
+#include "platform/audio.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/frame_timer.h"
@@ -39,6 +40,7 @@ inline std::vector<std::string> g_calls;
 inline long long g_now_ns = 1000000000LL;
 inline Gpu_System *Null_System() { return Gpu_Create_Null_System(&g_config, &g_calls); }
 inline long long Fake_Clock() { return g_now_ns; }
+inline std::int64_t Fake_Audio_Clock() { return g_now_ns; }
 } // namespace scenario
 
 class Game_Scenario_Test : public ::testing::Test {
@@ -52,6 +54,9 @@ protected:
     g_calls.clear();
     g_now_ns = 1000000000LL;
     Frame_Timer_Set_Clock(Fake_Clock);
+    // The silent sound system draws the next piece of a loop at random when one ends: on the wall clock
+    // that draw, and every draw after it, would move with the machine's load.
+    Audio_Set_Silent_Clock(Fake_Audio_Clock);
     D3DError_Log.Reset_State();
     ASSERT_EQ(Setup_Error_Log(), 1);
     ASSERT_TRUE(Link_Game_Data()) << "the program folder's data is needed";
@@ -85,6 +90,7 @@ protected:
     D3DInput.scripted = false;
     for (std::uint8_t &k : D3DInput.Keyboard_State) k = 0;
     Frame_Timer_Set_Clock(nullptr);
+    Audio_Set_Silent_Clock(nullptr);
     D3DGlobals.developer_keys = 0;
     D3DError_Log.Reset_State();
   }
