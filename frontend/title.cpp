@@ -69,7 +69,7 @@ int Title::Display(float frame_time) {
   const float scale = angle == kHalf_Pi ? kFull_Scale : kFull_Scale * std::sin(angle);
   // Kept round on a screen wider than tall, as the letters are.
   D3DRender.Enqueue_Sprite(1, 0.0f, kLogo_Y, 0.0f, scale, scale, 0.0f, kLogo_Grey, kLogo_Grey, kLogo_Grey,
-                           TITLE_LOGO_TEXTURE, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 1);
+                           TEXTURE_BRIMWOLD, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 1);
   // Once only: a screen chosen from the menu while the logo still shows closes the menu, and opening it
   // again would sweep that screen's text away.
   if (!menu_opened) {

@@ -1,11 +1,10 @@
 // The title: the studio's logo shown once at start-up over attract play. It grows, holds and shrinks
 // while the index menu opens beneath it.
 #pragma once
+#include "graphics/asset_ids.h"
 #include <cstdint>
 
 class Gpu_Device;
-
-constexpr int TITLE_LOGO_TEXTURE = 142;
 
 class Title {
 public:

@@ -2,6 +2,7 @@
 // (or the loose X files, after which the pack is written), with their bounding boxes.
 #pragma once
 #include "graphics/asset_names.h"
+#include "graphics/asset_ids.h"
 #include "platform/gpu.h"
 #include "platform/maths.h"
 #include "platform/mesh_loader.h"
@@ -9,9 +10,6 @@
 #include <memory>
 
 constexpr std::uint32_t MESH_MAX_VERTICES = 33000;
-constexpr int MESH_MIRROR = 132;
-constexpr int MESH_PLAYER_0 = 110;
-constexpr int MESH_PLAYER_1 = 111;
 
 // One X-file model: the model in memory (kept for collision and shadows), its device copy, and one
 // material and texture per subset.

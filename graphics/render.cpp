@@ -527,12 +527,12 @@ int Render::Mesh_Pass(Gpu_Device *device, Render_Queue queue) {
     if (reflecting && (!r.box_min || !r.box_max || !D3DMirror.Is_Visible(*r.box_min, *r.box_max))) continue;
     // A model wholly outside the view costs the rasteriser its vertices and nothing shows: left out. The
     // shiny ship draws through the sphere map, which sets its own states, and is always drawn.
-    const bool sphere_mapped = opaque && (r.texture_number == MESH_PLAYER_0 || r.texture_number == MESH_PLAYER_1) &&
-                               D3DSettings.record.shiny_ship && D3DSphereMap.ready;
+    const bool player_ship = r.texture_number == MESH_PLAYER_MESH_0 || r.texture_number == MESH_PLAYER_MESH_1;
+    const bool sphere_mapped = opaque && player_ship && D3DSettings.record.shiny_ship && D3DSphereMap.ready;
     Vec3 lo, hi;
     if (!sphere_mapped && r.mesh->Local_Bounds(lo, hi) &&
         Box_Outside_View(Mat_Multiply(*r.world, view_projection), lo, hi)) {
-      bool plain = !(r.texture_number == MESH_MIRROR && D3DMirror.present) && !r.material && !r.extended &&
+      bool plain = !(r.texture_number == MESH_MIRROR_MESH_0 && D3DMirror.present) && !r.material && !r.extended &&
                    !(r.specular_power > 0.0f);
       if (plain) r.mesh->Take_Off_Shine();
       continue;
@@ -562,15 +562,14 @@ int Render::Mesh_Pass(Gpu_Device *device, Render_Queue queue) {
 
     const char *what = nullptr;
     GPU_RESULT result = GPU_OK;
-    if (r.texture_number == MESH_MIRROR && D3DMirror.present) {
+    if (r.texture_number == MESH_MIRROR_MESH_0 && D3DMirror.present) {
       // The mirror is never drawn into its own reflection.
       if (!reflecting) {
         result = r.mesh->Render_Texture(device, r.material, D3DMirror.shown ? D3DMirror.mirror_texture : nullptr, true,
                                         true);
         what = "Render_Texture";
       }
-    } else if (opaque && (r.texture_number == MESH_PLAYER_0 || r.texture_number == MESH_PLAYER_1) &&
-               D3DSettings.record.shiny_ship && D3DSphereMap.ready) {
+    } else if (sphere_mapped) {
       if (!D3DSphereMap.Render(device, r.world)) {
         D3DError_Log.Error_Printf("%s - D3DSphereMap.Render FAILED", pass);
         return 0;

@@ -83,7 +83,7 @@ int SphereMap::RestoreDeviceObjects(Gpu_Device *device) {
     ready = 0;
     return 1;
   }
-  if (effect) effect->Set_Texture(D3DTexture.Get_Texture(SPHERE_MAP_TEXTURE));
+  if (effect) effect->Set_Texture(D3DTexture.Get_Texture(TEXTURE_SPHERE_MAP));
   return 1;
 }
 
@@ -114,7 +114,7 @@ int SphereMap::Render(Gpu_Device *device, const Gpu_Matrix *world_matrix) {
   effect->Set_Matrix("matWorld", world);
   effect->Set_Matrix("matViewProject", view_project);
   effect->Set_Vector("vecPosition", inverse.m[3][0], inverse.m[3][1], inverse.m[3][2], 1.0f);
-  effect->Set_Texture(D3DTexture.Get_Texture(SPHERE_MAP_TEXTURE));
+  effect->Set_Texture(D3DTexture.Get_Texture(TEXTURE_SPHERE_MAP));
   device->Set_FVF(GPU_FVF_XYZ | GPU_FVF_NORMAL);
   device->Begin_Effect(effect);
   const GPU_RESULT drawn = shiny_ship->Render(device, true, false);

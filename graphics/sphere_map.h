@@ -2,13 +2,12 @@
 // of the ship model through an effect whose vertex program turns the view direction reflected about
 // each normal into sphere-map texture coordinates on "Textures\sphere_map.bmp".
 #pragma once
+#include "graphics/asset_ids.h"
 #include "platform/gpu.h"
 
 #include <cstdint>
 
 class CD3DFile_Mesh;
-
-constexpr int SPHERE_MAP_TEXTURE = 153;
 
 class SphereMap {
 public:

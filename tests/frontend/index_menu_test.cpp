@@ -273,7 +273,7 @@ protected:
   static const Render_Record *Logo() {
     for (int i = 0; i < D3DRender.counts[QUEUE_TRANSFORMED]; ++i) {
       const Render_Record &r = D3DRender.queues[QUEUE_TRANSFORMED][i];
-      if (r.texture_number == TITLE_LOGO_TEXTURE) return &r;
+      if (r.texture_number == TEXTURE_BRIMWOLD) return &r;
     }
     return nullptr;
   }

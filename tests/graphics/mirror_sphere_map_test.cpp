@@ -257,7 +257,7 @@ TEST_F(Mirror_Sphere_Image, TheChromeShipChangesWithTheDirectionItIsSeenFrom) {
   std::filesystem::copy_file(std::string(ZORUN_GAME_DIR) + "/Meshes/PLAYER_MESH_1.X", "meshes/player_mesh_1.x");
   const std::string picture = Read_File(std::string(ZORUN_GAME_DIR) + "/Textures/sphere_map.bmp");
   ASSERT_FALSE(picture.empty());
-  ASSERT_EQ(Create_Texture_From_Memory(d, picture.data(), picture.size(), &D3DTexture.textures[SPHERE_MAP_TEXTURE]),
+  ASSERT_EQ(Create_Texture_From_Memory(d, picture.data(), picture.size(), &D3DTexture.textures[TEXTURE_SPHERE_MAP]),
             GPU_OK);
   ASSERT_EQ(D3DSphereMap.One_Time_Init(), 1);
   D3DSphereMap.vertex_shader_ok = 1;

@@ -235,8 +235,8 @@ TEST_F(Render_Passes, MeshDrawsFollowTheRecord) {
   Gpu_Material material{};
   material.diffuse.a = 1.0f;
   D3DRender.Clear_Queues();
-  D3DRender.Enqueue_Mesh_Material(MESH_MIRROR, &mesh_, &world_, 0, 0, 0, &lo_, &hi_, 0, &material, 0, 0, 1, nullptr, 75,
-                                  130);
+  D3DRender.Enqueue_Mesh_Material(MESH_MIRROR_MESH_0, &mesh_, &world_, 0, 0, 0, &lo_, &hi_, 0, &material, 0, 0, 1,
+                                  nullptr, 75, 130);
   EXPECT_EQ(Run().size(), 1u);
   calls_.clear();
   EXPECT_EQ(D3DRender.Render_Reflected(device_.get()), 1);
