@@ -29,7 +29,6 @@ Mines D3DMines;
 
 namespace {
 
-constexpr int kKind_Bomb = 65;
 constexpr float kPi = 3.14159265f;
 
 // The C library's rand() may run far past 32767: each draw is cut to 15 bits so the offset stays in -1..1.
@@ -202,7 +201,7 @@ int Mines::Bullet_Collision(Mine_Record &m) {
     const Bullet_Record &b = *shot;
     // A shot ended by an earlier one's burst has gone.
     if (!b.active) continue;
-    if (b.kind == kKind_Bomb &&
+    if (b.kind == BULLET_BOMB &&
         !D3DBullets.Geometric_Bullet(0, 20, b.owner, 0, 0.3f, b.position, 1.0f))
       return Fail("D3DMines.Collision D3DBullets.Geometric_Bullet FAILED");
     const bool was_whole = m.health > 0;

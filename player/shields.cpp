@@ -24,8 +24,6 @@ Shields D3DShields;
 
 namespace {
 
-constexpr int kKind_Shield_Shot = 9;
-
 float Distance_Squared(const Vec3 &a, const Vec3 &b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return dx * dx + dy * dy + dz * dz;
@@ -131,7 +129,7 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
       if (!b->active) continue;
       b->active = 0;
       hit = true;
-      if (!D3DBullets.Spawn(kKind_Shield_Shot, id, hit_colour_index[id], 1.0f, 1.0f, from, out))
+      if (!D3DBullets.Spawn(BULLET_SHIELD, id, hit_colour_index[id], 1.0f, 1.0f, from, out))
         return Fail("Shields::Collision - Bullet.Spawn FAILED");
     }
   }

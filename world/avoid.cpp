@@ -15,10 +15,6 @@ Avoid D3DAvoid;
 
 namespace {
 
-constexpr int kClearing_Shot = 14;
-constexpr int kMine_Shot = 1;
-constexpr int kAlien_Missile_Sound = 7;
-constexpr int kDrone_Shot_Sound = 2;
 constexpr int kStandard_Weapon = 850;
 constexpr int kCrowded_Sky = 20; // asteroids beyond which even attackers clear a way
 constexpr float kDamping = 0.8333333f;
@@ -34,7 +30,7 @@ bool Wide_Eyed(const Alien_Record &a) { return a.behaviour == 0 || a.behaviour =
 int Clearing_Shot(Alien_Record &a, float factor) {
   const Vec3 &p = a.position;
   const Vec3 h = D3DBullets.Heading_To_Target(p.x, p.y, p.z);
-  if (!D3DBullets.Spawn(kClearing_Shot, a.id, 0, 0.5f, 1.0f, p, {h.x * factor, h.y * factor, h.z * factor}))
+  if (!D3DBullets.Spawn(BULLET_ASTEROID_SEEKER, a.id, 0, 0.5f, 1.0f, p, {h.x * factor, h.y * factor, h.z * factor}))
     return Fail("Avoid::Dodge_Asteroids - D3DBullets.Spawn FAILED");
   a.dodge_shots -= 1;
   a.dodge_cooldown = 1.0f;
@@ -150,16 +146,16 @@ int Avoid::Dodge_Asteroids(Alien_Record &a) {
   if (threats & (1u << kQuarter_Of[direction])) {
     if (asteroid_threat && a.behaviour != ALIEN_PARKED && a.dodge_cooldown <= 0.0f && a.dodge_shots > 0) {
       if (!Clearing_Shot(a, 0.04f)) return 0;
-      if (!D3DSfx.Play(kAlien_Missile_Sound, false, -2.0f, -2.0f)) return Fail("Avoid::Dodge_Asteroids - D3DSfx.Play FAILED");
+      if (!D3DSfx.Play(SFX_ALIEN_MISSILE, false, -2.0f, -2.0f)) return Fail("Avoid::Dodge_Asteroids - D3DSfx.Play FAILED");
     }
     // Once a quarter second: a shot every frame would flood the bullets.
     if (mine_threat && mine_found && a.dodge_cooldown <= 0.0f) {
       a.dodge_cooldown = 0.25f;
-      if (!D3DSfx.Play(kDrone_Shot_Sound, false, -2.0f, -2.0f)) return Fail("Avoid::Dodge_Asteroids - D3DSfx.Play FAILED");
+      if (!D3DSfx.Play(SFX_ALIEN_DRONE_SHOT, false, -2.0f, -2.0f)) return Fail("Avoid::Dodge_Asteroids - D3DSfx.Play FAILED");
       Vec3 v = Vec3_Subtract(nearest_mine, a.position);
       R3AVuzi.Normalise_Max_Component(v.x, v.y, v.z);
       const Vec3 &p = a.position;
-      if (!D3DBullets.Spawn(kMine_Shot, a.id, 100, 0.5f, 1.0f, p, {v.x * 0.3f, v.y * 0.3f, v.z * 0.3f}))
+      if (!D3DBullets.Spawn(BULLET_FLAME, a.id, 100, 0.5f, 1.0f, p, {v.x * 0.3f, v.y * 0.3f, v.z * 0.3f}))
         return Fail("Avoid::Dodge_Asteroids - D3DBullets.Spawn FAILED");
     }
   }
