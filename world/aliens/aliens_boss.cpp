@@ -34,14 +34,12 @@ constexpr int kBoss_Drops = 10;
 constexpr float kBoss_Attack_Range = 600.0f;
 constexpr int kBoss_Tail_Effect = 10;
 constexpr int kBoss_Accessory = 5;
-constexpr int kBoss_Sound = 36;
 // A boss fight ends: a boss that has fought this long, or has been out of sight this long, breaks off.
 constexpr float kBoss_Fight_Limit = 150.0f;
 constexpr float kBoss_Unseen_Limit = 20.0f;
 
 constexpr float kMamba_Scale = 0.0497f;
 constexpr float kMamba_Speed = 35.0f;
-constexpr int kMamba_Sound = 38;
 constexpr float kMamba_Contact = 1.48f;
 constexpr int kMamba_Prize_Every = 25;
 constexpr float kLow_Power = 0.5f;
@@ -112,7 +110,7 @@ int Aliens::Spawn_Boss(int type, float x, float y, float z, float sx, float sy, 
     return Fail("Aliens::Spawn_Boss - Spawn From Map FAILED");
   D3DError_Log.Log_Printf("Aliens::Spawn_Boss - a boss arrives at %.1f, %.1f, %.1f with energy %.0f (level time %.1f s)",
                           x, y, z, boss->energy, D3DStats.elapsed);
-  if (!D3DSfx.Play(kBoss_Sound, x, y, z)) return Fail("Aliens::Spawn_Boss  - D3DSfx.Play() FAILED");
+  if (!D3DSfx.Play(SFX_LINEAR_CHILD, x, y, z)) return Fail("Aliens::Spawn_Boss  - D3DSfx.Play() FAILED");
   return 1;
 }
 
@@ -252,7 +250,7 @@ int Aliens::Spawn_Black_Mamba(int target, const Vec3 &position, const Vec3 &dire
   }
   D3DError_Log.Log_Printf("Aliens::Spawn_Black_Mamba - a Black Mamba raid at %.1f, %.1f heading %s", position.x,
                           position.y, direction.y >= 0.0f ? "up" : "down");
-  if (!D3DCamera.overhead && !fly_in && !D3DSfx.Play(kMamba_Sound, false, -2.0f, -2.0f))
+  if (!D3DCamera.overhead && !fly_in && !D3DSfx.Play(SFX_MAMBA_ALERT, false, -2.0f, -2.0f))
     return Fail("Spawn_Black_Mamba D3DSfx.Play FAILED");
   return 1;
 }
