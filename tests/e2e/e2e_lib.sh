@@ -1,7 +1,8 @@
 # Shared by the end-to-end scripts: a private copy of the program folder, an Xvfb display with Mesa's
 # software OpenGL, the game started and waited for, and the clean-exit check.
-# Source it with the program's path in $1 and E2E_NAME set; it defines fail, start_game and
-# expect_clean_exit, press and wait_for_log, and the variables work, log, game_pid and window.
+# Source it with the program's path in $1 and E2E_NAME set; it defines fail, start_game,
+# expect_clean_exit and quit, press and wait_for_log, start_real_game and jump_to_level, and the variables
+# work, log, game_pid and window.
 set -u
 program="$1"
 work="$(mktemp -d /tmp/zorun-e2e.XXXXXX)"
@@ -41,14 +42,57 @@ start_game() {
 # One key: held long enough for a frame to see it, released before the next.
 press() { xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; sleep 0.4; }
 
-# Waits up to 15 s for a line in the log.
+# Waits up to 15 s (or $2 seconds) for a line in the log.
 wait_for_log() {
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 $((${2:-15} * 10))); do
     grep -q "$1" "$log" 2>/dev/null && return 0
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for: $1"
     sleep 0.1
   done
   fail "the log never showed: $1"
+}
+
+# Shift+Esc quits; the program must end cleanly.
+quit() {
+  xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
+  expect_clean_exit "Shift+Esc"
+}
+
+# A real game at level 13, with the developer keys' marker file in place: the first game of a fresh
+# install is the training level, so a first short game takes it out of the way.
+start_real_game() {
+  touch "$work/game/Settings.BAK.dat"
+  start_game
+  xdotool windowfocus "$window" 2>/dev/null
+  wait_for_log "Enter Index::Main"
+  sleep 1
+  press Return
+  wait_for_log "NEW GAME level"
+  sleep 1
+  quit
+  mv "$log" "$work/first_log.txt"
+  start_game
+  xdotool windowfocus "$window" 2>/dev/null
+  wait_for_log "Enter Index::Main"
+  sleep 1
+  press Return
+  wait_for_log "NEW GAME level 13"
+  sleep 2
+}
+
+# Keypad + and - move a level on or back with the developer keys, up to $2 presses; each jump is logged,
+# and a press lost between two frames is pressed again.
+jump_to_level() {
+  local key=KP_Add jumps
+  [ "$1" -lt 13 ] && key=KP_Subtract
+  for _ in $(seq 1 "$2"); do
+    grep -q "Jump_Level - to level $1\b" "$log" && break
+    jumps=$(grep -c "Jump_Level - to level" "$log")
+    xdotool keydown $key; sleep 0.15; xdotool keyup $key
+    for _ in $(seq 1 50); do [ "$(grep -c "Jump_Level - to level" "$log")" -gt "$jumps" ] && break; sleep 0.1; done
+    sleep 0.3
+  done
+  grep -q "Jump_Level - to level $1\b" "$log" || fail "level $1 was not reached"
 }
 
 # Waits up to 20 s for the game to end and checks it ended with status 0.

@@ -8,10 +8,6 @@ E2E_NAME="e2e effects"
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
-quit() {
-  xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
-  expect_clean_exit "Shift+Esc"
-}
 ctrl() { xdotool keydown Control_L; press "$1"; xdotool keyup Control_L; }
 shot() { sleep 1; import -window root "$work/$1.png" || fail "screenshot failed"; }
 # Parts in ten thousand of the screen's pixels more than 1.5% darker in picture $2 than in picture $1.
@@ -20,47 +16,19 @@ darker() {
     -format '%[fx:int(10000*mean)]' info:
 }
 brighter() { darker "$2" "$1"; }
-# The darker of two pictures, pixel by pixel: what is darker than both was not the wandering text.
-# With three pictures, text has to sit on the same pixel in all of them to survive.
-darkest() { convert "$work/$1.png" "$work/$2.png" -compose darken -composite "$work/$3.png"; }
-darkest3() {
-  convert "$work/$1.png" "$work/$2.png" -compose darken -composite "$work/$3.png" -compose darken -composite \
-    "$work/$4.png"
+# The darker of the pictures, pixel by pixel, into the last name: what is darker than all of them was not
+# the wandering text, which has to sit on the same pixel in every one of them to survive.
+darkest() {
+  local args=("$work/$1.png")
+  shift
+  while [ $# -gt 1 ]; do args+=("$work/$1.png" -compose darken -composite); shift; done
+  convert "${args[@]}" "$work/$1.png"
 }
 
-touch "$work/game/Settings.BAK.dat"
-# The first game of a fresh install is the training level; starting it once is enough to leave it behind.
-start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
-sleep 1
-press Return
-wait_for_log "NEW GAME level"
-sleep 1
-quit
-
-mv "$log" "$work/first_log.txt"
-start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
-sleep 1
-press Return
-wait_for_log "NEW GAME level 13"
-sleep 2
+start_real_game
 ctrl c # no death in the way
-# Keypad + and - move a level on or back; a press lost between two frames is pressed again.
 go_to_level() {
-  local key=KP_Add
-  [ "$1" -lt 13 ] && key=KP_Subtract
-  for _ in $(seq 1 12); do
-    grep -q "Jump_Level - to level $1\b" "$log" && break
-    local jumps
-    jumps=$(grep -c "Jump_Level - to level" "$log")
-    xdotool keydown $key; sleep 0.15; xdotool keyup $key
-    for _ in $(seq 1 50); do [ "$(grep -c "Jump_Level - to level" "$log")" -gt "$jumps" ] && break; sleep 0.1; done
-    sleep 0.3
-  done
-  grep -q "Jump_Level - to level $1\b" "$log" || fail "level $1 was not reached"
+  jump_to_level "$1" 12
   wait_for_log "Zone: SECTOR $1"
   sleep 4 # the level's fly-in
 }
@@ -92,7 +60,7 @@ shot still_c
 shot still_d
 darkest still_a still_b still_ab
 noise=$(darker still_ab still_c)
-darkest3 still_a still_b still_c still_abc
+darkest still_a still_b still_c still_abc
 noise3=$(darker still_abc still_d)
 press F3
 wait_for_log 'Message "SHADOWS ON'
@@ -110,7 +78,7 @@ press F5
 shot plain
 shot plain_again
 # The ship is small and the wandering text is not: the plain ship is taken three times.
-darkest3 no_shadows plain plain_again chrome_off
+darkest no_shadows plain plain_again chrome_off
 chrome_dark=$(darker chrome_off chrome)
 if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work"/*.png "$ZORUN_E2E_SHOT"/ 2>/dev/null; fi
 quit
