@@ -10,25 +10,13 @@
 #include "graphics/render.h"
 #include "platform/gpu.h"
 #include "platform/maths.h"
-#include "platform/window.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
-#include "shell/settings.h"
 #include "tools/art_common.h"
 #include "tools/art_contact_sheet.h"
 #include "tools/level_compiler.h"
 #include "tools/level_types.h"
-
-#include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define GL_LEAK_CHECK_OFF() __lsan_disable()
-#define GL_LEAK_CHECK_ON() __lsan_enable()
-#else
-#define GL_LEAK_CHECK_OFF()
-#define GL_LEAK_CHECK_ON()
-#endif
+#include "tools/sheet_render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,40 +42,6 @@ constexpr float kField_Half_Width = 31.25f;
 constexpr float kScroll_Speed = 4.0f;
 // Across the level, slices this long are checked for structures.
 constexpr int kSlices = 100;
-
-bool Link_Data(const fs::path &from, const fs::path &to) {
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(from, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    const fs::path target = to / fs::relative(it->path(), from, error);
-    if (it->is_directory()) {
-      fs::create_directories(target, error);
-    } else if (it->path().filename() != "Mesh.dat" && it->path().filename() != "Texture.dat") {
-      fs::create_hard_link(it->path(), target, error);
-      if (error) fs::copy_file(it->path(), target, error);
-    }
-  }
-  return !error;
-}
-
-void Restore_States(Gpu_Device *d) {
-  d->Set_Render_State(GPU_RS_ZENABLE, 1);
-  d->Set_Render_State(GPU_RS_NORMALIZENORMALS, 1);
-  d->Set_Render_State(GPU_RS_CULLMODE, GPU_CULL_CCW);
-  d->Set_Render_State(GPU_RS_LIGHTING, 1);
-  d->Set_Render_State(GPU_RS_AMBIENT, 0);
-  d->Set_Texture_Stage_State(0, GPU_TSS_COLOROP, GPU_TOP_MODULATE);
-  d->Set_Texture_Stage_State(0, GPU_TSS_COLORARG1, GPU_TA_TEXTURE);
-  d->Set_Texture_Stage_State(0, GPU_TSS_COLORARG2, GPU_TA_DIFFUSE);
-  d->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_MODULATE);
-  d->Set_Texture_Stage_State(0, GPU_TSS_ALPHAARG1, GPU_TA_TEXTURE);
-  d->Set_Texture_Stage_State(0, GPU_TSS_ALPHAARG2, GPU_TA_DIFFUSE);
-  d->Set_Render_State(GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA);
-  d->Set_Render_State(GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA);
-  d->Set_Sampler_State(0, GPU_SAMP_MINFILTER, GPU_TEXF_LINEAR);
-  d->Set_Sampler_State(0, GPU_SAMP_MAGFILTER, GPU_TEXF_LINEAR);
-  d->Set_Sampler_State(0, GPU_SAMP_MIPFILTER, GPU_TEXF_LINEAR);
-}
 
 // Model numbers by their names in the mesh table.
 int Model(const char *name) { return Level_Type_By_Name(name); }
@@ -173,8 +127,9 @@ std::uint32_t Clear_Colour(const Level_Zone &zone) {
   return 0xFF000000u | byte(zone.space_colour[0]) << 16 | byte(zone.space_colour[1]) << 8 | byte(zone.space_colour[2]);
 }
 
-bool Draw_Shot(Gpu_Device *d, const Level_Contents &level, const std::vector<Placed> &placed, float y,
+bool Draw_Shot(Sheet_Renderer &renderer, const Level_Contents &level, const std::vector<Placed> &placed, float y,
                std::vector<std::uint8_t> &pixels) {
+  Gpu_Device *d = renderer.Device();
   const Level_Zone &zone = Zone_At(level, y);
   D3DCamera.Set_View_And_Apply(d, {0, y, kEye_Depth}, {0, y, kEye_Depth + 20.0f}, {0, 1, 0});
   d->Set_Transform(GPU_TS_PROJECTION, Mat_Perspective_Fov_LH(CAMERA_FOV, static_cast<float>(kShot_W) / kShot_H,
@@ -189,14 +144,8 @@ bool Draw_Shot(Gpu_Device *d, const Level_Contents &level, const std::vector<Pla
                                     (p.lo.y + p.hi.y) / 2, (p.lo.z + p.hi.z) / 2, &p.lo, &p.hi, p.translucent ? 1 : 0,
                                     &p.material, 0, 0, 1, nullptr, 75, 130);
   }
-  if (!D3DRender.Frame_Move(d, 0.0f)) return false;
-  if (Gpu_Failed(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, Clear_Colour(zone), 1.0f, 0)) ||
-      Gpu_Failed(d->Begin_Scene()))
-    return false;
-  D3DRender.Render_Passes(d, d->Get_Caps());
-  d->End_Scene();
-  std::uint32_t w = 0, h = 0;
-  return d->Read_Render_Target(pixels, w, h) && static_cast<int>(w) == kShot_W && static_cast<int>(h) == kShot_H;
+  // A stretch with nothing in view is a fair picture too.
+  return renderer.Draw(Clear_Colour(zone), pixels);
 }
 
 std::vector<Placed> Place(const Level_Contents &level) {
@@ -264,151 +213,116 @@ void Measure_File(const Level_Contents &level, const std::vector<Placed> &placed
   f.longest_empty = 100.0 * longest / kSlices;
 }
 
+// Adds one view's share to the level's coverage (of the play area, pixels that differ from the sky) and
+// brightness.
+void Measure_Shot(const std::vector<std::uint8_t> &pixels, std::uint32_t clear, Figures &f) {
+  const std::uint8_t cr = (clear >> 16) & 255, cg = (clear >> 8) & 255, cb = clear & 255;
+  // The play area: the columns over the field's width at the ships' layer.
+  const int half = static_cast<int>(kField_Half_Width / (-kEye_Depth * kShot_W / kShot_H) * kShot_W / 2);
+  long covered = 0, area = 0;
+  double light = 0;
+  for (int py = 0; py < kShot_H; ++py)
+    for (int px = 0; px < kShot_W; ++px) {
+      const std::uint8_t *p = &pixels[(static_cast<std::size_t>(py) * kShot_W + px) * 4];
+      const Art_Colour c = Sheet_Pixel(p);
+      light += 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+      if (std::abs(px - kShot_W / 2) < half) {
+        ++area;
+        const int diff = std::abs(p[2] - cr) + std::abs(p[1] - cg) + std::abs(p[0] - cb);
+        if (diff > 6) ++covered;
+      }
+    }
+  f.coverage += 100.0 * covered / std::max(area, 1L) / kShots;
+  f.brightness += 100.0 * light / (kShot_W * kShot_H) / kShots;
+}
+
+// The level's name and figures in the column left of its views.
+void Label_Level(Art_Image &sheet, int n, const Level_Contents &level, const Figures &f, int y0) {
+  char line[256];
+  std::snprintf(line, sizeof line, "LEVEL %d  %s", n, level.zones.front().description);
+  Art_Draw_Label(sheet, kGap, y0 + kLabel, std::string(line).substr(0, 40));
+  std::snprintf(line, sizeof line, "COVER %.0f  EMPTY %.0f  MODELS %d", f.coverage, f.longest_empty, f.models);
+  Art_Draw_Label(sheet, kGap, y0 + kLabel + 18, line);
+  std::snprintf(line, sizeof line, "BRIGHT %.0f  ALIENS %.1f  GUNS %.1f", f.brightness, f.aliens_per_minute,
+                f.guns_per_minute);
+  Art_Draw_Label(sheet, kGap, y0 + kLabel + 36, line);
+}
+
+// Flies one level: its row of views on the sheet, its figures measured. False, with the reason on stderr,
+// when it cannot be read or drawn.
+bool Sheet_Level(Sheet_Renderer &renderer, const fs::path &levels_dir, int n, int row, Art_Image &sheet,
+                 Figures &f) {
+  Level_Contents level;
+  std::string why;
+  if (!Level_Compile_File(levels_dir.string(), n, level, why)) {
+    std::fprintf(stderr, "zorun_level_sheet: %s\n", why.c_str());
+    return false;
+  }
+  float length = 1.0f;
+  for (const Level_Map_Object &o : level.objects)
+    if (o.type == Model("STATS_POWERUP")) length = std::max(length, o.position.y);
+  const std::vector<Placed> placed = Place(level);
+  Measure_File(level, placed, length, f);
+  const int y0 = kGap + row * (kShot_H + kLabel + kGap);
+  std::vector<std::uint8_t> pixels;
+  for (int s = 0; s < kShots; ++s) {
+    const float y = length * (s + 0.5f) / kShots;
+    if (!Draw_Shot(renderer, level, placed, y, pixels)) {
+      std::fprintf(stderr, "zorun_level_sheet: level %d could not be drawn: %s\n", n, D3DError_Log.first_error);
+      return false;
+    }
+    const int x0 = kGap + kInfo_W + s * (kShot_W + kGap);
+    Sheet_Paste(sheet, pixels, kShot_W, kShot_H, x0, y0 + kLabel);
+    Measure_Shot(pixels, Clear_Colour(Zone_At(level, y)), f);
+    if (row == 0) Art_Draw_Label(sheet, x0, y0 + 2, std::to_string(s * 10 + 5) + " %");
+  }
+  Label_Level(sheet, n, level, f, y0);
+  return true;
+}
+
 int Run(const fs::path &levels_dir, const fs::path &game_dir, const fs::path &output, const fs::path &report,
         int only) {
-  const fs::path work = fs::temp_directory_path() / ("zorun_level_sheet_" + std::to_string(::getpid()));
-  std::error_code error;
-  fs::remove_all(work, error);
-  fs::create_directories(work, error);
-  if (error || !Link_Data(game_dir, work)) {
-    std::fprintf(stderr, "zorun_level_sheet: cannot link the data of %s into %s\n", game_dir.c_str(), work.c_str());
+  Sheet_Renderer renderer("zorun_level_sheet");
+  if (!renderer.Open(game_dir, kShot_W, kShot_H)) return 1;
+  const int first = only >= 0 ? only : 0, last = only >= 0 ? only : kLevels - 1;
+  const int count = last - first + 1;
+  Art_Image sheet(kGap + kInfo_W + kShots * (kShot_W + kGap), kGap + count * (kShot_H + kLabel + kGap));
+  for (Art_Colour &c : sheet.pixels)
+    c = {0.08f, 0.08f, 0.1f, 1};
+  char line[256];
+  std::string table = "level  cover%  empty%  models  bright  aliens/min  guns/min  structures\n";
+  Figures sum;
+  for (int n = first; n <= last; ++n) {
+    Figures f;
+    if (!Sheet_Level(renderer, levels_dir, n, n - first, sheet, f)) return 1;
+    std::snprintf(line, sizeof line, "%5d  %6.1f  %6.1f  %6d  %6.1f  %10.1f  %8.1f  %10d\n", n, f.coverage,
+                  f.longest_empty, f.models, f.brightness, f.aliens_per_minute, f.guns_per_minute, f.structures);
+    table += line;
+    sum.coverage += f.coverage / count;
+    sum.longest_empty = std::max(sum.longest_empty, f.longest_empty);
+    sum.models += f.models;
+    sum.brightness += f.brightness / count;
+    sum.aliens_per_minute += f.aliens_per_minute / count;
+    sum.guns_per_minute += f.guns_per_minute / count;
+  }
+  std::snprintf(line, sizeof line, "  all  %6.1f  %6.1f  %6.1f  %6.1f  %10.1f  %8.1f   (mean; empty%%: worst)\n",
+                sum.coverage, sum.longest_empty, sum.models / static_cast<double>(count), sum.brightness,
+                sum.aliens_per_minute, sum.guns_per_minute);
+  table += line;
+  if (!Art_Write_PNG(output.string(), sheet)) {
+    std::fprintf(stderr, "zorun_level_sheet: cannot write %s\n", output.c_str());
     return 1;
   }
-  fs::current_path(work);
-  std::snprintf(D3DError_Log.file_name, sizeof D3DError_Log.file_name, "level_sheet_log.txt");
-  D3DError_Log.logging_on = 1;
-  R3AVuzi.Set_Malloc_Cap(256);
-  D3DSettings.record = Settings_Record{};
-  D3DSettings.record.brightness_current = D3DSettings.record.brightness = 1.0f;
-  D3DSettings.record.lighting = 1;
-  std::snprintf(D3DSettings.record.game_folder, sizeof D3DSettings.record.game_folder, "Classic\\");
-
-  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  GL_LEAK_CHECK_OFF();
-  Win_Window *window = Win_Init() ? Win_Create("level sheet", kShot_W, kShot_H, false) : nullptr;
-  std::unique_ptr<Gpu_System> system(window ? Gpu_Create_GL_System() : nullptr);
-  Gpu_Present_Params params;
-  params.back_buffer_width = kShot_W;
-  params.back_buffer_height = kShot_H;
-  std::unique_ptr<Gpu_Device> device(system ? system->Create_Device(0, GPU_DEVTYPE_HAL, window, 0, params, nullptr)
-                                            : nullptr);
-  int result = 1;
-  std::string table;
-  if (!device) {
-    std::fprintf(stderr, "zorun_level_sheet: no OpenGL 3.3 device on the %s video driver\n",
-                 std::getenv("SDL_VIDEODRIVER"));
-  } else if (!D3DMesh.One_Time_Init() || !D3DMesh.InitDeviceObjects(device.get()) ||
-             !D3DMesh.RestoreDeviceObjects(device.get()) || !D3DRender.One_Time_Init() ||
-             !D3DRender.InitDeviceObjects(device.get())) {
-    std::fprintf(stderr, "zorun_level_sheet: the models could not be loaded: %s\n", D3DError_Log.first_error);
-  } else {
-    Gpu_Device *d = device.get();
-    Restore_States(d);
-    const int row_h = kShot_H + kLabel + kGap;
-    const int first = only >= 0 ? only : 0, last = only >= 0 ? only : kLevels - 1;
-    Art_Image sheet(kGap + kInfo_W + kShots * (kShot_W + kGap), kGap + (last - first + 1) * row_h);
-    for (Art_Colour &c : sheet.pixels)
-      c = {0.08f, 0.08f, 0.1f, 1};
-    std::vector<std::uint8_t> pixels;
-    char line[256];
-    table += "level  cover%  empty%  models  bright  aliens/min  guns/min  structures\n";
-    Figures sum;
-    const int count = last - first + 1;
-    result = 0;
-    for (int n = first; n <= last && result == 0; ++n) {
-      Level_Contents level;
-      std::string why;
-      if (!Level_Compile_File(levels_dir.string(), n, level, why)) {
-        std::fprintf(stderr, "zorun_level_sheet: %s\n", why.c_str());
-        result = 1;
-        break;
-      }
-      float length = 1.0f;
-      for (const Level_Map_Object &o : level.objects)
-        if (o.type == Model("STATS_POWERUP")) length = std::max(length, o.position.y);
-      const std::vector<Placed> placed = Place(level);
-      Figures f;
-      Measure_File(level, placed, length, f);
-      const int y0 = kGap + (n - first) * row_h;
-      // The play area: the columns over the field's width at the ships' layer.
-      const int half = static_cast<int>(kField_Half_Width / (-kEye_Depth * kShot_W / kShot_H) * kShot_W / 2);
-      for (int s = 0; s < kShots; ++s) {
-        const float y = length * (s + 0.5f) / kShots;
-        if (!Draw_Shot(d, level, placed, y, pixels)) {
-          std::fprintf(stderr, "zorun_level_sheet: level %d could not be drawn: %s\n", n, D3DError_Log.first_error);
-          result = 1;
-          break;
-        }
-        const std::uint32_t clear = Clear_Colour(Zone_At(level, y));
-        const std::uint8_t cr = (clear >> 16) & 255, cg = (clear >> 8) & 255, cb = clear & 255;
-        long covered = 0, area = 0;
-        double light = 0;
-        const int x0 = kGap + kInfo_W + s * (kShot_W + kGap);
-        for (int py = 0; py < kShot_H; ++py)
-          for (int px = 0; px < kShot_W; ++px) {
-            const std::uint8_t *p = &pixels[(static_cast<std::size_t>(py) * kShot_W + px) * 4];
-            const Art_Colour c{p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, 1};
-            sheet.At(x0 + px, y0 + kLabel + py) = c;
-            light += 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
-            if (std::abs(px - kShot_W / 2) < half) {
-              ++area;
-              const int diff = std::abs(p[2] - cr) + std::abs(p[1] - cg) + std::abs(p[0] - cb);
-              if (diff > 6) ++covered;
-            }
-          }
-        f.coverage += 100.0 * covered / std::max(area, 1L) / kShots;
-        f.brightness += 100.0 * light / (kShot_W * kShot_H) / kShots;
-        if (n == first) Art_Draw_Label(sheet, x0, kGap - 2 > 0 ? y0 + 2 : y0 + 2, std::to_string(s * 10 + 5) + " %");
-      }
-      std::snprintf(line, sizeof line, "%5d  %6.1f  %6.1f  %6d  %6.1f  %10.1f  %8.1f  %10d\n", n, f.coverage,
-                    f.longest_empty, f.models, f.brightness, f.aliens_per_minute, f.guns_per_minute, f.structures);
-      table += line;
-      std::snprintf(line, sizeof line, "LEVEL %d  %s", n, level.zones.front().description);
-      Art_Draw_Label(sheet, kGap, y0 + kLabel, std::string(line).substr(0, 40));
-      std::snprintf(line, sizeof line, "COVER %.0f  EMPTY %.0f  MODELS %d", f.coverage, f.longest_empty, f.models);
-      Art_Draw_Label(sheet, kGap, y0 + kLabel + 18, line);
-      std::snprintf(line, sizeof line, "BRIGHT %.0f  ALIENS %.1f  GUNS %.1f", f.brightness, f.aliens_per_minute,
-                    f.guns_per_minute);
-      Art_Draw_Label(sheet, kGap, y0 + kLabel + 36, line);
-      sum.coverage += f.coverage / count;
-      sum.longest_empty = std::max(sum.longest_empty, f.longest_empty);
-      sum.models += f.models;
-      sum.brightness += f.brightness / count;
-      sum.aliens_per_minute += f.aliens_per_minute / count;
-      sum.guns_per_minute += f.guns_per_minute / count;
-    }
-    std::snprintf(line, sizeof line, "  all  %6.1f  %6.1f  %6.1f  %6.1f  %10.1f  %8.1f   (mean; empty%%: worst)\n",
-                  sum.coverage, sum.longest_empty, sum.models / static_cast<double>(count), sum.brightness,
-                  sum.aliens_per_minute, sum.guns_per_minute);
-    table += line;
-    if (result == 0 && !Art_Write_PNG(output.string(), sheet)) {
-      std::fprintf(stderr, "zorun_level_sheet: cannot write %s\n", output.c_str());
-      result = 1;
+  renderer.Close();
+  std::fputs(table.c_str(), stdout);
+  if (!report.empty()) {
+    if (FILE *file = std::fopen(report.c_str(), "w")) {
+      std::fputs(table.c_str(), file);
+      std::fclose(file);
     }
   }
-  D3DRender.DeleteDeviceObjects();
-  D3DRender.Cleanup();
-  D3DMesh.DeleteDeviceObjects();
-  D3DMesh.Cleanup();
-  device.reset();
-  system.reset();
-  if (window) Win_Destroy(window);
-  Win_Quit();
-  GL_LEAK_CHECK_ON();
-  D3DError_Log.Reset_State();
-  fs::current_path(fs::temp_directory_path());
-  fs::remove_all(work, error);
-  if (result == 0) {
-    std::fputs(table.c_str(), stdout);
-    if (!report.empty()) {
-      if (FILE *file = std::fopen(report.c_str(), "w")) {
-        std::fputs(table.c_str(), file);
-        std::fclose(file);
-      }
-    }
-    std::printf("zorun_level_sheet: the levels are drawn into %s\n", output.c_str());
-  }
-  return result;
+  std::printf("zorun_level_sheet: the levels are drawn into %s\n", output.c_str());
+  return 0;
 }
 
 } // namespace

@@ -14,179 +14,151 @@
 
 namespace {
 
-// Each view sits at the same index as the record it came from.
-struct Traffic_Store {
-  std::vector<Brick_Bullet> bullets;
-  std::vector<Bullet_Record *> bullet_records;
-  std::vector<Brick_Powerup> powerups;
-  std::vector<Powerup_Record *> powerup_records;
-  std::vector<Brick_Alien> aliens;
-  std::vector<Alien_Record *> alien_records;
-  std::vector<Brick_Asteroid> asteroids;
-  std::vector<Asteroid_Record *> asteroid_records;
-  std::vector<Brick_Particle> particles;
-  std::vector<Explosion_Record *> particle_records;
+// One kind of traffic: the views handed to the bricks and, at the same index, the records they came from.
+template <typename View, typename Record> struct Lane {
+  std::vector<View> views;
+  std::vector<Record *> records;
 
   void Clear() {
-    bullets.clear();
-    bullet_records.clear();
-    powerups.clear();
-    powerup_records.clear();
-    aliens.clear();
-    alien_records.clear();
-    asteroids.clear();
-    asteroid_records.clear();
-    particles.clear();
-    particle_records.clear();
+    views.clear();
+    records.clear();
+  }
+
+  // Walks the owner's list from head, in list order, taking a view of each record that is in play.
+  template <typename In_Play, typename View_Of> void Gather(Record *head, In_Play in_play, View_Of view_of) {
+    for (Record *r = head; r; r = r->next) {
+      if (!in_play(*r)) continue;
+      views.push_back(view_of(*r));
+      records.push_back(r);
+    }
+  }
+
+  // Hands what the bricks changed in each view back to its record.
+  template <typename Give_Back> void Return(Give_Back give_back) const {
+    for (std::size_t i = 0; i < views.size(); ++i)
+      give_back(views[i], *records[i]);
+  }
+
+  View *Data() { return views.empty() ? nullptr : views.data(); }
+  int Count() const { return static_cast<int>(views.size()); }
+};
+
+struct Traffic_Store {
+  Lane<Brick_Bullet, Bullet_Record> bullets;
+  Lane<Brick_Powerup, Powerup_Record> powerups;
+  Lane<Brick_Alien, Alien_Record> aliens;
+  Lane<Brick_Asteroid, Asteroid_Record> asteroids;
+  Lane<Brick_Particle, Explosion_Record> particles;
+
+  void Clear() {
+    bullets.Clear();
+    powerups.Clear();
+    aliens.Clear();
+    asteroids.Clear();
+    particles.Clear();
   }
 };
 
 Traffic_Store g_store;
 
-template <typename T> T *Data_Or_Null(std::vector<T> &v) { return v.empty() ? nullptr : v.data(); }
-
-void Gather_Bullets() {
-  for (Bullet_Record *r = D3DBullets.head; r; r = r->next) {
-    if (!r->active) continue;
-    Brick_Bullet v{};
-    v.kind = r->kind;
-    v.owner = r->owner;
-    v.spawn_clock = r->spawn_clock;
-    v.explosion_ramp = r->explosion_ramp;
-    v.hit_sound = r->brick_hit_sound;
-    v.position = r->position;
-    v.direction = r->direction;
-    v.speed = r->speed;
-    v.strength = static_cast<float>(r->strength);
-    v.flown = r->distance;
-    v.fall_time = r->fall_time;
-    v.active = r->active;
-    v.brick_touched = r->brick_touched;
-    v.bounce = r->bounce;
-    v.attracts = r->attracts;
-    v.brick_fixture = r->brick_fixture;
-    g_store.bullets.push_back(v);
-    g_store.bullet_records.push_back(r);
-  }
+Brick_Bullet Bullet_View(const Bullet_Record &r) {
+  Brick_Bullet v{};
+  v.kind = r.kind;
+  v.owner = r.owner;
+  v.spawn_clock = r.spawn_clock;
+  v.explosion_ramp = r.explosion_ramp;
+  v.hit_sound = r.brick_hit_sound;
+  v.position = r.position;
+  v.direction = r.direction;
+  v.speed = r.speed;
+  v.strength = static_cast<float>(r.strength);
+  v.flown = r.distance;
+  v.fall_time = r.fall_time;
+  v.active = r.active;
+  v.brick_touched = r.brick_touched;
+  v.bounce = r.bounce;
+  v.attracts = r.attracts;
+  v.brick_fixture = r.brick_fixture;
+  return v;
 }
 
-void Return_Bullets() {
-  for (std::size_t i = 0; i < g_store.bullets.size(); ++i) {
-    const Brick_Bullet &v = g_store.bullets[i];
-    Bullet_Record *r = g_store.bullet_records[i];
-    r->position = v.position;
-    r->direction = v.direction;
-    r->fall_time = v.fall_time;
-    r->active = v.active;
-    r->brick_touched = v.brick_touched;
-    r->attracts = v.attracts;
-    r->brick_fixture = v.brick_fixture;
-  }
+void Bullet_Back(const Brick_Bullet &v, Bullet_Record &r) {
+  r.position = v.position;
+  r.direction = v.direction;
+  r.fall_time = v.fall_time;
+  r.active = v.active;
+  r.brick_touched = v.brick_touched;
+  r.attracts = v.attracts;
+  r.brick_fixture = v.brick_fixture;
 }
 
-void Gather_Powerups() {
-  for (Powerup_Record *r = D3DPowerups.head; r; r = r->next) {
-    if (!r->alive || r->collected) continue;
-    g_store.powerups.push_back({r->position, r->drift, r->old_box_min, r->old_box_max, r->depth_speed});
-    g_store.powerup_records.push_back(r);
-  }
+Brick_Alien Alien_View(const Alien_Record &r) {
+  Brick_Alien v{};
+  v.position = r.position;
+  v.direction = r.direction;
+  v.box_min = r.world_min;
+  v.box_max = r.world_max;
+  v.speed = r.speed;
+  v.energy = r.energy;
+  v.shot_strength = r.shot_strength;
+  v.behaviour = r.behaviour;
+  v.visible = r.visible;
+  return v;
 }
 
-void Return_Powerups() {
-  for (std::size_t i = 0; i < g_store.powerups.size(); ++i) {
-    const Brick_Powerup &v = g_store.powerups[i];
-    Powerup_Record *r = g_store.powerup_records[i];
-    r->position = v.position;
-    r->drift = v.drift;
-    r->depth_speed = v.depth_speed;
-  }
-}
-
-void Gather_Aliens() {
-  for (Alien_Record *r = D3DAliens.head; r; r = r->next) {
-    if (!r->active) continue;
-    Brick_Alien v{};
-    v.position = r->position;
-    v.direction = r->direction;
-    v.box_min = r->world_min;
-    v.box_max = r->world_max;
-    v.speed = r->speed;
-    v.energy = r->energy;
-    v.shot_strength = r->shot_strength;
-    v.behaviour = r->behaviour;
-    v.visible = r->visible;
-    g_store.aliens.push_back(v);
-    g_store.alien_records.push_back(r);
-  }
-}
-
-void Return_Aliens() {
-  for (std::size_t i = 0; i < g_store.aliens.size(); ++i)
-    g_store.alien_records[i]->energy = g_store.aliens[i].energy;
-}
-
-void Gather_Asteroids() {
-  for (Asteroid_Record *r = D3DAsteroids.head; r; r = r->next) {
-    if (r->energy <= 0.0f) continue;
-    g_store.asteroids.push_back({r->world_box_min, r->world_box_max, r->ram_strength, r->speed_factor});
-    g_store.asteroid_records.push_back(r);
-  }
-}
-
-void Return_Asteroids() {
-  for (std::size_t i = 0; i < g_store.asteroids.size(); ++i)
-    g_store.asteroid_records[i]->speed_factor = g_store.asteroids[i].motion;
-}
-
-void Gather_Particles() {
-  for (Explosion_Record *r = D3DExplosions.head; r; r = r->next) {
-    if (!r->damage) continue;
-    Brick_Particle v{};
-    v.position = r->position;
-    v.direction = r->velocity;
-    v.speed = r->speed;
-    v.size = r->size;
-    v.motion = r->speed;
-    v.damages = r->damage;
-    g_store.particles.push_back(v);
-    g_store.particle_records.push_back(r);
-  }
-}
-
-void Return_Particles() {
-  for (std::size_t i = 0; i < g_store.particles.size(); ++i)
-    g_store.particle_records[i]->speed = g_store.particles[i].motion;
+Brick_Particle Particle_View(const Explosion_Record &r) {
+  Brick_Particle v{};
+  v.position = r.position;
+  v.direction = r.velocity;
+  v.speed = r.speed;
+  v.size = r.size;
+  v.motion = r.speed;
+  v.damages = r.damage;
+  return v;
 }
 
 } // namespace
 
 int Brick_Traffic_Gather(Brick_Traffic &traffic) {
   g_store.Clear();
-  Gather_Bullets();
-  Gather_Powerups();
-  Gather_Aliens();
-  Gather_Asteroids();
-  Gather_Particles();
+  g_store.bullets.Gather(D3DBullets.head, [](const Bullet_Record &r) { return r.active != 0; }, Bullet_View);
+  g_store.powerups.Gather(
+      D3DPowerups.head, [](const Powerup_Record &r) { return r.alive && !r.collected; },
+      [](const Powerup_Record &r) {
+        return Brick_Powerup{r.position, r.drift, r.old_box_min, r.old_box_max, r.depth_speed};
+      });
+  g_store.aliens.Gather(D3DAliens.head, [](const Alien_Record &r) { return r.active != 0; }, Alien_View);
+  g_store.asteroids.Gather(
+      D3DAsteroids.head, [](const Asteroid_Record &r) { return !(r.energy <= 0.0f); },
+      [](const Asteroid_Record &r) {
+        return Brick_Asteroid{r.world_box_min, r.world_box_max, r.ram_strength, r.speed_factor};
+      });
+  g_store.particles.Gather(D3DExplosions.head, [](const Explosion_Record &r) { return r.damage != 0; },
+                           Particle_View);
   traffic = Brick_Traffic{};
-  traffic.bullets = Data_Or_Null(g_store.bullets);
-  traffic.bullet_count = static_cast<int>(g_store.bullets.size());
-  traffic.powerups = Data_Or_Null(g_store.powerups);
-  traffic.powerup_count = static_cast<int>(g_store.powerups.size());
-  traffic.aliens = Data_Or_Null(g_store.aliens);
-  traffic.alien_count = static_cast<int>(g_store.aliens.size());
-  traffic.asteroids = Data_Or_Null(g_store.asteroids);
-  traffic.asteroid_count = static_cast<int>(g_store.asteroids.size());
-  traffic.particles = Data_Or_Null(g_store.particles);
-  traffic.particle_count = static_cast<int>(g_store.particles.size());
+  traffic.bullets = g_store.bullets.Data();
+  traffic.bullet_count = g_store.bullets.Count();
+  traffic.powerups = g_store.powerups.Data();
+  traffic.powerup_count = g_store.powerups.Count();
+  traffic.aliens = g_store.aliens.Data();
+  traffic.alien_count = g_store.aliens.Count();
+  traffic.asteroids = g_store.asteroids.Data();
+  traffic.asteroid_count = g_store.asteroids.Count();
+  traffic.particles = g_store.particles.Data();
+  traffic.particle_count = g_store.particles.Count();
   return 1;
 }
 
 int Brick_Traffic_Return(Brick_Traffic &traffic) {
-  Return_Bullets();
-  Return_Powerups();
-  Return_Aliens();
-  Return_Asteroids();
-  Return_Particles();
+  g_store.bullets.Return(Bullet_Back);
+  g_store.powerups.Return([](const Brick_Powerup &v, Powerup_Record &r) {
+    r.position = v.position;
+    r.drift = v.drift;
+    r.depth_speed = v.depth_speed;
+  });
+  g_store.aliens.Return([](const Brick_Alien &v, Alien_Record &r) { r.energy = v.energy; });
+  g_store.asteroids.Return([](const Brick_Asteroid &v, Asteroid_Record &r) { r.speed_factor = v.motion; });
+  g_store.particles.Return([](const Brick_Particle &v, Explosion_Record &r) { r.speed = v.motion; });
   traffic = Brick_Traffic{};
   g_store.Clear();
   return 1;
