@@ -49,11 +49,17 @@ protected:
   }
   static Hiscore_Image &Image() { return D3DHiscore.image; }
   // Fills a table from the rows, best first, dated today; places without a row get low fillers.
+  static Row Filler(int place) { return Row("FILL" + std::to_string(place), 9 - place); }
+  // The rows, then the fillers from place `from` on, to a full table.
+  static Rows Then_Fillers(Rows rows, int from) {
+    while (static_cast<int>(rows.size()) < HISCORE_PLACES) rows.push_back(Filler(from++));
+    return rows;
+  }
   static void Set_Table(int t, const Rows &rows) {
     for (int p = 0; p < HISCORE_PLACES; ++p) {
       Hiscore_Entry &e = Image().table[t][p];
       e = Hiscore_Entry{};
-      Row row = p < static_cast<int>(rows.size()) ? rows[p] : Row("FILL" + std::to_string(p), 9 - p);
+      Row row = p < static_cast<int>(rows.size()) ? rows[p] : Filler(p);
       std::snprintf(e.name, sizeof e.name, "%s", row.first.c_str());
       e.score = row.second;
       e.day = 14;
@@ -290,42 +296,15 @@ TEST_F(Hiscore_File, ImportMergesEachTableKeepingTheBestTenWithoutDuplicates) {
       {"an entry already in the table is not added again",
        {{"X", 500}, {"Y", 400}},
        {{"X", 500}, {"Y", 400}, {"Z", 300}},
-       {{"X", 500},
-        {"Y", 400},
-        {"Z", 300},
-        {"FILL2", 7},
-        {"FILL3", 6},
-        {"FILL4", 5},
-        {"FILL5", 4},
-        {"FILL6", 3},
-        {"FILL7", 2},
-        {"FILL8", 1}}},
+       Then_Fillers({{"X", 500}, {"Y", 400}, {"Z", 300}}, 2)},
       {"the same name with another score is a new entry",
        {{"X", 500}},
        {{"X", 450}},
-       {{"X", 500},
-        {"X", 450},
-        {"FILL1", 8},
-        {"FILL2", 7},
-        {"FILL3", 6},
-        {"FILL4", 5},
-        {"FILL5", 4},
-        {"FILL6", 3},
-        {"FILL7", 2},
-        {"FILL8", 1}}},
+       Then_Fillers({{"X", 500}, {"X", 450}}, 1)},
       {"another name with the same score is a new entry, listed after the table's own",
        {{"X", 500}},
        {{"W", 500}},
-       {{"X", 500},
-        {"W", 500},
-        {"FILL1", 8},
-        {"FILL2", 7},
-        {"FILL3", 6},
-        {"FILL4", 5},
-        {"FILL5", 4},
-        {"FILL6", 3},
-        {"FILL7", 2},
-        {"FILL8", 1}}},
+       Then_Fillers({{"X", 500}, {"W", 500}}, 1)},
       {"ten better entries replace the whole table",
        {},
        {{"A", 1009},
@@ -457,7 +436,7 @@ TEST_F(Hiscore_File, LocalToWorldAddsLocalEntriesAndOnlyThisMonthsToTheMonthTabl
   ASSERT_EQ(D3DHiscore.Local_To_World(), 1);
   Rows world = Table(HISCORE_WORLD), month = Table(HISCORE_MONTH);
   EXPECT_EQ(Rows(world.begin(), world.begin() + 3), (Rows{{"NEW", 5000}, {"OLD", 4000}, {"KNOWN", 3000}}));
-  EXPECT_EQ(world[3], Row("FILL1", 8)) << "KNOWN was added twice";
+  EXPECT_EQ(world[3], Filler(1)) << "KNOWN was added twice";
   EXPECT_EQ(Rows(month.begin(), month.begin() + 2), (Rows{{"NEW", 5000}, {"KNOWN", 3000}}));
 }
 
