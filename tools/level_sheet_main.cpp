@@ -250,8 +250,7 @@ void Label_Level(Art_Image &sheet, int n, const Level_Contents &level, const Fig
 
 // Flies one level: its row of views on the sheet, its figures measured. False, with the reason on stderr,
 // when it cannot be read or drawn.
-bool Sheet_Level(Sheet_Renderer &renderer, const fs::path &levels_dir, int n, int row, Art_Image &sheet,
-                 Figures &f) {
+bool Sheet_Level(Sheet_Renderer &renderer, const fs::path &levels_dir, int n, int row, Art_Image &sheet, Figures &f) {
   Level_Contents level;
   std::string why;
   if (!Level_Compile_File(levels_dir.string(), n, level, why)) {

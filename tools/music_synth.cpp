@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -355,4 +356,22 @@ std::vector<float> Music_Render(const Music_Song &song, int rate, bool wrap) {
     stereo[2 * i + 1] = right.samples[i];
   }
   return stereo;
+}
+
+Music_Part Music_Part_Of(std::vector<Music_Chord> chords, double pad, double bass, double drums, double arp,
+                         double lead, int bass_pattern, int drum_pattern, int arp_pattern, double brightness,
+                         std::uint64_t melody) {
+  Music_Part p;
+  p.chords = std::move(chords);
+  p.pad = pad;
+  p.bass = bass;
+  p.drums = drums;
+  p.arp = arp;
+  p.lead = lead;
+  p.bass_pattern = bass_pattern;
+  p.drum_pattern = drum_pattern;
+  p.arp_pattern = arp_pattern;
+  p.brightness = brightness;
+  p.melody_seed = melody;
+  return p;
 }

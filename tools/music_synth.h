@@ -21,6 +21,12 @@ struct Music_Part {
   std::uint64_t melody_seed = 1; // the lead's motif
 };
 
+// A part as the song tables list it: the chords, each instrument's level (0 rests it), the three
+// patterns, the brightness and the melody's seed.
+Music_Part Music_Part_Of(std::vector<Music_Chord> chords, double pad, double bass, double drums, double arp,
+                         double lead, int bass_pattern, int drum_pattern, int arp_pattern, double brightness,
+                         std::uint64_t melody);
+
 struct Music_Section {
   Music_Part part;
   int bars;

@@ -54,17 +54,6 @@ struct Track {
 
 using C = Music_Chord;
 
-Music_Part Part(std::vector<Music_Chord> chords, double pad, double bass, double drums, double arp, double lead,
-                int bass_pattern, int drum_pattern, int arp_pattern, double brightness, std::uint64_t melody) {
-  Music_Part p;
-  p.chords = std::move(chords);
-  p.pad = pad, p.bass = bass, p.drums = drums, p.arp = arp, p.lead = lead;
-  p.bass_pattern = bass_pattern, p.drum_pattern = drum_pattern, p.arp_pattern = arp_pattern;
-  p.brightness = brightness;
-  p.melody_seed = melody;
-  return p;
-}
-
 // Each track builds up, lets the tune in, breaks down and comes back.
 std::vector<Track> Tracks() {
   std::vector<Track> tracks;
@@ -73,10 +62,10 @@ std::vector<Track> Tracks() {
     Music_Song song;
     song.bpm = 118;
     song.key = 45;
-    song.sections = {{Part(chords, 0.8, 0.0, 0.0, 0.4, 0.0, 3, 5, 2, 0.8, 21), 4},
-                     {Part(chords, 0.5, 0.8, 0.9, 0.45, 0.0, 2, 1, 2, 1.0, 21), 8},
-                     {Part(chords, 0.4, 0.8, 1.0, 0.35, 0.65, 2, 1, 1, 1.1, 21), 8},
-                     {Part(chords, 0.8, 0.5, 0.0, 0.0, 0.6, 3, 5, 1, 0.9, 22), 4}};
+    song.sections = {{Music_Part_Of(chords, 0.8, 0.0, 0.0, 0.4, 0.0, 3, 5, 2, 0.8, 21), 4},
+                     {Music_Part_Of(chords, 0.5, 0.8, 0.9, 0.45, 0.0, 2, 1, 2, 1.0, 21), 8},
+                     {Music_Part_Of(chords, 0.4, 0.8, 1.0, 0.35, 0.65, 2, 1, 1, 1.1, 21), 8},
+                     {Music_Part_Of(chords, 0.8, 0.5, 0.0, 0.0, 0.6, 3, 5, 1, 0.9, 22), 4}};
     tracks.push_back({"Music\\NEON DRIFT.MP3", song});
   }
   {
@@ -84,10 +73,10 @@ std::vector<Track> Tracks() {
     Music_Song song;
     song.bpm = 134;
     song.key = 40;
-    song.sections = {{Part(chords, 0.5, 0.8, 0.6, 0.0, 0.0, 1, 5, 3, 0.9, 31), 4},
-                     {Part(chords, 0.4, 0.9, 1.0, 0.5, 0.0, 4, 2, 3, 1.2, 31), 8},
-                     {Part(chords, 0.3, 0.9, 1.0, 0.4, 0.6, 4, 2, 3, 1.25, 32), 8},
-                     {Part(chords, 0.4, 0.9, 1.0, 0.5, 0.6, 1, 1, 1, 1.3, 33), 4}};
+    song.sections = {{Music_Part_Of(chords, 0.5, 0.8, 0.6, 0.0, 0.0, 1, 5, 3, 0.9, 31), 4},
+                     {Music_Part_Of(chords, 0.4, 0.9, 1.0, 0.5, 0.0, 4, 2, 3, 1.2, 31), 8},
+                     {Music_Part_Of(chords, 0.3, 0.9, 1.0, 0.4, 0.6, 4, 2, 3, 1.25, 32), 8},
+                     {Music_Part_Of(chords, 0.4, 0.9, 1.0, 0.5, 0.6, 1, 1, 1, 1.3, 33), 4}};
     tracks.push_back({"Music\\STARFALL.MP3", song});
   }
   {
@@ -95,9 +84,9 @@ std::vector<Track> Tracks() {
     Music_Song song;
     song.bpm = 96;
     song.key = 48;
-    song.sections = {{Part(chords, 0.8, 0.5, 0.0, 0.35, 0.0, 3, 5, 2, 0.8, 41), 4},
-                     {Part(chords, 0.6, 0.7, 0.7, 0.4, 0.55, 2, 3, 2, 0.95, 41), 8},
-                     {Part(chords, 0.7, 0.6, 0.5, 0.3, 0.55, 3, 3, 1, 0.9, 42), 4}};
+    song.sections = {{Music_Part_Of(chords, 0.8, 0.5, 0.0, 0.35, 0.0, 3, 5, 2, 0.8, 41), 4},
+                     {Music_Part_Of(chords, 0.6, 0.7, 0.7, 0.4, 0.55, 2, 3, 2, 0.95, 41), 8},
+                     {Music_Part_Of(chords, 0.7, 0.6, 0.5, 0.3, 0.55, 3, 3, 1, 0.9, 42), 4}};
     tracks.push_back({"Music\\ORBITAL DAWN.MP3", song});
   }
   return tracks;

@@ -83,8 +83,7 @@ bool Sheet_Renderer::Open(const fs::path &game_dir, int width, int height) {
   fs::remove_all(work_, error);
   fs::create_directories(work_, error);
   if (error || !Link_Data(game_dir, work_)) {
-    std::fprintf(stderr, "%s: cannot link the data of %s into %s\n", tool_.c_str(), game_dir.c_str(),
-                 work_.c_str());
+    std::fprintf(stderr, "%s: cannot link the data of %s into %s\n", tool_.c_str(), game_dir.c_str(), work_.c_str());
     fs::remove_all(work_, error);
     return false;
   }

@@ -7,23 +7,6 @@ namespace {
 
 using C = Music_Chord;
 
-Music_Part Part(std::vector<Music_Chord> chords, double pad, double bass, double drums, double arp, double lead,
-                int bass_pattern, int drum_pattern, int arp_pattern, double brightness, std::uint64_t melody) {
-  Music_Part p;
-  p.chords = std::move(chords);
-  p.pad = pad;
-  p.bass = bass;
-  p.drums = drums;
-  p.arp = arp;
-  p.lead = lead;
-  p.bass_pattern = bass_pattern;
-  p.drum_pattern = drum_pattern;
-  p.arp_pattern = arp_pattern;
-  p.brightness = brightness;
-  p.melody_seed = melody;
-  return p;
-}
-
 Music_Song Song(double bpm, int key, const Music_Part &part, int bars) {
   Music_Song song;
   song.bpm = bpm;
@@ -45,63 +28,63 @@ bool Loop_Song(int id, Music_Song &song) {
   switch (id) {
   // Alert sets 0..3 rise in tempo and weight with the alert level.
   case 83:
-    song = Song(100, 45, Part(kAlert, 0.8, 0.6, 0.5, 0.0, 0.0, 3, 5, 1, 0.7, 1), 4);
+    song = Song(100, 45, Music_Part_Of(kAlert, 0.8, 0.6, 0.5, 0.0, 0.0, 3, 5, 1, 0.7, 1), 4);
     return true;
   case 84:
-    song = Song(104, 45, Part(kAlert, 0.6, 0.7, 0.7, 0.35, 0.0, 2, 3, 2, 0.85, 2), 4);
+    song = Song(104, 45, Music_Part_Of(kAlert, 0.6, 0.7, 0.7, 0.35, 0.0, 2, 3, 2, 0.85, 2), 4);
     return true;
   case 85:
-    song = Song(116, 45, Part(kAlert, 0.5, 0.8, 0.85, 0.5, 0.0, 1, 1, 2, 1.0, 3), 4);
+    song = Song(116, 45, Music_Part_Of(kAlert, 0.5, 0.8, 0.85, 0.5, 0.0, 1, 1, 2, 1.0, 3), 4);
     return true;
   case 86:
-    song = Song(132, 45, Part(kAlert, 0.4, 0.9, 1.0, 0.5, 0.6, 4, 2, 3, 1.25, 4), 4);
+    song = Song(132, 45, Music_Part_Of(kAlert, 0.4, 0.9, 1.0, 0.5, 0.6, 4, 2, 3, 1.25, 4), 4);
     return true;
   // Statistics: a relaxed major groove; the first piece leads in, the second repeats.
   case 87:
-    song = Song(96, 48, Part(kStats, 0.7, 0.6, 0.4, 0.3, 0.0, 3, 5, 2, 0.9, 5), 4);
+    song = Song(96, 48, Music_Part_Of(kStats, 0.7, 0.6, 0.4, 0.3, 0.0, 3, 5, 2, 0.9, 5), 4);
     return true;
   case 88:
-    song = Song(96, 48, Part(kStats, 0.6, 0.7, 0.7, 0.45, 0.5, 2, 3, 2, 1.0, 6), 4);
+    song = Song(96, 48, Music_Part_Of(kStats, 0.6, 0.7, 0.7, 0.45, 0.5, 2, 3, 2, 1.0, 6), 4);
     return true;
   // Intro: seven pieces in D minor at one tempo that follow each other in any order.
   case 89:
-    song = Song(110, 50, Part(kIntro, 0.8, 0.0, 0.0, 0.3, 0.0, 3, 5, 2, 0.8, 7), 4);
+    song = Song(110, 50, Music_Part_Of(kIntro, 0.8, 0.0, 0.0, 0.3, 0.0, 3, 5, 2, 0.8, 7), 4);
     return true;
   case 90:
-    song = Song(110, 50, Part(kIntro, 0.7, 0.6, 0.0, 0.0, 0.0, 3, 5, 1, 0.8, 8), 4);
+    song = Song(110, 50, Music_Part_Of(kIntro, 0.7, 0.6, 0.0, 0.0, 0.0, 3, 5, 1, 0.8, 8), 4);
     return true;
   case 91:
-    song = Song(110, 50, Part(kIntro, 0.6, 0.6, 0.5, 0.0, 0.0, 2, 5, 1, 0.9, 9), 4);
+    song = Song(110, 50, Music_Part_Of(kIntro, 0.6, 0.6, 0.5, 0.0, 0.0, 2, 5, 1, 0.9, 9), 4);
     return true;
   case 92:
-    song = Song(110, 50, Part(kIntro, 0.4, 0.7, 0.7, 0.4, 0.0, 2, 3, 1, 1.0, 10), 4);
+    song = Song(110, 50, Music_Part_Of(kIntro, 0.4, 0.7, 0.7, 0.4, 0.0, 2, 3, 1, 1.0, 10), 4);
     return true;
   case 93:
-    song = Song(110, 50, Part(kIntro, 0.4, 0.8, 0.9, 0.45, 0.6, 1, 1, 2, 1.1, 11), 4);
+    song = Song(110, 50, Music_Part_Of(kIntro, 0.4, 0.8, 0.9, 0.45, 0.6, 1, 1, 2, 1.1, 11), 4);
     return true;
   case 94:
-    song = Song(110, 50, Part(kIntro, 0.8, 0.4, 0.0, 0.0, 0.55, 3, 5, 1, 0.9, 12), 4);
+    song = Song(110, 50, Music_Part_Of(kIntro, 0.8, 0.4, 0.0, 0.0, 0.55, 3, 5, 1, 0.9, 12), 4);
     return true;
   case 95:
-    song = Song(110, 50, Part(kIntro, 0.4, 0.8, 1.0, 0.4, 0.6, 4, 2, 3, 1.15, 13), 4);
+    song = Song(110, 50, Music_Part_Of(kIntro, 0.4, 0.8, 1.0, 0.4, 0.6, 4, 2, 3, 1.15, 13), 4);
     return true;
   // Death: slow and low.
   case 96:
-    song = Song(70, 43, Part(kDeath, 0.9, 0.5, 0.0, 0.0, 0.35, 3, 5, 1, 0.6, 14), 2);
+    song = Song(70, 43, Music_Part_Of(kDeath, 0.9, 0.5, 0.0, 0.0, 0.35, 3, 5, 1, 0.6, 14), 2);
     return true;
   // The asteroid challenge: fast and driving.
   case 97:
-    song = Song(150, 40, Part(kChallenge, 0.3, 0.9, 1.0, 0.5, 0.0, 1, 2, 3, 1.3, 15), 4);
+    song = Song(150, 40, Music_Part_Of(kChallenge, 0.3, 0.9, 1.0, 0.5, 0.0, 1, 2, 3, 1.3, 15), 4);
     return true;
   // Bosses and the finale: three dark pieces at one tempo.
   case 98:
-    song = Song(128, 48, Part(kBoss, 0.6, 0.8, 0.9, 0.0, 0.0, 1, 4, 1, 0.9, 16), 4);
+    song = Song(128, 48, Music_Part_Of(kBoss, 0.6, 0.8, 0.9, 0.0, 0.0, 1, 4, 1, 0.9, 16), 4);
     return true;
   case 99:
-    song = Song(128, 48, Part(kBoss, 0.4, 0.9, 1.0, 0.45, 0.55, 4, 2, 3, 1.1, 17), 4);
+    song = Song(128, 48, Music_Part_Of(kBoss, 0.4, 0.9, 1.0, 0.45, 0.55, 4, 2, 3, 1.1, 17), 4);
     return true;
   case 100:
-    song = Song(128, 48, Part(kBoss, 0.5, 0.9, 1.0, 0.35, 0.6, 1, 1, 1, 1.2, 18), 4);
+    song = Song(128, 48, Music_Part_Of(kBoss, 0.5, 0.9, 1.0, 0.35, 0.6, 1, 1, 1, 1.2, 18), 4);
     return true;
   default:
     return false;

@@ -121,20 +121,22 @@ Brick_Particle Particle_View(const Explosion_Record &r) {
 
 int Brick_Traffic_Gather(Brick_Traffic &traffic) {
   g_store.Clear();
-  g_store.bullets.Gather(D3DBullets.head, [](const Bullet_Record &r) { return r.active != 0; }, Bullet_View);
+  g_store.bullets.Gather(
+      D3DBullets.head, [](const Bullet_Record &r) { return r.active != 0; }, Bullet_View);
   g_store.powerups.Gather(
       D3DPowerups.head, [](const Powerup_Record &r) { return r.alive && !r.collected; },
       [](const Powerup_Record &r) {
         return Brick_Powerup{r.position, r.drift, r.old_box_min, r.old_box_max, r.depth_speed};
       });
-  g_store.aliens.Gather(D3DAliens.head, [](const Alien_Record &r) { return r.active != 0; }, Alien_View);
+  g_store.aliens.Gather(
+      D3DAliens.head, [](const Alien_Record &r) { return r.active != 0; }, Alien_View);
   g_store.asteroids.Gather(
       D3DAsteroids.head, [](const Asteroid_Record &r) { return !(r.energy <= 0.0f); },
       [](const Asteroid_Record &r) {
         return Brick_Asteroid{r.world_box_min, r.world_box_max, r.ram_strength, r.speed_factor};
       });
-  g_store.particles.Gather(D3DExplosions.head, [](const Explosion_Record &r) { return r.damage != 0; },
-                           Particle_View);
+  g_store.particles.Gather(
+      D3DExplosions.head, [](const Explosion_Record &r) { return r.damage != 0; }, Particle_View);
   traffic = Brick_Traffic{};
   traffic.bullets = g_store.bullets.Data();
   traffic.bullet_count = g_store.bullets.Count();
