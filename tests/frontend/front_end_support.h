@@ -14,10 +14,27 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/scratch_folder.h"
+#include "world/level_format.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+// Levels 0 to count - 1 in the scratch folder, a brick and a zone each: enough for a level to load.
+inline void Write_Levels(int count) {
+  for (int level = 0; level < count; ++level) {
+    Level_Contents c;
+    Level_Map_Object o{};
+    o.level = level;
+    o.type = 2;
+    o.scale = Level_Vec3{1.0f, 1.0f, 1.0f};
+    c.objects.push_back(o);
+    c.zones.push_back(Level_Zone{});
+    const std::vector<unsigned char> bytes = Level_Build_File(c);
+    Scratch_Folder::Write("Classic/Levels/" + std::to_string(level) + ".dat", std::string(bytes.begin(), bytes.end()));
+  }
+}
 
 class Front_End_Test : public ::testing::Test {
 protected:

@@ -289,6 +289,8 @@ TEST_F(Hiscore_File, GrabDateNamesTheMonthAndAcceptsNullArguments) {
 // The merge rule, seen through the world table of an import: the table's ten and the file's ten
 // compete, and a file entry with a name and score the table already holds does not count.
 TEST_F(Hiscore_File, ImportMergesEachTableKeepingTheBestTenWithoutDuplicates) {
+  const Rows ten_better = {{"A", 1009}, {"B", 1008}, {"C", 1007}, {"D", 1006}, {"E", 1005},
+                           {"F", 1004}, {"G", 1003}, {"H", 1002}, {"I", 1001}, {"J", 1000}};
   struct Case {
     const char *what;
     Rows kept, incoming, expected;
@@ -305,28 +307,7 @@ TEST_F(Hiscore_File, ImportMergesEachTableKeepingTheBestTenWithoutDuplicates) {
        {{"X", 500}},
        {{"W", 500}},
        Then_Fillers({{"X", 500}, {"W", 500}}, 1)},
-      {"ten better entries replace the whole table",
-       {},
-       {{"A", 1009},
-        {"B", 1008},
-        {"C", 1007},
-        {"D", 1006},
-        {"E", 1005},
-        {"F", 1004},
-        {"G", 1003},
-        {"H", 1002},
-        {"I", 1001},
-        {"J", 1000}},
-       {{"A", 1009},
-        {"B", 1008},
-        {"C", 1007},
-        {"D", 1006},
-        {"E", 1005},
-        {"F", 1004},
-        {"G", 1003},
-        {"H", 1002},
-        {"I", 1001},
-        {"J", 1000}}},
+      {"ten better entries replace the whole table", {}, ten_better, ten_better},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

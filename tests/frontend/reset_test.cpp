@@ -2,6 +2,7 @@
 // too small for the usual start), the modules emptied, and the next frame loading the level.
 #include "frontend/reset.h"
 
+#include "front_end_support.h"
 #include "frontend/trainer.h"
 #include "graphics/energy_bars.h"
 #include "graphics/progress_arrow.h"
@@ -26,21 +27,6 @@
 #include <filesystem>
 
 namespace {
-
-void Write_Levels(int count) {
-  for (int level = 0; level < count; ++level) {
-    Level_Contents c;
-    Level_Map_Object o{};
-    o.level = level;
-    o.type = 2;
-    o.scale = Level_Vec3{1.0f, 1.0f, 1.0f};
-    c.objects.push_back(o);
-    Level_Zone z{};
-    c.zones.push_back(z);
-    const std::vector<unsigned char> bytes = Level_Build_File(c);
-    Scratch_Folder::Write("Classic/Levels/" + std::to_string(level) + ".dat", std::string(bytes.begin(), bytes.end()));
-  }
-}
 
 class Reset_Test : public ::testing::Test {
 protected:

@@ -23,20 +23,6 @@
 
 namespace {
 
-void Write_Levels(int count) {
-  for (int level = 0; level < count; ++level) {
-    Level_Contents c;
-    Level_Map_Object o{};
-    o.level = level;
-    o.type = 2;
-    o.scale = Level_Vec3{1.0f, 1.0f, 1.0f};
-    c.objects.push_back(o);
-    c.zones.push_back(Level_Zone{});
-    const std::vector<unsigned char> bytes = Level_Build_File(c);
-    Scratch_Folder::Write("Classic/Levels/" + std::to_string(level) + ".dat", std::string(bytes.begin(), bytes.end()));
-  }
-}
-
 std::string Time_Text(float seconds) {
   char text[32];
   Stats::Format_Time(seconds, text, sizeof text);
