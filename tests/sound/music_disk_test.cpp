@@ -25,10 +25,8 @@
 namespace {
 
 TEST(Music_Disk_Output, Ambience_Then_Own_Music_Heard_At_The_Music_Volume) {
-  const char *check = std::getenv("ZORUN_DISK_AUDIO_CHECK");
-  const char *raw_path = std::getenv("SDL_DISKAUDIOFILE");
-  if (!check || std::strcmp(check, "1") != 0 || !raw_path) GTEST_SKIP() << "needs SDL's disk audio driver";
-  std::filesystem::remove(raw_path);
+  const char *raw_path = Disk_Output_File();
+  if (!raw_path) GTEST_SKIP() << "needs SDL's disk audio driver";
 
   Temp_Folder folder;
   Start_Test_Log();
@@ -55,11 +53,6 @@ TEST(Music_Disk_Output, Ambience_Then_Own_Music_Heard_At_The_Music_Volume) {
   D3DAlerts.Clear();
   Music music;
 
-  auto written = [raw_path] {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(raw_path, ec);
-    return ec ? 0L : static_cast<long>(size);
-  };
   struct Phase {
     const char *what;
     long from = 0, to = 0;
@@ -68,10 +61,9 @@ TEST(Music_Disk_Output, Ambience_Then_Own_Music_Heard_At_The_Music_Volume) {
   std::vector<Phase> phases;
   auto run_phase = [&](const char *what) {
     Phase p{what};
-    p.from = written();
-    for (int i = 0; i < 800 && written() < p.from + DISK_BYTES_PER_SECOND / 2; ++i)
-      Os_Sleep_Ms(25);
-    p.to = written();
+    p.from = Disk_Written(raw_path);
+    Disk_Wait_For(raw_path, p.from, DISK_BYTES_PER_SECOND / 2);
+    p.to = Disk_Written(raw_path);
     phases.push_back(p);
   };
 

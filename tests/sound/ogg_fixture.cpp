@@ -73,7 +73,7 @@ std::vector<std::uint8_t> Make_Ogg_Tone(float seconds, float frequency, float am
   return out;
 }
 
-bool Write_Sound_Pack(const char *game_path, const std::vector<std::vector<std::uint8_t>> &entries) {
+std::vector<std::uint8_t> Sound_Pack_Bytes(const std::vector<std::vector<std::uint8_t>> &entries) {
   std::vector<std::uint8_t> pack;
   for (const auto &e : entries) {
     std::uint32_t n = static_cast<std::uint32_t>(e.size());
@@ -81,6 +81,11 @@ bool Write_Sound_Pack(const char *game_path, const std::vector<std::vector<std::
       pack.push_back(static_cast<std::uint8_t>(n >> (8 * b)));
     pack.insert(pack.end(), e.begin(), e.end());
   }
+  return pack;
+}
+
+bool Write_Sound_Pack(const char *game_path, const std::vector<std::vector<std::uint8_t>> &entries) {
+  const std::vector<std::uint8_t> pack = Sound_Pack_Bytes(entries);
   return Os_Write_File_Atomic(game_path, pack.data(), pack.size());
 }
 

@@ -7,7 +7,9 @@
 // A mono sine tone at the given rate and length; amplitude 0..1.
 std::vector<std::uint8_t> Make_Ogg_Tone(float seconds, float frequency, float amplitude = 0.8f, int rate = 44100);
 
-// Writes a pack of 101 entries (id order, 4-byte little-endian size then the bytes) to a game path.
+// A sound pack's bytes: each entry in id order, its 4-byte little-endian size then its bytes.
+std::vector<std::uint8_t> Sound_Pack_Bytes(const std::vector<std::vector<std::uint8_t>> &entries);
+// Writes a pack of 101 entries to a game path.
 bool Write_Sound_Pack(const char *game_path, const std::vector<std::vector<std::uint8_t>> &entries);
 // The 101 entries of a pack in which every id holds the same tone.
 std::vector<std::vector<std::uint8_t>> Fixture_Pack_Entries(float seconds);

@@ -2,12 +2,13 @@
 // play has ended, so pieces and tracks end on the frame the test chooses instead of after real time.
 #pragma once
 #include "platform/audio.h"
+#include "recording_audio.h"
 
 #include <set>
 #include <string>
 #include <vector>
 
-class Scripted_Audio final : public Audio_System {
+class Scripted_Audio final : public Recording_Audio_Base {
 public:
   struct Play {
     int sound = -1; // creation order: in a loaded sound pack, the sound id
@@ -46,15 +47,6 @@ public:
     return {ids.begin(), ids.end()};
   }
 
-  const char *Backend_Name() const override { return "recording"; }
-  const char *Last_Error_Text() const override { return ""; }
-  AUDIO_RESULT Get_Version(std::uint32_t &v) override {
-    v = AUDIO_REQUIRED_VERSION;
-    return AUDIO_OK;
-  }
-  AUDIO_RESULT Init(int, std::uint32_t) override { return AUDIO_OK; }
-  AUDIO_RESULT Close() override { return AUDIO_OK; }
-  AUDIO_RESULT Update() override { return AUDIO_OK; }
   AUDIO_RESULT Create_Sound(const char *path, std::uint32_t mode, Audio_Sound *&s) override {
     ++calls;
     s = nullptr;

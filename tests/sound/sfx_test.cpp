@@ -1,6 +1,7 @@
 // The sound-effects module: the pack and its fallbacks on the real sound system, and the play rules
 // (retrigger lock, silence threshold, gates, positional volume and pan, fades) against a recording one.
 #include "ogg_fixture.h"
+#include "recording_audio.h"
 
 #include "frontend/options.h"
 #include "graphics/camera.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // Records what the module asks of its sound system; every call succeeds unless told otherwise.
-class Recording_Audio final : public Audio_System {
+class Recording_Audio final : public Recording_Audio_Base {
 public:
   struct Play {
     int sound = -1;
@@ -36,15 +37,6 @@ public:
   AUDIO_RESULT play_result = AUDIO_OK;
   bool master_paused = false;
 
-  const char *Backend_Name() const override { return "recording"; }
-  const char *Last_Error_Text() const override { return ""; }
-  AUDIO_RESULT Get_Version(std::uint32_t &v) override {
-    v = AUDIO_REQUIRED_VERSION;
-    return AUDIO_OK;
-  }
-  AUDIO_RESULT Init(int, std::uint32_t) override { return AUDIO_OK; }
-  AUDIO_RESULT Close() override { return AUDIO_OK; }
-  AUDIO_RESULT Update() override { return AUDIO_OK; }
   AUDIO_RESULT Create_Sound(const char *, std::uint32_t, Audio_Sound *&s) override { return New(s); }
   AUDIO_RESULT Create_Sound_From_Memory(const void *, std::size_t, std::uint32_t, Audio_Sound *&s) override {
     return New(s);
@@ -394,30 +386,19 @@ struct Bad_Pack {
   const char *logged;
 };
 
-std::vector<std::uint8_t> Pack_Bytes(const std::vector<std::vector<std::uint8_t>> &entries) {
-  std::vector<std::uint8_t> pack;
-  for (const auto &e : entries) {
-    std::uint32_t n = static_cast<std::uint32_t>(e.size());
-    for (int b = 0; b < 4; ++b)
-      pack.push_back(static_cast<std::uint8_t>(n >> (8 * b)));
-    pack.insert(pack.end(), e.begin(), e.end());
-  }
-  return pack;
-}
-
 const Bad_Pack kBad_Packs[] = {
     {"empty pack", [](const std::vector<std::uint8_t> &) { return std::vector<std::uint8_t>(); },
      "FMOD_Sfx::Load() GetFileSize FAILED"},
     {"entry longer than the file",
      [](const std::vector<std::uint8_t> &tone) {
-       std::vector<std::uint8_t> pack = Pack_Bytes(std::vector<std::vector<std::uint8_t>>(SFX_COUNT, tone));
+       std::vector<std::uint8_t> pack = Sound_Pack_Bytes(std::vector<std::vector<std::uint8_t>>(SFX_COUNT, tone));
        pack.erase(pack.end() - 10, pack.end());
        return pack;
      },
      "FMOD_Sfx::Load byte_counter > file_size"},
     {"size field past the end",
      [](const std::vector<std::uint8_t> &tone) {
-       std::vector<std::uint8_t> pack = Pack_Bytes(std::vector<std::vector<std::uint8_t>>(50, tone));
+       std::vector<std::uint8_t> pack = Sound_Pack_Bytes(std::vector<std::vector<std::uint8_t>>(50, tone));
        pack.push_back(7);
        pack.push_back(0);
        return pack;
@@ -430,7 +411,7 @@ const Bad_Pack kBad_Packs[] = {
      [](const std::vector<std::uint8_t> &tone) {
        std::vector<std::vector<std::uint8_t>> entries(SFX_COUNT, tone);
        entries[7].assign(300, 0x5A);
-       return Pack_Bytes(entries);
+       return Sound_Pack_Bytes(entries);
      },
      "FMOD_Sfx:Load - FMOD error (8) "},
 };
@@ -464,7 +445,7 @@ TEST_F(Sfx_Pack, LooseFilesReplaceABadPackAndTheNewPackLoadsNextTime) {
   EXPECT_EQ(Loaded(), SFX_COUNT);
   std::string pack;
   ASSERT_TRUE(Os_Read_File(SFX_PACK_FILE_NAME, pack));
-  std::vector<std::uint8_t> expected = Pack_Bytes(std::vector<std::vector<std::uint8_t>>(SFX_COUNT, tone));
+  std::vector<std::uint8_t> expected = Sound_Pack_Bytes(std::vector<std::vector<std::uint8_t>>(SFX_COUNT, tone));
   EXPECT_EQ(pack, std::string(expected.begin(), expected.end()));
   sfx.Cleanup();
 

@@ -21,10 +21,8 @@
 namespace {
 
 TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
-  const char *check = std::getenv("ZORUN_DISK_AUDIO_CHECK");
-  const char *raw_path = std::getenv("SDL_DISKAUDIOFILE");
-  if (!check || std::strcmp(check, "1") != 0 || !raw_path) GTEST_SKIP() << "needs SDL's disk audio driver";
-  std::filesystem::remove(raw_path);
+  const char *raw_path = Disk_Output_File();
+  if (!raw_path) GTEST_SKIP() << "needs SDL's disk audio driver";
 
   Temp_Folder folder;
   Start_Test_Log();
@@ -37,28 +35,17 @@ TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
   ASSERT_EQ(sfx.Setup(), 1);
   ASSERT_STREQ(sfx.system->Backend_Name(), "SDL2_mixer");
 
-  auto written = [raw_path] {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(raw_path, ec);
-    return ec ? 0L : static_cast<long>(size);
-  };
   struct Phase {
     const char *what;
     bool loud;
     long from = 0, to = 0;
   };
   std::vector<Phase> phases;
-  // Phases are measured in audio written, not in time: a busy machine may run the device's thread
-  // late, but what it writes still follows the calls in order.
-  auto wait_for_audio = [&](long from, long bytes) {
-    for (int i = 0; i < 800 && written() < from + bytes; ++i)
-      Os_Sleep_Ms(25);
-  };
   auto run_phase = [&](const char *what, bool loud) {
     Phase p{what, loud};
-    p.from = written();
-    wait_for_audio(p.from, DISK_BYTES_PER_SECOND / 2);
-    p.to = written();
+    p.from = Disk_Written(raw_path);
+    Disk_Wait_For(raw_path, p.from, DISK_BYTES_PER_SECOND / 2);
+    p.to = Disk_Written(raw_path);
     phases.push_back(p);
   };
 
@@ -78,9 +65,9 @@ TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
   ASSERT_EQ(sfx.Play(3, 0.0f, 0.0f, -25.0f), 1);
   {
     Phase p{"id 3 at the listener", true};
-    p.from = written();
-    wait_for_audio(p.from, DISK_BYTES_PER_SECOND / 4);
-    p.to = written() + DISK_MARGIN; // the tone lasts 0.3 s: judge its first part only
+    p.from = Disk_Written(raw_path);
+    Disk_Wait_For(raw_path, p.from, DISK_BYTES_PER_SECOND / 4);
+    p.to = Disk_Written(raw_path) + DISK_MARGIN; // the tone lasts 0.3 s: judge its first part only
     phases.push_back(p);
   }
   Os_Sleep_Ms(300);
