@@ -42,11 +42,8 @@ protected:
   void SetUp() override {
     Start_Test_Log();
     std::srand(7);
-    ASSERT_TRUE(Write_Sound_Pack(SFX_PACK_FILE_NAME,
-                                 std::vector<std::vector<std::uint8_t>>(SFX_COUNT, std::vector<std::uint8_t>(8, 1))));
-    audio = new Scripted_Audio;
-    D3DSfx.system = audio; // owned by the sound module from here
-    ASSERT_EQ(D3DSfx.Setup(), 1);
+    audio = Setup_Sfx_On_Scripted_Audio();
+    ASSERT_NE(audio, nullptr);
     Settings_Record &s = D3DSettings.record;
     s.music_on = 1;
     s.custom_music = 0;

@@ -48,11 +48,8 @@ protected:
   void SetUp() override {
     Start_Test_Log();
     std::srand(11);
-    ASSERT_TRUE(Write_Sound_Pack(SFX_PACK_FILE_NAME,
-                                 std::vector<std::vector<std::uint8_t>>(SFX_COUNT, std::vector<std::uint8_t>(8, 1))));
-    audio = new Scripted_Audio;
-    D3DSfx.system = audio;
-    ASSERT_EQ(D3DSfx.Setup(), 1);
+    audio = Setup_Sfx_On_Scripted_Audio();
+    ASSERT_NE(audio, nullptr);
     Restore_Settings();
     D3DSettings.record.custom_music = 1;
     D3DSettings.record.music_volume = 204;

@@ -1,8 +1,10 @@
 // A sound system for the ambience and music tests: it records every play and lets the test say when a
 // play has ended, so pieces and tracks end on the frame the test chooses instead of after real time.
 #pragma once
+#include "ogg_fixture.h"
 #include "platform/audio.h"
 #include "recording_audio.h"
+#include "sound/sfx.h"
 
 #include <set>
 #include <string>
@@ -131,3 +133,14 @@ private:
   }
   Play &At(Audio_Channel c) { return plays.at(static_cast<std::size_t>(c.index)); }
 };
+
+// Sets the sound module up on a new Scripted_Audio, which the module owns from then on, over a pack of
+// stand-in entries written to the current folder. Null when that fails.
+inline Scripted_Audio *Setup_Sfx_On_Scripted_Audio() {
+  if (!Write_Sound_Pack(SFX_PACK_FILE_NAME,
+                        std::vector<std::vector<std::uint8_t>>(SFX_COUNT, std::vector<std::uint8_t>(8, 1))))
+    return nullptr;
+  Scripted_Audio *audio = new Scripted_Audio;
+  D3DSfx.system = audio;
+  return D3DSfx.Setup() == 1 ? audio : nullptr;
+}
