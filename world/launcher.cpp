@@ -115,19 +115,8 @@ int Launcher::Target(Brick_Record &b, Launcher_State &s, float dt) {
 }
 
 int Launcher::Tilt(Brick_Record &b, Launcher_State &s, float dt) {
-  const float yaw = b.rotation_angle * kDegrees;
-  s.barrel_direction.x = -std::sin(yaw);
-  s.barrel_direction.y = -std::cos(yaw);
-  int chosen = -1;
-  const Vec3 aim = Turret_Aim_Point(b.position, chosen);
-  const Vec3 at = chosen >= 0 ? D3DPlayer.players[chosen].position : aim;
-  float x = at.x - b.position.x, y = at.y - b.position.y, z = at.z - b.position.z;
-  R3AVuzi.Normalise_Max_Component(x, y, z);
   // After the meltdown the barrel droops to its rest.
-  float wanted = b.active ? z : 0.32f;
-  if (wanted > 0.32f) wanted = 0.32f;
-  s.barrel_direction.z = Turret_Raise(s.barrel_direction.z, wanted, dt);
-  s.pitch = s.barrel_direction.z * 57.2958f;
+  s.pitch = Turret_Tilt(b.position, b.rotation_angle, b.active != 0, s.barrel_direction, dt);
   return 1;
 }
 

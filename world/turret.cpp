@@ -177,6 +177,20 @@ float Turret_Raise(float z, float wanted, float dt) {
   return std::fmax(z - step, wanted);
 }
 
+float Turret_Tilt(const Vec3 &position, float yaw, bool can_aim, Vec3 &barrel_direction, float dt) {
+  barrel_direction.x = -std::sin(yaw * kDegrees);
+  barrel_direction.y = -std::cos(yaw * kDegrees);
+  int chosen = -1;
+  const Vec3 aim = Turret_Aim_Point(position, chosen);
+  const Vec3 at = chosen >= 0 ? D3DPlayer.players[chosen].position : aim;
+  float x = at.x - position.x, y = at.y - position.y, z = at.z - position.z;
+  R3AVuzi.Normalise_Max_Component(x, y, z);
+  float wanted = can_aim ? z : 0.32f;
+  if (wanted > 0.32f) wanted = 0.32f;
+  barrel_direction.z = Turret_Raise(barrel_direction.z, wanted, dt);
+  return barrel_direction.z * 57.2958f;
+}
+
 bool Turret_Line_Blocked(const Vec3 &target, const Vec3 &origin, const Vec3 &direction, int own_id, int other_own_id) {
   const float reach = Distance_Squared(origin, target);
   const float length = Vec3_Length(direction);
@@ -401,18 +415,7 @@ int Turret::Target(Turret_Record &t, float dt) {
 }
 
 int Turret::Tilt(Turret_Record &t, float dt) {
-  const float s = std::sin(t.yaw * kDegrees), c = std::cos(t.yaw * kDegrees);
-  t.barrel_direction.x = -s;
-  t.barrel_direction.y = -c;
-  int chosen = -1;
-  const Vec3 aim = Turret_Aim_Point(t.position, chosen);
-  const Vec3 at = chosen >= 0 ? D3DPlayer.players[chosen].position : aim;
-  float x = at.x - t.position.x, y = at.y - t.position.y, z = at.z - t.position.z;
-  R3AVuzi.Normalise_Max_Component(x, y, z);
-  float wanted = t.can_target ? z : 0.32f;
-  if (wanted > 0.32f) wanted = 0.32f;
-  t.barrel_direction.z = Turret_Raise(t.barrel_direction.z, wanted, dt);
-  t.pitch = t.barrel_direction.z * 57.2958f;
+  t.pitch = Turret_Tilt(t.position, t.yaw, t.can_target != 0, t.barrel_direction, dt);
   return 1;
 }
 

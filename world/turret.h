@@ -90,6 +90,10 @@ float Turret_Turn(float yaw, float target_yaw, float turn_rate, float frame_time
 bool Turret_Line_Blocked(const Vec3 &target, const Vec3 &origin, const Vec3 &direction, int own_id, int other_own_id);
 // The barrel's height rule: toward the wanted z at 0.5 a second without passing it.
 float Turret_Raise(float z, float wanted, float frame_time);
+// One frame of a barrel at `position` turned to `yaw` (degrees): its direction faces the yaw and its height
+// rises or sinks (Turret_Raise) toward the ship it aims at, or to its rest when it cannot aim. Returns the
+// pitch in degrees.
+float Turret_Tilt(const Vec3 &position, float yaw, bool can_aim, Vec3 &barrel_direction, float frame_time);
 
 class Turret {
 public:
