@@ -133,10 +133,7 @@ struct Kit {
     v.cutoff1 = 1500;
     v.detune = 0.012;
     Add(v);
-    Synth_Voice edge = Tone(WAVE_NOISE, start, length * 0.4, 1, 1, amp * 0.15, length * 0.1);
-    edge.filter = FILTER_HIGH;
-    edge.cutoff0 = 3000;
-    Add(edge);
+    Noise(start, length * 0.4, amp * 0.15, length * 0.1, FILTER_HIGH, 3000);
   }
 
   // An explosion: a filtered noise roar whose cutoff falls, a low boom and a crackle of debris.
@@ -168,10 +165,7 @@ struct Kit {
     for (int i = 0; i < 4; ++i)
       Add(Tone(WAVE_SINE, start, length, base * ratios[i], base * ratios[i] * 0.995, amp / (1 + i),
                length * 0.3 / (1 + i * 0.5)));
-    Synth_Voice hit = Tone(WAVE_NOISE, start, 0.04, 1, 1, amp * 0.6, 0.01);
-    hit.filter = FILTER_BAND;
-    hit.cutoff0 = base * 3;
-    Add(hit);
+    Noise(start, 0.04, amp * 0.6, 0.01, FILTER_BAND, base * 3);
   }
 
   // A short bright blip.
@@ -203,6 +197,28 @@ struct Kit {
     v.cutoff1 = c1;
     v.resonance = resonance;
     Add(v);
+  }
+
+  // A burst of noise through a filter: hits, skins, crackle and hiss.
+  void Noise(double start, double length, double amp, double decay, Synth_Filter filter, double cutoff0,
+             double cutoff1 = 0.0) {
+    Synth_Voice v = Tone(WAVE_NOISE, start, length, 1, 1, amp, decay);
+    v.filter = filter;
+    v.cutoff0 = cutoff0;
+    v.cutoff1 = cutoff1;
+    Add(v);
+  }
+
+  // A two-tone claxon: the high note for half a second, then the low one.
+  void Claxon(double high, double low, double cutoff) {
+    for (int half = 0; half < 2; ++half) {
+      Synth_Voice v = Tone(WAVE_SQUARE, half * 0.5, 0.45, half ? low : high, 0, 0.35, 0);
+      v.release = 0.03;
+      v.filter = FILTER_LOW;
+      v.cutoff0 = cutoff;
+      v.detune = 0.008;
+      Add(v);
+    }
   }
 
   void Thud(double start, double length, double frequency, double amp) {
@@ -282,11 +298,7 @@ Effect_Recipe Effect(int id) {
   case 9: // asteroid_hit: a rocky thunk
     return {0.25, [](Kit &k) {
               k.Thud(0, 0.2, 90, 0.7);
-              Synth_Voice v = k.Tone(WAVE_NOISE, 0, 0.15, 1, 1, 0.5, 0.04);
-              v.filter = FILTER_LOW;
-              v.cutoff0 = 1800;
-              v.cutoff1 = 400;
-              k.Add(v);
+              k.Noise(0, 0.15, 0.5, 0.04, FILTER_LOW, 1800, 400);
             }};
   case 10: // bomb_bonus: bombs full
     return {0.5, [](Kit &k) { k.Arpeggio(0, 0.09, {72, 79, 84}, 0.35, WAVE_TRIANGLE, 0.35); }};
@@ -298,10 +310,7 @@ Effect_Recipe Effect(int id) {
                 const double at = i * beat;
                 if (pattern[i] == 2) k.Thud(at, 0.45, 48, 0.9);
                 if (pattern[i] >= 1) k.Thud(at + (pattern[i] == 1 ? 0.0 : 0.125), 0.3, 95, 0.5);
-                Synth_Voice skin = k.Tone(WAVE_NOISE, at, 0.06, 1, 1, 0.2, 0.02);
-                skin.filter = FILTER_BAND;
-                skin.cutoff0 = 400;
-                k.Add(skin);
+                k.Noise(at, 0.06, 0.2, 0.02, FILTER_BAND, 400);
               }
             }};
   case 12: // crate_explosion
@@ -338,10 +347,7 @@ Effect_Recipe Effect(int id) {
     return {0.35, [](Kit &k) {
               for (double at : {0.0, 0.12}) {
                 k.Thud(at, 0.18, 80, 0.7);
-                Synth_Voice v = k.Tone(WAVE_NOISE, at, 0.12, 1, 1, 0.4, 0.03);
-                v.filter = FILTER_LOW;
-                v.cutoff0 = 2500;
-                k.Add(v);
+                k.Noise(at, 0.12, 0.4, 0.03, FILTER_LOW, 2500);
               }
             }};
   case 19: // eject_credit: a coin
@@ -367,10 +373,7 @@ Effect_Recipe Effect(int id) {
     return {0.75, [](Kit &k) {
               k.Whoosh(0, 0.7, 300, 1200, 0.8, 0.8);
               for (int i = 0; i < 12; ++i) {
-                Synth_Voice v = k.Tone(WAVE_NOISE, 0.05 + k.r.Uniform() * 0.55, 0.02, 1, 1, 0.25, 0.006);
-                v.filter = FILTER_HIGH;
-                v.cutoff0 = 2000;
-                k.Add(v);
+                k.Noise(0.05 + k.r.Uniform() * 0.55, 0.02, 0.25, 0.006, FILTER_HIGH, 2000);
               }
             }};
   case 26: // force_field: an electric hum, looped
@@ -418,11 +421,7 @@ Effect_Recipe Effect(int id) {
   case 31: // hull_hit2
     return {0.32, [](Kit &k) {
               k.Thud(0, 0.28, 60, 0.8);
-              Synth_Voice v = k.Tone(WAVE_NOISE, 0, 0.2, 1, 1, 0.5, 0.05);
-              v.filter = FILTER_LOW;
-              v.cutoff0 = 1500;
-              v.cutoff1 = 300;
-              k.Add(v);
+              k.Noise(0, 0.2, 0.5, 0.05, FILTER_LOW, 1500, 300);
             }};
   case 32: // incendiary_bomb: a burst that crackles
     return {0.55, [](Kit &k) {
@@ -608,27 +607,9 @@ Effect_Recipe Effect(int id) {
               k.Add(k.Tone(WAVE_SQUARE, 0, 0.2, 300, 280, 0.2, 0.08));
             }};
   case 62: // shields_low: a two-tone claxon, looped
-    return {1.0, [](Kit &k) {
-              for (int half = 0; half < 2; ++half) {
-                Synth_Voice v = k.Tone(WAVE_SQUARE, half * 0.5, 0.45, half ? 392 : 523, 0, 0.35, 0);
-                v.release = 0.03;
-                v.filter = FILTER_LOW;
-                v.cutoff0 = 2200;
-                v.detune = 0.008;
-                k.Add(v);
-              }
-            }};
+    return {1.0, [](Kit &k) { k.Claxon(523, 392, 2200); }};
   case 63: // shields_low2: the second player's claxon, lower
-    return {1.0, [](Kit &k) {
-              for (int half = 0; half < 2; ++half) {
-                Synth_Voice v = k.Tone(WAVE_SQUARE, half * 0.5, 0.45, half ? 330 : 440, 0, 0.35, 0);
-                v.release = 0.03;
-                v.filter = FILTER_LOW;
-                v.cutoff0 = 1800;
-                v.detune = 0.008;
-                k.Add(v);
-              }
-            }};
+    return {1.0, [](Kit &k) { k.Claxon(440, 330, 1800); }};
   case 64: // shields_up: a rising sweep into a chord
     return {0.85, [](Kit &k) {
               k.Whoosh(0, 0.5, 300, 4000, 0.4);
