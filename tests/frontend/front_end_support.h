@@ -4,6 +4,7 @@
 #include "frontend/options.h"
 #include "frontend/reset.h"
 #include "frontend/stats.h"
+#include "frontend/trainer.h"
 #include "graphics/render.h"
 #include "graphics/shutters.h"
 #include "graphics/text.h"
@@ -14,7 +15,12 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/scratch_folder.h"
+#include "world/bricks/bricks.h"
 #include "world/level_format.h"
+#include "world/level_view.h"
+#include "world/map.h"
+#include "world/waypoints.h"
+#include "world/zones.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +40,16 @@ inline void Write_Levels(int count) {
     const std::vector<unsigned char> bytes = Level_Build_File(c);
     Scratch_Folder::Write("Classic/Levels/" + std::to_string(level) + ".dat", std::string(bytes.begin(), bytes.end()));
   }
+}
+
+// Forgets the level a new game loaded: its bricks, zones, path, map and view; training ends.
+inline void Forget_Level() {
+  D3DBricks.Destroy_Reservoir();
+  D3DZones.Dequeue_All_Zones();
+  D3DWaypoints.Dequeue_All_Waypoints();
+  D3DMap = Map{};
+  D3DLevel_View.Reset();
+  D3DTrainer.training = 0;
 }
 
 class Front_End_Test : public ::testing::Test {

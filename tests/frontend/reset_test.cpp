@@ -47,12 +47,7 @@ protected:
     D3DTrainer.training = 0;
   }
   void TearDown() override {
-    D3DBricks.Destroy_Reservoir();
-    D3DZones.Dequeue_All_Zones();
-    D3DWaypoints.Dequeue_All_Waypoints();
-    D3DMap = Map{};
-    D3DLevel_View.Reset();
-    D3DTrainer.training = 0;
+    Forget_Level();
   }
   Scratch_Folder folder_;
 };

@@ -60,12 +60,7 @@ protected:
     D3DFreeze.frozen = 0;
     D3DPortal.pending = 0;
     D3DAutoplay.on = 0;
-    D3DBricks.Destroy_Reservoir();
-    D3DZones.Dequeue_All_Zones();
-    D3DWaypoints.Dequeue_All_Waypoints();
-    D3DMap = Map{};
-    D3DLevel_View.Reset();
-    D3DTrainer.training = 0;
+    Forget_Level();
     D3DHiscore.Reset_Table();
     D3DShutters = Shutters{};
     D3DSettings.record.brightness_current = D3DSettings.record.brightness;
