@@ -2,6 +2,7 @@
 
 #include "platform/os.h"
 #include "shell/cipher.h"
+#include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "world/level_format.h"
@@ -70,4 +71,18 @@ Level_Section_Status Level_File::Section(Level_Section section, std::size_t reco
     }
     at += byte_length;
   }
+}
+
+bool Level_File::Read_Logged(const char *path, const char *owner, const char *descramble_owner) {
+  switch (Read(path)) {
+  case LEVEL_FILE_OK: return true;
+  case LEVEL_FILE_OPEN:
+    D3DError_Log.Error_Printf("%s::Load() - CreateFile OPEN_EXISTING %s FAILED", owner, path);
+    break;
+  case LEVEL_FILE_SIZE: D3DError_Log.Error_Printf("%s::Load() - GetFileSize FAILED", owner); break;
+  case LEVEL_FILE_MALLOC: D3DError_Log.Error_Printf("%s::Load - Malloc FAILED", owner); break;
+  case LEVEL_FILE_READ: D3DError_Log.Error_Printf("%s::Load() ReadFile %s FAILED", owner, path); break;
+  case LEVEL_FILE_DECRYPT: D3DError_Log.Error_Printf("%s::Load() - D3DCipher.Decrypt FAILED", descramble_owner); break;
+  }
+  return false;
 }

@@ -1,6 +1,6 @@
 // Reading one level file whole through the tracked allocator and descrambling it, and finding its
 // sections with every length checked against the file's size. The map, the zones and the
-// waypoints each read the file this way and log the failures in their own words.
+// waypoints each read the file this way and log the failures under their own names.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +35,9 @@ public:
   Level_File &operator=(const Level_File &) = delete;
 
   Level_File_Status Read(const char *path);
+  // Read, with a failure logged under owner's Load ("Map::Load() - GetFileSize FAILED"). A failed
+  // descramble is logged under descramble_owner: the waypoints have always reported it as the map's.
+  bool Read_Logged(const char *path, const char *owner, const char *descramble_owner);
   void Free();
   // The byte range of a section. byte_length is set whenever the length word could be read.
   Level_Section_Status Section(Level_Section section, std::size_t record_size, std::size_t &offset,

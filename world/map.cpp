@@ -177,16 +177,7 @@ int Map::Load() {
     return 0;
   }
   Level_File file;
-  switch (file.Read(file_path)) {
-  case LEVEL_FILE_OK: break;
-  case LEVEL_FILE_OPEN:
-    D3DError_Log.Error_Printf("Map::Load() - CreateFile OPEN_EXISTING %s FAILED", file_path);
-    return 0;
-  case LEVEL_FILE_SIZE: D3DError_Log.Error_Printf("Map::Load() - GetFileSize FAILED"); return 0;
-  case LEVEL_FILE_MALLOC: D3DError_Log.Error_Printf("Map::Load - Malloc FAILED"); return 0;
-  case LEVEL_FILE_READ: D3DError_Log.Error_Printf("Map::Load() ReadFile %s FAILED", file_path); return 0;
-  case LEVEL_FILE_DECRYPT: D3DError_Log.Error_Printf("Map::Load() - D3DCipher.Decrypt FAILED"); return 0;
-  }
+  if (!file.Read_Logged(file_path, "Map", "Map")) return 0;
   std::size_t at = 0;
   std::uint32_t size = 0;
   switch (file.Section(LEVEL_SECTION_OBJECTS, LEVEL_MAP_OBJECT_SIZE, at, size)) {

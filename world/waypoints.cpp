@@ -69,16 +69,7 @@ int Waypoints::Load(int level) {
   char file_path[260];
   Level_File_Path(level, file_path);
   Level_File file;
-  switch (file.Read(file_path)) {
-  case LEVEL_FILE_OK: break;
-  case LEVEL_FILE_OPEN:
-    D3DError_Log.Error_Printf("Waypoints::Load() - CreateFile OPEN_EXISTING %s FAILED", file_path);
-    return 0;
-  case LEVEL_FILE_SIZE: D3DError_Log.Error_Printf("Waypoints::Load() - GetFileSize FAILED"); return 0;
-  case LEVEL_FILE_MALLOC: D3DError_Log.Error_Printf("Waypoints::Load - Malloc FAILED"); return 0;
-  case LEVEL_FILE_READ: D3DError_Log.Error_Printf("Waypoints::Load() ReadFile %s FAILED", file_path); return 0;
-  case LEVEL_FILE_DECRYPT: D3DError_Log.Error_Printf("Map::Load() - D3DCipher.Decrypt FAILED"); return 0;
-  }
+  if (!file.Read_Logged(file_path, "Waypoints", "Map")) return 0;
   std::size_t at = 0;
   std::uint32_t size = 0;
   switch (file.Section(LEVEL_SECTION_WAYPOINTS, LEVEL_WAYPOINT_SIZE, at, size)) {

@@ -100,14 +100,7 @@ int Zones::Load(int level) {
   char path[260];
   Level_File_Path(level, path);
   Level_File file;
-  switch (file.Read(path)) {
-  case LEVEL_FILE_OK: break;
-  case LEVEL_FILE_OPEN: D3DError_Log.Error_Printf("Zones::Load() - CreateFile OPEN_EXISTING %s FAILED", path); return 0;
-  case LEVEL_FILE_SIZE: D3DError_Log.Error_Printf("Zones::Load() - GetFileSize FAILED"); return 0;
-  case LEVEL_FILE_MALLOC: D3DError_Log.Error_Printf("Zones::Load - Malloc FAILED"); return 0;
-  case LEVEL_FILE_READ: D3DError_Log.Error_Printf("Zones::Load() ReadFile %s FAILED", path); return 0;
-  case LEVEL_FILE_DECRYPT: D3DError_Log.Error_Printf("Zones::Load() - D3DCipher.Decrypt FAILED"); return 0;
-  }
+  if (!file.Read_Logged(path, "Zones", "Zones")) return 0;
   std::size_t at = 0;
   std::uint32_t size = 0;
   switch (file.Section(LEVEL_SECTION_ZONES, LEVEL_ZONE_SIZE, at, size)) {
