@@ -254,7 +254,9 @@ private:
   std::uint32_t Target_Height() const;
   void Apply_Viewport_Rect(bool scissor);
   GLuint Draw_Target() const { return direct_ ? 0 : msaa_fbo_ ? msaa_fbo_ : fbo_; }
+  bool Wants_Direct() const;
   void Choose_Target();
+  bool Build_Offscreen();
   bool Build_Targets(const Gpu_Present_Params &params);
   void Release_Targets();
 
@@ -283,7 +285,9 @@ private:
   GL_Effect *effect_ = nullptr;
   GLuint effect_sampler_ = 0;
   bool ramp_set_ = false, in_scene_ = false, direct_ = false, window_has_depth_ = false;
-  std::uint32_t width_ = 0, height_ = 0;
+  bool presented_direct_ = false; // the last Present went to the window straight, not through the copy
+  bool offscreen_failed_ = false; // the off-screen picture could not be made since the last Reset
+  std::uint32_t width_ = 0, height_ = 0, samples_ = 0;
   Gpu_Format format_ = GPU_FMT_X8R8G8B8;
   Gpu_Viewport viewport_;
   std::map<std::uint32_t, Fixed_Program> programs_;

@@ -9,6 +9,7 @@
 namespace gpu_gl {
 
 GPU_RESULT GL_Device::Present() {
+  presented_direct_ = direct_;
   if (direct_) {
     // A software rasteriser pays a full-screen pass for the copy: skip it when it would change nothing.
     SDL_GL_SwapWindow(window_);
@@ -93,8 +94,11 @@ GPU_RESULT GL_Device::Set_Render_Target(Gpu_Texture *target) {
 }
 
 bool GL_Device::Read_Front_Buffer(std::vector<std::uint8_t> &bgra, std::uint32_t &width, std::uint32_t &height) {
-  if (direct_) {
-    // The last presented picture is the window's front buffer; a single-buffered surface has only one.
+  // The last picture went to the window straight, or the copy that made it is gone: the window's front buffer
+  // holds it (a single-buffered surface has only the one).
+  if (presented_direct_ || !fbo_) {
+    Forget_Target();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0); // the read buffer is chosen for the window's framebuffer
     glReadBuffer(GL_FRONT);
     if (glGetError() != GL_NO_ERROR) glReadBuffer(GL_BACK);
     bool ok = Read(0, width_, height_, true, bgra, width, height);
@@ -176,65 +180,84 @@ void GL_Device::Apply_Viewport_Rect(bool scissor) {
 
 // The window itself is the back buffer when nothing comes between the picture and the screen: no
 // multisample resolve, no gamma ramp, no scaling to a window of another size.
-void GL_Device::Choose_Target() {
+bool GL_Device::Wants_Direct() const {
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  bool direct = window_has_depth_ && !msaa_fbo_ && !(ramp_set_ && fullscreen) &&
-                static_cast<std::uint32_t>(dw) == width_ && static_cast<std::uint32_t>(dh) == height_;
-  if (direct == direct_) return;
+  return window_has_depth_ && !samples_ && !(ramp_set_ && fullscreen) && static_cast<std::uint32_t>(dw) == width_ &&
+         static_cast<std::uint32_t>(dh) == height_;
+}
+
+// The off-screen picture exists only while something stands between it and the window: a software
+// rasteriser pays for every full-screen pass, and the memory is the size of the window again.
+void GL_Device::Choose_Target() {
+  bool direct = Wants_Direct() || offscreen_failed_;
+  if (direct == direct_ && (direct || fbo_)) return;
+  if (direct) {
+    Release_Targets();
+  } else if (!fbo_ && !Build_Offscreen()) {
+    // Without its own picture the device still draws, straight into the window, only without the ramp or
+    // the scaling.
+    SDL_LogError(SDL_LOG_CATEGORY_RENDER, "off-screen picture of %ux%u could not be made", width_, height_);
+    Release_Targets();
+    offscreen_failed_ = true; // once a Reset, not every frame
+    direct = true;
+  }
   direct_ = direct;
   Forget_Target();
   if (!in_scene_) Bind_Target();
   Apply_Viewport_Rect(false);
 }
 
-bool GL_Device::Build_Targets(const Gpu_Present_Params &params) {
-  width_ = params.back_buffer_width ? params.back_buffer_width : 1;
-  height_ = params.back_buffer_height ? params.back_buffer_height : 1;
-  format_ = params.back_buffer_format;
-  SDL_GL_SetSwapInterval(params.presentation_interval == GPU_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
-
+bool GL_Device::Build_Offscreen() {
+  GLsizei w = static_cast<GLsizei>(width_), h = static_cast<GLsizei>(height_);
+  glActiveTexture(GL_TEXTURE0);
   glGenTextures(1, &colour_texture_);
   glBindTexture(GL_TEXTURE_2D, colour_texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   bound_texture_ = ~0u;
+  Forget_Target();
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_texture_, 0);
-
-  std::uint32_t samples = Gpu_Samples_For(caps_, params.multisample_type, params.multisample_quality);
-  GLenum depth_format = GL_DEPTH24_STENCIL8;
-  if (samples) {
+  const GLenum depth_format = GL_DEPTH24_STENCIL8;
+  glGenRenderbuffers(1, &depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  if (samples_) {
+    GLsizei n = static_cast<GLsizei>(samples_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, depth_format, w, h);
     glGenRenderbuffers(1, &msaa_colour_);
     glBindRenderbuffer(GL_RENDERBUFFER, msaa_colour_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), GL_RGBA8,
-                                     static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), depth_format,
-                                     static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, w, h);
     glGenFramebuffers(1, &msaa_fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_colour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
   } else {
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, depth_format, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, depth_format, w, h);
   }
+  // The depth and stencil go with whichever framebuffer is drawn into.
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  return ok && glGetError() == GL_NO_ERROR;
+}
+
+bool GL_Device::Build_Targets(const Gpu_Present_Params &params) {
+  width_ = params.back_buffer_width ? params.back_buffer_width : 1;
+  height_ = params.back_buffer_height ? params.back_buffer_height : 1;
+  format_ = params.back_buffer_format;
+  samples_ = Gpu_Samples_For(caps_, params.multisample_type, params.multisample_quality);
+  SDL_GL_SetSwapInterval(params.presentation_interval == GPU_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
   state_.render_target = nullptr;
-  direct_ = false;
-  Choose_Target();
+  offscreen_failed_ = false;
+  direct_ = Wants_Direct();
+  bool ok = direct_ || Build_Offscreen();
+  presented_direct_ = direct_;
   Forget_Target();
   Bind_Target();
   Set_Viewport({0, 0, width_, height_, 0.0f, 1.0f});
