@@ -426,7 +426,8 @@ TEST_F(Gl_Image, ThePictureIsTheSameDrawnIntoTheWindowOrThroughTheCopy) {
     p.multisample_quality = quality;
     ASSERT_EQ(device_->Reset(p), GPU_OK);
     for (int frame = 0; frame < 2; ++frame) {
-      ASSERT_EQ(device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF0000FFu, 1.0f, 0), GPU_OK);
+      ASSERT_EQ(device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF0000FFu, 1.0f, 0),
+                GPU_OK);
       ASSERT_EQ(device_->Begin_Scene(), GPU_OK);
       Diffuse_Only();
       Screen_Quad(0, 0, 32, 32, 0xFFFF0000u);   // red at the top left
