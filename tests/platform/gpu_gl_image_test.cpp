@@ -525,8 +525,7 @@ TEST_F(Gl_Image, ALockAfterTheUploadSeesWhatTheBufferAndTheTextureHold) {
   std::unique_ptr<Gpu_Vertex_Buffer> vb(raw_vb);
   void *p = nullptr;
   ASSERT_EQ(vb->Lock(0, 0, &p, 0), GPU_OK);
-  for (int i = 0; i < 64; ++i)
-    static_cast<std::uint8_t *>(p)[i] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 64; ++i) static_cast<std::uint8_t *>(p)[i] = static_cast<std::uint8_t>(i);
   vb->Unlock();
   ASSERT_EQ(vb->Lock(16, 4, &p, 0), GPU_OK);
   std::memset(p, 0xEE, 4);
