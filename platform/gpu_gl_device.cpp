@@ -257,17 +257,7 @@ GPU_RESULT GL_Device::Set_Light(std::uint32_t index, const Gpu_Light &light) {
 
 GPU_RESULT GL_Device::Light_Enable(std::uint32_t index, bool enable) {
   if (index >= GPU_MAX_LIGHTS) return GPU_E_INVALIDCALL;
-  if (enable && !state_.light_set[index]) {
-    // Direct3D enables a default white directional light for a slot never set.
-    Gpu_Light l{};
-    l.type = GPU_LIGHT_DIRECTIONAL;
-    l.diffuse = {1, 1, 1, 0};
-    l.direction = {0, 0, 1};
-    state_.lights[index] = l;
-    state_.light_set[index] = true;
-  }
-  if (state_.light_enabled[index] != enable) lights_dirty_ = true;
-  state_.light_enabled[index] = enable;
+  if (state_.Enable_Light(index, enable)) lights_dirty_ = true;
   return GPU_OK;
 }
 

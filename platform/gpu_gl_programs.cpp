@@ -80,6 +80,12 @@ vec4 Source(int which, vec4 material) {
   return material;
 }
 
+// Unlit and pre-transformed vertices keep their own colours: white and no highlight where they have none.
+void Vertex_Colours() {
+  v_diffuse = Source(1, vec4(1.0));
+  v_specular = Source(2, vec4(0.0));
+}
+
 void main() {
 #ifdef HAS_UV
   v_uv = in_uv;
@@ -93,18 +99,8 @@ void main() {
                   1.0 - (in_position.y + 0.5 - u_viewport.y) / u_viewport.w * 2.0);
   gl_Position = vec4(ndc * w, (in_position.z * 2.0 - 1.0) * w, w);
   gl_Position.y *= u_y_sign;
-#ifdef HAS_DIFFUSE
-  v_diffuse = in_diffuse;
-#else
-  v_diffuse = vec4(1.0);
-#endif
-#ifdef HAS_SPECULAR
-  v_specular = in_specular;
-  v_fog = in_specular.a;
-#else
-  v_specular = vec4(0.0);
-  v_fog = 1.0;
-#endif
+  Vertex_Colours();
+  v_fog = Source(2, vec4(1.0)).a; // the specular colour's alpha carries the vertex's fog
 #else
   vec4 world_position = u_world * vec4(in_position.xyz, 1.0);
   vec4 view_position = u_view * world_position;
@@ -162,16 +158,7 @@ void main() {
   v_diffuse = vec4(clamp(me.rgb + ma.rgb * (u_global_ambient.rgb + ambient) + md.rgb * diffuse, 0.0, 1.0), md.a);
   v_specular = vec4(clamp(ms.rgb * specular, 0.0, 1.0), 0.0);
 #else
-#ifdef HAS_DIFFUSE
-  v_diffuse = in_diffuse;
-#else
-  v_diffuse = vec4(1.0);
-#endif
-#ifdef HAS_SPECULAR
-  v_specular = in_specular;
-#else
-  v_specular = vec4(0.0);
-#endif
+  Vertex_Colours();
 #endif
 #endif
 }
