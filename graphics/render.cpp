@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <span>
 #include <vector>
 
 Render D3DRender;
@@ -42,6 +43,135 @@ bool Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value, const 
 
 bool Antialias() { return D3DGlobals.multisample_2x && D3DSettings.record.antialias; }
 bool Specular_Option() { return D3DSettings.record.specular != 0; }
+
+// A pass's states as data: set in order, some only with a player option or the device's alpha test on.
+enum State_When : std::uint8_t { ALWAYS, IF_SPECULAR, IF_ANTIALIAS, IF_ALPHA_TEST };
+
+struct Pass_State {
+  Gpu_Render_State state;
+  std::uint32_t value;
+  const char *failure; // logged when the device refuses the state
+  State_When when = ALWAYS;
+};
+
+// Sets a pass's states; the first refused one is logged with its own text and ends the pass.
+bool Set_States(Gpu_Device *device, std::span<const Pass_State> states) {
+  const bool aa = Antialias(), specular = Specular_Option(), alpha_test = D3DGlobals.alpha_greaterequal != 0;
+  for (const Pass_State &s : states) {
+    if ((s.when == IF_SPECULAR && !specular) || (s.when == IF_ANTIALIAS && !aa) ||
+        (s.when == IF_ALPHA_TEST && !alpha_test))
+      continue;
+    if (!Set(device, s.state, s.value, s.failure)) return false;
+  }
+  return true;
+}
+
+constexpr const char *kAll_Antialias = "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED";
+constexpr const char *kAll_Z_Write_On = "Render::Render_All - D3DRS_ZWRITEENABLE TRUE  FAILED";
+constexpr const char *kAll_Z_Write_Off = "Render::Render_All - D3DRS_ZWRITEENABLE FALSE FAILED";
+constexpr const char *kAll_Blend_On = "Render::Render_All - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED";
+constexpr const char *kAll_Source_One = "Render - Render_All() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED";
+constexpr const char *kAll_Destination_One = "Render - Render_All() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED";
+constexpr const char *kAll_Specular_On = "Render::Render_All - D3DRS_SPECULARENABLE, TRUE FAILED";
+constexpr const char *kAll_Specular_Off = "Render::Render_All - D3DRS_SPECULARENABLE, FALSE FAILED";
+constexpr const char *kAll_Fog_Off = "Render::Render_All() - D3DRS_FOGENABLE FALSE FAILED";
+
+// 1. Opaque meshes.
+constexpr Pass_State kOpaque_Mesh_States[] = {
+    {GPU_RS_ZWRITEENABLE, 1, kAll_Z_Write_On},
+    {GPU_RS_ALPHABLENDENABLE, 0, "Render::Render_All - D3DRS_ALPHABLENDENABLE FALSE FAILED"},
+    {GPU_RS_SRCBLEND, GPU_BLEND_ONE, kAll_Source_One},
+    {GPU_RS_DESTBLEND, GPU_BLEND_ONE, kAll_Destination_One},
+    {GPU_RS_SPECULARENABLE, 1, kAll_Specular_On, IF_SPECULAR},
+    {GPU_RS_FOGENABLE, 0, kAll_Fog_Off},
+    {GPU_RS_MULTISAMPLEANTIALIAS, 1, kAll_Antialias, IF_ANTIALIAS},
+};
+constexpr Pass_State kAll_Antialias_Off[] = {{GPU_RS_MULTISAMPLEANTIALIAS, 0, kAll_Antialias, IF_ANTIALIAS}};
+// 3. Additive sprites.
+constexpr Pass_State kBlend_One_States[] = {
+    {GPU_RS_ZWRITEENABLE, 0, kAll_Z_Write_Off},        {GPU_RS_SPECULARENABLE, 0, kAll_Specular_Off},
+    {GPU_RS_FOGENABLE, 0, kAll_Fog_Off},                {GPU_RS_SRCBLEND, GPU_BLEND_ONE, kAll_Source_One},
+    {GPU_RS_DESTBLEND, GPU_BLEND_ONE, kAll_Destination_One}, {GPU_RS_ALPHABLENDENABLE, 1, kAll_Blend_On},
+};
+// 4. Alpha-blended sprites, and after them the alpha test that may have been left on.
+constexpr Pass_State kAlpha_States[] = {
+    {GPU_RS_ALPHABLENDENABLE, 1, kAll_Blend_On},
+    {GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA, "Render::Render_All -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED"},
+    {GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA, "Render::Render_All - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED"},
+    {GPU_RS_MULTISAMPLEANTIALIAS, 1, kAll_Antialias, IF_ANTIALIAS},
+};
+constexpr Pass_State kAlpha_Done_States[] = {
+    {GPU_RS_MULTISAMPLEANTIALIAS, 0, kAll_Antialias, IF_ANTIALIAS},
+    {GPU_RS_ALPHATESTENABLE, 0, "Render::Render_All - D3DRS_ALPHATESTENABLE, FALSE FAILED", IF_ALPHA_TEST},
+};
+// 5. Transparent meshes, added to what lies behind them, and their shadows.
+constexpr Pass_State kTransparent_Mesh_States[] = {
+    {GPU_RS_ZWRITEENABLE, 1, kAll_Z_Write_On},
+    {GPU_RS_SRCBLEND, GPU_BLEND_ONE, kAll_Source_One},
+    {GPU_RS_DESTBLEND, GPU_BLEND_ONE, kAll_Destination_One},
+    {GPU_RS_SPECULARENABLE, 1, kAll_Specular_On, IF_SPECULAR},
+    {GPU_RS_FOGENABLE, 0, kAll_Fog_Off},
+    {GPU_RS_MULTISAMPLEANTIALIAS, 1, kAll_Antialias, IF_ANTIALIAS},
+};
+// 6. Screen-fixed sprites over everything.
+constexpr Pass_State kTransformed_States[] = {
+    {GPU_RS_ZWRITEENABLE, 0, kAll_Z_Write_Off},
+    {GPU_RS_SPECULARENABLE, 0, kAll_Specular_Off},
+    {GPU_RS_FOGENABLE, 0, kAll_Fog_Off},
+    {GPU_RS_ZENABLE, 0, "Render::Render_All - D3DRS_ZENABLE FALSE FAILED"},
+    {GPU_RS_SRCBLEND, GPU_BLEND_ONE, kAll_Source_One},
+    {GPU_RS_DESTBLEND, GPU_BLEND_ONE, kAll_Destination_One},
+    {GPU_RS_ALPHABLENDENABLE, 1, kAll_Blend_On},
+};
+
+constexpr const char *kReflected_Antialias = "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED";
+
+// The mirror's passes: its meshes fogged, then its additive and alpha-blended sprites.
+constexpr Pass_State kReflected_Mesh_States[] = {
+    {GPU_RS_ZWRITEENABLE, 1, "Render::Render_Reflected - D3DRS_ZWRITEENABLE TRUE  FAILED"},
+    {GPU_RS_ALPHABLENDENABLE, 0, "Render::Render_Reflected - D3DRS_ALPHABLENDENABLE FALSE FAILED"},
+    {GPU_RS_SPECULARENABLE, 1, "Render::Render_Reflected - D3DRS_SPECULARENABLE, TRUE FAILED", IF_SPECULAR},
+    {GPU_RS_FOGENABLE, 1, "Render::Render_Reflected() - D3DRS_FOGENABLE TRUE FAILED"},
+    {GPU_RS_MULTISAMPLEANTIALIAS, 1, kReflected_Antialias, IF_ANTIALIAS},
+};
+constexpr Pass_State kReflected_Blend_One_States[] = {
+    {GPU_RS_MULTISAMPLEANTIALIAS, 0, kReflected_Antialias, IF_ANTIALIAS},
+    {GPU_RS_ZWRITEENABLE, 0, "Render::Render_Reflected - D3DRS_ZWRITEENABLE FALSE FAILED"},
+    {GPU_RS_SPECULARENABLE, 0, "Render::Render_Reflected - D3DRS_SPECULARENABLE, FALSE FAILED"},
+    {GPU_RS_FOGENABLE, 0, "Render::Render_Reflected() - D3DRS_FOGENABLE FALSE FAILED"},
+    {GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_Reflected() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED"},
+    {GPU_RS_DESTBLEND, GPU_BLEND_ONE, "Render - Render_Reflected() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED"},
+    {GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_Reflected - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED"},
+};
+constexpr Pass_State kReflected_Alpha_States[] = {
+    {GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA, "Render::Render_Reflected -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED"},
+    {GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
+     "Render::Render_Reflected - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED"},
+    {GPU_RS_MULTISAMPLEANTIALIAS, 1, kReflected_Antialias, IF_ANTIALIAS},
+};
+constexpr Pass_State kReflected_Alpha_Done_States[] = {
+    {GPU_RS_MULTISAMPLEANTIALIAS, 0, kReflected_Antialias, IF_ANTIALIAS},
+    {GPU_RS_ALPHATESTENABLE, 0, "Render::Render_Reflected - D3DRS_ALPHATESTENABLE, FALSE FAILED", IF_ALPHA_TEST},
+};
+
+// The sprites' blend modes, switched between runs.
+constexpr Pass_State kAlpha_Darkening[] = {
+    {GPU_RS_SRCBLEND, GPU_BLEND_ZERO, "Render::Render_Alpha - D3DRS_SRCBLEND, D3DBLEND_ZERO FAILED"},
+    {GPU_RS_DESTBLEND, GPU_BLEND_INVSRCCOLOR, "Render::Render_Alpha - D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR FAILED"},
+};
+constexpr Pass_State kAlpha_Normal[] = {
+    {GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA, "Render::Render_Alpha -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED"},
+    {GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA, "Render::Render_Alpha - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED"},
+};
+constexpr Pass_State kTransformed_Alpha_Blended[] = {
+    {GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA, "Render::Render_Transformed -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED"},
+    {GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
+     "Render::Render_Transformed - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED"},
+};
+constexpr Pass_State kTransformed_Added[] = {
+    {GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_Transformed() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED"},
+    {GPU_RS_DESTBLEND, GPU_BLEND_ONE, "Render - Render_Transformed() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED"},
+};
 
 // A bad texture number is reported once per number, then its records are skipped quietly.
 void Report_Bad_Texture(int number, const char *failure) {
@@ -363,16 +493,7 @@ int Render::Render_Passes(Gpu_Device *device, const Gpu_Caps &caps) {
     return 0;
   }
   reflecting = 0;
-  const bool aa = Antialias(), specular = Specular_Option();
-  // 1. Opaque meshes.
-  if (!Set(device, GPU_RS_ZWRITEENABLE, 1, "Render::Render_All - D3DRS_ZWRITEENABLE TRUE  FAILED") ||
-      !Set(device, GPU_RS_ALPHABLENDENABLE, 0, "Render::Render_All - D3DRS_ALPHABLENDENABLE FALSE FAILED") ||
-      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
-      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED") ||
-      (specular && !Set(device, GPU_RS_SPECULARENABLE, 1, "Render::Render_All - D3DRS_SPECULARENABLE, TRUE FAILED")) ||
-      !Set(device, GPU_RS_FOGENABLE, 0, "Render::Render_All() - D3DRS_FOGENABLE FALSE FAILED") ||
-      (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
-    return 0;
+  if (!Set_States(device, kOpaque_Mesh_States)) return 0;
   if (!Render_Mesh(device)) {
     D3DError_Log.Error_Printf("Render::Render_All - Render_Meshes FAILED");
     return 0;
@@ -384,45 +505,17 @@ int Render::Render_Passes(Gpu_Device *device, const Gpu_Caps &caps) {
     D3DError_Log.Error_Printf("Render::Render_All - Render_Shadows FAILED");
     return 0;
   }
-  if (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED"))
-    return 0;
-  // 3. Additive sprites.
-  if (!Set(device, GPU_RS_ZWRITEENABLE, 0, "Render::Render_All - D3DRS_ZWRITEENABLE FALSE FAILED") ||
-      !Set(device, GPU_RS_SPECULARENABLE, 0, "Render::Render_All - D3DRS_SPECULARENABLE, FALSE FAILED") ||
-      !Set(device, GPU_RS_FOGENABLE, 0, "Render::Render_All() - D3DRS_FOGENABLE FALSE FAILED") ||
-      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
-      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED") ||
-      !Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_All - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED"))
-    return 0;
+  if (!Set_States(device, kAll_Antialias_Off) || !Set_States(device, kBlend_One_States)) return 0;
   if (!Render_Blend_One(device)) {
     D3DError_Log.Error_Printf("Render::Render_All - Render_Blend_One FAILED");
     return 0;
   }
-  // 4. Alpha-blended sprites.
-  if (!Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_All - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED") ||
-      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
-           "Render::Render_All -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") ||
-      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
-           "Render::Render_All - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED") ||
-      (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
-    return 0;
+  if (!Set_States(device, kAlpha_States)) return 0;
   if (!Render_Alpha(device)) {
     D3DError_Log.Error_Printf("Render::Render_All - Render_Alpha FAILED");
     return 0;
   }
-  if (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED"))
-    return 0;
-  if (D3DGlobals.alpha_greaterequal &&
-      !Set(device, GPU_RS_ALPHATESTENABLE, 0, "Render::Render_All - D3DRS_ALPHATESTENABLE, FALSE FAILED"))
-    return 0;
-  // 5. Transparent meshes, added to what lies behind them, and their shadows.
-  if (!Set(device, GPU_RS_ZWRITEENABLE, 1, "Render::Render_All - D3DRS_ZWRITEENABLE TRUE  FAILED") ||
-      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
-      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED") ||
-      (specular && !Set(device, GPU_RS_SPECULARENABLE, 1, "Render::Render_All - D3DRS_SPECULARENABLE, TRUE FAILED")) ||
-      !Set(device, GPU_RS_FOGENABLE, 0, "Render::Render_All() - D3DRS_FOGENABLE FALSE FAILED") ||
-      (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
-    return 0;
+  if (!Set_States(device, kAlpha_Done_States) || !Set_States(device, kTransparent_Mesh_States)) return 0;
   if (!Render_Transparent_Mesh(device)) {
     D3DError_Log.Error_Printf("Render::Render_All - Render_Meshes FAILED");
     return 0;
@@ -431,17 +524,7 @@ int Render::Render_Passes(Gpu_Device *device, const Gpu_Caps &caps) {
     D3DError_Log.Error_Printf("Render::Render_All - Render_Shadows FAILED");
     return 0;
   }
-  if (aa && !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_All - D3DRS_MULTISAMPLEANTIALIAS FAILED"))
-    return 0;
-  // 6. Screen-fixed sprites over everything.
-  if (!Set(device, GPU_RS_ZWRITEENABLE, 0, "Render::Render_All - D3DRS_ZWRITEENABLE FALSE FAILED") ||
-      !Set(device, GPU_RS_SPECULARENABLE, 0, "Render::Render_All - D3DRS_SPECULARENABLE, FALSE FAILED") ||
-      !Set(device, GPU_RS_FOGENABLE, 0, "Render::Render_All() - D3DRS_FOGENABLE FALSE FAILED") ||
-      !Set(device, GPU_RS_ZENABLE, 0, "Render::Render_All - D3DRS_ZENABLE FALSE FAILED") ||
-      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
-      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE, "Render - Render_All() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED") ||
-      !Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_All - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED"))
-    return 0;
+  if (!Set_States(device, kAll_Antialias_Off) || !Set_States(device, kTransformed_States)) return 0;
   if (!Render_Transformed(device)) {
     D3DError_Log.Error_Printf("Render::Render_All - Render_Transformed FAILED");
     return 0;
@@ -455,52 +538,22 @@ int Render::Render_Reflected(Gpu_Device *device) {
     return 0;
   }
   reflecting = 1;
-  const bool aa = Antialias(), specular = Specular_Option();
-  if (!Set(device, GPU_RS_ZWRITEENABLE, 1, "Render::Render_Reflected - D3DRS_ZWRITEENABLE TRUE  FAILED") ||
-      !Set(device, GPU_RS_ALPHABLENDENABLE, 0, "Render::Render_Reflected - D3DRS_ALPHABLENDENABLE FALSE FAILED") ||
-      (specular &&
-       !Set(device, GPU_RS_SPECULARENABLE, 1, "Render::Render_Reflected - D3DRS_SPECULARENABLE, TRUE FAILED")) ||
-      !Set(device, GPU_RS_FOGENABLE, 1, "Render::Render_Reflected() - D3DRS_FOGENABLE TRUE FAILED") ||
-      (aa &&
-       !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
-    return 0;
+  if (!Set_States(device, kReflected_Mesh_States)) return 0;
   if (!Render_Mesh(device)) {
     D3DError_Log.Error_Printf("Render::Render_Reflected - Render_Meshes FAILED");
     return 0;
   }
-  if ((aa &&
-       !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")) ||
-      !Set(device, GPU_RS_ZWRITEENABLE, 0, "Render::Render_Reflected - D3DRS_ZWRITEENABLE FALSE FAILED") ||
-      !Set(device, GPU_RS_SPECULARENABLE, 0, "Render::Render_Reflected - D3DRS_SPECULARENABLE, FALSE FAILED") ||
-      !Set(device, GPU_RS_FOGENABLE, 0, "Render::Render_Reflected() - D3DRS_FOGENABLE FALSE FAILED") ||
-      !Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE,
-           "Render - Render_Reflected() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") ||
-      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE,
-           "Render - Render_Reflected() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED") ||
-      !Set(device, GPU_RS_ALPHABLENDENABLE, 1, "Render::Render_Reflected - D3DRS_ALPHABLENDENABLE,  TRUE  FAILED"))
-    return 0;
+  if (!Set_States(device, kReflected_Blend_One_States)) return 0;
   if (!Render_Blend_One(device)) {
     D3DError_Log.Error_Printf("Render::Render_Reflected - Render_Blend_One FAILED");
     return 0;
   }
-  if (!Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
-           "Render::Render_Reflected -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") ||
-      !Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
-           "Render::Render_Reflected - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED") ||
-      (aa &&
-       !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 1, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED")))
-    return 0;
+  if (!Set_States(device, kReflected_Alpha_States)) return 0;
   if (!Render_Alpha(device)) {
     D3DError_Log.Error_Printf("Render::Render_Reflected - Render_Alpha FAILED");
     return 0;
   }
-  if (aa &&
-      !Set(device, GPU_RS_MULTISAMPLEANTIALIAS, 0, "Render::Render_Reflected - D3DRS_MULTISAMPLEANTIALIAS FAILED"))
-    return 0;
-  if (D3DGlobals.alpha_greaterequal &&
-      !Set(device, GPU_RS_ALPHATESTENABLE, 0, "Render::Render_Reflected - D3DRS_ALPHATESTENABLE, FALSE FAILED"))
-    return 0;
-  return 1;
+  return Set_States(device, kReflected_Alpha_Done_States) ? 1 : 0;
 }
 
 // ------------------------------------------------------------------------------------------ mesh passes
@@ -631,28 +684,15 @@ Gpu_Colour Sprite_Colour(const Render_Record &r, bool lit, bool zeroed_material)
   return {clamp(r.red), clamp(r.green), clamp(r.blue), zeroed_material ? 0.0f : 1.0f};
 }
 
+// A darkening sprite takes colour away by its texture.
 int Alpha_Mode(Gpu_Device *device, int darkening) {
-  // A darkening sprite takes colour away by its texture.
-  if (darkening)
-    return Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO, "Render::Render_Alpha - D3DRS_SRCBLEND, D3DBLEND_ZERO FAILED") &&
-           Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCCOLOR,
-               "Render::Render_Alpha - D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR FAILED");
-  return Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
-             "Render::Render_Alpha -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") &&
-         Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
-             "Render::Render_Alpha - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED");
+  const std::span<const Pass_State> states = darkening ? kAlpha_Darkening : kAlpha_Normal;
+  return Set_States(device, states) ? 1 : 0;
 }
 
 int Transformed_Mode(Gpu_Device *device, int alpha_blended) {
-  if (alpha_blended)
-    return Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA,
-               "Render::Render_Transformed -D3DRS_SRCBLEND,  D3DBLEND_SRCALPHA FAILED") &&
-           Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA,
-               "Render::Render_Transformed - D3DRS_DESTBLEND, D3DBLEND_INVSRCALPH FAILED");
-  return Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ONE,
-             "Render - Render_Transformed() - D3DRS_SRCBLEND, D3DBLEND_ONE FAILED") &&
-         Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE,
-             "Render - Render_Transformed() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED");
+  const std::span<const Pass_State> states = alpha_blended ? kTransformed_Alpha_Blended : kTransformed_Added;
+  return Set_States(device, states) ? 1 : 0;
 }
 
 bool Bad_Texture_Number(int n) { return n < 0 || n >= TEXTURE_COUNT; }

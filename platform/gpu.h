@@ -447,6 +447,8 @@ struct Gpu_State {
   std::uint32_t fvf = 0;
   Gpu_Texture *render_target = nullptr; // null: the back buffer
   void Reset_To_Defaults();
+  // Switches a light slot; a slot never set gets the default light. True when the switch changed.
+  bool Enable_Light(std::uint32_t index, bool enable);
 };
 
 class Gpu_Device;

@@ -102,6 +102,21 @@ std::uint32_t Gpu_Level_Rows(Gpu_Format format, std::uint32_t height) {
   return Is_DXT(format) ? (height + 3) / 4 : height;
 }
 
+bool Gpu_State::Enable_Light(std::uint32_t index, bool enable) {
+  if (enable && !light_set[index]) {
+    // Direct3D enables a default white directional light for a slot never set.
+    Gpu_Light l{};
+    l.type = GPU_LIGHT_DIRECTIONAL;
+    l.diffuse = {1, 1, 1, 0};
+    l.direction = {0, 0, 1};
+    lights[index] = l;
+    light_set[index] = true;
+  }
+  const bool changed = light_enabled[index] != enable;
+  light_enabled[index] = enable;
+  return changed;
+}
+
 void Gpu_State::Reset_To_Defaults() {
   for (std::uint32_t &v : render) v = 0;
   auto f = [](float x) {

@@ -184,16 +184,7 @@ public:
   GPU_RESULT Light_Enable(std::uint32_t index, bool enable) override {
     Note("Light_Enable %u %d", index, enable ? 1 : 0);
     if (index >= GPU_MAX_LIGHTS) return GPU_E_INVALIDCALL;
-    if (enable && !state_.light_set[index]) {
-      // Direct3D enables a default white directional light for a slot never set.
-      Gpu_Light l{};
-      l.type = GPU_LIGHT_DIRECTIONAL;
-      l.diffuse = {1, 1, 1, 0};
-      l.direction = {0, 0, 1};
-      state_.lights[index] = l;
-      state_.light_set[index] = true;
-    }
-    state_.light_enabled[index] = enable;
+    state_.Enable_Light(index, enable);
     return GPU_OK;
   }
   GPU_RESULT Set_Texture(std::uint32_t stage, Gpu_Texture *texture) override {

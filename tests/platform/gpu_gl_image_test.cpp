@@ -449,6 +449,74 @@ TEST_F(Gl_Image, ThePictureIsTheSameDrawnIntoTheWindowOrThroughTheCopy) {
   }
 }
 
+// The off-screen picture is made only while a gamma ramp (full screen) or a window of another size stands
+// between the picture and the screen, and let go again after: the picture stays right across every change,
+// before Present and after it, including the frame drawn just before a change.
+TEST_F(Gl_Image, ThePictureStaysRightAsTheOffScreenPictureComesAndGoes) {
+  device_.reset();
+  Win_Destroy(window_);
+  window_ = Win_Create("gl image test", kWidth, kHeight, true);
+  ASSERT_NE(window_, nullptr);
+  int width = 0, height = 0;
+  Win_Get_Drawable_Size(window_, width, height);
+  Gpu_Present_Params p;
+  p.back_buffer_width = static_cast<std::uint32_t>(width);
+  p.back_buffer_height = static_cast<std::uint32_t>(height);
+  GPU_RESULT r;
+  device_.reset(system_->Create_Device(0, GPU_DEVTYPE_HAL, window_, GPU_CREATE_HARDWARE_VERTEXPROCESSING, p, &r));
+  ASSERT_TRUE(device_);
+  Gpu_Gamma_Ramp neutral, darker;
+  for (int i = 0; i < 256; ++i) {
+    neutral.red[i] = neutral.green[i] = neutral.blue[i] = static_cast<std::uint16_t>(i * 257);
+    darker.red[i] = darker.green[i] = darker.blue[i] = static_cast<std::uint16_t>(i * 128);
+  }
+  struct Step {
+    const char *what;
+    const Gpu_Gamma_Ramp *ramp;
+    int back_buffer_divisor; // 2: a back buffer half the window's size, scaled by the copy
+  };
+  const Step steps[] = {{"no ramp", &neutral, 1},
+                        {"ramp switched on", &darker, 1},
+                        {"ramp kept", &darker, 1},
+                        {"ramp switched off", &neutral, 1},
+                        {"no ramp again", &neutral, 1},
+                        {"smaller back buffer", &neutral, 2},
+                        {"back to the window's size", &neutral, 1}};
+  std::uint32_t last_width = p.back_buffer_width;
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_EQ(device_->Set_Gamma_Ramp(*step.ramp), GPU_OK);
+    std::uint32_t w = static_cast<std::uint32_t>(width / step.back_buffer_divisor);
+    std::uint32_t h = static_cast<std::uint32_t>(height / step.back_buffer_divisor);
+    if (w != last_width) {
+      p.back_buffer_width = w;
+      p.back_buffer_height = h;
+      ASSERT_EQ(device_->Reset(p), GPU_OK);
+      last_width = w;
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+      ASSERT_EQ(device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0), GPU_OK);
+      ASSERT_EQ(device_->Begin_Scene(), GPU_OK);
+      Diffuse_Only();
+      Screen_Quad(0, 0, static_cast<float>(w / 2), static_cast<float>(h / 2), 0xFFFF0000u);
+      ASSERT_EQ(device_->End_Scene(), GPU_OK);
+      for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read ? "the front buffer after Present" : "the back buffer before Present");
+        std::uint32_t read_height = 0;
+        if (read == 0) {
+          ASSERT_TRUE(device_->Read_Render_Target(pixels_, read_width_, read_height));
+        } else {
+          ASSERT_EQ(device_->Present(), GPU_OK);
+          ASSERT_TRUE(device_->Read_Front_Buffer(pixels_, read_width_, read_height));
+        }
+        ASSERT_EQ(read_width_, w);
+        Expect_Rgb(static_cast<int>(w / 4), static_cast<int>(h / 4), 255, 0, 0);
+        Expect_Rgb(static_cast<int>(w * 3 / 4), static_cast<int>(h * 3 / 4), 0, 0, 255);
+      }
+    }
+  }
+}
+
 // Buffers and textures filled once keep no copy of their own: a later lock still sees what they hold, and a
 // lock of a part changes only that part.
 TEST_F(Gl_Image, ALockAfterTheUploadSeesWhatTheBufferAndTheTextureHold) {
