@@ -203,7 +203,6 @@ int Bullets::Dequeue_All_Bullets() {
 }
 
 int Bullets::Play_Sound(int id, float x, float y, float z) {
-  sound_played(id);
   return D3DSfx.Play(id, x, y, z);
 }
 

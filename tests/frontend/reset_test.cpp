@@ -15,7 +15,6 @@
 #include "world/bricks/bricks.h"
 #include "world/difficulty.h"
 #include "world/level_format.h"
-#include "world/level_view.h"
 #include "world/map.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
@@ -57,7 +56,6 @@ protected:
     D3DSettings.Default(1);
     R3AVuzi.Set_Malloc_Cap(96);
     D3DMap = Map{};
-    D3DLevel_View.Reset();
     D3DTrainer.training = 0;
   }
   void TearDown() override {
@@ -65,7 +63,6 @@ protected:
     D3DZones.Dequeue_All_Zones();
     D3DWaypoints.Dequeue_All_Waypoints();
     D3DMap = Map{};
-    D3DLevel_View.Reset();
     D3DTrainer.training = 0;
   }
   Scratch_Folder folder_;

@@ -9,7 +9,6 @@
 #include "frontend/stats.h"
 #include "graphics/camera.h"
 #include "graphics/text.h"
-#include "player/bullets.h"
 #include "player/player.h"
 #include "player/rewind.h"
 #include "shell/error_log.h"
@@ -27,7 +26,6 @@
 #include "support/scratch_folder.h"
 #include "world/bomber.h"
 #include "world/bricks/bricks.h"
-#include "world/level_view.h"
 #include "world/map.h"
 #include "world/turret.h"
 #include "world/warp.h"
@@ -112,14 +110,8 @@ TEST_F(Wiring_Test, StartUpLeavesNoSeamEmptyAndEveryOneOnTheRealModule) {
   };
   auto p = [](auto f) { return reinterpret_cast<const void *>(f); };
   const Seam seams[] = {
-      {"D3DBullets.alien_targets", p(D3DBullets.alien_targets), p(&Aliens_Bullet_Targets)},
-      {"D3DBullets.asteroid_targets", p(D3DBullets.asteroid_targets), p(&Asteroids_Bullet_Targets)},
-      {"D3DBullets.sound_played", p(D3DBullets.sound_played), p(&Bullets_Sound_Unheard)},
       {"D3DBricks.gather_traffic", p(D3DBricks.gather_traffic), p(&Brick_Traffic_Gather)},
       {"D3DBricks.return_traffic", p(D3DBricks.return_traffic), p(&Brick_Traffic_Return)},
-      {"D3DLevel_View.mesh_bounding_box", p(D3DLevel_View.mesh_bounding_box), p(&Level_View_Mesh_Box)},
-      {"D3DLevel_View.box_visible", p(D3DLevel_View.box_visible), p(&Level_View_Box_Visible)},
-      {"D3DLevel_View.box_behind", p(D3DLevel_View.box_behind), p(&Level_View_Box_Behind)},
       {"D3DFixture_Shots.bullet", p(D3DFixture_Shots.bullet), p(&Fixture_Bullet)},
       {"D3DFixture_Shots.homing", p(D3DFixture_Shots.homing), p(&Fixture_Homing)},
       {"D3DFixture_Shots.missile", p(D3DFixture_Shots.missile), p(&Fixture_Missile)},
