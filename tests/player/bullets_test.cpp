@@ -16,6 +16,8 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
+#include "support/bullet_stage.h"
+#include "support/cube_model.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/aliens/aliens_internal.h"
@@ -37,32 +39,16 @@ namespace {
 
 constexpr float kFrame = 1.0f / 85.0f;
 
-// A cube of side 2 about the origin.
-const char kCube[] = R"(xof 0303txt 0032
-Mesh Cube {
-  8;
-  -1.0;-1.0;-1.0;, 1.0;-1.0;-1.0;, -1.0;1.0;-1.0;, 1.0;1.0;-1.0;,
-  -1.0;-1.0;1.0;, 1.0;-1.0;1.0;, -1.0;1.0;1.0;, 1.0;1.0;1.0;;
-  12;
-  3;0,2,1;, 3;1,2,3;, 3;4,5,6;, 3;5,7,6;,
-  3;0,1,4;, 3;1,5,4;, 3;2,6,3;, 3;3,6,7;,
-  3;0,4,2;, 3;2,4,6;, 3;1,3,5;, 3;3,7,5;;
-}
-)";
-
 CD3DFile_Mesh *g_cube = nullptr;
 
 class Bullets_Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    D3DSettings.Default(0);
+    ASSERT_EQ(Start_Bullet_Stage(96), 1);
     D3DGlobals = Globals();
-    R3AVuzi.Set_Malloc_Cap(96);
-    R3AVuzi.frames_per_second = 85.0;
     D3DPlayer = Player();
     D3DAutoplay.on = 0;
     D3DBomber.fly_in = 0;
-    D3DCamera.overhead = 0;
     D3DFreeze.frozen = 0;
     D3DPortal.pending = 0;
     D3DFinale.running = 0;
@@ -81,24 +67,19 @@ protected:
     Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
     D3DSfx.backend = AUDIO_BACKEND_SILENT;
     ASSERT_EQ(D3DSfx.One_Time_Init(), 1);
-    ASSERT_EQ(D3DRender.One_Time_Init(), 1);
-    ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
-    ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
     D3DBullets.circuit_breaker_clears = 0;
     g_cube = new CD3DFile_Mesh("cube");
-    ASSERT_EQ(g_cube->Create_From_Memory(nullptr, kCube, sizeof kCube - 1), GPU_OK);
+    ASSERT_EQ(Load_Cube(*g_cube), GPU_OK);
     std::srand(1234);
   }
   void TearDown() override {
-    EXPECT_EQ(D3DBullets.Cleanup(), 1);
+    EXPECT_EQ(End_Bullet_Stage(), 1);
     D3DAliens.Dequeue_All_Aliens();
     D3DAsteroids.Dequeue_All_Asteroids();
     D3DSfx.Cleanup();
     delete g_cube;
     g_cube = nullptr;
     D3DPlayer = Player();
-    D3DMesh.Cleanup();
-    D3DRender.Cleanup();
   }
 
   static Bullet_Record *Spawn(int kind, int owner, Vec3 at = {0, 0, 0}, Vec3 direction = {0, 0.45f, 0},
