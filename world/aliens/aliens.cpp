@@ -1,7 +1,7 @@
 #include "world/aliens/aliens.h"
 
-#include "graphics/collision.h"
 #include "graphics/camera.h"
+#include "graphics/collision.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "player/bullets.h"
