@@ -36,6 +36,7 @@ protected:
     Level_Test::SetUp();
     std::srand(11);
     ASSERT_TRUE(Link_Game_Data());
+    // Every alien model is a small box; the camera keeps its start view about the origin.
     Give_Every_Model_The_Box(Vec3{-1.0f, -1.0f, -0.5f}, Vec3{1.0f, 1.0f, 0.5f});
     D3DPlayer.players[0].autoplaying = 0;
     D3DPlayer.players[0].autoplaying = 0;

@@ -52,6 +52,7 @@ protected:
   void SetUp() override {
     Level_Test::SetUp();
     std::srand(7);
+    // Every alien model is a small box; the camera keeps its start view about the origin.
     Give_Every_Model_The_Box(Vec3{-1.0f, -1.0f, -0.5f}, Vec3{1.0f, 1.0f, 0.5f});
     D3DDifficulty.level = 1;
     D3DGlobals.paused = 0;
