@@ -3,10 +3,10 @@
 #include "graphics/mesh.h"
 #include "shell/sage.h"
 #include "world/bricks/bricks.h"
-#include "world/level_view.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -18,11 +18,9 @@ struct Busy_Field {
   std::vector<Brick_Particle> particles;
 
   Busy_Field() {
-    D3DLevel_View.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
-      lo = Vec3{-1.0f, -1.0f, -0.5f};
-      hi = Vec3{1.0f, 1.0f, 0.5f};
-      return 1;
-    };
+    // Every brick model the size of a small deck.
+    std::fill(std::begin(D3DMesh.box_min), std::end(D3DMesh.box_min), Vec3{-1.0f, -1.0f, -0.5f});
+    std::fill(std::begin(D3DMesh.box_max), std::end(D3DMesh.box_max), Vec3{1.0f, 1.0f, 0.5f});
     for (std::uint8_t &f : D3DMesh.flags)
       f = 1;
     std::mt19937 random(99);

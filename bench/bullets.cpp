@@ -7,6 +7,8 @@
 #include "graphics/render.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "support/bullet_stage.h"
+#include "support/cube_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,19 +20,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 85.0f;
 
-// A cube of side 2 about the origin.
-const char kCube[] = R"(xof 0303txt 0032
-Mesh Cube {
-  8;
-  -1.0;-1.0;-1.0;, 1.0;-1.0;-1.0;, -1.0;1.0;-1.0;, 1.0;1.0;-1.0;,
-  -1.0;-1.0;1.0;, 1.0;-1.0;1.0;, -1.0;1.0;1.0;, 1.0;1.0;1.0;;
-  12;
-  3;0,2,1;, 3;1,2,3;, 3;4,5,6;, 3;5,7,6;,
-  3;0,1,4;, 3;1,5,4;, 3;2,6,3;, 3;3,6,7;,
-  3;0,4,2;, 3;2,4,6;, 3;1,3,5;, 3;3,7,5;;
-}
-)";
-
 struct Scene {
   CD3DFile_Mesh cube{"cube"};
   std::vector<Gpu_Matrix> worlds;
@@ -39,12 +28,8 @@ struct Scene {
       heading{-0.1f, 0.1f}, size{0.75f, 3.0f};
 
   Scene() {
-    D3DSettings.Default(0);
-    R3AVuzi.Set_Malloc_Cap(256);
-    D3DRender.One_Time_Init();
-    D3DMesh.One_Time_Init();
-    D3DBullets.One_Time_Init();
-    cube.Create_From_Memory(nullptr, kCube, sizeof kCube - 1);
+    Start_Bullet_Stage(256);
+    Load_Cube(cube);
     worlds.resize(999);
     D3DCollision.Reset();
     for (std::uint32_t i = 0; i < 999; ++i) {

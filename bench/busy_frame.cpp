@@ -9,6 +9,8 @@
 #include "player/bullets.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "support/bullet_stage.h"
+#include "support/cube_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,20 +23,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 85.0f;
 
-// A cube of side 2 about the origin, 12 triangles.
-const char kCube[] = R"(xof 0303txt 0032
-Mesh Cube {
-  8;
-  -1.0;-1.0;-1.0;, 1.0;-1.0;-1.0;, -1.0;1.0;-1.0;, 1.0;1.0;-1.0;,
-  -1.0;-1.0;1.0;, 1.0;-1.0;1.0;, -1.0;1.0;1.0;, 1.0;1.0;1.0;;
-  12;
-  3;0,2,1;, 3;1,2,3;, 3;4,5,6;, 3;5,7,6;,
-  3;0,1,4;, 3;1,5,4;, 3;2,6,3;, 3;3,6,7;,
-  3;0,4,2;, 3;2,4,6;, 3;1,3,5;, 3;3,7,5;;
-  MeshMaterialList { 1; 12; 0,0,0,0,0,0,0,0,0,0,0,0;; Material { 0.8;0.8;0.8;1.0;; 16.0; 0.5;0.5;0.5;; 0.0;0.0;0.0;; } }
-}
-)";
-
 struct Busy_Scene {
   Gpu_Null_Config config;
   std::unique_ptr<Gpu_System> system;
@@ -45,22 +33,17 @@ struct Busy_Scene {
   std::mt19937 random{1234};
 
   Busy_Scene() {
-    D3DSettings.Default(0);
-    D3DSettings.record.brightness_current = 1.0f;
-    R3AVuzi.Set_Malloc_Cap(512);
-    R3AVuzi.frames_per_second = 85.0;
     system.reset(Gpu_Create_Null_System(&config, nullptr));
     Gpu_Present_Params p;
     p.back_buffer_width = 1024;
     p.back_buffer_height = 768;
     device.reset(system->Create_Device(0, GPU_DEVTYPE_HAL, nullptr, 0, p, nullptr));
-    D3DRender.One_Time_Init();
+    Start_Bullet_Stage(512);
+    D3DSettings.record.brightness_current = 1.0f;
     D3DRender.InitDeviceObjects(device.get());
-    D3DMesh.One_Time_Init();
     D3DRings.One_Time_Init();
     D3DExplosions.One_Time_Init();
-    D3DBullets.One_Time_Init();
-    cube.Create_From_Memory(device.get(), kCube, sizeof kCube - 1);
+    Load_Cube(cube, device.get());
     cube.Restore(device.get());
     D3DCamera.Set_View_And_Apply(device.get(), {0, 0, -60}, {0, 0, 1}, {0, 1, 0});
     D3DCamera.On_Window_Resize(device.get());

@@ -3,6 +3,7 @@
 // each kind and one frame of a busy scene in which every bullet, alien, turret and ship asks the table.
 #include "graphics/collision.h"
 #include "graphics/mesh.h"
+#include "support/cube_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,19 +13,6 @@
 
 namespace {
 
-// A cube of side 2 about the origin.
-const char kCube[] = R"(xof 0303txt 0032
-Mesh Cube {
-  8;
-  -1.0;-1.0;-1.0;, 1.0;-1.0;-1.0;, -1.0;1.0;-1.0;, 1.0;1.0;-1.0;,
-  -1.0;-1.0;1.0;, 1.0;-1.0;1.0;, -1.0;1.0;1.0;, 1.0;1.0;1.0;;
-  12;
-  3;0,2,1;, 3;1,2,3;, 3;4,5,6;, 3;5,7,6;,
-  3;0,1,4;, 3;1,5,4;, 3;2,6,3;, 3;3,6,7;,
-  3;0,4,2;, 3;2,4,6;, 3;1,3,5;, 3;3,7,5;;
-}
-)";
-
 struct Scene {
   CD3DFile_Mesh cube;
   std::vector<Gpu_Matrix> worlds;
@@ -32,7 +20,7 @@ struct Scene {
   Vec3 ships[2];
 
   Scene() {
-    cube.Create_From_Memory(nullptr, kCube, sizeof kCube - 1);
+    Load_Cube(cube);
     std::mt19937 random(1234);
     std::uniform_real_distribution<float> across(-30.0f, 30.0f), along(0.0f, 400.0f), size(0.75f, 3.0f),
         depth(0.0f, 6.0f);

@@ -156,6 +156,12 @@ bool Camera::Box_Visible(const Vec3 &lo, const Vec3 &hi) const {
   return true;
 }
 
+bool Camera::Box_Behind(const Vec3 &lo, const Vec3 &hi) const {
+  // The overhead view sees a band along the scroll; it starts 50 units below the scroll line.
+  if (overhead) return Band_Height(hi.y) <= -50.0f;
+  return Behind_Plane(lo.x, lo.y, lo.z) && Behind_Plane(hi.x, hi.y, hi.z);
+}
+
 bool Camera::Segment_Visible(float x1, float y1, float z1, float x2, float y2, float z2) const {
   if (overhead) return Band_Height(y2) > -50.0f && Band_Height(y1) < D3DSettings.record.render_distance;
   return Box_Visible({x1, y1, z1}, {x2, y2, z2});

@@ -47,6 +47,8 @@ public:
   bool Point_In_View(float x, float y, float z) const;
   bool Behind_Plane(float x, float y, float z) const;
   bool Box_Visible(const Vec3 &box_min, const Vec3 &box_max) const;
+  // The box has passed out of the view behind it, down the scroll: the structures count it as gone by.
+  bool Box_Behind(const Vec3 &box_min, const Vec3 &box_max) const;
   bool Segment_Visible(float x1, float y1, float z1, float x2, float y2, float z2) const;
 
 private:

@@ -202,10 +202,7 @@ int Bullets::Dequeue_All_Bullets() {
   return 1;
 }
 
-int Bullets::Play_Sound(int id, float x, float y, float z) {
-  sound_played(id);
-  return D3DSfx.Play(id, x, y, z);
-}
+int Bullets::Play_Sound(int id, float x, float y, float z) { return D3DSfx.Play(id, x, y, z); }
 
 int Bullets::Alien_Bullet_Kind(int alien_type) {
   switch (alien_type) {

@@ -156,10 +156,9 @@ struct Bullet_Asteroid_Target {
   std::int32_t colour_ramp;
 };
 
-// The live aliens and asteroids as targets (world/aliens_death.cpp, world/asteroids.cpp).
+// The live aliens and asteroids as targets (world/aliens/aliens_death.cpp, world/asteroids.cpp).
 int Aliens_Bullet_Targets(Bullet_Alien_Target *out, int capacity);
 int Asteroids_Bullet_Targets(Bullet_Asteroid_Target *out, int capacity);
-inline void Bullets_Sound_Unheard(int) {}
 
 constexpr int BULLET_MAX_ALIEN_TARGETS = 512;
 constexpr int BULLET_MAX_ASTEROID_TARGETS = 256;
@@ -174,13 +173,6 @@ public:
   std::int32_t hostile_count = 0, hostile_homing_count = 0, player_bomb_count = 0, shrapnel_count = 0;
   // Tests and long gameplay runs read these to see what the walk spawned and ended.
   std::int32_t circuit_breaker_clears = 0;
-
-  // The aliens and asteroids the hits test, taken from their modules each frame; a test may hand over its
-  // own. Each writes at most `capacity` targets and returns the count.
-  int (*alien_targets)(Bullet_Alien_Target *out, int capacity) = &Aliens_Bullet_Targets;
-  int (*asteroid_targets)(Bullet_Asteroid_Target *out, int capacity) = &Asteroids_Bullet_Targets;
-  // Told of every sound the bullets play, for tests and gameplay recordings; nobody listens in the game.
-  void (*sound_played)(int id) = &Bullets_Sound_Unheard;
 
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);

@@ -56,9 +56,10 @@ int Bullets::Frame_Move(Gpu_Device *, float frame_time) {
   const bool held = D3DGlobals.paused || D3DPortal.pending;
   const float dt = held ? 0.0f : frame_time;
   hostile_count = hostile_homing_count = player_bomb_count = shrapnel_count = 0;
-  alien_count_ = std::clamp(alien_targets(aliens_, BULLET_MAX_ALIEN_TARGETS), 0, BULLET_MAX_ALIEN_TARGETS);
+  // The hits test the aliens and asteroids as their modules hold them at the start of the frame.
+  alien_count_ = std::clamp(Aliens_Bullet_Targets(aliens_, BULLET_MAX_ALIEN_TARGETS), 0, BULLET_MAX_ALIEN_TARGETS);
   asteroid_count_ =
-      std::clamp(asteroid_targets(asteroids_, BULLET_MAX_ASTEROID_TARGETS), 0, BULLET_MAX_ASTEROID_TARGETS);
+      std::clamp(Asteroids_Bullet_Targets(asteroids_, BULLET_MAX_ASTEROID_TARGETS), 0, BULLET_MAX_ASTEROID_TARGETS);
   Gather_Attractors();
 
   walking_ = true;

@@ -48,7 +48,6 @@ inline void Forget_Level() {
   D3DZones.Dequeue_All_Zones();
   D3DWaypoints.Dequeue_All_Waypoints();
   D3DMap = Map{};
-  D3DLevel_View.Reset();
   D3DTrainer.training = 0;
 }
 

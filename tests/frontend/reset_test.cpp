@@ -16,7 +16,6 @@
 #include "world/bricks/bricks.h"
 #include "world/difficulty.h"
 #include "world/level_format.h"
-#include "world/level_view.h"
 #include "world/map.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
@@ -43,7 +42,6 @@ protected:
     D3DSettings.Default(1);
     R3AVuzi.Set_Malloc_Cap(96);
     D3DMap = Map{};
-    D3DLevel_View.Reset();
     D3DTrainer.training = 0;
   }
   void TearDown() override {

@@ -13,7 +13,6 @@
 #include "world/autoplay.h"
 #include "world/bricks/bricks.h"
 #include "world/level_format.h"
-#include "world/level_view.h"
 #include "world/map.h"
 #include "world/portal.h"
 #include "world/waypoints.h"
@@ -35,7 +34,6 @@ protected:
   void SetUp() override {
     Front_End_Test::SetUp();
     D3DMap = Map{};
-    D3DLevel_View.Reset();
     D3DTrainer.training = 0;
     D3DHiscore.Reset_Table();
     Write_Levels(14);

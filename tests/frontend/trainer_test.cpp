@@ -5,7 +5,6 @@
 #include "front_end_support.h"
 #include "graphics/colour_map.h"
 #include "player/player.h"
-#include "world/level_view.h"
 #include "world/warp.h"
 #include "world/zones.h"
 
@@ -34,7 +33,6 @@ protected:
     D3DZones.Dequeue_All_Zones();
     D3DZones = Zones{};
     D3DWarp.distance = 0.0f;
-    D3DLevel_View.Reset();
     Front_End_Test::TearDown();
   }
 };

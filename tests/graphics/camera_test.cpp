@@ -46,6 +46,9 @@ TEST_F(Camera_Test, OverheadViewIsABandAlongTheScroll) {
     EXPECT_EQ(camera_.Point_Visible(500, c.y, 0), c.visible) << c.y; // x does not matter overhead
     EXPECT_EQ(camera_.Point_Visible_No_Top(0, c.y, 0), c.y > 50.0f) << c.y;
   }
+  // Gone by behind: the box's top has fallen 50 units below the scroll line, wherever the planes are.
+  EXPECT_FALSE(camera_.Box_Behind({500, 0, 0}, {501, 100.0f - 49.9f, 0}));
+  EXPECT_TRUE(camera_.Box_Behind({500, 0, 0}, {501, 100.0f - 50.0f, 0}));
   // The planes still answer the questions that ignore the mode.
   EXPECT_TRUE(camera_.Behind_Plane(0, 100.0f - 20.0f - 3 * 15.35f - 60.0f, -5));
   EXPECT_FALSE(camera_.Point_In_View(500, 100, 0));
@@ -61,6 +64,10 @@ TEST_F(Camera_Test, BoxesAreOutOnlyWhenBothCornersLeaveOnePlane) {
   EXPECT_TRUE(camera_.Point_Visible(0, 100, 0));
   EXPECT_FALSE(camera_.Point_Visible_No_Top(-300, 100, 0));
   EXPECT_TRUE(camera_.Point_Visible_No_Top(0, 10000, 0)); // nothing is cut for being beyond the top
+  // Behind the view only when both corners lie below the bottom plane.
+  EXPECT_TRUE(camera_.Box_Behind({0, -200, 0}, {1, -199, 1}));
+  EXPECT_FALSE(camera_.Box_Behind({0, -200, 0}, {1, 100, 1}));
+  EXPECT_FALSE(camera_.Box_Behind({0, 95, 0}, {1, 96, 1}));
 }
 
 TEST_F(Camera_Test, TheLastMinuteWobblesTheProjectionThenItEasesBack) {

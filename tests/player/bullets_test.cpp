@@ -1,6 +1,7 @@
 // The bullets on the recording null device: each kind's card at spawn, the reservoir's slots and limits,
 // flight and ageing over frames, the steering, fuse and burst kinds, and the hits on aliens, ships and
-// asteroids with the rule of who may hit whom.
+// asteroids with the rule of who may hit whom. The aliens and rocks are listed with their own modules and
+// the sounds go to the silent sound system, as in the game.
 #include "frontend/finale.h"
 #include "frontend/stats.h"
 #include "graphics/camera.h"
@@ -14,6 +15,12 @@
 #include "shell/input.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "sound/sfx.h"
+#include "support/bullet_stage.h"
+#include "support/cube_model.h"
+#include "support/scratch_folder.h"
+#include "world/aliens/aliens.h"
+#include "world/aliens/aliens_internal.h"
 #include "world/asteroids.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
@@ -25,112 +32,23 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr float kFrame = 1.0f / 85.0f;
 
-// A cube of side 2 about the origin.
-const char kCube[] = R"(xof 0303txt 0032
-Mesh Cube {
-  8;
-  -1.0;-1.0;-1.0;, 1.0;-1.0;-1.0;, -1.0;1.0;-1.0;, 1.0;1.0;-1.0;,
-  -1.0;-1.0;1.0;, 1.0;-1.0;1.0;, -1.0;1.0;1.0;, 1.0;1.0;1.0;;
-  12;
-  3;0,2,1;, 3;1,2,3;, 3;4,5,6;, 3;5,7,6;,
-  3;0,1,4;, 3;1,5,4;, 3;2,6,3;, 3;3,6,7;,
-  3;0,4,2;, 3;2,4,6;, 3;1,3,5;, 3;3,7,5;;
-}
-)";
-
-std::vector<int> g_sounds;
-void Hear(int id) { g_sounds.push_back(id); }
-
-// Aliens as spheres of radius four times the factor the bullets ask about.
-struct Fake_Alien {
-  Vec3 position;
-  float energy;
-  std::int32_t id;
-  float scale;
-  float score_value;
-  Vec3 velocity;
-  std::int32_t explosion_ramp, killing_kind, killer;
-  std::uint8_t invulnerable, shrapnel_proof;
-};
-std::vector<Fake_Alien> g_aliens;
-
-int Sphere_Hit(void *alien, const Vec3 &point, float factor) {
-  const Fake_Alien &a = *static_cast<Fake_Alien *>(alien);
-  const float radius = 4.0f * factor;
-  (void)a.scale;
-  const Vec3 d = Vec3_Subtract(point, a.position);
-  return Vec3_Dot(d, d) < radius * radius ? 1 : 0;
-}
-
-int Give_Aliens(Bullet_Alien_Target *out, int capacity) {
-  int n = 0;
-  for (Fake_Alien &a : g_aliens) {
-    if (n == capacity) break;
-    Bullet_Alien_Target &t = out[n++];
-    t = Bullet_Alien_Target{};
-    t.alien = &a;
-    t.energy = &a.energy;
-    t.id = a.id;
-    t.solid = 1;
-    t.invulnerable = a.invulnerable;
-    t.shrapnel_proof = a.shrapnel_proof;
-    t.force_field_id = -1;
-    t.scale = a.scale;
-    t.score_value = &a.score_value;
-    t.velocity = &a.velocity;
-    t.explosion_ramp = &a.explosion_ramp;
-    t.killing_kind = &a.killing_kind;
-    t.killer = &a.killer;
-    t.tail_segment_hit = Sphere_Hit;
-  }
-  return n;
-}
-
-struct Fake_Asteroid {
-  Vec3 position;
-  float energy, age, value;
-  int model;
-  Gpu_Matrix world;
-};
-std::vector<Fake_Asteroid> g_asteroids;
 CD3DFile_Mesh *g_cube = nullptr;
-
-int Give_Asteroids(Bullet_Asteroid_Target *out, int capacity) {
-  int n = 0;
-  for (Fake_Asteroid &a : g_asteroids) {
-    if (n == capacity) break;
-    a.world = Mat_Translation(a.position.x, a.position.y, a.position.z);
-    out[n++] = Bullet_Asteroid_Target{&a.energy,
-                                      a.age,
-                                      g_cube,
-                                      &a.world,
-                                      Vec3_Subtract(a.position, Vec3{1, 1, 1}),
-                                      Vec3_Add(a.position, Vec3{1, 1, 1}),
-                                      a.position,
-                                      a.model,
-                                      a.value,
-                                      14};
-  }
-  return n;
-}
 
 class Bullets_Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    D3DSettings.Default(0);
+    ASSERT_EQ(Start_Bullet_Stage(96), 1);
     D3DGlobals = Globals();
-    R3AVuzi.Set_Malloc_Cap(96);
-    R3AVuzi.frames_per_second = 85.0;
     D3DPlayer = Player();
     D3DAutoplay.on = 0;
     D3DBomber.fly_in = 0;
-    D3DCamera.overhead = 0;
     D3DFreeze.frozen = 0;
     D3DPortal.pending = 0;
     D3DFinale.running = 0;
@@ -138,30 +56,30 @@ protected:
     D3DStats.laser_hits = 0;
     D3DStats.showing = 0;
     std::fill(std::begin(D3DInput.Keyboard_State), std::end(D3DInput.Keyboard_State), 0);
-    g_sounds.clear();
-    g_aliens.clear();
-    g_asteroids.clear();
-    ASSERT_EQ(D3DRender.One_Time_Init(), 1);
-    ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
-    ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
-    D3DBullets.sound_played = Hear;
-    D3DBullets.alien_targets = Give_Aliens;
-    D3DBullets.asteroid_targets = Give_Asteroids;
+    // The listener is the camera's eye, 25 units in front of the play-field's origin.
+    D3DCamera = Camera();
+    D3DAliens.Dequeue_All_Aliens();
+    D3DAsteroids.Dequeue_All_Asteroids();
+    // A sound pack of empty samples: each play is heard by the silent sound system.
+    std::string pack;
+    for (int id = 0; id < SFX_COUNT; ++id)
+      pack += std::string("\x04\0\0\0OggS", 8);
+    Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
+    D3DSfx.backend = AUDIO_BACKEND_SILENT;
+    ASSERT_EQ(D3DSfx.One_Time_Init(), 1);
     D3DBullets.circuit_breaker_clears = 0;
     g_cube = new CD3DFile_Mesh("cube");
-    ASSERT_EQ(g_cube->Create_From_Memory(nullptr, kCube, sizeof kCube - 1), GPU_OK);
+    ASSERT_EQ(Load_Cube(*g_cube), GPU_OK);
     std::srand(1234);
   }
   void TearDown() override {
-    EXPECT_EQ(D3DBullets.Cleanup(), 1);
-    D3DBullets.sound_played = &Bullets_Sound_Unheard;
-    D3DBullets.alien_targets = &Aliens_Bullet_Targets;
-    D3DBullets.asteroid_targets = &Asteroids_Bullet_Targets;
+    EXPECT_EQ(End_Bullet_Stage(), 1);
+    D3DAliens.Dequeue_All_Aliens();
+    D3DAsteroids.Dequeue_All_Asteroids();
+    D3DSfx.Cleanup();
     delete g_cube;
     g_cube = nullptr;
     D3DPlayer = Player();
-    D3DMesh.Cleanup();
-    D3DRender.Cleanup();
   }
 
   static Bullet_Record *Spawn(int kind, int owner, Vec3 at = {0, 0, 0}, Vec3 direction = {0, 0.45f, 0},
@@ -205,7 +123,51 @@ protected:
       n += b->kind == kind;
     return n;
   }
-  static bool Heard(int id) { return std::find(g_sounds.begin(), g_sounds.end(), id) != g_sounds.end(); }
+  // The sound system's retrigger lock holds a played sound until its frame clears it, which these tests
+  // never run: a sound is heard when its slot is held.
+  static bool Heard(int id) { return D3DSfx.slot[id].busy != 0; }
+  static bool Nothing_Heard() {
+    return std::none_of(std::begin(D3DSfx.slot), std::end(D3DSfx.slot), [](const Sfx_Slot &s) { return s.busy; });
+  }
+  static void Forget_Sounds() {
+    for (Sfx_Slot &s : D3DSfx.slot)
+      s.busy = 0;
+  }
+  // An alien listed with the aliens module, hit within 3 units of its centre by the bullets' smaller
+  // reach: its hit scale is 0.5, its reach 75 times that.
+  static Alien_Record &Alien(Vec3 at, float energy, float score_value = 250.0f) {
+    Alien_Record a{};
+    a.active = 1;
+    a.position = at;
+    a.energy = a.max_energy = energy;
+    a.id = 777;
+    a.solid = 1;
+    a.scale = 0.5f / ALIENS_HIT_SCALE;
+    a.score_value = score_value;
+    a.force_field_id = -1;
+    a.turret_id = -1;
+    a.explosion_ramp = a.killing_kind = -1;
+    a.killer = 4;
+    Alien_Record *made = nullptr;
+    EXPECT_EQ(D3DAliens.Enqueue_Alien(a, &made), 1);
+    return *made;
+  }
+  // A rock of side 2 listed with the asteroids module.
+  static Asteroid_Record &Rock(Vec3 at, float energy, float age, float value = 1000.0f) {
+    Asteroid_Record a{};
+    a.position = at;
+    a.energy = energy;
+    a.age = age;
+    a.value = value;
+    a.colour_ramp = 14;
+    a.light_slot = -1;
+    a.mesh = g_cube;
+    a.world_matrix = Mat_Translation(at.x, at.y, at.z);
+    a.world_box_min = Vec3_Subtract(at, Vec3{1, 1, 1});
+    a.world_box_max = Vec3_Add(at, Vec3{1, 1, 1});
+    EXPECT_EQ(D3DAsteroids.Enqueue_Asteroid(a), 1);
+    return *D3DAsteroids.tail;
+  }
   static Player_Record &Ship(int id, Vec3 at) {
     Player_Record &p = D3DPlayer.players[id];
     p.active = 1;
@@ -218,6 +180,7 @@ protected:
     p.box_max = Vec3_Add(at, Vec3{1, 1, 1});
     return p;
   }
+  Scratch_Folder folder_;
 };
 
 // What a kind's card gives at spawn, for the kinds whose values depend on the owner or the game's state.
@@ -270,7 +233,7 @@ TEST_F(Bullets_Test, Each_Kind_Spawns_With_Its_Card) {
     EXPECT_EQ(b->sprite_texture, 19 + (c.kind == 1 || c.kind == 9 || c.kind == 20 ? 90 : 0) + (c.kind == 22 ? 85 : 0));
   }
   // No bullet makes a sound of its own at spawn: the shooter plays the shot.
-  EXPECT_TRUE(g_sounds.empty());
+  EXPECT_TRUE(Nothing_Heard());
 }
 
 TEST_F(Bullets_Test, Every_Kind_Spawns_A_Sound_Record_For_Every_Side) {
@@ -520,15 +483,15 @@ TEST_F(Bullets_Test, Homing_Bullets_Change_Target_When_Theirs_Is_Gone) {
 }
 
 TEST_F(Bullets_Test, Kind_14_Steers_To_The_Nearest_Asteroid) {
-  g_asteroids.push_back({{-4, 8, 0}, 10.0f, 5.0f, 1000.0f, 0, {}});
-  g_asteroids.push_back({{0, -30, 0}, 10.0f, 5.0f, 1000.0f, 0, {}});
+  Rock({-4, 8, 0}, 10.0f, 5.0f);
+  Rock({0, -30, 0}, 10.0f, 5.0f);
   Bullet_Record *b = Spawn(14, 500, {0, 0, 0}, {0, 0, 0});
   ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kFrame), 1);
   const Vec3 h = D3DBullets.Heading_To_Target(0, 0, 0);
   EXPECT_FLOAT_EQ(h.x, -0.5f);
   EXPECT_FLOAT_EQ(h.y, 1.0f);
   EXPECT_NEAR(b->direction.x, -0.5f * 1.4f * kFrame, 1e-6f);
-  g_asteroids.clear();
+  D3DAsteroids.Dequeue_All_Asteroids();
   ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kFrame), 1);
   const Vec3 none = D3DBullets.Heading_To_Target(0, 0, 0);
   EXPECT_EQ(none.x, 0.0f);
@@ -546,7 +509,7 @@ TEST_F(Bullets_Test, An_Incendiary_Bomb_Bursts_Into_A_Ring_When_Its_Fuse_Runs_Ou
   ASSERT_EQ(Frames(10), 1);
   EXPECT_EQ(Count_Kind(6), 0);
   EXPECT_EQ(Count_Kind(7), children);
-  EXPECT_EQ(std::count(g_sounds.begin(), g_sounds.end(), 32), 1);
+  EXPECT_TRUE(Heard(32));
   for (const Bullet_Record *c = D3DBullets.head; c; c = c->next) {
     EXPECT_EQ(c->owner, 500);
     EXPECT_EQ(c->bursts_left, 0);
@@ -630,38 +593,41 @@ TEST_F(Bullets_Test, Aliens_Are_Hit_By_The_Players_Side_And_The_Structures_Only)
     SCOPED_TRACE(testing::Message() << "owner " << c.owner);
     D3DBullets.Dequeue_All_Bullets();
     D3DStats.laser_hits = 0;
-    g_aliens.assign(1, Fake_Alien{{0, 3, 0}, c.energy, 777, 0.5f, 250.0f, {}, -1, -1, 4, 0, 0});
+    D3DAliens.Dequeue_All_Aliens();
+    Alien_Record &alien = Alien({0, 3, 0}, c.energy);
     Spawn(c.kind, c.owner, {0, 0, 0}, {0, 0.45f, 0});
     ASSERT_EQ(Frames(20), 1);
-    EXPECT_FLOAT_EQ(g_aliens[0].energy, c.energy_after);
-    EXPECT_EQ(g_aliens[0].killer, c.killer);
+    EXPECT_FLOAT_EQ(alien.energy, c.energy_after);
+    EXPECT_EQ(alien.killer, c.killer);
     EXPECT_EQ(D3DStats.laser_hits, c.hit && c.kind == 0 ? 1 : 0);
     if (c.hit) {
       EXPECT_EQ(D3DBullets.count, 0) << "a bullet that hits is spent";
-      EXPECT_GT(g_aliens[0].velocity.y + (c.energy_after <= 0.0f ? 1.0f : 0.0f), 0.0f);
+      EXPECT_GT(alien.direction.y + (c.energy_after <= 0.0f ? 1.0f : 0.0f), 0.0f);
     }
     if (c.energy_after <= 0.0f) {
-      EXPECT_EQ(g_aliens[0].killing_kind, c.kind);
-      EXPECT_EQ(g_aliens[0].explosion_ramp, 31);
+      EXPECT_EQ(alien.killing_kind, c.kind);
+      EXPECT_EQ(alien.explosion_ramp, 31);
     }
   }
   // Shrapnel barely scratches a shrapnel-proof alien; an invulnerable one takes nothing but stops the shot.
   D3DBullets.Dequeue_All_Bullets();
-  g_aliens.assign(1, Fake_Alien{{0, 3, 0}, 10.0f, 777, 0.5f, 250.0f, {}, -1, -1, 4, 0, 1});
+  D3DAliens.Dequeue_All_Aliens();
+  Alien_Record &proof = Alien({0, 3, 0}, 10.0f);
+  proof.shrapnel_proof = 1;
   Spawn(20, 0, {0, 0, 0}, {0, 0.45f, 0});
   ASSERT_EQ(Frames(20), 1);
-  EXPECT_FLOAT_EQ(g_aliens[0].energy, 9.5f);
-  g_aliens[0].invulnerable = 1;
+  EXPECT_FLOAT_EQ(proof.energy, 9.5f);
+  proof.invulnerable = 1;
   Spawn(2, 0, {0, 1, 0}, {0, 0.45f, 0});
   ASSERT_EQ(Frames(20), 1);
-  EXPECT_FLOAT_EQ(g_aliens[0].energy, 9.5f);
+  EXPECT_FLOAT_EQ(proof.energy, 9.5f);
   EXPECT_EQ(D3DBullets.count, 0);
 }
 
 TEST_F(Bullets_Test, A_Kill_Scores_For_The_Player) {
   Player_Record &ship = Ship(0, {30, 0, 0});
   ship.score = 0.0;
-  g_aliens.assign(1, Fake_Alien{{0, 3, 0}, 2.0f, 777, 0.5f, 250.0f, {}, -1, -1, 4, 0, 0});
+  Alien({0, 3, 0}, 2.0f);
   Spawn(2, 0, {0, 0, 0}, {0, 0.45f, 0});
   ASSERT_EQ(Frames(20), 1);
   EXPECT_DOUBLE_EQ(ship.score, 250.0);
@@ -688,7 +654,7 @@ TEST_F(Bullets_Test, Ships_Are_Hit_By_Hostile_Bullets_Only) {
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "owner " << c.owner << " kind " << c.kind);
     D3DBullets.Dequeue_All_Bullets();
-    g_sounds.clear();
+    Forget_Sounds();
     Player_Record &ship = Ship(0, {0, 10, 0});
     ship.energy = c.energy;
     ship.invulnerable = c.invulnerable;
@@ -696,7 +662,7 @@ TEST_F(Bullets_Test, Ships_Are_Hit_By_Hostile_Bullets_Only) {
     ASSERT_EQ(Frames(60), 1);
     EXPECT_FLOAT_EQ(ship.energy, c.energy_after);
     if (c.sound >= 0) {
-      EXPECT_EQ(std::count(g_sounds.begin(), g_sounds.end(), c.sound), 1);
+      EXPECT_TRUE(Heard(c.sound));
       EXPECT_EQ(D3DBullets.count, 0);
     } else {
       EXPECT_FALSE(Heard(50) || Heard(51));
@@ -732,16 +698,17 @@ TEST_F(Bullets_Test, Shrapnel_Beyond_A_Thousand_Ends_At_Once_When_The_Frame_Rate
 TEST_F(Bullets_Test, Asteroids_Take_Hits_Once_Old_Enough) {
   Player_Record &ship = Ship(0, {30, 0, 0});
   ship.score = 0.0;
-  g_asteroids.push_back({{0, 3, 0}, 10.0f, 0.5f, 1200.0f, 0, {}});
+  Asteroid_Record &rock = Rock({0, 3, 0}, 10.0f, 0.5f, 1200.0f);
   Spawn(2, 0, {0, 0, 0}, {0, 0.45f, 0});
   ASSERT_EQ(Frames(30), 1);
-  EXPECT_FLOAT_EQ(g_asteroids[0].energy, 10.0f) << "a fresh piece was hit";
+  EXPECT_FLOAT_EQ(rock.energy, 10.0f) << "a fresh piece was hit";
+  EXPECT_FALSE(Heard(9));
   D3DBullets.Dequeue_All_Bullets();
-  g_asteroids[0].age = 2.0f;
+  rock.age = 2.0f;
   for (float expected : {5.0f, 0.0f}) {
     Spawn(2, 0, {0, 0, 0}, {0, 0.45f, 0});
     ASSERT_EQ(Frames(30), 1);
-    EXPECT_FLOAT_EQ(g_asteroids[0].energy, expected);
+    EXPECT_FLOAT_EQ(rock.energy, expected);
   }
   EXPECT_TRUE(Heard(9));
   EXPECT_DOUBLE_EQ(ship.score, 1200.0);
@@ -798,9 +765,9 @@ TEST_F(Bullets_Test, A_Bomb_Blast_Darkens_Nothing_Behind_It) {
 TEST_F(Bullets_Test, A_Crowded_Stretch_Keeps_The_List_Sound) {
   Player_Record &ship = Ship(0, {0, 40, 0});
   ship.energy = ship.max_energy = 1.0e6f;
-  g_aliens.assign(3, Fake_Alien{{0, 60, 0}, 1.0e6f, 777, 0.5f, 0.0f, {}, -1, -1, 4, 0, 0});
-  g_aliens[1].position = {-10, 30, 0};
-  g_aliens[2].position = {12, 50, 0};
+  Alien_Record &first = Alien({0, 60, 0}, 1.0e6f, 0.0f);
+  Alien({-10, 30, 0}, 1.0e6f, 0.0f);
+  Alien({12, 50, 0}, 1.0e6f, 0.0f);
   const int burst_kinds[] = {6, 12, 18, 26, 30, 32, 46, 66, 23, 5, 65};
   int peak = 0;
   for (int frame = 0; frame < 250; ++frame) {
@@ -821,7 +788,7 @@ TEST_F(Bullets_Test, A_Crowded_Stretch_Keeps_The_List_Sound) {
   EXPECT_EQ(D3DBullets.circuit_breaker_clears, 0);
   EXPECT_LT(ship.energy, 1.0e6f);
   EXPECT_TRUE(Heard(51));
-  EXPECT_LT(g_aliens[0].energy, 1.0e6f);
+  EXPECT_LT(first.energy, 1.0e6f);
   EXPECT_TRUE(Heard(32)); // bursts and the bombs set off at frame 120
 }
 

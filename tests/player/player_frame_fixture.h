@@ -20,7 +20,6 @@
 #include "support/scratch_folder.h"
 #include "world/autoplay.h"
 #include "world/bomber.h"
-#include "world/level_view.h"
 #include "world/map.h"
 #include "world/warp.h"
 #include "world/zones.h"
@@ -47,7 +46,6 @@ protected:
     D3DZones.half_width = 31.25f;
     D3DMap.lowest_y = -1000.0f;
     D3DMap.highest_y = 100000.0f;
-    D3DLevel_View.Reset();
     ASSERT_EQ(D3DInput.Setup_Direct_Input(), 1);
     ASSERT_EQ(D3DInput.Setup_Keyboard(), 1);
     ASSERT_EQ(D3DInput.Setup_Mouse(), 1);

@@ -9,7 +9,6 @@
 #include "shell/settings.h"
 #include "support/scratch_folder.h"
 #include "world/autoplay.h"
-#include "world/level_view.h"
 #include "world/warp.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +26,6 @@ protected:
     D3DFreeze.frozen = 0;
     D3DStats.showing = 0;
     D3DWarp.distance = 0.0f;
-    D3DLevel_View.Reset();
     player = Player();
   }
   std::string Log() const { return Scratch_Folder::Read("test_log.txt"); }

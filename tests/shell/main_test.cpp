@@ -3,6 +3,7 @@
 #include "shell/main.h"
 
 #include "frontend/hiscore.h"
+#include "frontend/show_powerups.h"
 #include "shell/error_log.h"
 #include "shell/frame_timer.h"
 #include "shell/globals.h"
@@ -12,58 +13,21 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
+#include "support/program_fixture.h"
 #include "world/meteor.h"
-#include "support/game_data.h"
-#include "support/scratch_folder.h"
+#include "world/zones.h"
 
 #include <gtest/gtest.h>
-#include "frontend/show_powerups.h"
-#include "world/zones.h"
 
 namespace {
 
-Gpu_Null_Config g_config;
-std::vector<std::string> g_calls;
-long long g_now_ns = 1000000000LL;
-
-Gpu_System *Null_System() { return Gpu_Create_Null_System(&g_config, &g_calls); }
-long long Fake_Clock() { return g_now_ns; }
-
-class Main_Test : public ::testing::Test {
+class Main_Test : public Program_Test {
 protected:
   void SetUp() override {
-    g_config = Gpu_Null_Config{};
-    g_config.identifier.description = "Test Adapter";
-    g_config.identifier.device_identifier[0] = 7;
-    g_calls.clear();
-    g_now_ns = 1000000000LL;
-    Frame_Timer_Set_Clock(Fake_Clock);
-    D3DError_Log.Reset_State();
-    ASSERT_EQ(Setup_Error_Log(), 1);
-    D3DSettings.Default(1);
-    D3DSettings.record.start_fullscreen = 0;
-    // Frame skipping instead of the sleeping limiter, so frames follow the fake clock.
-    D3DSettings.record.frame_limit_mode = 1;
-    D3DInput.scripted = true;
-    app_.system_factory = Null_System;
-    ASSERT_TRUE(Link_Game_Data()) << "the program folder's data is needed";
-    // Without a sound card; until the data has sounds, a stand-in pack the silent system takes.
-    if (!std::filesystem::exists("FMOD_Sfx")) {
-      std::string pack;
-      for (int id = 0; id < 101; ++id) pack += std::string("\x04\0\0\0OggS", 8);
-      Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
-    }
-    D3DSfx.backend = AUDIO_BACKEND_SILENT;
-    R3AVuzi.Set_Malloc_Cap(96);
-  }
-  void TearDown() override {
-    D3DInput.scripted = false;
-    Frame_Timer_Set_Clock(nullptr);
-    D3DError_Log.Reset_State();
-  }
-  GPU_RESULT Frame_After(double seconds) {
-    g_now_ns += static_cast<long long>(seconds * 1e9);
-    return app_.Step_Frame();
+    record_device_calls = true;
+    Program_Test::SetUp();
+    null_config.identifier.description = "Test Adapter";
+    null_config.identifier.device_identifier[0] = 7;
   }
   static std::vector<std::string> Matching(const std::vector<std::string> &lines, const std::string &needle) {
     std::vector<std::string> out;
@@ -71,8 +35,6 @@ protected:
       if (l.find(needle) != std::string::npos) out.push_back(l);
     return out;
   }
-  Scratch_Folder folder_;
-  Main app_;
 };
 
 TEST_F(Main_Test, StartFramesAndCloseRunTheOrdersOnce) {
@@ -196,10 +158,10 @@ TEST_F(Main_Test, ClearUsesSpaceColourAndBrightness) {
   ASSERT_EQ(app_.Create(), GPU_OK);
   ASSERT_EQ(Frame_After(0.02), GPU_OK);
   // The level's space colour, full alpha; depth cleared, stencil only with shadows.
-  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), Expected_Clear(3)), g_calls.end());
+  EXPECT_NE(std::find(device_calls.begin(), device_calls.end(), Expected_Clear(3)), device_calls.end());
   D3DGlobals.shadows = 1;
   ASSERT_EQ(Frame_After(0.02), GPU_OK);
-  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), Expected_Clear(7)), g_calls.end());
+  EXPECT_NE(std::find(device_calls.begin(), device_calls.end(), Expected_Clear(7)), device_calls.end());
   D3DGlobals.shadows = 0;
   app_.Close();
 }
@@ -234,14 +196,14 @@ TEST_F(Main_Test, ConfirmDeviceRejectsWithItsTexts) {
 }
 
 TEST_F(Main_Test, DeviceWithoutUsableCombinationFailsStartUp) {
-  g_config.caps.max_texture_width = 128;
+  null_config.caps.max_texture_width = 128;
   EXPECT_TRUE(Gpu_Failed(app_.Create()));
   app_.Close();
   EXPECT_STREQ(D3DError_Log.first_error, "Main::ConfirmDevice - Device incapable of desired texture dimensions. (512x512)");
 }
 
 TEST_F(Main_Test, RestoreSetsPlanesAndLightLimit) {
-  g_config.caps.max_active_lights = 0; // no limit reported: 32
+  null_config.caps.max_active_lights = 0; // no limit reported: 32
   D3DSettings.record.render_distance = 200.0f;
   ASSERT_EQ(app_.Create(), GPU_OK);
   EXPECT_FLOAT_EQ(D3DGlobals.far_plane, 200.0f);
@@ -254,7 +216,7 @@ TEST_F(Main_Test, RestoreSetsPlanesAndLightLimit) {
 }
 
 TEST_F(Main_Test, RestoreStateFailureEndsStartUpWithItsText) {
-  g_config.fail_render_state = GPU_RS_ZENABLE;
+  null_config.fail_render_state = GPU_RS_ZENABLE;
   EXPECT_TRUE(Gpu_Failed(app_.Create()));
   app_.Close();
   EXPECT_STREQ(D3DError_Log.first_error, "Main-RestoreDeviceObjects() - D3DRS_ZENABLE,\tTRUE FAILED");
@@ -263,16 +225,16 @@ TEST_F(Main_Test, RestoreStateFailureEndsStartUpWithItsText) {
 
 TEST_F(Main_Test, LostDeviceWaitsThenResets) {
   ASSERT_EQ(app_.Create(), GPU_OK);
-  g_config.cooperative_level = GPU_E_DEVICELOST;
+  null_config.cooperative_level = GPU_E_DEVICELOST;
   ASSERT_EQ(Frame_After(0.02), GPU_OK); // the present reports the loss
   EXPECT_TRUE(app_.device_lost);
-  g_calls.clear();
+  device_calls.clear();
   ASSERT_EQ(Frame_After(0.02), GPU_OK); // still lost: nothing drawn
-  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "Begin_Scene"), 0);
-  g_config.cooperative_level = GPU_E_DEVICENOTRESET;
+  EXPECT_EQ(std::count(device_calls.begin(), device_calls.end(), "Begin_Scene"), 0);
+  null_config.cooperative_level = GPU_E_DEVICENOTRESET;
   ASSERT_EQ(Frame_After(0.02), GPU_OK); // ready: reset and restore
-  EXPECT_NE(std::find_if(g_calls.begin(), g_calls.end(), [](const std::string &c) { return c.rfind("Reset", 0) == 0; }),
-            g_calls.end());
+  EXPECT_NE(std::find_if(device_calls.begin(), device_calls.end(), [](const std::string &c) { return c.rfind("Reset", 0) == 0; }),
+            device_calls.end());
   ASSERT_EQ(Frame_After(0.02), GPU_OK);
   EXPECT_FALSE(app_.device_lost);
   app_.Close();

@@ -9,7 +9,6 @@
 #include "frontend/stats.h"
 #include "graphics/camera.h"
 #include "graphics/text.h"
-#include "player/bullets.h"
 #include "player/player.h"
 #include "player/rewind.h"
 #include "shell/error_log.h"
@@ -23,11 +22,9 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
-#include "support/game_data.h"
-#include "support/scratch_folder.h"
+#include "support/program_fixture.h"
 #include "world/bomber.h"
 #include "world/bricks/bricks.h"
-#include "world/level_view.h"
 #include "world/map.h"
 #include "world/turret.h"
 #include "world/warp.h"
@@ -35,17 +32,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-Gpu_Null_Config g_config;
-long long g_now_ns = 1000000000LL;
-
-Gpu_System *Null_System() { return Gpu_Create_Null_System(&g_config, nullptr); }
-long long Fake_Clock() { return g_now_ns; }
 
 bool On_Screen(const std::string &text) {
   for (const Text_Slot *t = D3DText.head; t; t = t->next)
@@ -53,28 +43,10 @@ bool On_Screen(const std::string &text) {
   return false;
 }
 
-class Wiring_Test : public ::testing::Test {
+class Wiring_Test : public Program_Test {
 protected:
   void SetUp() override {
-    g_config = Gpu_Null_Config{};
-    g_now_ns = 1000000000LL;
-    Frame_Timer_Set_Clock(Fake_Clock);
-    D3DError_Log.Reset_State();
-    ASSERT_EQ(Setup_Error_Log(), 1);
-    D3DSettings.Default(1);
-    D3DSettings.record.start_fullscreen = 0;
-    D3DSettings.record.frame_limit_mode = 1;
-    D3DInput.scripted = true;
-    app_.system_factory = Null_System;
-    ASSERT_TRUE(Link_Game_Data()) << "the program folder's data is needed";
-    if (!std::filesystem::exists("FMOD_Sfx")) {
-      std::string pack;
-      for (int id = 0; id < SFX_COUNT; ++id)
-        pack += std::string("\x04\0\0\0OggS", 8);
-      Scratch_Folder::Write("FMOD_Sfx/FMOD_Sfx.dat", pack);
-    }
-    D3DSfx.backend = AUDIO_BACKEND_SILENT;
-    R3AVuzi.Set_Malloc_Cap(96);
+    Program_Test::SetUp();
     // The program entry loads the language strings before it creates the application.
     ASSERT_EQ(D3DString.Load(D3DSettings.record.language), 1);
     ASSERT_EQ(app_.Create(), GPU_OK) << D3DError_Log.first_error;
@@ -82,15 +54,11 @@ protected:
   void TearDown() override {
     app_.Close();
     D3DString.Cleanup();
-    D3DInput.scripted = false;
-    Frame_Timer_Set_Clock(nullptr);
-    D3DError_Log.Reset_State();
+    Program_Test::TearDown();
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      g_now_ns += 20000000LL;
-      ASSERT_EQ(app_.Step_Frame(), GPU_OK) << D3DError_Log.first_error;
-    }
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(Frame_After(0.02), GPU_OK) << D3DError_Log.first_error;
   }
   // A real game from the index menu's request, past the fly-in.
   void Start_Game() {
@@ -101,8 +69,6 @@ protected:
     ASSERT_FALSE(Game_State::Attract_Play());
     ASSERT_EQ(D3DBomber.fly_in, 0);
   }
-  Scratch_Folder folder_;
-  Main app_;
 };
 
 TEST_F(Wiring_Test, StartUpLeavesNoSeamEmptyAndEveryOneOnTheRealModule) {
@@ -112,14 +78,8 @@ TEST_F(Wiring_Test, StartUpLeavesNoSeamEmptyAndEveryOneOnTheRealModule) {
   };
   auto p = [](auto f) { return reinterpret_cast<const void *>(f); };
   const Seam seams[] = {
-      {"D3DBullets.alien_targets", p(D3DBullets.alien_targets), p(&Aliens_Bullet_Targets)},
-      {"D3DBullets.asteroid_targets", p(D3DBullets.asteroid_targets), p(&Asteroids_Bullet_Targets)},
-      {"D3DBullets.sound_played", p(D3DBullets.sound_played), p(&Bullets_Sound_Unheard)},
       {"D3DBricks.gather_traffic", p(D3DBricks.gather_traffic), p(&Brick_Traffic_Gather)},
       {"D3DBricks.return_traffic", p(D3DBricks.return_traffic), p(&Brick_Traffic_Return)},
-      {"D3DLevel_View.mesh_bounding_box", p(D3DLevel_View.mesh_bounding_box), p(&Level_View_Mesh_Box)},
-      {"D3DLevel_View.box_visible", p(D3DLevel_View.box_visible), p(&Level_View_Box_Visible)},
-      {"D3DLevel_View.box_behind", p(D3DLevel_View.box_behind), p(&Level_View_Box_Behind)},
       {"D3DFixture_Shots.bullet", p(D3DFixture_Shots.bullet), p(&Fixture_Bullet)},
       {"D3DFixture_Shots.homing", p(D3DFixture_Shots.homing), p(&Fixture_Homing)},
       {"D3DFixture_Shots.missile", p(D3DFixture_Shots.missile), p(&Fixture_Missile)},

@@ -22,7 +22,6 @@
 #include "shell/globals.h"
 #include "support/game_data.h"
 #include "world/autoplay.h"
-#include "world/level_view.h"
 #include "world/portal.h"
 
 #include <algorithm>
@@ -37,12 +36,8 @@ protected:
     Level_Test::SetUp();
     std::srand(11);
     ASSERT_TRUE(Link_Game_Data());
-    D3DLevel_View.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
-      lo = Vec3{-1.0f, -1.0f, -0.5f};
-      hi = Vec3{1.0f, 1.0f, 0.5f};
-      return 1;
-    };
-    D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+    // Every alien model is a small box; the camera keeps its start view about the origin.
+    Give_Every_Model_The_Box(Vec3{-1.0f, -1.0f, -0.5f}, Vec3{1.0f, 1.0f, 0.5f});
     D3DPlayer.players[0].autoplaying = 0;
     D3DPlayer.players[0].autoplaying = 0;
     D3DDifficulty.level = 1;
@@ -80,7 +75,6 @@ protected:
     D3DEnergy_Bars.Dequeue_All_Energy_Bars();
     D3DBullets.Cleanup();
     D3DBullets.hostile_count = 0;
-    D3DBullets.alien_targets = &Aliens_Bullet_Targets;
     D3DRings.Cleanup();
     D3DBonus.Cleanup();
     D3DMesh.Cleanup();

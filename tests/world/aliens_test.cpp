@@ -15,7 +15,6 @@
 #include "support/game_data.h"
 #include "world/aliens/aliens.h"
 #include "world/autoplay.h"
-#include "world/level_view.h"
 #include "world/path_points.h"
 
 #include <cmath>
@@ -53,12 +52,8 @@ protected:
   void SetUp() override {
     Level_Test::SetUp();
     std::srand(7);
-    D3DLevel_View.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
-      lo = Vec3{-1.0f, -1.0f, -0.5f};
-      hi = Vec3{1.0f, 1.0f, 0.5f};
-      return 1;
-    };
-    D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+    // Every alien model is a small box; the camera keeps its start view about the origin.
+    Give_Every_Model_The_Box(Vec3{-1.0f, -1.0f, -0.5f}, Vec3{1.0f, 1.0f, 0.5f});
     D3DDifficulty.level = 1;
     D3DGlobals.paused = 0;
     D3DFreeze.frozen = 0;
@@ -667,7 +662,6 @@ TEST_F(Aliens_Test, AliensInViewQueueTheirModelAndOthersDoNot) {
   Alien_Record *near = Spawn_Map(s);
   s.position = Vec3{0.0f, 500.0f, 0.0f};
   Alien_Record *far = Spawn_Map(s);
-  D3DLevel_View.box_visible = [](const Vec3 &lo, const Vec3 &) { return lo.y < 100.0f ? 1 : 0; };
   D3DRender.Clear_Queues();
   ASSERT_EQ(Frames(1), 1);
   ASSERT_EQ(D3DRender.counts[QUEUE_OPAQUE_MESH], 1);

@@ -14,7 +14,6 @@
 #include "support/game_data.h"
 #include "world/autoplay.h"
 #include "world/force_field.h"
-#include "world/level_view.h"
 #include "world/reactor.h"
 
 #include <vector>
@@ -27,12 +26,6 @@ protected:
     D3DAutoplay.on = 0; // a real game: points count
     D3DPlayer.players[0].autoplaying = 0;
     D3DPlayer.players[0].position = Vec3{0.0f, -1000.0f, 0.0f};
-    D3DLevel_View.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
-      lo = Vec3{-1.0f, -2.0f, -0.5f};
-      hi = Vec3{1.0f, 2.0f, 0.5f};
-      return 1;
-    };
-    D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
     // The shots, rocks and ships these tests hand the bricks stay as they are put.
     D3DBricks.gather_traffic = D3DBricks.return_traffic = [](Brick_Traffic &) { return 1; };
     // Crates and struck power cubes drop real pickups, and shots are real bullets.
@@ -40,8 +33,9 @@ protected:
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
     for (int n = 3; n < 3 + POWERUP_KINDS; ++n) {
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
-      ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
+    // Bricks and pickups alike are the size of one small stand-in model.
+    Give_Every_Model_The_Box(Vec3{-1.0f, -2.0f, -0.5f}, Vec3{1.0f, 2.0f, 0.5f});
     ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
     ASSERT_EQ(D3DReactor.One_Time_Init(), 1);
     ASSERT_EQ(D3DForce_Field.One_Time_Init(), 1);

@@ -11,7 +11,6 @@
 #include "player/player.h"
 #include "player/rewind.h"
 #include "shell/globals.h"
-#include "world/level_view.h"
 
 namespace {
 
@@ -19,11 +18,7 @@ class Bricks_Test : public Level_Test {
 protected:
   void SetUp() override {
     Level_Test::SetUp();
-    D3DLevel_View.mesh_bounding_box = [](int, Vec3 &lo, Vec3 &hi) {
-      lo = Vec3{-1.0f, -2.0f, -0.5f};
-      hi = Vec3{1.0f, 2.0f, 0.5f};
-      return 1;
-    };
+    Give_Every_Model_The_Box(Vec3{-1.0f, -2.0f, -0.5f}, Vec3{1.0f, 2.0f, 0.5f});
   }
   static Brick_Record &Last() { return *D3DBricks.tail; }
   static int Spawn(const Level_Map_Object &o) { return D3DBricks.Spawn(o); }
@@ -213,11 +208,9 @@ TEST_F(Bricks_Test, ReservoirIsMadeOnceWithSlotsAndReusesFreedOnes) {
 
 TEST_F(Bricks_Test, FrameBuildsWorldBoxesAndTheCollisionTableOfVisibleBricks) {
   D3DPlayer.players[0].autoplaying = 0;
-  // The view is the band of 30 units about the scroll line; behind it is below the band.
-  D3DLevel_View.box_visible = [](const Vec3 &lo, const Vec3 &hi) {
-    return hi.y >= D3DWarp.distance - 30.0f && lo.y <= D3DWarp.distance + 30.0f ? 1 : 0;
-  };
-  D3DLevel_View.box_behind = [](const Vec3 &, const Vec3 &hi) { return hi.y < D3DWarp.distance - 30.0f ? 1 : 0; };
+  // Without a zone's margin the camera sees 25 units either side of the scroll line at the bricks' depth;
+  // behind the view is below that.
+  D3DZones.view_margin = 0.0f;
   ASSERT_EQ(D3DBricks.Create_Reservoir(3), 1);
   for (float y : {0.0f, 50.0f, 100.0f}) {
     Level_Map_Object o = Make_Object(0, 60, y);
@@ -226,6 +219,7 @@ TEST_F(Bricks_Test, FrameBuildsWorldBoxesAndTheCollisionTableOfVisibleBricks) {
     ASSERT_EQ(Spawn(o), 1);
   }
   D3DWarp.distance = 0.0f;
+  Aim_Camera();
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error;
   const Collision &table = D3DCollision;
   ASSERT_EQ(table.count, 1);
@@ -240,6 +234,7 @@ TEST_F(Bricks_Test, FrameBuildsWorldBoxesAndTheCollisionTableOfVisibleBricks) {
 
   // As the level scrolls the first brick passes behind the view and the later ones come in.
   D3DWarp.distance = 90.0f;
+  Aim_Camera();
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error;
   ASSERT_EQ(table.count, 1);
   EXPECT_EQ(table.bricks[0].id, static_cast<std::uint32_t>(BRICKS_FIRST_UNIQUE_ID + 2));
@@ -251,8 +246,8 @@ TEST_F(Bricks_Test, FrameBuildsWorldBoxesAndTheCollisionTableOfVisibleBricks) {
 TEST_F(Bricks_Test, GlobesRideTheScroll) {
   ASSERT_EQ(D3DBricks.Create_Reservoir(1), 1);
   ASSERT_EQ(Spawn(Make_Object(0, 46, 5.0f)), 1);
-  D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 0; };
   D3DWarp.distance = 300.0f;
+  Look_Away();
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error;
   EXPECT_FLOAT_EQ(D3DBricks.head->position.y, 305.0f);
   EXPECT_EQ(D3DBricks.head->on_screen, 1); // globes are never out of view
@@ -280,7 +275,7 @@ protected:
   void SetUp() override {
     Bricks_Test::SetUp();
     D3DPlayer.players[0].autoplaying = 0;
-    D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
+    // The camera's start view takes in the bricks these tests place about the origin.
     D3DPlayer.players[0].position = Vec3{0.0f, -1000.0f, 0.0f};
     ASSERT_EQ(D3DBricks.Create_Reservoir(4), 1);
   }
@@ -352,7 +347,6 @@ namespace {
 TEST_F(Bricks_Test, LightsShineNearTheScrollLineInTheBricksColours) {
   D3DLights.Set_Limit(8);
   D3DLights.Free_All(nullptr, true);
-  D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 1; };
   ASSERT_EQ(D3DBricks.Create_Reservoir(2), 1);
   for (float y : {0.0f, 60.0f}) {
     Level_Map_Object o = Make_Object(0, 60, y);
@@ -365,6 +359,7 @@ TEST_F(Bricks_Test, LightsShineNearTheScrollLineInTheBricksColours) {
     ASSERT_EQ(Spawn(o), 1);
   }
   D3DWarp.distance = 0.0f;
+  Aim_Camera(); // both bricks in view: the far one is left dark for its distance alone
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error; // the slot is asked for
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1) << D3DError_Log.first_error; // and the light placed
   Brick_Record &near = *D3DBricks.head, &far = *D3DBricks.tail;

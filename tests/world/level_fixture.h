@@ -2,7 +2,9 @@
 // generated game data), default settings, and the level modules emptied before and after each test.
 #pragma once
 #include "frontend/stats.h"
+#include "graphics/camera.h"
 #include "graphics/clouds.h"
+#include "graphics/mesh.h"
 #include "graphics/text.h"
 #include "player/freeze.h"
 #include "player/player.h"
@@ -18,7 +20,6 @@
 #include "world/bricks/bricks.h"
 #include "world/difficulty.h"
 #include "world/level_format.h"
-#include "world/level_view.h"
 #include "world/map.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -91,6 +93,32 @@ inline void Write_Level_Patched(int level, const Level_Contents &contents,
   Write_Level_Bytes(level, bytes);
 }
 
+// Every model in the mesh library gets this box, as the small stand-in models of these tests have it: the
+// level modules size their bricks and aliens from the library's boxes.
+inline void Give_Every_Model_The_Box(const Vec3 &lo, const Vec3 &hi) {
+  std::fill(std::begin(D3DMesh.box_min), std::end(D3DMesh.box_min), lo);
+  std::fill(std::begin(D3DMesh.box_max), std::end(D3DMesh.box_max), hi);
+}
+
+// The camera as each frame of play leaves it: over the scroll line, `depth` in front of the play-field,
+// looking along z, with its view volume built for the present scroll. A test that moves the scroll aims
+// it again, as the next frame would.
+inline void Aim_Camera(float depth = -25.0f) {
+  const float s = D3DWarp.distance;
+  D3DCamera.overhead = 0;
+  D3DCamera.Set_View(Vec3{0.0f, s, depth}, Vec3{0.0f, s, depth + 20.0f}, Vec3{0.0f, 1.0f, 0.0f}, true);
+  D3DCamera.Update_Frustum();
+}
+
+// The camera turned 1000 units to the side of the play-field at the present scroll: nothing the tests
+// place about x = 0 is in view, and nothing has gone by behind it.
+inline void Look_Away() {
+  const float s = D3DWarp.distance;
+  D3DCamera.overhead = 0;
+  D3DCamera.Set_View(Vec3{1000.0f, s, -25.0f}, Vec3{1000.0f, s, -5.0f}, Vec3{0.0f, 1.0f, 0.0f}, true);
+  D3DCamera.Update_Frustum();
+}
+
 inline void Empty_Level_Modules() {
   D3DAliens.Dequeue_All_Aliens();
   D3DAliens = Aliens{};
@@ -104,7 +132,8 @@ inline void Empty_Level_Modules() {
   D3DBricks = Bricks{};
   D3DMap = Map{};
   D3DZones = Zones{};
-  D3DLevel_View.Reset();
+  D3DCamera = Camera();
+  Give_Every_Model_The_Box(Vec3{}, Vec3{});
   // The level modules start in attract play with ship 0 flying, as the program does after start-up.
   D3DPlayer.game_over = 0;
   D3DPlayer.players[0].autoplaying = 1;

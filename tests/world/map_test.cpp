@@ -6,7 +6,6 @@
 #include "frontend/stats.h"
 #include "frontend/trainer.h"
 #include "player/player.h"
-#include "world/level_view.h"
 
 #include <cstring>
 #include <random>
@@ -277,8 +276,8 @@ TEST_F(Map_Test, EmptyPlayFieldStartsTheNextLevel) {
   for (int level : {0, 1, 2})
     Write_Level(level, Small_Level(level));
   D3DPlayer.players[0].autoplaying = 0;
-  D3DLevel_View.box_visible = [](const Vec3 &, const Vec3 &) { return 0; };
-  D3DLevel_View.box_behind = [](const Vec3 &, const Vec3 &) { return 0; };
+  // The bricks are neither in view nor gone by behind it.
+  Look_Away();
   D3DMap.map_number = 0;
   ASSERT_EQ(D3DMap.Load(), 1);
   ASSERT_EQ(D3DBricks.Frame_Move(nullptr, 0.01f), 1);

@@ -1,5 +1,6 @@
 #include "world/aliens/aliens.h"
 
+#include "graphics/camera.h"
 #include "graphics/collision.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
@@ -10,7 +11,6 @@
 #include "shell/linked_list.h"
 #include "shell/sage.h"
 #include "world/aliens/aliens_internal.h"
-#include "world/level_view.h"
 
 #include <cmath>
 #include <cstring>
@@ -98,7 +98,7 @@ int Aliens::Dequeue_All_Aliens() {
 int Aliens::Kill_Visible_Aliens(int player, std::uint8_t force) {
   for (Alien_Record *a = head; a; a = a->next) {
     // Already dying: it pays once, when its own death comes.
-    if (a->energy <= 0.0f || !D3DLevel_View.Box_Visible(a->world_min, a->world_max)) continue;
+    if (a->energy <= 0.0f || !D3DCamera.Box_Visible(a->world_min, a->world_max)) continue;
     if (a->boss && !force) {
       a->energy *= 0.5f;
       continue;

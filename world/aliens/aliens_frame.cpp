@@ -22,7 +22,6 @@
 #include "world/avoid.h"
 #include "world/bomber.h"
 #include "world/force_field.h"
-#include "world/level_view.h"
 #include "world/portal.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
@@ -117,7 +116,7 @@ int Aliens::Walk(float dt, float) {
       continue;
     }
     const float scroll = D3DWarp.distance;
-    const bool in_view = D3DLevel_View.Box_Visible(a->world_min, a->world_max) ||
+    const bool in_view = D3DCamera.Box_Visible(a->world_min, a->world_max) ||
                          std::fabs(a->position.y - scroll) < 80.0f || (D3DBomber.fly_in && a->position.z < -32.5f);
     if (!in_view) {
       a->visible = 0;

@@ -4,6 +4,7 @@
 #include "graphics/colour_map.h"
 
 #include "graphics/asset_ids.h"
+#include "graphics/mesh.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
@@ -12,7 +13,6 @@
 #include "world/aliens/aliens_internal.h"
 #include "world/difficulty.h"
 #include "world/level_format.h"
-#include "world/level_view.h"
 #include "world/warp.h"
 #include "world/waypoints.h"
 
@@ -89,7 +89,7 @@ void Start_Record(Alien_Record &a, const Vec3 &position, int model) {
 }
 
 int Mesh_Box(Alien_Record &a, const char *failure) {
-  if (!D3DLevel_View.Mesh_Bounding_Box(Aliens_Mesh_Number(a.model), a.mesh_min, a.mesh_max)) {
+  if (!D3DMesh.Get_Bounding_Box(Aliens_Mesh_Number(a.model), &a.mesh_min, &a.mesh_max)) {
     D3DError_Log.Error_Printf("%s", failure);
     return 0;
   }

@@ -13,7 +13,6 @@
 #include "shell/sage.h"
 #include "world/force_field.h"
 #include "world/launcher.h"
-#include "world/level_view.h"
 #include "world/reactor.h"
 #include "world/turret.h"
 
@@ -447,7 +446,7 @@ bool Bricks::Set_Up_By_Type(Brick_Record &b, const Level_Map_Object &m) {
 }
 
 bool Bricks::Fit_Collision_Box(Brick_Record &b, const Level_Map_Object &m) {
-  if (!D3DLevel_View.Mesh_Bounding_Box(m.type, b.mesh_min, b.mesh_max)) {
+  if (!D3DMesh.Get_Bounding_Box(m.type, &b.mesh_min, &b.mesh_max)) {
     D3DError_Log.Error_Printf("Bricks::Spawn - D3DMesh.Get_Bounding_Box FAILED");
     return false;
   }

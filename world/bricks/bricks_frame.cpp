@@ -12,7 +12,6 @@
 #include "world/bricks/bricks_traffic.h"
 #include "world/cube.h"
 #include "world/launcher.h"
-#include "world/level_view.h"
 #include "world/turret.h"
 
 #include "graphics/camera.h"
@@ -346,7 +345,7 @@ int Bricks::Advance(Brick_Record &b, float dt, float scroll, int &radar_dishes) 
     cube_explode = 0;
     b.energy = 0.0f;
     b.points = 0.0f;
-    if (D3DLevel_View.Box_Visible(b.world_min, b.world_max)) {
+    if (D3DCamera.Box_Visible(b.world_min, b.world_max)) {
       if (!Explode(b, -1)) {
         D3DError_Log.Error_Printf("Bricks::Frame_Move - Explode FAILED");
         return 0;
@@ -465,13 +464,13 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
       if (!Dequeue_Brick(b)) return 0;
       continue;
     }
-    if (!Is_Globe(b->type) && !D3DLevel_View.Box_Visible(b->world_min, b->world_max)) {
+    if (!Is_Globe(b->type) && !D3DCamera.Box_Visible(b->world_min, b->world_max)) {
       b->on_screen = 0;
       if (!Remove_Accessories(b)) {
         D3DError_Log.Error_Printf("Bricks::Frame Move - Remove_Accessories FAILED");
         return 0;
       }
-      if (D3DLevel_View.Box_Behind(b->world_min, b->world_max)) view_count += 1;
+      if (D3DCamera.Box_Behind(b->world_min, b->world_max)) view_count += 1;
       continue;
     }
     b->on_screen = 1;
