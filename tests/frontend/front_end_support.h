@@ -17,7 +17,6 @@
 #include "support/scratch_folder.h"
 #include "world/bricks/bricks.h"
 #include "world/level_format.h"
-#include "world/level_view.h"
 #include "world/map.h"
 #include "world/waypoints.h"
 #include "world/zones.h"
