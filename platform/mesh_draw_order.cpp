@@ -103,6 +103,24 @@ bool Overlap_In_Plane(const Vec3d a3[3], const Vec3d b3[3], int drop, double tou
   return true;
 }
 
+// Whether the segment a-b meets the triangle t (unit normal n, `offset` from the origin along it), counting
+// a touch within `eps` as a meeting.
+bool Segment_Meets(const Vec3d &a, const Vec3d &b, const Vec3d t[3], const Vec3d &n, double offset, double eps) {
+  const double da = Dot(n, a) - offset, db = Dot(n, b) - offset;
+  if ((da > eps && db > eps) || (da < -eps && db < -eps)) return false;
+  auto inside = [&](const Vec3d &p) {
+    for (int k = 0; k < 3; ++k) {
+      const Vec3d e = Sub(t[(k + 1) % 3], t[k]);
+      if (Dot(Cross(e, Sub(p, t[k])), n) < -eps * std::sqrt(Dot(e, e))) return false;
+    }
+    return true;
+  };
+  if (std::fabs(da - db) <= eps) // along the plane
+    return inside(a) || inside(b) || inside({(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2});
+  const double at = std::clamp(da / (da - db), 0.0, 1.0);
+  return inside({a.x + (b.x - a.x) * at, a.y + (b.y - a.y) * at, a.z + (b.z - a.z) * at});
+}
+
 std::uint32_t Find(std::vector<std::uint32_t> &parent, std::uint32_t i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
@@ -117,12 +135,14 @@ std::uint32_t Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::ui
   struct Plane {
     Vec3d normal;
     double offset; // along the normal, from the origin
+    Vec3d lo, hi;  // the face's box, grown by the distance that still counts as in the plane
     std::uint32_t face;
   };
   std::vector<Plane> planes;
   planes.reserve(count);
   std::vector<std::array<Vec3d, 3>> corners(count);
   const double min_area2 = 1e-24 * size * size * size * size;
+  const double distance = kSame_Plane_Distance * size, touch = kTouch * size;
   for (std::uint32_t f = 0; f < count; ++f) {
     for (int k = 0; k < 3; ++k) corners[f][k] = Position(m, m.indices[(first + f) * 3u + static_cast<unsigned>(k)]);
     Vec3d n = Cross(Sub(corners[f][1], corners[f][0]), Sub(corners[f][2], corners[f][0]));
@@ -130,13 +150,19 @@ std::uint32_t Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::ui
     if (!(area2 > min_area2)) continue; // no area: covers no pixel
     const double len = std::sqrt(area2);
     n = {n.x / len, n.y / len, n.z / len};
-    planes.push_back({n, Dot(n, corners[f][0]), f});
+    Plane p{n, Dot(n, corners[f][0]), corners[f][0], corners[f][0], f};
+    for (const Vec3d &c : corners[f]) {
+      p.lo = {std::min(p.lo.x, c.x), std::min(p.lo.y, c.y), std::min(p.lo.z, c.z)};
+      p.hi = {std::max(p.hi.x, c.x), std::max(p.hi.y, c.y), std::max(p.hi.z, c.z)};
+    }
+    p.lo = {p.lo.x - distance, p.lo.y - distance, p.lo.z - distance};
+    p.hi = {p.hi.x + distance, p.hi.y + distance, p.hi.z + distance};
+    planes.push_back(p);
   }
-  // Faces in one plane, facing either way, have nearly the same distance from the origin.
-  std::sort(planes.begin(), planes.end(), [](const Plane &a, const Plane &b) {
-    return std::fabs(a.offset) != std::fabs(b.offset) ? std::fabs(a.offset) < std::fabs(b.offset) : a.face < b.face;
-  });
-  const double distance = kSame_Plane_Distance * size, touch = kTouch * size;
+  // Faces that overlap have overlapping boxes: sorted along x, each face meets only those whose box
+  // starts before its own ends.
+  std::sort(planes.begin(), planes.end(),
+            [](const Plane &a, const Plane &b) { return a.lo.x != b.lo.x ? a.lo.x < b.lo.x : a.face < b.face; });
   std::vector<std::uint32_t> parent(count);
   std::iota(parent.begin(), parent.end(), 0u);
   bool any = false;
@@ -146,13 +172,28 @@ std::uint32_t Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::ui
     const int drop = std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z) ? 0
                      : std::fabs(n.y) >= std::fabs(n.z)                                  ? 1
                                                                                          : 2;
-    for (std::size_t j = i + 1; j < planes.size() && std::fabs(planes[j].offset) - std::fabs(p.offset) <= distance;
-         ++j) {
+    for (std::size_t j = i + 1; j < planes.size() && planes[j].lo.x <= p.hi.x; ++j) {
       const Plane &q = planes[j];
-      if (std::fabs(Dot(n, q.normal)) < kSame_Plane_Cosine) continue;
-      bool on_plane = true;
-      for (int k = 0; k < 3 && on_plane; ++k) on_plane = std::fabs(Dot(n, corners[q.face][k]) - p.offset) <= distance;
-      if (!on_plane || !Overlap_In_Plane(corners[p.face].data(), corners[q.face].data(), drop, touch)) continue;
+      if (q.lo.y > p.hi.y || q.hi.y < p.lo.y || q.lo.z > p.hi.z || q.hi.z < p.lo.z) continue;
+      const Vec3d *a = corners[p.face].data(), *b = corners[q.face].data();
+      if (std::fabs(Dot(n, q.normal)) >= kSame_Plane_Cosine) {
+        // In one plane, facing either way.
+        bool on_plane = true;
+        for (int k = 0; k < 3 && on_plane; ++k) on_plane = std::fabs(Dot(n, b[k]) - p.offset) <= distance;
+        if (!on_plane || !Overlap_In_Plane(a, b, drop, touch)) continue;
+      } else {
+        // Faces that cut through or touch each other are at one depth along the line where they meet.
+        // Neighbours in the surface meet at their shared corners only.
+        bool neighbours = false;
+        for (int k = 0; k < 9 && !neighbours; ++k)
+          neighbours = a[k / 3].x == b[k % 3].x && a[k / 3].y == b[k % 3].y && a[k / 3].z == b[k % 3].z;
+        if (neighbours) continue;
+        bool meet = false;
+        for (int k = 0; k < 3 && !meet; ++k)
+          meet = Segment_Meets(a[k], a[(k + 1) % 3], b, q.normal, q.offset, touch) ||
+                 Segment_Meets(b[k], b[(k + 1) % 3], a, n, p.offset, touch);
+        if (!meet) continue;
+      }
       parent[Find(parent, p.face)] = Find(parent, q.face);
       any = true;
     }

@@ -1,8 +1,8 @@
 // The order a model is handed to the device in: each material's faces reordered so that the vertices a face
 // needs are still in the post-transform cache from the faces just before it, and the vertices renumbered
 // in the order the faces first use them. Faces never leave their material's run, keep their corners' order,
-// and faces that lie in one plane and overlap keep their file order among themselves (which of two such
-// faces shows is decided by the order they are drawn in).
+// and faces that lie in one plane and overlap, or cut through each other, keep their file order among
+// themselves (which of two faces at the same depth shows is decided by the order they are drawn in).
 #pragma once
 #include "platform/mesh_loader.h"
 
@@ -11,7 +11,7 @@
 
 struct Mesh_Draw_Order_Report {
   bool ordered = false;            // false: the model's subsets or indices were not fit to reorder
-  std::uint32_t pinned_faces = 0;  // faces held in file order among their coplanar, overlapping neighbours
+  std::uint32_t pinned_faces = 0;  // faces held in file order: in one plane with another, or cutting through it
 };
 
 // Fills mesh.draw_vertices, mesh.draw_indices and every subset's drawn vertex span from the model's

@@ -125,9 +125,9 @@ TEST(Mesh_Draw_Order, EachMaterialDrawsItsOwnFacesWithFarFewerVerticesTransforme
   }
 }
 
-TEST(Mesh_Draw_Order, FacesInOnePlaneThatOverlapKeepTheirFileOrder) {
-  // A floor of two triangles with a decal lying on it, facing up and (a second decal) facing down, and a
-  // wall beside them; in the file the wall's faces come between the others.
+TEST(Mesh_Draw_Order, FacesInOnePlaneThatOverlapOrCutThroughEachOtherKeepTheirFileOrder) {
+  // A floor of two triangles with a decal lying on it, facing up and (a second decal) facing down, a fin
+  // cut through it and a wall beside them; in the file the wall's faces come between the others.
   Builder b;
   const std::uint16_t f0 = b.Vertex(0, 0, 0), f1 = b.Vertex(0, 0, 4), f2 = b.Vertex(4, 0, 0), f3 = b.Vertex(4, 0, 4);
   const std::uint16_t d0 = b.Vertex(1, 0, 1), d1 = b.Vertex(1, 0, 2), d2 = b.Vertex(2, 0, 1);
@@ -138,19 +138,21 @@ TEST(Mesh_Draw_Order, FacesInOnePlaneThatOverlapKeepTheirFileOrder) {
   b.Face(d0, d1, d2);                // 3: decal facing up
   b.Face(w0, w1, f1);                // 4: wall
   b.Face(d0, d2, d1);                // 5: decal facing down, the same place
-  b.Runs({6});
+  const std::uint16_t s0 = b.Vertex(0.5f, -1, 0.5f), s1 = b.Vertex(0.5f, 1, 0.5f), s2 = b.Vertex(2.5f, 0, 0.5f);
+  b.Face(s0, s1, s2);                // 6: a fin standing through the floor
+  b.Runs({7});
   Mesh_Data &m = b.mesh;
   const Mesh_Draw_Order_Report report = Mesh_Order_For_Vertex_Cache(m);
   ASSERT_TRUE(report.ordered);
-  EXPECT_EQ(report.pinned_faces, 3u);
+  EXPECT_EQ(report.pinned_faces, 4u);
   std::vector<std::uint32_t> order;
-  const auto file = File_Faces(m, 0, 6);
-  for (const auto &face : Drawn_Faces(m, 0, 6))
+  const auto file = File_Faces(m, 0, 7);
+  for (const auto &face : Drawn_Faces(m, 0, 7))
     order.push_back(static_cast<std::uint32_t>(std::find(file.begin(), file.end(), face) - file.begin()));
   std::vector<std::uint32_t> pinned;
   for (std::uint32_t f : order)
-    if (f == 0 || f == 3 || f == 5) pinned.push_back(f);
-  EXPECT_EQ(pinned, (std::vector<std::uint32_t>{0, 3, 5}));
+    if (f == 0 || f == 3 || f == 5 || f == 6) pinned.push_back(f);
+  EXPECT_EQ(pinned, (std::vector<std::uint32_t>{0, 3, 5, 6}));
 }
 
 TEST(Mesh_Draw_Order, AModelThatCannotBeReorderedDrawsAsItIs) {
