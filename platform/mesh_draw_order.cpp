@@ -159,10 +159,20 @@ std::uint32_t Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::ui
     p.hi = {p.hi.x + distance, p.hi.y + distance, p.hi.z + distance};
     planes.push_back(p);
   }
-  // Faces that overlap have overlapping boxes: sorted along x, each face meets only those whose box
-  // starts before its own ends.
-  std::sort(planes.begin(), planes.end(),
-            [](const Plane &a, const Plane &b) { return a.lo.x != b.lo.x ? a.lo.x < b.lo.x : a.face < b.face; });
+  // Faces that overlap have overlapping boxes: sorted along the run's longest side, each face meets only
+  // those whose box starts before its own ends there.
+  Vec3d run_lo{1e300, 1e300, 1e300}, run_hi{-1e300, -1e300, -1e300};
+  for (const Plane &p : planes) {
+    run_lo = {std::min(run_lo.x, p.lo.x), std::min(run_lo.y, p.lo.y), std::min(run_lo.z, p.lo.z)};
+    run_hi = {std::max(run_hi.x, p.hi.x), std::max(run_hi.y, p.hi.y), std::max(run_hi.z, p.hi.z)};
+  }
+  const double along_x = run_hi.x - run_lo.x, along_y = run_hi.y - run_lo.y, along_z = run_hi.z - run_lo.z;
+  const int axis = along_x >= along_y && along_x >= along_z ? 0 : along_y >= along_z ? 1 : 2;
+  auto start = [axis](const Plane &p) { return axis == 0 ? p.lo.x : axis == 1 ? p.lo.y : p.lo.z; };
+  auto end = [axis](const Plane &p) { return axis == 0 ? p.hi.x : axis == 1 ? p.hi.y : p.hi.z; };
+  std::sort(planes.begin(), planes.end(), [&start](const Plane &a, const Plane &b) {
+    return start(a) != start(b) ? start(a) < start(b) : a.face < b.face;
+  });
   std::vector<std::uint32_t> parent(count);
   std::iota(parent.begin(), parent.end(), 0u);
   bool any = false;
@@ -172,9 +182,11 @@ std::uint32_t Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::ui
     const int drop = std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z) ? 0
                      : std::fabs(n.y) >= std::fabs(n.z)                                  ? 1
                                                                                          : 2;
-    for (std::size_t j = i + 1; j < planes.size() && planes[j].lo.x <= p.hi.x; ++j) {
+    for (std::size_t j = i + 1; j < planes.size() && start(planes[j]) <= end(p); ++j) {
       const Plane &q = planes[j];
-      if (q.lo.y > p.hi.y || q.hi.y < p.lo.y || q.lo.z > p.hi.z || q.hi.z < p.lo.z) continue;
+      if (q.lo.x > p.hi.x || q.hi.x < p.lo.x || q.lo.y > p.hi.y || q.hi.y < p.lo.y || q.lo.z > p.hi.z ||
+          q.hi.z < p.lo.z)
+        continue;
       const Vec3d *a = corners[p.face].data(), *b = corners[q.face].data();
       if (std::fabs(Dot(n, q.normal)) >= kSame_Plane_Cosine) {
         // In one plane, facing either way.
@@ -183,6 +195,13 @@ std::uint32_t Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::ui
         if (!on_plane || !Overlap_In_Plane(a, b, drop, touch)) continue;
       } else {
         // Faces that cut through or touch each other are at one depth along the line where they meet.
+        // Wholly on one side of the other's plane, they cannot.
+        auto one_side = [touch](const Vec3d &normal, double offset, const Vec3d *t) {
+          const double d0 = Dot(normal, t[0]) - offset, d1 = Dot(normal, t[1]) - offset,
+                       d2 = Dot(normal, t[2]) - offset;
+          return (d0 > touch && d1 > touch && d2 > touch) || (d0 < -touch && d1 < -touch && d2 < -touch);
+        };
+        if (one_side(n, p.offset, b) || one_side(q.normal, q.offset, a)) continue;
         // Neighbours in the surface meet at their shared corners only.
         bool neighbours = false;
         for (int k = 0; k < 9 && !neighbours; ++k)
