@@ -19,6 +19,10 @@ constexpr float kLast_Face_Score = 0.75f;
 constexpr float kValence_Boost_Scale = 2.0f;
 constexpr float kValence_Boost_Power = 0.5f;
 constexpr int kValence_Table = 64;
+// Faces looked at, from the first not yet drawn, when nothing next to the cache is left.
+constexpr std::uint32_t kFallback_Search = 4096;
+// The most faces one vertex may have for its run to be reordered.
+constexpr std::uint32_t kMax_Valence = 1024;
 
 // Two faces closer to one plane than this share it: the angle between them under about 0.8 degrees and
 // every corner within a thousandth of the model's size of the other's plane. Generous on purpose: a pair
@@ -127,9 +131,12 @@ std::uint32_t Find(std::vector<std::uint32_t> &parent, std::uint32_t i) {
 }
 
 // The run's faces (numbered 0..count-1 from `first`) that must keep their file order among themselves,
-// as chains: next[f] is the face that waits for f, waiting[f] is set while f has one to wait for.
-std::uint32_t Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::uint32_t count, double size,
-                                std::vector<std::int32_t> &next, std::vector<std::uint8_t> &waiting) {
+// as chains: next[f] is the face that waits for f, waiting[f] is set while f has one to wait for. False
+// when the faces are too crowded to be searched in the time a model may take (a crafted file): the run
+// then keeps its file order whole.
+bool Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::uint32_t count, double size,
+                       std::vector<std::int32_t> &next, std::vector<std::uint8_t> &waiting, std::uint32_t &pinned) {
+  pinned = 0;
   next.assign(count, -1);
   waiting.assign(count, 0);
   struct Plane {
@@ -176,6 +183,8 @@ std::uint32_t Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::ui
   std::vector<std::uint32_t> parent(count);
   std::iota(parent.begin(), parent.end(), 0u);
   bool any = false;
+  // The game's models meet about 70 boxes per face on average.
+  std::uint64_t budget = 200u * std::uint64_t{count} + 100000u;
   for (std::size_t i = 0; i < planes.size(); ++i) {
     const Plane &p = planes[i];
     const Vec3d &n = p.normal;
@@ -183,6 +192,7 @@ std::uint32_t Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::ui
                      : std::fabs(n.y) >= std::fabs(n.z)                                  ? 1
                                                                                          : 2;
     for (std::size_t j = i + 1; j < planes.size() && start(planes[j]) <= end(p); ++j) {
+      if (--budget == 0) return false;
       const Plane &q = planes[j];
       if (q.lo.x > p.hi.x || q.hi.x < p.lo.x || q.lo.y > p.hi.y || q.hi.y < p.lo.y || q.lo.z > p.hi.z ||
           q.hi.z < p.lo.z)
@@ -217,8 +227,7 @@ std::uint32_t Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::ui
       any = true;
     }
   }
-  if (!any) return 0;
-  std::uint32_t pinned = 0;
+  if (!any) return true;
   std::vector<std::int32_t> last(count, -1), size_of(count, 0);
   for (std::uint32_t f = 0; f < count; ++f) ++size_of[Find(parent, f)];
   for (std::uint32_t f = 0; f < count; ++f) {
@@ -231,7 +240,7 @@ std::uint32_t Same_Plane_Chains(const Mesh_Data &m, std::uint32_t first, std::ui
     }
     last[root] = static_cast<std::int32_t>(f);
   }
-  return pinned;
+  return true;
 }
 
 // The run's faces in the cache's order, as face numbers 0..count-1 from `first`. `local` maps the model's
@@ -257,6 +266,14 @@ std::vector<std::uint32_t> Cache_Order(const Mesh_Data &m, std::uint32_t first, 
   for (std::uint32_t c : corner) ++span[c + 1];
   for (std::uint32_t v = 0; v < vertex_count; ++v) span[v + 1] += span[v];
   for (std::uint32_t i = 0; i < count * 3u; ++i) faces_at[span[corner[i]] + left[corner[i]]++] = i / 3;
+  // Every face drawn rescores the faces around the cache's vertices: a vertex shared by thousands of faces
+  // (a crafted file) would make that as long as the model. Such a run keeps its file order.
+  for (std::uint32_t v = 0; v < vertex_count; ++v)
+    if (left[v] > kMax_Valence) {
+      std::vector<std::uint32_t> as_is(count);
+      std::iota(as_is.begin(), as_is.end(), 0u);
+      return as_is;
+    }
 
   std::vector<int> cache_position(vertex_count, -1);
   std::vector<float> vertex_score(vertex_count), face_score(count);
@@ -288,7 +305,9 @@ std::vector<std::uint32_t> Cache_Order(const Mesh_Data &m, std::uint32_t first, 
       while (drawn[cursor]) ++cursor;
       best = cursor;
       best_score = face_score[cursor];
-      for (std::uint32_t g = cursor + 1; g < count; ++g)
+      // A model of many loose faces would make this search as long as the model for every face.
+      const std::uint32_t search_end = count - cursor > kFallback_Search ? cursor + kFallback_Search : count;
+      for (std::uint32_t g = cursor + 1; g < search_end; ++g)
         if (!drawn[g] && !waiting[g] && face_score[g] > best_score) {
           best_score = face_score[g];
           best = g;
@@ -386,7 +405,12 @@ Mesh_Draw_Order_Report Mesh_Order_For_Vertex_Cache(Mesh_Data &mesh) {
   std::vector<std::int32_t> local(mesh.vertex_count, -1), next;
   std::vector<std::uint8_t> waiting;
   for (const Mesh_Subset *s : runs) {
-    report.pinned_faces += Same_Plane_Chains(mesh, s->face_start, s->face_count, size, next, waiting);
+    std::uint32_t pinned = 0;
+    if (!Same_Plane_Chains(mesh, s->face_start, s->face_count, size, next, waiting, pinned)) {
+      report.pinned_faces += s->face_count;
+      continue;
+    }
+    report.pinned_faces += pinned;
     const std::vector<std::uint32_t> order = Cache_Order(mesh, s->face_start, s->face_count, next, waiting, local);
     for (std::uint32_t i = 0; i < s->face_count; ++i) face_order[s->face_start + i] = s->face_start + order[i];
   }

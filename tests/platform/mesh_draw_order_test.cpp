@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -173,6 +175,45 @@ TEST(Mesh_Draw_Order, AModelThatCannotBeReorderedDrawsAsItIs) {
     b.mesh.draw_indices = {1, 2, 3}; // left from before: must not survive
     EXPECT_FALSE(Mesh_Order_For_Vertex_Cache(b.mesh).ordered) << c.what;
     EXPECT_TRUE(b.mesh.draw_indices.empty() && b.mesh.draw_vertices.empty()) << c.what;
+  }
+}
+
+TEST(Mesh_Draw_Order, CrowdedFacesOrAVertexSharedByThousandsKeepTheFileOrderWithoutTakingLong) {
+  // A crafted file must not hold the start-up for long: the searches are bounded and a run they cannot
+  // finish is left as it is (which is always safe for the picture).
+  struct Case {
+    const char *what;
+    Builder (*make)();
+  };
+  const Case cases[] = {
+      {"two thousand copies of one face",
+       [] {
+         Builder b;
+         const std::uint16_t v0 = b.Vertex(0, 0, 0), v1 = b.Vertex(0, 1, 0), v2 = b.Vertex(1, 0, 0);
+         for (int i = 0; i < 2000; ++i) b.Face(v0, v1, v2);
+         b.Runs({2000});
+         return b;
+       }},
+      {"a cone of 1500 faces round one tip",
+       [] {
+         Builder b;
+         const std::uint16_t tip = b.Vertex(0, 5, 0);
+         for (int i = 0; i < 1500; ++i) {
+           const float a = 6.2831853f * static_cast<float>(i) / 1500.0f;
+           b.Vertex(std::cos(a), 0, std::sin(a));
+         }
+         for (int i = 0; i < 1500; ++i)
+           b.Face(tip, static_cast<std::uint16_t>(1 + (i + 1) % 1500), static_cast<std::uint16_t>(1 + i));
+         b.Runs({1500});
+         return b;
+       }},
+  };
+  for (const Case &c : cases) {
+    Builder b = c.make();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Mesh_Order_For_Vertex_Cache(b.mesh).ordered) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << c.what;
+    EXPECT_EQ(Drawn_Faces(b.mesh, 0, b.mesh.Face_Count()), File_Faces(b.mesh, 0, b.mesh.Face_Count())) << c.what;
   }
 }
 
