@@ -2,6 +2,7 @@
 
 #include "graphics/d3d_util.h"
 #include "graphics/pack.h"
+#include "platform/mesh_draw_order.h"
 #include "platform/os.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
@@ -99,6 +100,14 @@ void Release_Texture(Gpu_Texture *texture) {
   delete texture;
 }
 
+// A model as the library keeps it: read from its file, with the order the device draws it in worked out
+// once here rather than at every device reset.
+bool Read_Model(const void *data, std::size_t size, Mesh_Data &mesh, std::string &error) {
+  if (!Mesh_Load_X(data, size, mesh, error)) return false;
+  Mesh_Order_For_Vertex_Cache(mesh);
+  return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------- model
@@ -121,7 +130,7 @@ GPU_RESULT CD3DFile_Mesh::Create(Gpu_Device *device, const char *file_name) {
 GPU_RESULT CD3DFile_Mesh::Create_From_Memory(Gpu_Device *device, const void *data, std::size_t size) {
   Mesh_Data mesh;
   std::string error;
-  if (!Mesh_Load_X(data, size, mesh, error)) {
+  if (!Read_Model(data, size, mesh, error)) {
     D3DError_Log.Log_Printf("CD3DFile_Mesh::Create - %s", error.c_str());
     return GPU_E_FAIL;
   }
@@ -153,7 +162,10 @@ GPU_RESULT CD3DFile_Mesh::Restore(Gpu_Device *device) {
   if (!system_mesh_ || !device) return GPU_E_FAIL;
   Invalidate();
   const Mesh_Data &m = *system_mesh_;
-  std::uint32_t vb_bytes = m.vertex_count * m.stride, ib_bytes = static_cast<std::uint32_t>(m.indices.size() * 2);
+  // The device gets the cache's layout when the model has one (see Draw_Subset).
+  const bool reordered = Has_Draw_Order(m);
+  const std::vector<std::uint16_t> &indices = reordered ? m.draw_indices : m.indices;
+  std::uint32_t vb_bytes = m.vertex_count * m.stride, ib_bytes = static_cast<std::uint32_t>(indices.size() * 2);
   if (Gpu_Failed(device->Create_Vertex_Buffer(vb_bytes, GPU_USAGE_WRITEONLY, m.fvf, &vertex_buffer_)) ||
       Gpu_Failed(device->Create_Index_Buffer(ib_bytes, GPU_USAGE_WRITEONLY, &index_buffer_))) {
     Invalidate();
@@ -164,13 +176,19 @@ GPU_RESULT CD3DFile_Mesh::Restore(Gpu_Device *device) {
     Invalidate();
     return GPU_E_FAIL;
   }
-  std::memcpy(p, m.vertices.data(), vb_bytes);
+  if (reordered) {
+    auto *out = static_cast<std::uint8_t *>(p);
+    for (std::uint32_t i = 0; i < m.vertex_count; ++i)
+      std::memcpy(out + std::size_t{i} * m.stride, &m.vertices[std::size_t{m.draw_vertices[i]} * m.stride], m.stride);
+  } else {
+    std::memcpy(p, m.vertices.data(), vb_bytes);
+  }
   vertex_buffer_->Unlock();
   if (Gpu_Failed(index_buffer_->Lock(0, 0, &p, 0))) {
     Invalidate();
     return GPU_E_FAIL;
   }
-  std::memcpy(p, m.indices.data(), ib_bytes);
+  std::memcpy(p, indices.data(), ib_bytes);
   index_buffer_->Unlock();
   return GPU_OK;
 }
@@ -244,8 +262,23 @@ GPU_RESULT CD3DFile_Mesh::Draw_Subset(Gpu_Device *device, std::uint32_t subset) 
   device->Set_Stream_Source(0, vertex_buffer_, 0, m.stride);
   device->Set_FVF(m.fvf);
   device->Set_Indices(index_buffer_);
-  return device->Draw_Indexed_Primitive(GPU_PT_TRIANGLELIST, 0, s.vertex_start, s.vertex_count, s.face_start * 3,
-                                        s.face_count);
+  if (!Has_Draw_Order(m))
+    return device->Draw_Indexed_Primitive(GPU_PT_TRIANGLELIST, 0, s.vertex_start, s.vertex_count, s.face_start * 3,
+                                          s.face_count);
+  // The cache's order only where the nearest face alone decides what shows. A blended draw, one that
+  // leaves the depth buffer alone or counts in the stencil shows its faces' order in the picture (the
+  // nearer of two faces of one model drawn first hides the farther from the blend, drawn last it does
+  // not): those keep the file's order, the second half of the buffer.
+  const std::uint32_t depth_test = device->Get_Render_State(GPU_RS_ZFUNC);
+  const bool depth_decides = !device->Get_Render_State(GPU_RS_ALPHABLENDENABLE) &&
+                             !device->Get_Render_State(GPU_RS_STENCILENABLE) &&
+                             device->Get_Render_State(GPU_RS_ZENABLE) &&
+                             device->Get_Render_State(GPU_RS_ZWRITEENABLE) &&
+                             (depth_test == GPU_CMP_LESS || depth_test == GPU_CMP_LESSEQUAL ||
+                              depth_test == GPU_CMP_GREATER || depth_test == GPU_CMP_GREATEREQUAL);
+  const std::uint32_t first_face = depth_decides ? s.face_start : m.Face_Count() + s.face_start;
+  return device->Draw_Indexed_Primitive(GPU_PT_TRIANGLELIST, 0, s.drawn_vertex_start, s.drawn_vertex_count,
+                                        first_face * 3, s.face_count);
 }
 
 GPU_RESULT CD3DFile_Mesh::Render(Gpu_Device *device, bool opaque, bool translucent) {
@@ -519,7 +552,7 @@ int Mesh::Load(Gpu_Device *device) {
   std::atomic<int> next{0};
   auto reader = [&entries, &next, present] {
     for (int n = next++; n < present; n = next++)
-      entries[n].read = Mesh_Load_X(entries[n].bytes, entries[n].length, entries[n].mesh, entries[n].error);
+      entries[n].read = Read_Model(entries[n].bytes, entries[n].length, entries[n].mesh, entries[n].error);
   };
   const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) - 1;
   std::vector<std::thread> threads;

@@ -61,6 +61,9 @@ private:
   GPU_RESULT Draw_Subset(Gpu_Device *device, std::uint32_t subset);
   // Which subsets a sweep draws: opaque ones have diffuse alpha 1 or more, translucent ones not exactly 1.
   bool Wanted(float alpha, bool opaque_sweep) const { return opaque_sweep ? alpha >= 1.0f : alpha != 1.0f; }
+  static bool Has_Draw_Order(const Mesh_Data &m) {
+    return m.draw_vertices.size() == m.vertex_count && m.draw_indices.size() == m.indices.size() * 2;
+  }
 
   std::unique_ptr<Mesh_Data> system_mesh_;
   Vec3 bounds_lo_{}, bounds_hi_{};

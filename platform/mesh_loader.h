@@ -16,6 +16,8 @@ struct Mesh_Subset {
   std::uint32_t attribute = 0; // the material's index
   std::uint32_t face_start = 0, face_count = 0;
   std::uint32_t vertex_start = 0, vertex_count = 0;
+  // The span of vertices the subset draws in the device's numbering (see Mesh_Data::draw_vertices).
+  std::uint32_t drawn_vertex_start = 0, drawn_vertex_count = 0;
 };
 
 struct Mesh_Material {
@@ -31,6 +33,13 @@ struct Mesh_Data {
   std::vector<std::uint32_t> attributes; // the material of each face
   std::vector<Mesh_Subset> subsets;      // one per material, in material order
   std::vector<Mesh_Material> materials;
+  // The device's copy, laid out for the vertex cache (platform/mesh_draw_order.h); both empty when the
+  // device gets the model as above. Drawn vertex i is vertex draw_vertices[i]. draw_indices holds every
+  // face twice in drawn vertex numbers: first in the cache's order, then in the order above; a subset's
+  // faces keep their face_start within each half. The model above stays in file order for collision and
+  // shadows.
+  std::vector<std::uint16_t> draw_vertices;
+  std::vector<std::uint16_t> draw_indices;
 
   std::uint32_t Face_Count() const { return static_cast<std::uint32_t>(indices.size() / 3); }
 };
