@@ -347,6 +347,10 @@ int Shadow::RestoreDeviceObjects(Gpu_Device *, unsigned width, unsigned height) 
   TRACE_METHOD("Shadow::RestoreDeviceObjects");
   quad_width = width;
   quad_height = height;
+  quad_left = quad_top = 0;
+  quad_right = static_cast<float>(width);
+  quad_bottom = static_cast<float>(height);
+  dark_any = dark_whole = 0;
   colour = 0x7F000000u;
   return quad ? Fill_Quad() : 1;
 }
@@ -361,9 +365,9 @@ int Shadow::DeleteDeviceObjects() {
 int Shadow::Fill_Quad() {
   void *p = nullptr;
   if (!quad || Gpu_Failed(quad->Lock(0, 0, &p, GPU_LOCK_DISCARD))) return 0;
-  const float w = static_cast<float>(quad_width), h = static_cast<float>(quad_height);
+  const float l = quad_left, t = quad_top, r = quad_right, b = quad_bottom;
   const Shadow_Quad_Vertex v[4] = {
-      {0, h, 0, 1, colour}, {0, 0, 0, 1, colour}, {w, h, 0, 1, colour}, {w, 0, 0, 1, colour}};
+      {l, b, 0, 1, colour}, {l, t, 0, 1, colour}, {r, b, 0, 1, colour}, {r, t, 0, 1, colour}};
   std::memcpy(p, v, sizeof v);
   quad->Unlock();
   return 1;
@@ -483,6 +487,7 @@ void Shadow::Find_Reach() {
 
 bool Shadow::Stop_At_Reach(const Gpu_Matrix *world) {
   drawn_count = 0;
+  drawn_bounded = 0;
   if (!reach_known || !drawn) return true;
   const Gpu_Matrix m = world ? *world : Mat_Identity();
   auto depth = [&m](const Vec3 &a) { return a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2] + m.m[3][2]; };
@@ -532,7 +537,11 @@ bool Shadow::Stop_At_Reach(const Gpu_Matrix *world) {
       lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
       hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
     }
-  return edges == 0 || D3DCamera.Box_Visible(lo, hi);
+  if (edges == 0) return true;
+  drawn_lo = lo;
+  drawn_hi = hi;
+  drawn_bounded = 1;
+  return D3DCamera.Box_Visible(lo, hi);
 }
 
 int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world) {
@@ -584,6 +593,7 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
     }
   }
   ++volumes_drawn;
+  Add_Dark_Area(device);
   return ok && Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) && Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
                  Set(device, GPU_RS_ZWRITEENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
                  Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
@@ -594,8 +604,76 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
              : 0;
 }
 
+void Shadow::Add_Dark_Area(Gpu_Device *device) {
+  const bool first = !dark_any;
+  dark_any = 1;
+  if (dark_whole) return;
+  if (!drawn_bounded) {
+    dark_whole = 1;
+    return;
+  }
+  // The box's corners on the screen: the volume lies inside the box, so its pixels lie inside their
+  // rectangle, provided the whole box is in front of the eye.
+  const Gpu_Matrix m =
+      Mat_Multiply(device->Get_Transform(GPU_TS_VIEW), device->Get_Transform(GPU_TS_PROJECTION));
+  Gpu_Viewport view;
+  if (Gpu_Failed(device->Get_Viewport(view)) || view.width == 0 || view.height == 0) {
+    dark_whole = 1;
+    return;
+  }
+  float left = FLT_MAX, top = FLT_MAX, right = -FLT_MAX, bottom = -FLT_MAX;
+  for (int c = 0; c < 8; ++c) {
+    const float x = c & 1 ? drawn_hi.x : drawn_lo.x, y = c & 2 ? drawn_hi.y : drawn_lo.y,
+                z = c & 4 ? drawn_hi.z : drawn_lo.z;
+    const float w = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
+    if (!(w > 1e-4f)) {
+      dark_whole = 1;
+      return;
+    }
+    const float sx = view.x + ((x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0]) / w + 1.0f) * 0.5f *
+                                  static_cast<float>(view.width);
+    const float sy = view.y + (1.0f - (x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1]) / w) * 0.5f *
+                                  static_cast<float>(view.height);
+    left = std::min(left, sx);
+    right = std::max(right, sx);
+    top = std::min(top, sy);
+    bottom = std::max(bottom, sy);
+  }
+  if (first) {
+    dark_left = left;
+    dark_top = top;
+    dark_right = right;
+    dark_bottom = bottom;
+  } else {
+    dark_left = std::min(dark_left, left);
+    dark_top = std::min(dark_top, top);
+    dark_right = std::max(dark_right, right);
+    dark_bottom = std::max(dark_bottom, bottom);
+  }
+}
+
 int Shadow::DrawShadow(Gpu_Device *device) {
   if (!quad) return 0;
+  // Where the quad goes: over the volumes' rectangle, two pixels wider each way for the rasteriser's
+  // rounding, within the screen; nowhere when no volume was drawn (the stencil holds no count then).
+  const float full_w = static_cast<float>(quad_width), full_h = static_cast<float>(quad_height);
+  float l = 0, t = 0, r = full_w, b = full_h;
+  const bool bounded = bound_darkening && !dark_whole;
+  if (bounded && dark_any) {
+    l = std::clamp(std::floor(dark_left) - 2.0f, 0.0f, full_w);
+    t = std::clamp(std::floor(dark_top) - 2.0f, 0.0f, full_h);
+    r = std::clamp(std::ceil(dark_right) + 2.0f, 0.0f, full_w);
+    b = std::clamp(std::ceil(dark_bottom) + 2.0f, 0.0f, full_h);
+  }
+  const bool empty = bounded && (!dark_any || l >= r || t >= b);
+  dark_any = dark_whole = 0;
+  if (!empty && (l != quad_left || t != quad_top || r != quad_right || b != quad_bottom)) {
+    quad_left = l;
+    quad_top = t;
+    quad_right = r;
+    quad_bottom = b;
+    if (!Fill_Quad()) return 0;
+  }
   bool ok = Set(device, GPU_RS_ZENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
             Set(device, GPU_RS_ALPHABLENDENABLE, 1) && Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA) &&
             Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA) &&
@@ -608,7 +686,7 @@ int Shadow::DrawShadow(Gpu_Device *device) {
   device->Set_Texture(0, nullptr);
   device->Set_FVF(SHADOW_QUAD_FVF);
   device->Set_Stream_Source(0, quad, 0, sizeof(Shadow_Quad_Vertex));
-  device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, 0, 2);
+  if (!empty) device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, 0, 2);
   return Set(device, GPU_RS_ZENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
                  Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
                  !Gpu_Failed(device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1))
@@ -653,6 +731,7 @@ int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, cons
   if (D3DBricks.shadow_receivers <= 0) return 1;
   const Pass_Texts &t = transparent ? kTransparent_Texts : kOpaque_Texts;
   shadow.Find_Reach();
+  shadow.dark_any = shadow.dark_whole = 0;
   int any = 0;
   for (int i = 0; i < count && !any; ++i)
     any = Casts(records[i]);

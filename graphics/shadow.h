@@ -81,6 +81,19 @@ public:
   // The volume as drawn: its sides stopped at the reach and the end closed, three more corners an edge.
   Vec3 *drawn = nullptr;
   std::uint32_t drawn_count = 0;
+  // Its box in the world, when it ends at the reach.
+  Vec3 drawn_lo{0, 0, 0}, drawn_hi{0, 0, 0};
+  std::uint8_t drawn_bounded = 0;
+  // The screen rectangle (pixels; left and top in, right and bottom out) that the volumes counted into
+  // the stencil since the last darkening can cover: the darkening quad is laid over it alone, which on
+  // a software device saves a full-screen pass per casting light. A volume without a bound (its reach
+  // unknown, or reaching behind the eye) makes it the whole screen.
+  float dark_left = 0, dark_top = 0, dark_right = 0, dark_bottom = 0;
+  std::uint8_t dark_any = 0, dark_whole = 0;
+  // Cleared by the image test that draws one frame both ways; the game always bounds the darkening.
+  std::uint8_t bound_darkening = 1;
+  // The quad's corners as last written (pixels), so that an unchanged quad is not written again.
+  float quad_left = 0, quad_top = 0, quad_right = 0, quad_bottom = 0;
 
   int One_Time_Init();
   int Cleanup();
@@ -107,6 +120,8 @@ public:
 
 private:
   int Fill_Quad();
+  // Widens the darkened rectangle by the screen area of the volume just drawn.
+  void Add_Dark_Area(Gpu_Device *device);
   // Fills `drawn` from the current volume; false when the whole volume lies outside the view.
   bool Stop_At_Reach(const Gpu_Matrix *world);
 };
