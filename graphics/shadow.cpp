@@ -148,6 +148,9 @@ bool Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value) {
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// Room for the longest volume as drawn, so that any one volume fits a batch on its own.
+constexpr std::uint32_t kBatch_Capacity = MAX_SHADOW_VERTICES / 2 * 3;
+
 std::uint32_t Shadow_Alpha(float intensity) {
   return static_cast<std::uint32_t>(static_cast<int>(intensity * 255.0f)) << 24;
 }
@@ -305,6 +308,7 @@ int Shadow::One_Time_Init() {
   TRACE_METHOD("Shadow::One_Time_Init");
   if (!volume) volume = new ShadowVolume;
   if (!drawn) drawn = new Vec3[MAX_SHADOW_VERTICES / 2 * 3];
+  if (!batch) batch = new Vec3[kBatch_Capacity];
   if (!volume || !volume->vertices || !volume->edges) {
     D3DError_Log.Error_Printf("Shadow::OneTimeInit - NULL ShadowVolume");
     return 0;
@@ -319,6 +323,10 @@ int Shadow::Cleanup() {
   delete[] drawn;
   drawn = nullptr;
   drawn_count = 0;
+  delete[] batch;
+  batch = nullptr;
+  batch_count = 0;
+  batch_open = 0;
   g_topologies.clear();
   return 1;
 }
@@ -550,58 +558,88 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
     ++volumes_skipped;
     return 1;
   }
-  auto draw = [this, device] {
-    if (!drawn_count) return volume->Render(device);
-    if (Gpu_Failed(device->Set_FVF(GPU_FVF_XYZ))) return 0;
-    return Gpu_Failed(device->Draw_Primitive_UP(GPU_PT_TRIANGLELIST, drawn_count / 3, drawn, sizeof(Vec3))) ? 0 : 1;
-  };
-  bool ok = Set(device, GPU_RS_ZWRITEENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
-            Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) && Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
-            Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
-            Set(device, GPU_RS_STENCILFAIL, GPU_STENCILOP_KEEP) && Set(device, GPU_RS_STENCILREF, 1) &&
-            Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) && Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) &&
-            Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) && Set(device, GPU_RS_ALPHABLENDENABLE, 1) &&
-            Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) && Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE) &&
-            // Nothing visible is written either way; with the colour writes off a software device
-            // skips the blending of every pixel the volume covers.
-            Set(device, GPU_RS_COLORWRITEENABLE, 0);
-  // Nor is anything lit: the device can skip its lighting for every corner of the volume.
-  const std::uint32_t lighting = device->Get_Render_State(GPU_RS_LIGHTING);
-  ok = ok && Set(device, GPU_RS_LIGHTING, 0);
-  if (ok && world) ok = !Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, *world));
-  if (!ok) return 0;
-  if (caps.two_sided_stencil) {
-    // Front faces count up and back faces down in the one draw.
-    ok = Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 1) && Set(device, GPU_RS_CCW_STENCILFUNC, GPU_CMP_ALWAYS) &&
-         Set(device, GPU_RS_CCW_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
-         Set(device, GPU_RS_CCW_STENCILFAIL, GPU_STENCILOP_KEEP) &&
-         Set(device, GPU_RS_CCW_STENCILPASS, GPU_STENCILOP_DECR) && Set(device, GPU_RS_CULLMODE, GPU_CULL_NONE);
-    if (ok && !draw()) {
-      D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
-      return 0;
+  const Vec3 *from = drawn_count ? drawn : volume->vertices;
+  const std::uint32_t n = std::min(drawn_count ? drawn_count : volume->vertex_count, kBatch_Capacity) / 3 * 3;
+  if (!batch || !n) return 1;
+  if (batch_count + n > kBatch_Capacity && !Draw_Batch(device)) return 0;
+  if (!batch_open) {
+    bool ok = Set(device, GPU_RS_ZWRITEENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
+              Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) && Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
+              Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
+              Set(device, GPU_RS_STENCILFAIL, GPU_STENCILOP_KEEP) && Set(device, GPU_RS_STENCILREF, 1) &&
+              Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) && Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) &&
+              Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) && Set(device, GPU_RS_ALPHABLENDENABLE, 1) &&
+              Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) && Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE) &&
+              // Nothing visible is written either way; with the colour writes off a software device
+              // skips the blending of every pixel the volume covers.
+              Set(device, GPU_RS_COLORWRITEENABLE, 0);
+    // Nor is anything lit: the device can skip its lighting for every corner of the volume.
+    batch_lighting = device->Get_Render_State(GPU_RS_LIGHTING);
+    ok = ok && Set(device, GPU_RS_LIGHTING, 0);
+    // The batch holds world positions.
+    ok = ok && !Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, Mat_Identity()));
+    batch_two_sided = caps.two_sided_stencil ? 1 : 0;
+    if (ok && batch_two_sided) {
+      // Front faces count up and back faces down in the one draw.
+      ok = Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 1) && Set(device, GPU_RS_CCW_STENCILFUNC, GPU_CMP_ALWAYS) &&
+           Set(device, GPU_RS_CCW_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
+           Set(device, GPU_RS_CCW_STENCILFAIL, GPU_STENCILOP_KEEP) &&
+           Set(device, GPU_RS_CCW_STENCILPASS, GPU_STENCILOP_DECR) && Set(device, GPU_RS_CULLMODE, GPU_CULL_NONE);
     }
-    ok = ok && Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 0);
-  } else {
-    if (!draw()) {
-      D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
-      return 0;
-    }
-    ok = Set(device, GPU_RS_CULLMODE, GPU_CULL_CW) && Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_DECR);
-    if (ok && !draw()) {
-      D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
-      return 0;
-    }
+    if (!ok) return 0;
+    batch_open = 1;
+    batch_drawn = 0;
   }
+  // Into world space: the rows of an affine world matrix, no divide.
+  const Gpu_Matrix m = world ? *world : Mat_Identity();
+  Vec3 *to = batch + batch_count;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const Vec3 &a = from[i];
+    to[i] = {a.x * m.m[0][0] + a.y * m.m[1][0] + a.z * m.m[2][0] + m.m[3][0],
+             a.x * m.m[0][1] + a.y * m.m[1][1] + a.z * m.m[2][1] + m.m[3][1],
+             a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2] + m.m[3][2]};
+  }
+  batch_count += n;
   ++volumes_drawn;
   Add_Dark_Area(device);
-  return ok && Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) && Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
-                 Set(device, GPU_RS_ZWRITEENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
-                 Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
-                 Set(device, GPU_RS_COLORWRITEENABLE,
-                     GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN | GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA) &&
-                 Set(device, GPU_RS_LIGHTING, lighting)
-             ? 1
-             : 0;
+  return 1;
+}
+
+int Shadow::Draw_Batch(Gpu_Device *device) {
+  if (!batch_open || batch_count < 3) return 1;
+  auto draw = [this, device] {
+    if (Gpu_Failed(device->Set_FVF(GPU_FVF_XYZ))) return false;
+    return !Gpu_Failed(device->Draw_Primitive_UP(GPU_PT_TRIANGLELIST, batch_count / 3, batch, sizeof(Vec3)));
+  };
+  bool ok = true;
+  if (batch_two_sided) {
+    ok = draw();
+  } else {
+    // Front faces counting up with the usual culling, then the back faces counting down.
+    if (batch_drawn)
+      ok = Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) && Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR);
+    ok = ok && draw() && Set(device, GPU_RS_CULLMODE, GPU_CULL_CW) &&
+         Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_DECR) && draw();
+  }
+  batch_count = 0;
+  batch_drawn = 1;
+  if (!ok) D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
+  return ok ? 1 : 0;
+}
+
+int Shadow::Close_Batch(Gpu_Device *device) {
+  if (!batch_open) return 1;
+  const bool drawn_ok = Draw_Batch(device);
+  batch_open = 0;
+  batch_count = 0;
+  const bool ok = (!batch_two_sided || Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 0)) &&
+                  Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) && Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
+                  Set(device, GPU_RS_ZWRITEENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
+                  Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
+                  Set(device, GPU_RS_COLORWRITEENABLE, GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN |
+                                                           GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA) &&
+                  Set(device, GPU_RS_LIGHTING, batch_lighting);
+  return drawn_ok && ok ? 1 : 0;
 }
 
 void Shadow::Add_Dark_Area(Gpu_Device *device) {
@@ -653,6 +691,7 @@ void Shadow::Add_Dark_Area(Gpu_Device *device) {
 }
 
 int Shadow::DrawShadow(Gpu_Device *device) {
+  if (!Close_Batch(device)) return 0;
   if (!quad) return 0;
   // Where the quad goes: over the volumes' rectangle, two pixels wider each way for the rasteriser's
   // rounding, within the screen; nowhere when no volume was drawn (the stencil holds no count then).
@@ -732,6 +771,9 @@ int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, cons
   const Pass_Texts &t = transparent ? kTransparent_Texts : kOpaque_Texts;
   shadow.Find_Reach();
   shadow.dark_any = shadow.dark_whole = 0;
+  // A pass that stopped on a failure may have left its volumes uncounted and the stencil states set.
+  shadow.batch_count = 0;
+  if (!shadow.Close_Batch(device)) return 0;
   int any = 0;
   for (int i = 0; i < count && !any; ++i)
     any = Casts(records[i]);

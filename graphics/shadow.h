@@ -94,6 +94,17 @@ public:
   std::uint8_t bound_darkening = 1;
   // The quad's corners as last written (pixels), so that an unchanged quad is not written again.
   float quad_left = 0, quad_top = 0, quad_right = 0, quad_bottom = 0;
+  // The volumes of one light, in world space, drawn into the stencil together just before its
+  // darkening: the counts add up the same in any order, and one draw a light instead of one a model
+  // spares the device its per-draw work (state checks, a fresh vertex store, the set-up of a draw).
+  Vec3 *batch = nullptr;
+  std::uint32_t batch_count = 0;
+  std::uint8_t batch_open = 0;       // the stencil states are set for the batch
+  std::uint8_t batch_two_sided = 0;  // the device counts both faces in one draw
+  std::uint8_t batch_drawn = 0;      // part of the batch was drawn to make room
+  std::uint32_t batch_lighting = 0;  // the lighting switch to put back
+  // Draws what the batch holds and puts the states back; DrawShadow starts with it.
+  int Close_Batch(Gpu_Device *device);
 
   int One_Time_Init();
   int Cleanup();
@@ -122,6 +133,7 @@ private:
   int Fill_Quad();
   // Widens the darkened rectangle by the screen area of the volume just drawn.
   void Add_Dark_Area(Gpu_Device *device);
+  int Draw_Batch(Gpu_Device *device);
   // Fills `drawn` from the current volume; false when the whole volume lies outside the view.
   bool Stop_At_Reach(const Gpu_Matrix *world);
 };
