@@ -52,6 +52,14 @@ struct Topology {
   std::vector<Vec3> normals;        // per face, in the model's space
   std::vector<std::uint32_t> first; // per edge: its first entry in `faces`; one more at the end
   std::vector<Edge_Face> faces;     // the faces at each edge, edge by edge, in face order
+  // Most edges join exactly two faces; those are kept apart, flat, for the per-frame pass. The rest
+  // (an open border, a fin of three faces) go through the general list.
+  struct Pair {
+    std::uint32_t face0, face1;       // in face order
+    std::uint16_t a0, b0, a1, b1;     // the edge as each face runs it
+  };
+  std::vector<Pair> pairs;
+  std::vector<std::uint32_t> others; // edges of another number of faces
 };
 std::map<const Mesh_Data *, Topology> g_topologies;
 std::vector<std::uint8_t> g_lit; // reused from frame to frame
@@ -63,6 +71,12 @@ Vec3 Position_Of(const Mesh_Data &m, std::uint32_t i) {
 }
 
 bool Same(const Vec3 &a, const Vec3 &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The volume loops run over every outline edge of every caster for every light: their arithmetic is
+// kept where the compiler can see it.
+inline Vec3 Plus(const Vec3 &a, const Vec3 &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 Minus(const Vec3 &a, const Vec3 &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 Times(const Vec3 &a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 
 std::uint32_t Index_Sum(const Mesh_Data &m) {
   std::uint32_t sum = 0;
@@ -139,6 +153,14 @@ const Topology &Topology_Of(const Mesh_Data &m) {
   }
   for (std::size_t e = 1; e < t.first.size(); ++e)
     t.first[e] = std::max(t.first[e], t.first[e - 1]);
+  for (std::uint32_t e = 0; e + 1 < t.first.size(); ++e) {
+    if (t.first[e + 1] - t.first[e] == 2) {
+      const Edge_Face &x = t.faces[t.first[e]], &y = t.faces[t.first[e] + 1];
+      t.pairs.push_back({x.face, y.face, x.a, x.b, y.a, y.b});
+    } else {
+      t.others.push_back(e);
+    }
+  }
   return t;
 }
 
@@ -196,33 +218,32 @@ int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8
   }
   const Topology &t = Topology_Of(*m);
   g_lit.resize(t.face_count);
+  std::uint8_t *lit_faces = g_lit.data();
+  const Vec3 *normal = t.normals.data();
   for (std::uint32_t f = 0; f < t.face_count; ++f)
-    g_lit[f] = Vec3_Dot(t.normals[f], light) >= 0.0f ? 1 : 0;
+    lit_faces[f] = normal[f].x * light.x + normal[f].y * light.y + normal[f].z * light.z >= 0.0f ? 1 : 0;
   edge_count = 0;
   vertex_count = 0;
-  const Vec3 push = Vec3_Scale(light, 10.0f);
-  const std::size_t edge_total = t.first.empty() ? 0 : t.first.size() - 1;
-  for (std::size_t e = 0; e < edge_total; ++e) {
-    const Edge_Face *outline = nullptr;
-    int lit = 0;
-    for (std::uint32_t k = t.first[e]; k < t.first[e + 1]; ++k)
-      if (g_lit[t.faces[k].face]) {
-        lit ^= 1;
-        outline = &t.faces[k];
-      }
-    if (!lit) continue;
-    if (vertex_count + 6 > MAX_SHADOW_VERTICES) {
+  const Vec3 push = Times(light, 10.0f);
+  // An outline is at most every edge; one that could overrun the volume is checked edge by edge.
+  const bool roomy = (t.pairs.size() + t.others.size()) * 6 <= MAX_SHADOW_VERTICES;
+  const std::uint8_t *data = m->vertices.data();
+  const std::size_t stride = m->stride;
+  auto add = [&](std::uint16_t a, std::uint16_t b) __attribute__((always_inline)) {
+    if (!roomy && vertex_count + 6 > MAX_SHADOW_VERTICES) {
       // An outline this long would overrun the volume: no shadow rather than a wrong one.
       D3DError_Log.Error_Printf("ShadowVolume::BuildFromMesh - too many vertices %ld max %ld",
                                 static_cast<long>(vertex_count + 6), static_cast<long>(MAX_SHADOW_VERTICES));
       edge_count = vertex_count = 0;
-      return 0;
+      return false;
     }
-    edges[edge_count * 2] = outline->a;
-    edges[edge_count * 2 + 1] = outline->b;
+    edges[edge_count * 2] = a;
+    edges[edge_count * 2 + 1] = b;
     ++edge_count;
-    const Vec3 p = Position_Of(*m, outline->a), q = Position_Of(*m, outline->b);
-    const Vec3 p2 = Vec3_Subtract(p, push), q2 = Vec3_Subtract(q, push);
+    Vec3 p, q;
+    std::memcpy(&p, data + a * stride, sizeof p);
+    std::memcpy(&q, data + b * stride, sizeof q);
+    const Vec3 p2 = Minus(p, push), q2 = Minus(q, push);
     Vec3 *v = &vertices[vertex_count];
     v[0] = p;
     v[1] = q;
@@ -231,6 +252,23 @@ int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8
     v[4] = q2;
     v[5] = p2;
     vertex_count += 6;
+    return true;
+  };
+  // An edge is on the outline when one of its two faces is lit; it runs the way the lit one gives it.
+  for (const Topology::Pair &e : t.pairs) {
+    const std::uint8_t lit0 = lit_faces[e.face0], lit1 = lit_faces[e.face1];
+    if (lit0 == lit1) continue;
+    if (!(lit1 ? add(e.a1, e.b1) : add(e.a0, e.b0))) return 0;
+  }
+  for (std::uint32_t e : t.others) {
+    const Edge_Face *outline = nullptr;
+    int lit = 0;
+    for (std::uint32_t k = t.first[e]; k < t.first[e + 1]; ++k)
+      if (lit_faces[t.faces[k].face]) {
+        lit ^= 1;
+        outline = &t.faces[k];
+      }
+    if (lit && !add(outline->a, outline->b)) return 0;
   }
   if (built_out) *built_out = 1;
   return 1;
@@ -307,7 +345,6 @@ int ShadowVolume::Set_Edges(Shadow_Edge_Cache *cache) {
 int Shadow::One_Time_Init() {
   TRACE_METHOD("Shadow::One_Time_Init");
   if (!volume) volume = new ShadowVolume;
-  if (!drawn) drawn = new Vec3[MAX_SHADOW_VERTICES / 2 * 3];
   if (!batch) batch = new Vec3[kBatch_Capacity];
   if (!volume || !volume->vertices || !volume->edges) {
     D3DError_Log.Error_Printf("Shadow::OneTimeInit - NULL ShadowVolume");
@@ -320,9 +357,6 @@ int Shadow::Cleanup() {
   TRACE_METHOD("Shadow::Cleanup");
   delete volume;
   volume = nullptr;
-  delete[] drawn;
-  drawn = nullptr;
-  drawn_count = 0;
   delete[] batch;
   batch = nullptr;
   batch_count = 0;
@@ -493,76 +527,89 @@ void Shadow::Find_Reach() {
   reach_known = 1;
 }
 
-bool Shadow::Stop_At_Reach(const Gpu_Matrix *world) {
-  drawn_count = 0;
+std::uint32_t Shadow::Stop_At_Reach(const Gpu_Matrix *world, Vec3 *out) {
   drawn_bounded = 0;
-  if (!reach_known || !drawn) return true;
   const Gpu_Matrix m = world ? *world : Mat_Identity();
-  auto depth = [&m](const Vec3 &a) { return a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2] + m.m[3][2]; };
-  auto deeper = [&m](const Vec3 &a) { return a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2]; };
-  const std::uint32_t edges = volume->vertex_count / 6;
+  // Model space to world space: the rows of an affine matrix, no divide.
+  auto place = [&m](const Vec3 &a) {
+    return Vec3{a.x * m.m[0][0] + a.y * m.m[1][0] + a.z * m.m[2][0] + m.m[3][0],
+                a.x * m.m[0][1] + a.y * m.m[1][1] + a.z * m.m[2][1] + m.m[3][1],
+                a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2] + m.m[3][2]};
+  };
+  const std::uint32_t count = std::min(volume->vertex_count, MAX_SHADOW_VERTICES) / 6 * 6;
+  if (!reach_known) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      out[i] = place(volume->vertices[i]);
+    return count;
+  }
+  const std::uint32_t edges = count / 6;
   const Vec3 *v = volume->vertices;
   Vec3 centre{0, 0, 0};
-  bool bounded = true;
+  Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  auto widen = [&lo, &hi](const Vec3 &w) {
+    lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+    hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+  };
+  // Every outline edge (p, q) was pushed away from the light by the same vector to (p2, q2); in the
+  // world the push is the same for every end, and each end stops where it reaches the depth.
+  const Vec3 model_push = edges ? Minus(v[2], v[0]) : Vec3{0, 0, 0};
+  const Vec3 push{model_push.x * m.m[0][0] + model_push.y * m.m[1][0] + model_push.z * m.m[2][0],
+                  model_push.x * m.m[0][1] + model_push.y * m.m[1][1] + model_push.z * m.m[2][1],
+                  model_push.x * m.m[0][2] + model_push.y * m.m[1][2] + model_push.z * m.m[2][2]};
+  const bool bounded = push.z > 0.0f;
+  const float per_depth = bounded ? 1.0f / push.z : 0.0f;
   for (std::uint32_t k = 0; k < edges; ++k, v += 6) {
-    // Each outline edge (p, q) was pushed away from the light by the same vector to (p2, q2).
-    const Vec3 p = v[0], q = v[1], push = Vec3_Subtract(v[2], v[0]);
-    const float down = deeper(push);
-    auto stop = [&](const Vec3 &a) {
-      float t = 1.0f;
-      if (down > 0.0f)
-        t = std::clamp((reach_z - depth(a)) / down, 0.0f, 1.0f);
-      else
-        bounded = false;
-      return Vec3_Add(a, Vec3_Scale(push, t));
-    };
-    const Vec3 p2 = stop(p), q2 = stop(q);
-    Vec3 *out = &drawn[6 * k];
-    out[0] = p;
-    out[1] = q;
-    out[2] = p2;
-    out[3] = q;
-    out[4] = q2;
-    out[5] = p2;
-    centre = Vec3_Add(centre, Vec3_Add(p2, q2));
+    const Vec3 P = place(v[0]), Q = place(v[1]);
+    float tp = 1.0f, tq = 1.0f;
+    if (bounded) {
+      tp = std::clamp((reach_z - P.z) * per_depth, 0.0f, 1.0f);
+      tq = std::clamp((reach_z - Q.z) * per_depth, 0.0f, 1.0f);
+    }
+    const Vec3 P2 = Plus(P, Times(push, tp)), Q2 = Plus(Q, Times(push, tq));
+    Vec3 *o = &out[6 * k];
+    o[0] = P;
+    o[1] = Q;
+    o[2] = P2;
+    o[3] = Q;
+    o[4] = Q2;
+    o[5] = P2;
+    centre = Plus(centre, Plus(P2, Q2));
+    widen(P);
+    widen(Q);
+    widen(P2);
+    widen(Q2);
   }
   // The open end closed by a fan from its middle: over a closed outline the fan's triangles add up to
   // exactly the outline's inside, whatever its shape, so a ray that leaves through the end counts out.
-  if (edges) centre = Vec3_Scale(centre, 0.5f / static_cast<float>(edges));
-  Vec3 *cap = &drawn[6 * edges];
+  if (edges) centre = Times(centre, 0.5f / static_cast<float>(edges));
+  Vec3 *cap = &out[6 * edges];
   for (std::uint32_t k = 0; k < edges; ++k, cap += 3) {
     cap[0] = centre;
-    cap[1] = drawn[6 * k + 2];
-    cap[2] = drawn[6 * k + 4];
+    cap[1] = out[6 * k + 2];
+    cap[2] = out[6 * k + 4];
   }
-  drawn_count = 9 * edges;
-  if (!bounded) return true;
-  // A volume that ends within the view's depth can be left out when none of it is on screen.
-  Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-  for (std::uint32_t k = 0; k < edges; ++k)
-    for (int c : {0, 1, 2, 4}) {
-      const Vec3 w = world ? Vec3_Transform_Coord(drawn[6 * k + c], m) : drawn[6 * k + c];
-      lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
-      hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
-    }
-  if (edges == 0) return true;
-  drawn_lo = lo;
-  drawn_hi = hi;
-  drawn_bounded = 1;
-  return D3DCamera.Box_Visible(lo, hi);
+  if (bounded && edges) {
+    drawn_lo = lo;
+    drawn_hi = hi;
+    drawn_bounded = 1;
+  }
+  return 9 * edges;
 }
 
 int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world) {
-  if (!volume || volume->vertex_count < 3) return 1;
-  if (!Stop_At_Reach(world)) {
+  if (!volume || volume->vertex_count < 3 || !batch) return 1;
+  // The longest volume as drawn just fits an empty batch.
+  const std::uint32_t most = reach_known ? volume->vertex_count / 6 * 9 : volume->vertex_count;
+  if (batch_count + most > kBatch_Capacity && !Draw_Batch(device)) return 0;
+  const std::uint32_t n = Stop_At_Reach(world, batch + batch_count);
+  // A volume that ends within the view's depth is left out when none of it is on screen.
+  if (drawn_bounded && !D3DCamera.Box_Visible(drawn_lo, drawn_hi)) {
     ++volumes_skipped;
     return 1;
   }
-  const Vec3 *from = drawn_count ? drawn : volume->vertices;
-  const std::uint32_t n = std::min(drawn_count ? drawn_count : volume->vertex_count, kBatch_Capacity) / 3 * 3;
-  if (!batch || !n) return 1;
-  if (batch_count + n > kBatch_Capacity && !Draw_Batch(device)) return 0;
+  if (n < 3) return 1;
   if (!batch_open) {
+    // The batch's room past batch_count holds the volume already: opening sets states only.
     bool ok = Set(device, GPU_RS_ZWRITEENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
               Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) && Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
               Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
@@ -590,16 +637,8 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
     batch_open = 1;
     batch_drawn = 0;
   }
-  // Into world space: the rows of an affine world matrix, no divide.
-  const Gpu_Matrix m = world ? *world : Mat_Identity();
-  Vec3 *to = batch + batch_count;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const Vec3 &a = from[i];
-    to[i] = {a.x * m.m[0][0] + a.y * m.m[1][0] + a.z * m.m[2][0] + m.m[3][0],
-             a.x * m.m[0][1] + a.y * m.m[1][1] + a.z * m.m[2][1] + m.m[3][1],
-             a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2] + m.m[3][2]};
-  }
   batch_count += n;
+  corners_drawn += n;
   ++volumes_drawn;
   Add_Dark_Area(device);
   return 1;

@@ -71,6 +71,8 @@ public:
   std::uint8_t stencil_ok = 1;
   // Volumes drawn into the stencil since start-up, for tests and the benchmark.
   std::uint64_t volumes_drawn = 0;
+  // Their corners sent to the device, for the benchmark.
+  std::uint64_t corners_drawn = 0;
   // Volumes left out because nothing of them could reach the view.
   std::uint64_t volumes_skipped = 0;
   // How deep the frame's models reach (world z): a volume needs to go no further, so it is stopped and
@@ -78,10 +80,7 @@ public:
   // without a box in the queues) leaves the volumes as built.
   float reach_z = 0.0f;
   std::uint8_t reach_known = 0;
-  // The volume as drawn: its sides stopped at the reach and the end closed, three more corners an edge.
-  Vec3 *drawn = nullptr;
-  std::uint32_t drawn_count = 0;
-  // Its box in the world, when it ends at the reach.
+  // The box in the world of the volume last drawn, when it ends at the reach.
   Vec3 drawn_lo{0, 0, 0}, drawn_hi{0, 0, 0};
   std::uint8_t drawn_bounded = 0;
   // The screen rectangle (pixels; left and top in, right and bottom out) that the volumes counted into
@@ -134,8 +133,9 @@ private:
   // Widens the darkened rectangle by the screen area of the volume just drawn.
   void Add_Dark_Area(Gpu_Device *device);
   int Draw_Batch(Gpu_Device *device);
-  // Fills `drawn` from the current volume; false when the whole volume lies outside the view.
-  bool Stop_At_Reach(const Gpu_Matrix *world);
+  // Writes the current volume in world space to `out`, its sides stopped at the reach and the end closed
+  // (three more corners an edge), or as built when the reach is unknown; returns the corners written.
+  std::uint32_t Stop_At_Reach(const Gpu_Matrix *world, Vec3 *out);
 };
 
 extern Shadow D3DShadow;
