@@ -227,6 +227,56 @@ TEST_F(Shadow_Test, NothingIsDrawnWithShadowsOffADimSunNoStructureOnScreenOrADev
   }
 }
 
+// Each light's volumes reach the device together, in world space, just before that light's darkening:
+// one draw a light (two without two-sided stencil), whatever the number of casters.
+TEST_F(Shadow_Test, EachLightsVolumesAreCountedInOneDrawBeforeItsDarkening) {
+  std::string model = Box_Model({-1, -1, -1}, {1, 1, 1}, 1, 1, 1);
+  const Gpu_Matrix worlds[3] = {Mat_Translation(-5, 0, 0), Mat_Translation(0, 0, 0), Mat_Translation(5, 2, 0)};
+  for (bool two_sided : {true, false}) {
+    SCOPED_TRACE(two_sided);
+    config_.caps.two_sided_stencil = two_sided;
+    Start(device_.get());
+    ASSERT_EQ(box_.Create_From_Memory(device_.get(), model.data(), model.size()), GPU_OK);
+    Sun_Light({1, 0, 1}, 0.1f);
+    Gpu_Light lamp{};
+    lamp.type = GPU_LIGHT_POINT;
+    lamp.diffuse = {1, 1, 1, 1};
+    lamp.position = {0, 0, -10};
+    lamp.range = 100.0f;
+    D3DLights.Add_Light(1, lamp);
+    D3DLights.slots[1].casts_shadow = 1;
+    D3DLights.shadow_casters = 2;
+    D3DSun.colour[0] = D3DSun.colour[1] = D3DSun.colour[2] = 0.02f;
+    Render_Record records[3] = {Caster(&box_, &worlds[0]), Caster(&box_, &worlds[1]), Caster(&box_, &worlds[2])};
+    for (Render_Record &r : records) {
+      r.x = r.world->m[3][0];
+      r.y = r.world->m[3][1];
+    }
+    calls_.clear();
+    const std::uint64_t before = D3DShadow.volumes_drawn;
+    ASSERT_EQ(D3DShadow.Render_Opaque_Shadows(device_.get(), device_->Get_Caps(), records, 3), 1);
+    EXPECT_EQ(D3DShadow.volumes_drawn - before, 6u);
+    std::vector<std::size_t> volumes, quads;
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+      if (calls_[i].rfind("Draw_Primitive_UP 4 ", 0) == 0) volumes.push_back(i);
+      if (calls_[i] == "Draw_Primitive 5 0 2") quads.push_back(i);
+    }
+    ASSERT_EQ(quads.size(), 2u);
+    ASSERT_EQ(volumes.size(), two_sided ? 2u : 4u);
+    // The sun's volumes, its darkening, then the lamp's volumes and its darkening.
+    EXPECT_LT(volumes[volumes.size() / 2 - 1], quads[0]);
+    EXPECT_GT(volumes[volumes.size() / 2], quads[0]);
+    EXPECT_LT(volumes.back(), quads[1]);
+    // Three boxes each show the sun an outline of six edges, six walls of two triangles: all in one draw
+    // (no model here says how deep the scene goes, so the walls run their full length, unclosed).
+    EXPECT_EQ(calls_[volumes[0]].rfind("Draw_Primitive_UP 4 36 ", 0), 0u) << calls_[volumes[0]];
+    EXPECT_EQ(device_->Get_Render_State(GPU_RS_STENCILENABLE), 0u);
+    D3DLights.Free_All(nullptr, true);
+    box_.Destroy();
+    D3DShadow.DeleteDeviceObjects();
+  }
+}
+
 TEST_F(Shadow_Test, AModelOverTheFaceLimitIsRefusedOnceAndTheOthersStillCast) {
   Start(device_.get());
   std::string big = Many_Faces_Model(static_cast<int>(MAX_SHADOW_FACES));
