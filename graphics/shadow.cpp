@@ -49,7 +49,9 @@ struct Topology {
   // A few of the model's own values: a model loaded later at the same address is told apart.
   Vec3 first_position{0, 0, 0}, last_position{0, 0, 0};
   std::uint32_t index_sum = 0;
-  std::vector<Vec3> normals;        // per face, in the model's space
+  // Per face, in the model's space, one array an axis so that the lit test runs several faces a step.
+  std::vector<float> normal_x, normal_y, normal_z;
+  std::vector<Vec3> positions; // the vertices' positions alone, packed for the outline pass
   std::vector<std::uint32_t> first; // per edge: its first entry in `faces`; one more at the end
   std::vector<Edge_Face> faces;     // the faces at each edge, edge by edge, in face order
   // Most edges join exactly two faces; those are kept apart, flat, for the per-frame pass. The rest
@@ -129,14 +131,22 @@ const Topology &Topology_Of(const Mesh_Data &m) {
   };
   std::vector<Entry> entries;
   std::map<std::uint32_t, std::uint32_t> edge_of;
-  t.normals.assign(t.face_count, Vec3{0, 0, 0});
+  t.positions.resize(m.vertex_count);
+  for (std::uint32_t i = 0; i < m.vertex_count; ++i)
+    t.positions[i] = Position_Of(m, i);
+  t.normal_x.assign(t.face_count, 0.0f);
+  t.normal_y.assign(t.face_count, 0.0f);
+  t.normal_z.assign(t.face_count, 0.0f);
   const std::uint16_t *index = m.indices.data();
   for (std::uint32_t f = 0; f < t.face_count; ++f, index += 3) {
     if (index[0] >= m.vertex_count || index[1] >= m.vertex_count || index[2] >= m.vertex_count) continue;
     const std::uint16_t v[3] = {weld[index[0]], weld[index[1]], weld[index[2]]};
     if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue; // folded flat by the welding
     const Vec3 p0 = Position_Of(m, v[0]), p1 = Position_Of(m, v[1]), p2 = Position_Of(m, v[2]);
-    t.normals[f] = Vec3_Cross(Vec3_Subtract(p1, p0), Vec3_Subtract(p2, p1));
+    const Vec3 n = Vec3_Cross(Vec3_Subtract(p1, p0), Vec3_Subtract(p2, p1));
+    t.normal_x[f] = n.x;
+    t.normal_y[f] = n.y;
+    t.normal_z[f] = n.z;
     for (int k = 0; k < 3; ++k) {
       const std::uint16_t a = v[k], b = v[(k + 1) % 3];
       const std::uint32_t key = static_cast<std::uint32_t>(a < b ? a : b) << 16 | (a < b ? b : a);
@@ -219,16 +229,16 @@ int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8
   const Topology &t = Topology_Of(*m);
   g_lit.resize(t.face_count);
   std::uint8_t *lit_faces = g_lit.data();
-  const Vec3 *normal = t.normals.data();
+  const float *nx = t.normal_x.data(), *ny = t.normal_y.data(), *nz = t.normal_z.data();
+  const float lx = light.x, ly = light.y, lz = light.z;
   for (std::uint32_t f = 0; f < t.face_count; ++f)
-    lit_faces[f] = normal[f].x * light.x + normal[f].y * light.y + normal[f].z * light.z >= 0.0f ? 1 : 0;
+    lit_faces[f] = nx[f] * lx + ny[f] * ly + nz[f] * lz >= 0.0f ? 1 : 0;
   edge_count = 0;
   vertex_count = 0;
   const Vec3 push = Times(light, 10.0f);
   // An outline is at most every edge; one that could overrun the volume is checked edge by edge.
   const bool roomy = (t.pairs.size() + t.others.size()) * 6 <= MAX_SHADOW_VERTICES;
-  const std::uint8_t *data = m->vertices.data();
-  const std::size_t stride = m->stride;
+  const Vec3 *position = t.positions.data();
   auto add = [&](std::uint16_t a, std::uint16_t b) __attribute__((always_inline)) {
     if (!roomy && vertex_count + 6 > MAX_SHADOW_VERTICES) {
       // An outline this long would overrun the volume: no shadow rather than a wrong one.
@@ -240,9 +250,7 @@ int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8
     edges[edge_count * 2] = a;
     edges[edge_count * 2 + 1] = b;
     ++edge_count;
-    Vec3 p, q;
-    std::memcpy(&p, data + a * stride, sizeof p);
-    std::memcpy(&q, data + b * stride, sizeof q);
+    const Vec3 p = position[a], q = position[b];
     const Vec3 p2 = Minus(p, push), q2 = Minus(q, push);
     Vec3 *v = &vertices[vertex_count];
     v[0] = p;
