@@ -1,7 +1,11 @@
 // What shadows cost the CPU in a busy frame: the sun alone or with seven more shadow-casting lights, over
 // a level's worth of structures in view, thirty aliens and the ship. The volumes are built and sent to the
 // recording device, so the figure is the game's own work, not the driver's. The structures either keep
-// the sun's volume between frames (as structures that never turn do) or build it every frame.
+// the sun's volume between frames (as structures that never turn do) or build it every frame. The models
+// are either small generated balls or the game's own models from the program folder (fifty structures of
+// a harbour level's kinds, about 33,000 faces, as many as a busy stretch of level 12 or 13 shows; thirty
+// aliens of the fifteen kinds, about 27,000 faces).
+#include "graphics/camera.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -13,10 +17,13 @@
 #include "shell/sage.h"
 #include "world/bomber.h"
 #include "world/bricks/bricks.h"
+#include "platform/os.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -51,16 +58,34 @@ std::string Ball_Model(int rings, int segments) {
          normal_faces + ";\n }\n}\n";
 }
 
+// The game's own models the frame places: structures of a harbour level, every alien kind, the ship.
+const char *const kStructure_Models[] = {"DECK_MESH_0",       "DECK_MODULE_0",      "BRICK_MESH_0",
+                                         "WALL_MESH_0",       "TURRET_BASE_SHADOW", "TURRET_BARREL_SHADOW",
+                                         "GANGWAY10",         "SCAFFOLDING_MESH_0", "RADAR_DISH_MESH_0",
+                                         "PIPE_MESH_2",       "DECK_BASE_C",        "HANGER_OPENING",
+                                         "REACTOR_MOUNT",     "BOX_PIPE_1",         "FENCE15"};
+constexpr int kAlien_Kinds = 15;
+
+bool Load_Game_Model(Gpu_Device *device, CD3DFile_Mesh &mesh, const std::string &name) {
+  std::string bytes;
+  const std::string path = std::string(ZORUN_GAME_DIR) + "/Meshes/" + name + ".X";
+  return Os_Read_File(path.c_str(), bytes) && !Gpu_Failed(mesh.Create_From_Memory(device, bytes.data(), bytes.size()));
+}
+
 struct Busy_Frame {
   std::unique_ptr<Gpu_System> system;
   std::unique_ptr<Gpu_Device> device;
   Gpu_Null_Config config;
-  CD3DFile_Mesh deck, alien, ship;
+  std::vector<std::unique_ptr<CD3DFile_Mesh>> structure_models, alien_models;
+  CD3DFile_Mesh ship;
   std::vector<Gpu_Matrix> worlds;
   std::vector<Shadow_Edge_Cache> caches;
   std::vector<Render_Record> records;
+  std::vector<Vec3> lows, highs; // the records' boxes in the world
+  bool loaded = true;
+  long structure_faces = 0, alien_faces = 0;
 
-  Busy_Frame(bool keep_volumes, int casting_lights) {
+  Busy_Frame(bool keep_volumes, int casting_lights, bool game_models) {
     D3DError_Log.Reset_State();
     R3AVuzi.Set_Malloc_Cap(512);
     system.reset(Gpu_Create_Null_System(&config, nullptr));
@@ -74,10 +99,26 @@ struct Busy_Frame {
     D3DGlobals.shadows = 1;
     D3DBomber.fly_in = 0;
     D3DBricks.shadow_receivers = 1; // the decks are on screen
-    const std::string deck_model = Ball_Model(6, 8), alien_model = Ball_Model(14, 20), ship_model = Ball_Model(10, 16);
-    deck.Create_From_Memory(device.get(), deck_model.data(), deck_model.size());
-    alien.Create_From_Memory(device.get(), alien_model.data(), alien_model.size());
-    ship.Create_From_Memory(device.get(), ship_model.data(), ship_model.size());
+    if (game_models) {
+      for (const char *name : kStructure_Models) {
+        structure_models.push_back(std::make_unique<CD3DFile_Mesh>());
+        loaded = loaded && Load_Game_Model(device.get(), *structure_models.back(), name);
+      }
+      for (int k = 0; k < kAlien_Kinds; ++k) {
+        alien_models.push_back(std::make_unique<CD3DFile_Mesh>());
+        loaded = loaded && Load_Game_Model(device.get(), *alien_models.back(), "ALIEN_MESH_" + std::to_string(k));
+      }
+      loaded = loaded && Load_Game_Model(device.get(), ship, "PLAYER_MESH_0");
+    } else {
+      const std::string deck_model = Ball_Model(6, 8), alien_model = Ball_Model(14, 20),
+                        ship_model = Ball_Model(10, 16);
+      structure_models.push_back(std::make_unique<CD3DFile_Mesh>());
+      structure_models.back()->Create_From_Memory(device.get(), deck_model.data(), deck_model.size());
+      alien_models.push_back(std::make_unique<CD3DFile_Mesh>());
+      alien_models.back()->Create_From_Memory(device.get(), alien_model.data(), alien_model.size());
+      ship.Create_From_Memory(device.get(), ship_model.data(), ship_model.size());
+    }
+    if (!loaded) return;
 
     // The sun, dim enough that the seven other lights out-shine it and cast as well.
     D3DLights.Set_Limit(8);
@@ -100,29 +141,65 @@ struct Busy_Frame {
     D3DLights.shadow_casters = casting_lights;
     D3DSun.colour[0] = D3DSun.colour[1] = D3DSun.colour[2] = 0.02f;
 
-    const int structures = 60, aliens = 30;
+    const int structures = game_models ? 50 : 60, aliens = 30;
     worlds.resize(structures + aliens + 1);
+    lows.resize(worlds.size());
+    highs.resize(worlds.size());
     caches.assign(structures, Shadow_Edge_Cache{});
     for (int i = 0; i < structures; ++i) {
-      worlds[i] = Mat_Multiply(Mat_Scaling(4, 3, 1), Mat_Translation((i % 6) * 8.0f - 20, (i / 6) * 6.0f - 30, 10));
+      worlds[i] = game_models ? Mat_Translation((i % 5) * 12.0f - 24, (i / 5) * 8.0f - 36, 10)
+                              : Mat_Multiply(Mat_Scaling(4, 3, 1),
+                                             Mat_Translation((i % 6) * 8.0f - 20, (i / 6) * 6.0f - 30, 10));
       caches[i].wanted = keep_volumes ? 1 : 0;
-      records.push_back(Record(&deck, &worlds[i], keep_volumes ? &caches[i] : nullptr));
+      CD3DFile_Mesh *mesh = structure_models[static_cast<std::size_t>(i) % structure_models.size()].get();
+      structure_faces += mesh->System_Mesh()->Face_Count();
+      records.push_back(Record(mesh, &worlds[i], keep_volumes ? &caches[i] : nullptr));
     }
     for (int i = 0; i < aliens; ++i) {
       worlds[structures + i] = Mat_Translation((i % 6) * 7.0f - 18, (i / 6) * 7.0f - 15, 2);
-      records.push_back(Record(&alien, &worlds[structures + i], nullptr));
+      CD3DFile_Mesh *mesh = alien_models[static_cast<std::size_t>(i) % alien_models.size()].get();
+      alien_faces += mesh->System_Mesh()->Face_Count();
+      records.push_back(Record(mesh, &worlds[structures + i], nullptr));
     }
     worlds.back() = Mat_Translation(0, -20, 0);
     records.push_back(Record(&ship, &worlds.back(), nullptr));
   }
+  // The camera over the field as in play, and the records queued as the game queues them, so that the
+  // volumes stop at the deepest model and those out of view are left out.
+  void Queue() {
+    D3DCamera.Set_View_And_Apply(device.get(), {0, 0, -60}, {0, 0, 1}, {0, 1, 0});
+    D3DCamera.On_Window_Resize(device.get());
+    D3DRender.One_Time_Init();
+    D3DRender.Clear_Queues();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const Mesh_Data &m = *records[i].mesh->System_Mesh();
+      Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+      for (std::uint32_t v = 0; v < m.vertex_count; ++v) {
+        Vec3 p;
+        std::memcpy(&p, m.vertices.data() + static_cast<std::size_t>(v) * m.stride, sizeof p);
+        p = Vec3_Transform_Coord(p, *records[i].world);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+      }
+      lows[i] = lo;
+      highs[i] = hi;
+      const Render_Record &r = records[i];
+      D3DRender.Enqueue_Mesh(0, r.mesh, r.world, r.x, r.y, r.z, &lows[i], &highs[i], 0, 0.0f, 1, 0, 1,
+                             r.edge_list_slot, 1.0f, 1000.0f);
+    }
+  }
   ~Busy_Frame() {
     for (Shadow_Edge_Cache &c : caches)
       D3DShadow.Cleanup_Edge_List(&c);
-    deck.Destroy();
-    alien.Destroy();
+    for (auto &m : structure_models)
+      m->Destroy();
+    for (auto &m : alien_models)
+      m->Destroy();
     ship.Destroy();
     D3DShadow.DeleteDeviceObjects();
     D3DShadow.Cleanup();
+    D3DRender.Clear_Queues();
+    D3DRender.Cleanup();
     D3DLights.Free_All(nullptr, true);
     D3DGlobals.shadows = 0;
   }
@@ -140,18 +217,31 @@ struct Busy_Frame {
 };
 
 void Shadow_Frame(benchmark::State &state) {
-  Busy_Frame frame(state.range(0) != 0, static_cast<int>(state.range(1)));
-  const std::uint64_t before = D3DShadow.volumes_drawn;
+  Busy_Frame frame(state.range(0) != 0, static_cast<int>(state.range(1)), state.range(2) != 0);
+  if (!frame.loaded) {
+    state.SkipWithError("the game's models are not in the program folder: build the data first");
+    return;
+  }
+  frame.Queue();
+  const std::uint64_t before = D3DShadow.volumes_drawn, corners_before = D3DShadow.corners_drawn;
   for (auto _ : state) {
-    D3DShadow.Render_Opaque_Shadows(frame.device.get(), frame.device->Get_Caps(), frame.records.data(),
-                                    static_cast<int>(frame.records.size()));
+    D3DShadow.Render_Opaque_Shadows(frame.device.get(), frame.device->Get_Caps(), D3DRender.queues[QUEUE_OPAQUE_MESH],
+                                    D3DRender.counts[QUEUE_OPAQUE_MESH]);
   }
   state.counters["volumes_per_frame"] =
       static_cast<double>(D3DShadow.volumes_drawn - before) / static_cast<double>(state.iterations());
-  state.SetLabel(std::string(state.range(0) ? "structures keep the sun's volume" : "every volume built every frame") +
+  state.counters["corners_per_frame"] =
+      static_cast<double>(D3DShadow.corners_drawn - corners_before) / static_cast<double>(state.iterations());
+  state.counters["structure_faces"] = static_cast<double>(frame.structure_faces);
+  state.counters["alien_faces"] = static_cast<double>(frame.alien_faces);
+  state.SetLabel(std::string(state.range(2) ? "game models, " : "balls, ") +
+                 (state.range(0) ? "structures keep the sun's volume" : "every volume built every frame") +
                  (state.range(1) > 1 ? ", eight casting lights" : ", the sun alone"));
 }
-// Arguments: structures keep their volumes (1) or not (0); casting lights (the sun alone, or the limit).
-BENCHMARK(Shadow_Frame)->Args({1, 8})->Args({0, 8})->Args({1, 1})->Args({0, 1})->Unit(benchmark::kMillisecond);
+// Arguments: structures keep their volumes (1) or not (0); casting lights (the sun alone, or the limit);
+// the game's own models (1) or generated balls (0).
+BENCHMARK(Shadow_Frame)
+    ->ArgsProduct({{1, 0}, {8, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -49,9 +49,19 @@ struct Topology {
   // A few of the model's own values: a model loaded later at the same address is told apart.
   Vec3 first_position{0, 0, 0}, last_position{0, 0, 0};
   std::uint32_t index_sum = 0;
-  std::vector<Vec3> normals;        // per face, in the model's space
+  // Per face, in the model's space, one array an axis so that the lit test runs several faces a step.
+  std::vector<float> normal_x, normal_y, normal_z;
+  std::vector<Vec3> positions; // the vertices' positions alone, packed for the outline pass
   std::vector<std::uint32_t> first; // per edge: its first entry in `faces`; one more at the end
   std::vector<Edge_Face> faces;     // the faces at each edge, edge by edge, in face order
+  // Most edges join exactly two faces; those are kept apart, flat, for the per-frame pass. The rest
+  // (an open border, a fin of three faces) go through the general list.
+  struct Pair {
+    std::uint32_t face0, face1;       // in face order
+    std::uint16_t a0, b0, a1, b1;     // the edge as each face runs it
+  };
+  std::vector<Pair> pairs;
+  std::vector<std::uint32_t> others; // edges of another number of faces
 };
 std::map<const Mesh_Data *, Topology> g_topologies;
 std::vector<std::uint8_t> g_lit; // reused from frame to frame
@@ -63,6 +73,12 @@ Vec3 Position_Of(const Mesh_Data &m, std::uint32_t i) {
 }
 
 bool Same(const Vec3 &a, const Vec3 &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The volume loops run over every outline edge of every caster for every light: their arithmetic is
+// kept where the compiler can see it.
+inline Vec3 Plus(const Vec3 &a, const Vec3 &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 Minus(const Vec3 &a, const Vec3 &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 Times(const Vec3 &a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 
 std::uint32_t Index_Sum(const Mesh_Data &m) {
   std::uint32_t sum = 0;
@@ -115,14 +131,22 @@ const Topology &Topology_Of(const Mesh_Data &m) {
   };
   std::vector<Entry> entries;
   std::map<std::uint32_t, std::uint32_t> edge_of;
-  t.normals.assign(t.face_count, Vec3{0, 0, 0});
+  t.positions.resize(m.vertex_count);
+  for (std::uint32_t i = 0; i < m.vertex_count; ++i)
+    t.positions[i] = Position_Of(m, i);
+  t.normal_x.assign(t.face_count, 0.0f);
+  t.normal_y.assign(t.face_count, 0.0f);
+  t.normal_z.assign(t.face_count, 0.0f);
   const std::uint16_t *index = m.indices.data();
   for (std::uint32_t f = 0; f < t.face_count; ++f, index += 3) {
     if (index[0] >= m.vertex_count || index[1] >= m.vertex_count || index[2] >= m.vertex_count) continue;
     const std::uint16_t v[3] = {weld[index[0]], weld[index[1]], weld[index[2]]};
     if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue; // folded flat by the welding
     const Vec3 p0 = Position_Of(m, v[0]), p1 = Position_Of(m, v[1]), p2 = Position_Of(m, v[2]);
-    t.normals[f] = Vec3_Cross(Vec3_Subtract(p1, p0), Vec3_Subtract(p2, p1));
+    const Vec3 n = Vec3_Cross(Vec3_Subtract(p1, p0), Vec3_Subtract(p2, p1));
+    t.normal_x[f] = n.x;
+    t.normal_y[f] = n.y;
+    t.normal_z[f] = n.z;
     for (int k = 0; k < 3; ++k) {
       const std::uint16_t a = v[k], b = v[(k + 1) % 3];
       const std::uint32_t key = static_cast<std::uint32_t>(a < b ? a : b) << 16 | (a < b ? b : a);
@@ -139,6 +163,14 @@ const Topology &Topology_Of(const Mesh_Data &m) {
   }
   for (std::size_t e = 1; e < t.first.size(); ++e)
     t.first[e] = std::max(t.first[e], t.first[e - 1]);
+  for (std::uint32_t e = 0; e + 1 < t.first.size(); ++e) {
+    if (t.first[e + 1] - t.first[e] == 2) {
+      const Edge_Face &x = t.faces[t.first[e]], &y = t.faces[t.first[e] + 1];
+      t.pairs.push_back({x.face, y.face, x.a, x.b, y.a, y.b});
+    } else {
+      t.others.push_back(e);
+    }
+  }
   return t;
 }
 
@@ -147,6 +179,9 @@ bool Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value) {
 }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// Room for the longest volume as drawn, so that any one volume fits a batch on its own.
+constexpr std::uint32_t kBatch_Capacity = MAX_SHADOW_VERTICES / 2 * 3;
 
 std::uint32_t Shadow_Alpha(float intensity) {
   return static_cast<std::uint32_t>(static_cast<int>(intensity * 255.0f)) << 24;
@@ -193,33 +228,30 @@ int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8
   }
   const Topology &t = Topology_Of(*m);
   g_lit.resize(t.face_count);
+  std::uint8_t *lit_faces = g_lit.data();
+  const float *nx = t.normal_x.data(), *ny = t.normal_y.data(), *nz = t.normal_z.data();
+  const float lx = light.x, ly = light.y, lz = light.z;
   for (std::uint32_t f = 0; f < t.face_count; ++f)
-    g_lit[f] = Vec3_Dot(t.normals[f], light) >= 0.0f ? 1 : 0;
+    lit_faces[f] = nx[f] * lx + ny[f] * ly + nz[f] * lz >= 0.0f ? 1 : 0;
   edge_count = 0;
   vertex_count = 0;
-  const Vec3 push = Vec3_Scale(light, 10.0f);
-  const std::size_t edge_total = t.first.empty() ? 0 : t.first.size() - 1;
-  for (std::size_t e = 0; e < edge_total; ++e) {
-    const Edge_Face *outline = nullptr;
-    int lit = 0;
-    for (std::uint32_t k = t.first[e]; k < t.first[e + 1]; ++k)
-      if (g_lit[t.faces[k].face]) {
-        lit ^= 1;
-        outline = &t.faces[k];
-      }
-    if (!lit) continue;
-    if (vertex_count + 6 > MAX_SHADOW_VERTICES) {
+  const Vec3 push = Times(light, 10.0f);
+  // An outline is at most every edge; one that could overrun the volume is checked edge by edge.
+  const bool roomy = (t.pairs.size() + t.others.size()) * 6 <= MAX_SHADOW_VERTICES;
+  const Vec3 *position = t.positions.data();
+  auto add = [&](std::uint16_t a, std::uint16_t b) __attribute__((always_inline)) {
+    if (!roomy && vertex_count + 6 > MAX_SHADOW_VERTICES) {
       // An outline this long would overrun the volume: no shadow rather than a wrong one.
       D3DError_Log.Error_Printf("ShadowVolume::BuildFromMesh - too many vertices %ld max %ld",
                                 static_cast<long>(vertex_count + 6), static_cast<long>(MAX_SHADOW_VERTICES));
       edge_count = vertex_count = 0;
-      return 0;
+      return false;
     }
-    edges[edge_count * 2] = outline->a;
-    edges[edge_count * 2 + 1] = outline->b;
+    edges[edge_count * 2] = a;
+    edges[edge_count * 2 + 1] = b;
     ++edge_count;
-    const Vec3 p = Position_Of(*m, outline->a), q = Position_Of(*m, outline->b);
-    const Vec3 p2 = Vec3_Subtract(p, push), q2 = Vec3_Subtract(q, push);
+    const Vec3 p = position[a], q = position[b];
+    const Vec3 p2 = Minus(p, push), q2 = Minus(q, push);
     Vec3 *v = &vertices[vertex_count];
     v[0] = p;
     v[1] = q;
@@ -228,6 +260,23 @@ int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8
     v[4] = q2;
     v[5] = p2;
     vertex_count += 6;
+    return true;
+  };
+  // An edge is on the outline when one of its two faces is lit; it runs the way the lit one gives it.
+  for (const Topology::Pair &e : t.pairs) {
+    const std::uint8_t lit0 = lit_faces[e.face0], lit1 = lit_faces[e.face1];
+    if (lit0 == lit1) continue;
+    if (!(lit1 ? add(e.a1, e.b1) : add(e.a0, e.b0))) return 0;
+  }
+  for (std::uint32_t e : t.others) {
+    const Edge_Face *outline = nullptr;
+    int lit = 0;
+    for (std::uint32_t k = t.first[e]; k < t.first[e + 1]; ++k)
+      if (lit_faces[t.faces[k].face]) {
+        lit ^= 1;
+        outline = &t.faces[k];
+      }
+    if (lit && !add(outline->a, outline->b)) return 0;
   }
   if (built_out) *built_out = 1;
   return 1;
@@ -304,7 +353,7 @@ int ShadowVolume::Set_Edges(Shadow_Edge_Cache *cache) {
 int Shadow::One_Time_Init() {
   TRACE_METHOD("Shadow::One_Time_Init");
   if (!volume) volume = new ShadowVolume;
-  if (!drawn) drawn = new Vec3[MAX_SHADOW_VERTICES / 2 * 3];
+  if (!batch) batch = new Vec3[kBatch_Capacity];
   if (!volume || !volume->vertices || !volume->edges) {
     D3DError_Log.Error_Printf("Shadow::OneTimeInit - NULL ShadowVolume");
     return 0;
@@ -316,9 +365,10 @@ int Shadow::Cleanup() {
   TRACE_METHOD("Shadow::Cleanup");
   delete volume;
   volume = nullptr;
-  delete[] drawn;
-  drawn = nullptr;
-  drawn_count = 0;
+  delete[] batch;
+  batch = nullptr;
+  batch_count = 0;
+  batch_open = 0;
   g_topologies.clear();
   return 1;
 }
@@ -347,6 +397,10 @@ int Shadow::RestoreDeviceObjects(Gpu_Device *, unsigned width, unsigned height) 
   TRACE_METHOD("Shadow::RestoreDeviceObjects");
   quad_width = width;
   quad_height = height;
+  quad_left = quad_top = 0;
+  quad_right = static_cast<float>(width);
+  quad_bottom = static_cast<float>(height);
+  dark_any = dark_whole = 0;
   colour = 0x7F000000u;
   return quad ? Fill_Quad() : 1;
 }
@@ -361,9 +415,9 @@ int Shadow::DeleteDeviceObjects() {
 int Shadow::Fill_Quad() {
   void *p = nullptr;
   if (!quad || Gpu_Failed(quad->Lock(0, 0, &p, GPU_LOCK_DISCARD))) return 0;
-  const float w = static_cast<float>(quad_width), h = static_cast<float>(quad_height);
+  const float l = quad_left, t = quad_top, r = quad_right, b = quad_bottom;
   const Shadow_Quad_Vertex v[4] = {
-      {0, h, 0, 1, colour}, {0, 0, 0, 1, colour}, {w, h, 0, 1, colour}, {w, 0, 0, 1, colour}};
+      {l, b, 0, 1, colour}, {l, t, 0, 1, colour}, {r, b, 0, 1, colour}, {r, t, 0, 1, colour}};
   std::memcpy(p, v, sizeof v);
   quad->Unlock();
   return 1;
@@ -481,121 +535,231 @@ void Shadow::Find_Reach() {
   reach_known = 1;
 }
 
-bool Shadow::Stop_At_Reach(const Gpu_Matrix *world) {
-  drawn_count = 0;
-  if (!reach_known || !drawn) return true;
+std::uint32_t Shadow::Stop_At_Reach(const Gpu_Matrix *world, Vec3 *out) {
+  drawn_bounded = 0;
   const Gpu_Matrix m = world ? *world : Mat_Identity();
-  auto depth = [&m](const Vec3 &a) { return a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2] + m.m[3][2]; };
-  auto deeper = [&m](const Vec3 &a) { return a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2]; };
-  const std::uint32_t edges = volume->vertex_count / 6;
+  // Model space to world space: the rows of an affine matrix, no divide.
+  auto place = [&m](const Vec3 &a) {
+    return Vec3{a.x * m.m[0][0] + a.y * m.m[1][0] + a.z * m.m[2][0] + m.m[3][0],
+                a.x * m.m[0][1] + a.y * m.m[1][1] + a.z * m.m[2][1] + m.m[3][1],
+                a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2] + m.m[3][2]};
+  };
+  const std::uint32_t count = std::min(volume->vertex_count, MAX_SHADOW_VERTICES) / 6 * 6;
+  if (!reach_known) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      out[i] = place(volume->vertices[i]);
+    return count;
+  }
+  const std::uint32_t edges = count / 6;
   const Vec3 *v = volume->vertices;
   Vec3 centre{0, 0, 0};
-  bool bounded = true;
+  Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  auto widen = [&lo, &hi](const Vec3 &w) {
+    lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+    hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+  };
+  // Every outline edge (p, q) was pushed away from the light by the same vector to (p2, q2); in the
+  // world the push is the same for every end, and each end stops where it reaches the depth.
+  const Vec3 model_push = edges ? Minus(v[2], v[0]) : Vec3{0, 0, 0};
+  const Vec3 push{model_push.x * m.m[0][0] + model_push.y * m.m[1][0] + model_push.z * m.m[2][0],
+                  model_push.x * m.m[0][1] + model_push.y * m.m[1][1] + model_push.z * m.m[2][1],
+                  model_push.x * m.m[0][2] + model_push.y * m.m[1][2] + model_push.z * m.m[2][2]};
+  const bool bounded = push.z > 0.0f;
+  const float per_depth = bounded ? 1.0f / push.z : 0.0f;
   for (std::uint32_t k = 0; k < edges; ++k, v += 6) {
-    // Each outline edge (p, q) was pushed away from the light by the same vector to (p2, q2).
-    const Vec3 p = v[0], q = v[1], push = Vec3_Subtract(v[2], v[0]);
-    const float down = deeper(push);
-    auto stop = [&](const Vec3 &a) {
-      float t = 1.0f;
-      if (down > 0.0f)
-        t = std::clamp((reach_z - depth(a)) / down, 0.0f, 1.0f);
-      else
-        bounded = false;
-      return Vec3_Add(a, Vec3_Scale(push, t));
-    };
-    const Vec3 p2 = stop(p), q2 = stop(q);
-    Vec3 *out = &drawn[6 * k];
-    out[0] = p;
-    out[1] = q;
-    out[2] = p2;
-    out[3] = q;
-    out[4] = q2;
-    out[5] = p2;
-    centre = Vec3_Add(centre, Vec3_Add(p2, q2));
+    const Vec3 P = place(v[0]), Q = place(v[1]);
+    float tp = 1.0f, tq = 1.0f;
+    if (bounded) {
+      tp = std::clamp((reach_z - P.z) * per_depth, 0.0f, 1.0f);
+      tq = std::clamp((reach_z - Q.z) * per_depth, 0.0f, 1.0f);
+    }
+    const Vec3 P2 = Plus(P, Times(push, tp)), Q2 = Plus(Q, Times(push, tq));
+    Vec3 *o = &out[6 * k];
+    o[0] = P;
+    o[1] = Q;
+    o[2] = P2;
+    o[3] = Q;
+    o[4] = Q2;
+    o[5] = P2;
+    centre = Plus(centre, Plus(P2, Q2));
+    widen(P);
+    widen(Q);
+    widen(P2);
+    widen(Q2);
   }
   // The open end closed by a fan from its middle: over a closed outline the fan's triangles add up to
   // exactly the outline's inside, whatever its shape, so a ray that leaves through the end counts out.
-  if (edges) centre = Vec3_Scale(centre, 0.5f / static_cast<float>(edges));
-  Vec3 *cap = &drawn[6 * edges];
+  if (edges) centre = Times(centre, 0.5f / static_cast<float>(edges));
+  Vec3 *cap = &out[6 * edges];
   for (std::uint32_t k = 0; k < edges; ++k, cap += 3) {
     cap[0] = centre;
-    cap[1] = drawn[6 * k + 2];
-    cap[2] = drawn[6 * k + 4];
+    cap[1] = out[6 * k + 2];
+    cap[2] = out[6 * k + 4];
   }
-  drawn_count = 9 * edges;
-  if (!bounded) return true;
-  // A volume that ends within the view's depth can be left out when none of it is on screen.
-  Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-  for (std::uint32_t k = 0; k < edges; ++k)
-    for (int c : {0, 1, 2, 4}) {
-      const Vec3 w = world ? Vec3_Transform_Coord(drawn[6 * k + c], m) : drawn[6 * k + c];
-      lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
-      hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
-    }
-  return edges == 0 || D3DCamera.Box_Visible(lo, hi);
+  if (bounded && edges) {
+    drawn_lo = lo;
+    drawn_hi = hi;
+    drawn_bounded = 1;
+  }
+  return 9 * edges;
 }
 
 int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world) {
-  if (!volume || volume->vertex_count < 3) return 1;
-  if (!Stop_At_Reach(world)) {
+  if (!volume || volume->vertex_count < 3 || !batch) return 1;
+  // The longest volume as drawn just fits an empty batch.
+  const std::uint32_t most = reach_known ? volume->vertex_count / 6 * 9 : volume->vertex_count;
+  if (batch_count + most > kBatch_Capacity && !Draw_Batch(device)) return 0;
+  const std::uint32_t n = Stop_At_Reach(world, batch + batch_count);
+  // A volume that ends within the view's depth is left out when none of it is on screen.
+  if (drawn_bounded && !D3DCamera.Box_Visible(drawn_lo, drawn_hi)) {
     ++volumes_skipped;
     return 1;
   }
-  auto draw = [this, device] {
-    if (!drawn_count) return volume->Render(device);
-    if (Gpu_Failed(device->Set_FVF(GPU_FVF_XYZ))) return 0;
-    return Gpu_Failed(device->Draw_Primitive_UP(GPU_PT_TRIANGLELIST, drawn_count / 3, drawn, sizeof(Vec3))) ? 0 : 1;
-  };
-  bool ok = Set(device, GPU_RS_ZWRITEENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
-            Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) && Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
-            Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
-            Set(device, GPU_RS_STENCILFAIL, GPU_STENCILOP_KEEP) && Set(device, GPU_RS_STENCILREF, 1) &&
-            Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) && Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) &&
-            Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) && Set(device, GPU_RS_ALPHABLENDENABLE, 1) &&
-            Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) && Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE) &&
-            // Nothing visible is written either way; with the colour writes off a software device
-            // skips the blending of every pixel the volume covers.
-            Set(device, GPU_RS_COLORWRITEENABLE, 0);
-  // Nor is anything lit: the device can skip its lighting for every corner of the volume.
-  const std::uint32_t lighting = device->Get_Render_State(GPU_RS_LIGHTING);
-  ok = ok && Set(device, GPU_RS_LIGHTING, 0);
-  if (ok && world) ok = !Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, *world));
-  if (!ok) return 0;
-  if (caps.two_sided_stencil) {
-    // Front faces count up and back faces down in the one draw.
-    ok = Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 1) && Set(device, GPU_RS_CCW_STENCILFUNC, GPU_CMP_ALWAYS) &&
-         Set(device, GPU_RS_CCW_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
-         Set(device, GPU_RS_CCW_STENCILFAIL, GPU_STENCILOP_KEEP) &&
-         Set(device, GPU_RS_CCW_STENCILPASS, GPU_STENCILOP_DECR) && Set(device, GPU_RS_CULLMODE, GPU_CULL_NONE);
-    if (ok && !draw()) {
-      D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
-      return 0;
+  if (n < 3) return 1;
+  if (!batch_open) {
+    // The batch's room past batch_count holds the volume already: opening sets states only.
+    bool ok = Set(device, GPU_RS_ZWRITEENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
+              Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) && Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
+              Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
+              Set(device, GPU_RS_STENCILFAIL, GPU_STENCILOP_KEEP) && Set(device, GPU_RS_STENCILREF, 1) &&
+              Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) && Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) &&
+              Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) && Set(device, GPU_RS_ALPHABLENDENABLE, 1) &&
+              Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) && Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE) &&
+              // Nothing visible is written either way; with the colour writes off a software device
+              // skips the blending of every pixel the volume covers.
+              Set(device, GPU_RS_COLORWRITEENABLE, 0);
+    // Nor is anything lit: the device can skip its lighting for every corner of the volume.
+    batch_lighting = device->Get_Render_State(GPU_RS_LIGHTING);
+    ok = ok && Set(device, GPU_RS_LIGHTING, 0);
+    // The batch holds world positions.
+    ok = ok && !Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, Mat_Identity()));
+    batch_two_sided = caps.two_sided_stencil ? 1 : 0;
+    if (ok && batch_two_sided) {
+      // Front faces count up and back faces down in the one draw.
+      ok = Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 1) && Set(device, GPU_RS_CCW_STENCILFUNC, GPU_CMP_ALWAYS) &&
+           Set(device, GPU_RS_CCW_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
+           Set(device, GPU_RS_CCW_STENCILFAIL, GPU_STENCILOP_KEEP) &&
+           Set(device, GPU_RS_CCW_STENCILPASS, GPU_STENCILOP_DECR) && Set(device, GPU_RS_CULLMODE, GPU_CULL_NONE);
     }
-    ok = ok && Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 0);
-  } else {
-    if (!draw()) {
-      D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
-      return 0;
-    }
-    ok = Set(device, GPU_RS_CULLMODE, GPU_CULL_CW) && Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_DECR);
-    if (ok && !draw()) {
-      D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
-      return 0;
-    }
+    if (!ok) return 0;
+    batch_open = 1;
+    batch_drawn = 0;
   }
+  batch_count += n;
+  corners_drawn += n;
   ++volumes_drawn;
-  return ok && Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) && Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
-                 Set(device, GPU_RS_ZWRITEENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
-                 Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
-                 Set(device, GPU_RS_COLORWRITEENABLE,
-                     GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN | GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA) &&
-                 Set(device, GPU_RS_LIGHTING, lighting)
-             ? 1
-             : 0;
+  Add_Dark_Area(device);
+  return 1;
+}
+
+int Shadow::Draw_Batch(Gpu_Device *device) {
+  if (!batch_open || batch_count < 3) return 1;
+  auto draw = [this, device] {
+    if (Gpu_Failed(device->Set_FVF(GPU_FVF_XYZ))) return false;
+    return !Gpu_Failed(device->Draw_Primitive_UP(GPU_PT_TRIANGLELIST, batch_count / 3, batch, sizeof(Vec3)));
+  };
+  bool ok = true;
+  if (batch_two_sided) {
+    ok = draw();
+  } else {
+    // Front faces counting up with the usual culling, then the back faces counting down.
+    if (batch_drawn)
+      ok = Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) && Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR);
+    ok = ok && draw() && Set(device, GPU_RS_CULLMODE, GPU_CULL_CW) &&
+         Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_DECR) && draw();
+  }
+  batch_count = 0;
+  batch_drawn = 1;
+  if (!ok) D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
+  return ok ? 1 : 0;
+}
+
+int Shadow::Close_Batch(Gpu_Device *device) {
+  if (!batch_open) return 1;
+  const bool drawn_ok = Draw_Batch(device);
+  batch_open = 0;
+  batch_count = 0;
+  const bool ok = (!batch_two_sided || Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 0)) &&
+                  Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) && Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
+                  Set(device, GPU_RS_ZWRITEENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
+                  Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
+                  Set(device, GPU_RS_COLORWRITEENABLE, GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN |
+                                                           GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA) &&
+                  Set(device, GPU_RS_LIGHTING, batch_lighting);
+  return drawn_ok && ok ? 1 : 0;
+}
+
+void Shadow::Add_Dark_Area(Gpu_Device *device) {
+  const bool first = !dark_any;
+  dark_any = 1;
+  if (dark_whole) return;
+  if (!drawn_bounded) {
+    dark_whole = 1;
+    return;
+  }
+  // The box's corners on the screen: the volume lies inside the box, so its pixels lie inside their
+  // rectangle, provided the whole box is in front of the eye.
+  const Gpu_Matrix m =
+      Mat_Multiply(device->Get_Transform(GPU_TS_VIEW), device->Get_Transform(GPU_TS_PROJECTION));
+  Gpu_Viewport view;
+  if (Gpu_Failed(device->Get_Viewport(view)) || view.width == 0 || view.height == 0) {
+    dark_whole = 1;
+    return;
+  }
+  float left = FLT_MAX, top = FLT_MAX, right = -FLT_MAX, bottom = -FLT_MAX;
+  for (int c = 0; c < 8; ++c) {
+    const float x = c & 1 ? drawn_hi.x : drawn_lo.x, y = c & 2 ? drawn_hi.y : drawn_lo.y,
+                z = c & 4 ? drawn_hi.z : drawn_lo.z;
+    const float w = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
+    if (!(w > 1e-4f)) {
+      dark_whole = 1;
+      return;
+    }
+    const float sx = view.x + ((x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0]) / w + 1.0f) * 0.5f *
+                                  static_cast<float>(view.width);
+    const float sy = view.y + (1.0f - (x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1]) / w) * 0.5f *
+                                  static_cast<float>(view.height);
+    left = std::min(left, sx);
+    right = std::max(right, sx);
+    top = std::min(top, sy);
+    bottom = std::max(bottom, sy);
+  }
+  if (first) {
+    dark_left = left;
+    dark_top = top;
+    dark_right = right;
+    dark_bottom = bottom;
+  } else {
+    dark_left = std::min(dark_left, left);
+    dark_top = std::min(dark_top, top);
+    dark_right = std::max(dark_right, right);
+    dark_bottom = std::max(dark_bottom, bottom);
+  }
 }
 
 int Shadow::DrawShadow(Gpu_Device *device) {
+  if (!Close_Batch(device)) return 0;
   if (!quad) return 0;
+  // Where the quad goes: over the volumes' rectangle, two pixels wider each way for the rasteriser's
+  // rounding, within the screen; nowhere when no volume was drawn (the stencil holds no count then).
+  const float full_w = static_cast<float>(quad_width), full_h = static_cast<float>(quad_height);
+  float l = 0, t = 0, r = full_w, b = full_h;
+  const bool bounded = bound_darkening && !dark_whole;
+  if (bounded && dark_any) {
+    l = std::clamp(std::floor(dark_left) - 2.0f, 0.0f, full_w);
+    t = std::clamp(std::floor(dark_top) - 2.0f, 0.0f, full_h);
+    r = std::clamp(std::ceil(dark_right) + 2.0f, 0.0f, full_w);
+    b = std::clamp(std::ceil(dark_bottom) + 2.0f, 0.0f, full_h);
+  }
+  const bool empty = bounded && (!dark_any || l >= r || t >= b);
+  dark_any = dark_whole = 0;
+  if (!empty && (l != quad_left || t != quad_top || r != quad_right || b != quad_bottom)) {
+    quad_left = l;
+    quad_top = t;
+    quad_right = r;
+    quad_bottom = b;
+    if (!Fill_Quad()) return 0;
+  }
   bool ok = Set(device, GPU_RS_ZENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
             Set(device, GPU_RS_ALPHABLENDENABLE, 1) && Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA) &&
             Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA) &&
@@ -608,7 +772,7 @@ int Shadow::DrawShadow(Gpu_Device *device) {
   device->Set_Texture(0, nullptr);
   device->Set_FVF(SHADOW_QUAD_FVF);
   device->Set_Stream_Source(0, quad, 0, sizeof(Shadow_Quad_Vertex));
-  device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, 0, 2);
+  if (!empty) device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, 0, 2);
   return Set(device, GPU_RS_ZENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
                  Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
                  !Gpu_Failed(device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1))
@@ -653,6 +817,10 @@ int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, cons
   if (D3DBricks.shadow_receivers <= 0) return 1;
   const Pass_Texts &t = transparent ? kTransparent_Texts : kOpaque_Texts;
   shadow.Find_Reach();
+  shadow.dark_any = shadow.dark_whole = 0;
+  // A pass that stopped on a failure may have left its volumes uncounted and the stencil states set.
+  shadow.batch_count = 0;
+  if (!shadow.Close_Batch(device)) return 0;
   int any = 0;
   for (int i = 0; i < count && !any; ++i)
     any = Casts(records[i]);

@@ -71,6 +71,8 @@ public:
   std::uint8_t stencil_ok = 1;
   // Volumes drawn into the stencil since start-up, for tests and the benchmark.
   std::uint64_t volumes_drawn = 0;
+  // Their corners sent to the device, for the benchmark.
+  std::uint64_t corners_drawn = 0;
   // Volumes left out because nothing of them could reach the view.
   std::uint64_t volumes_skipped = 0;
   // How deep the frame's models reach (world z): a volume needs to go no further, so it is stopped and
@@ -78,9 +80,30 @@ public:
   // without a box in the queues) leaves the volumes as built.
   float reach_z = 0.0f;
   std::uint8_t reach_known = 0;
-  // The volume as drawn: its sides stopped at the reach and the end closed, three more corners an edge.
-  Vec3 *drawn = nullptr;
-  std::uint32_t drawn_count = 0;
+  // The box in the world of the volume last drawn, when it ends at the reach.
+  Vec3 drawn_lo{0, 0, 0}, drawn_hi{0, 0, 0};
+  std::uint8_t drawn_bounded = 0;
+  // The screen rectangle (pixels; left and top in, right and bottom out) that the volumes counted into
+  // the stencil since the last darkening can cover: the darkening quad is laid over it alone, which on
+  // a software device saves a full-screen pass per casting light. A volume without a bound (its reach
+  // unknown, or reaching behind the eye) makes it the whole screen.
+  float dark_left = 0, dark_top = 0, dark_right = 0, dark_bottom = 0;
+  std::uint8_t dark_any = 0, dark_whole = 0;
+  // Cleared by the image test that draws one frame both ways; the game always bounds the darkening.
+  std::uint8_t bound_darkening = 1;
+  // The quad's corners as last written (pixels), so that an unchanged quad is not written again.
+  float quad_left = 0, quad_top = 0, quad_right = 0, quad_bottom = 0;
+  // The volumes of one light, in world space, drawn into the stencil together just before its
+  // darkening: the counts add up the same in any order, and one draw a light instead of one a model
+  // spares the device its per-draw work (state checks, a fresh vertex store, the set-up of a draw).
+  Vec3 *batch = nullptr;
+  std::uint32_t batch_count = 0;
+  std::uint8_t batch_open = 0;       // the stencil states are set for the batch
+  std::uint8_t batch_two_sided = 0;  // the device counts both faces in one draw
+  std::uint8_t batch_drawn = 0;      // part of the batch was drawn to make room
+  std::uint32_t batch_lighting = 0;  // the lighting switch to put back
+  // Draws what the batch holds and puts the states back; DrawShadow starts with it.
+  int Close_Batch(Gpu_Device *device);
 
   int One_Time_Init();
   int Cleanup();
@@ -107,8 +130,12 @@ public:
 
 private:
   int Fill_Quad();
-  // Fills `drawn` from the current volume; false when the whole volume lies outside the view.
-  bool Stop_At_Reach(const Gpu_Matrix *world);
+  // Widens the darkened rectangle by the screen area of the volume just drawn.
+  void Add_Dark_Area(Gpu_Device *device);
+  int Draw_Batch(Gpu_Device *device);
+  // Writes the current volume in world space to `out`, its sides stopped at the reach and the end closed
+  // (three more corners an edge), or as built when the reach is unknown; returns the corners written.
+  std::uint32_t Stop_At_Reach(const Gpu_Matrix *world, Vec3 *out);
 };
 
 extern Shadow D3DShadow;

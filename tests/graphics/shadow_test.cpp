@@ -227,6 +227,56 @@ TEST_F(Shadow_Test, NothingIsDrawnWithShadowsOffADimSunNoStructureOnScreenOrADev
   }
 }
 
+// Each light's volumes reach the device together, in world space, just before that light's darkening:
+// one draw a light (two without two-sided stencil), whatever the number of casters.
+TEST_F(Shadow_Test, EachLightsVolumesAreCountedInOneDrawBeforeItsDarkening) {
+  std::string model = Box_Model({-1, -1, -1}, {1, 1, 1}, 1, 1, 1);
+  const Gpu_Matrix worlds[3] = {Mat_Translation(-5, 0, 0), Mat_Translation(0, 0, 0), Mat_Translation(5, 2, 0)};
+  for (bool two_sided : {true, false}) {
+    SCOPED_TRACE(two_sided);
+    config_.caps.two_sided_stencil = two_sided;
+    Start(device_.get());
+    ASSERT_EQ(box_.Create_From_Memory(device_.get(), model.data(), model.size()), GPU_OK);
+    Sun_Light({1, 0, 1}, 0.1f);
+    Gpu_Light lamp{};
+    lamp.type = GPU_LIGHT_POINT;
+    lamp.diffuse = {1, 1, 1, 1};
+    lamp.position = {0, 0, -10};
+    lamp.range = 100.0f;
+    D3DLights.Add_Light(1, lamp);
+    D3DLights.slots[1].casts_shadow = 1;
+    D3DLights.shadow_casters = 2;
+    D3DSun.colour[0] = D3DSun.colour[1] = D3DSun.colour[2] = 0.02f;
+    Render_Record records[3] = {Caster(&box_, &worlds[0]), Caster(&box_, &worlds[1]), Caster(&box_, &worlds[2])};
+    for (Render_Record &r : records) {
+      r.x = r.world->m[3][0];
+      r.y = r.world->m[3][1];
+    }
+    calls_.clear();
+    const std::uint64_t before = D3DShadow.volumes_drawn;
+    ASSERT_EQ(D3DShadow.Render_Opaque_Shadows(device_.get(), device_->Get_Caps(), records, 3), 1);
+    EXPECT_EQ(D3DShadow.volumes_drawn - before, 6u);
+    std::vector<std::size_t> volumes, quads;
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+      if (calls_[i].rfind("Draw_Primitive_UP 4 ", 0) == 0) volumes.push_back(i);
+      if (calls_[i] == "Draw_Primitive 5 0 2") quads.push_back(i);
+    }
+    ASSERT_EQ(quads.size(), 2u);
+    ASSERT_EQ(volumes.size(), two_sided ? 2u : 4u);
+    // The sun's volumes, its darkening, then the lamp's volumes and its darkening.
+    EXPECT_LT(volumes[volumes.size() / 2 - 1], quads[0]);
+    EXPECT_GT(volumes[volumes.size() / 2], quads[0]);
+    EXPECT_LT(volumes.back(), quads[1]);
+    // Three boxes each show the sun an outline of six edges, six walls of two triangles: all in one draw
+    // (no model here says how deep the scene goes, so the walls run their full length, unclosed).
+    EXPECT_EQ(calls_[volumes[0]].rfind("Draw_Primitive_UP 4 36 ", 0), 0u) << calls_[volumes[0]];
+    EXPECT_EQ(device_->Get_Render_State(GPU_RS_STENCILENABLE), 0u);
+    D3DLights.Free_All(nullptr, true);
+    box_.Destroy();
+    D3DShadow.DeleteDeviceObjects();
+  }
+}
+
 TEST_F(Shadow_Test, AModelOverTheFaceLimitIsRefusedOnceAndTheOthersStillCast) {
   Start(device_.get());
   std::string big = Many_Faces_Model(static_cast<int>(MAX_SHADOW_FACES));
@@ -378,6 +428,69 @@ TEST_F(Shadow_Image, ACubeDarkensTheFloorBehindItAwayFromTheSunAndNowhereElse) {
     }
     EXPECT_GT(lit_other_side, 0.5f);
   }
+}
+
+// The darkening is laid over the volumes' screen rectangle rather than the whole screen: two cubes'
+// shadows, from the sun and from a lamp, darken exactly the pixels the full-screen quad darkens.
+TEST_F(Shadow_Image, TheDarkeningOverTheVolumesAloneDarkensWhatTheWholeScreenQuadDoes) {
+  Gpu_Device *d = gl_.get();
+  d->Set_Render_State(GPU_RS_ZENABLE, 1);
+  d->Set_Render_State(GPU_RS_CULLMODE, GPU_CULL_CCW);
+  d->Set_Render_State(GPU_RS_LIGHTING, 1);
+  std::string cube = Box_Model({-3, -3, -3}, {3, 3, 3}, 1, 0.2f, 0.2f);
+  std::string floor = Box_Model({-40, -40, 10}, {40, 40, 11}, 1, 1, 1);
+  ASSERT_EQ(cube_.Create_From_Memory(d, cube.data(), cube.size()), GPU_OK);
+  ASSERT_EQ(cube_.Restore(d), GPU_OK);
+  ASSERT_EQ(floor_.Create_From_Memory(d, floor.data(), floor.size()), GPU_OK);
+  ASSERT_EQ(floor_.Restore(d), GPU_OK);
+  D3DCamera.Set_View_And_Apply(d, {0, 0, -25}, {0, 0, 1}, {0, 1, 0});
+  D3DCamera.On_Window_Resize(d);
+  Sun_Light({1, 0.5f, 1});
+  Gpu_Light lamp{};
+  lamp.type = GPU_LIGHT_POINT;
+  lamp.diffuse = {1, 1, 1, 1};
+  lamp.position = {-12, 4, -12};
+  lamp.range = 200.0f;
+  D3DLights.Add_Light(1, lamp);
+  D3DLights.slots[1].casts_shadow = 1;
+  ASSERT_EQ(D3DLights.Frame_Move(d, 0.0f), 1);
+  ASSERT_EQ(D3DLights.shadow_casters, 2);
+  D3DSun.colour[0] = D3DSun.colour[1] = D3DSun.colour[2] = 0.02f; // dim, so that the lamp casts too
+
+  const Gpu_Matrix floor_world = Mat_Identity();
+  const Gpu_Matrix worlds[2] = {Mat_Translation(-6, -5, 0), Mat_Translation(2, 6, 2)};
+  Vec3 lo[2], hi[2], floor_lo{-40, -40, 10}, floor_hi{40, 40, 11};
+  for (int i = 0; i < 2; ++i) {
+    lo[i] = Vec3_Transform_Coord({-3, -3, -3}, worlds[i]);
+    hi[i] = Vec3_Transform_Coord({3, 3, 3}, worlds[i]);
+  }
+  std::vector<std::uint8_t> pictures[3];
+  float widest = 0;
+  // Shadows off, on with the full quad, on with the bounded one.
+  for (int way = 0; way < 3; ++way) {
+    D3DGlobals.shadows = way > 0 ? 1 : 0;
+    D3DShadow.bound_darkening = way == 2 ? 1 : 0;
+    D3DRender.Clear_Queues();
+    D3DRender.Enqueue_Mesh(0, &floor_, &floor_world, 0, 0, 10, &floor_lo, &floor_hi, 0, 0.0f, 0, 0, 1, nullptr, 1, 2);
+    for (int i = 0; i < 2; ++i)
+      D3DRender.Enqueue_Mesh(1, &cube_, &worlds[i], worlds[i].m[3][0], worlds[i].m[3][1], worlds[i].m[3][2], &lo[i],
+                             &hi[i], 0, 0.0f, 1, 0, 1, nullptr, 1, 2);
+    ASSERT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
+    ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF000000u, 1.0f, 0), GPU_OK);
+    ASSERT_EQ(d->Begin_Scene(), GPU_OK);
+    ASSERT_EQ(D3DRender.Render_Passes(d, d->Get_Caps()), 1);
+    ASSERT_EQ(d->End_Scene(), GPU_OK);
+    std::uint32_t w, h;
+    ASSERT_TRUE(d->Read_Render_Target(pictures[way], w, h));
+    if (way == 2) widest = std::max(D3DShadow.quad_right - D3DShadow.quad_left, D3DShadow.quad_bottom - D3DShadow.quad_top);
+  }
+  D3DShadow.bound_darkening = 1;
+  std::size_t shaded = 0;
+  for (std::size_t i = 0; i < pictures[0].size(); i += 4)
+    shaded += pictures[0][i] != pictures[1][i] ? 1 : 0;
+  EXPECT_GT(shaded, 100u) << "the scene must have shadows to compare";
+  EXPECT_LT(widest, static_cast<float>(kSize)) << "the darkening was not bounded";
+  EXPECT_TRUE(pictures[1] == pictures[2]);
 }
 
 } // namespace
