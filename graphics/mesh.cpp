@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -27,36 +26,37 @@ constexpr const char *kPack_Name = "Meshes\\Mesh.dat";
 std::string Game_Folder() { return D3DSettings.record.game_folder; }
 
 constexpr const char *kPack_Chime = "Sfx\\70.wav";
-// The wait for the chime ends by this time even when the play never reports its end.
-constexpr std::uint32_t kChime_Longest_Ms = 3000;
 
-// The chime that says the pack has been built, played to its end before loading goes on. It goes through
-// the sound system the effects own, which is up by the time the device is made; without one (the tools,
-// most tests) there is nothing to hear. It is only a signal: a chime that cannot play is noted and passed.
+// The chime that says the pack has been built. It goes through the sound system the effects own, which is
+// up by the time the device is made; without one (the tools, most tests) there is nothing to hear. It is
+// only a signal: a chime that cannot play is noted and passed. It rings while the loading goes on (a
+// wait for its end added its length to the first start); the sound is released with the device objects.
+Audio_Sound *g_chime = nullptr;
+Audio_System *g_chime_system = nullptr;
+
+void Release_Pack_Chime() {
+  if (g_chime && g_chime_system == D3DSfx.system && g_chime_system) g_chime_system->Sound_Release(g_chime);
+  g_chime = nullptr;
+  g_chime_system = nullptr;
+}
+
 void Play_Pack_Chime() {
   Audio_System *system = D3DSfx.system;
   if (!system) return;
+  Release_Pack_Chime();
   Audio_Sound *sound = nullptr;
   AUDIO_RESULT r = system->Create_Sound(kPack_Chime, AUDIO_CREATE_SAMPLE | AUDIO_2D | AUDIO_LOOP_OFF, sound);
   if (!Audio_Succeeded(r) || !sound) {
     D3DError_Log.Log_Printf("Mesh::InitDeviceObjects - chime %s not played: %s", kPack_Chime, Audio_Error_String(r));
     return;
   }
-  std::uint32_t length_ms = 0;
   Audio_Channel channel;
-  // A sound whose length the system cannot tell (the silent one reads no WAV lengths) is not waited for.
-  if (Audio_Succeeded(system->Sound_Get_Length_Ms(sound, length_ms)) &&
-      Audio_Succeeded(system->Play_Sound(sound, false, channel))) {
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(std::min(length_ms, kChime_Longest_Ms));
-    bool playing = true;
-    while (playing && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      system->Update();
-      if (!Audio_Succeeded(system->Channel_Is_Playing(channel, playing))) playing = false;
-    }
+  if (!Audio_Succeeded(system->Play_Sound(sound, false, channel))) {
+    system->Sound_Release(sound);
+    return;
   }
-  system->Sound_Release(sound);
+  g_chime = sound;
+  g_chime_system = system;
 }
 
 // Nearly every model names the same one or two texture files. Each file is made once per device and
@@ -97,6 +97,31 @@ void Release_Texture(Gpu_Texture *texture) {
       return;
     }
   delete texture;
+}
+
+// One model's file while the models are read: its bytes (the pack's or a loose file's), then the model.
+struct Model_Entry {
+  const std::uint8_t *bytes = nullptr;
+  std::uint32_t length = 0;
+  Mesh_Data mesh;
+  std::string error;
+  bool read = false;
+};
+
+// Reads the first `count` entries' models from their text on all cores, the slow part of a start.
+void Read_Models(std::vector<Model_Entry> &entries, int count) {
+  std::atomic<int> next{0};
+  auto reader = [&entries, &next, count] {
+    for (int n = next++; n < count; n = next++) {
+      Model_Entry &e = entries[static_cast<std::size_t>(n)];
+      if (e.bytes) e.read = Mesh_Load_X(e.bytes, e.length, e.mesh, e.error);
+    }
+  };
+  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) - 1;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < workers; ++i) threads.emplace_back(reader);
+  reader();
+  for (std::thread &t : threads) t.join();
 }
 
 } // namespace
@@ -416,13 +441,29 @@ int Mesh::InitDeviceObjects(Gpu_Device *device) {
   D3DError_Log.Log_Printf("Mesh::InitDeviceObjects - .DAT file Load() FAILED, loading all meshes individually");
   std::string folder = Game_Folder();
   bool in_game_folder = Os_File_Exists((folder + MESH_FILE_NAMES[0]).c_str());
+  // Every file is read first and the models made from their text on all cores; then each is handed to
+  // the device in number order, where the first failure ends the load as one model at a time would.
+  std::vector<std::string> files(MESH_COUNT);
+  std::vector<Model_Entry> entries(MESH_COUNT);
+  std::vector<std::string> paths(MESH_COUNT);
   for (int n = 0; n < MESH_COUNT; ++n) {
-    std::string path = in_game_folder ? folder + MESH_FILE_NAMES[n] : std::string(MESH_FILE_NAMES[n]);
+    paths[n] = in_game_folder ? folder + MESH_FILE_NAMES[n] : std::string(MESH_FILE_NAMES[n]);
+    char found[260];
+    if (Gpu_Failed(Find_Media_File(found, sizeof found, paths[n].c_str())) || !Os_Read_File(found, files[n])) break;
+    entries[n].bytes = reinterpret_cast<const std::uint8_t *>(files[n].data());
+    entries[n].length = static_cast<std::uint32_t>(files[n].size());
+  }
+  Read_Models(entries, MESH_COUNT);
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    const std::string &path = paths[n];
+    Model_Entry &e = entries[n];
     if (!models[n]) models[n] = new CD3DFile_Mesh("CD3DFile_Mesh");
-    if (Gpu_Failed(models[n]->Create(device, path.c_str()))) {
+    if (e.bytes && !e.read) D3DError_Log.Log_Printf("CD3DFile_Mesh::Create - %s", e.error.c_str());
+    if (!e.read || Gpu_Failed(models[n]->Create_From_Data(device, std::move(e.mesh)))) {
       D3DError_Log.Error_Printf("Mesh::InitDeviceObjects - Model[%d]->Create(%s) FAILED", n, path.c_str());
       return 0;
     }
+    std::string().swap(files[n]);
     if (models[n]->Vertex_Count() >= MESH_MAX_VERTICES) {
       D3DError_Log.Error_Printf("Mesh::InitDeviceObjects - Num Vertices %ld on mesh %s exceeds maximum of %d",
                                 static_cast<long>(models[n]->Vertex_Count()), path.c_str(),
@@ -472,6 +513,7 @@ int Mesh::InvalidateDeviceObjects() {
 
 int Mesh::DeleteDeviceObjects() {
   TRACE_METHOD("Mesh::DeleteDeviceObjects");
+  Release_Pack_Chime();
   return For_Every_Model(models, "Mesh::DeleteDeviceObjects", "Destroy", [](CD3DFile_Mesh &m) { return m.Destroy(); });
 }
 
@@ -503,29 +545,13 @@ int Mesh::Load(Gpu_Device *device) {
   }
   // Every entry's place first; then the models are read from text on all cores, the slow part of a
   // start; then, in number order, each is handed to the device, where the first failure ends the load.
-  struct Entry {
-    const std::uint8_t *bytes = nullptr;
-    std::uint32_t length = 0;
-    Mesh_Data mesh;
-    std::string error;
-    bool read = false;
-  };
-  std::vector<Entry> entries(MESH_COUNT);
+  std::vector<Model_Entry> entries(MESH_COUNT);
   std::size_t at = 0;
   int present = 0;
   std::uint64_t needed = 0;
   // The length is checked against what is left before a byte of the entry is used.
   while (present < MESH_COUNT && pack.Next(at, entries[present].bytes, entries[present].length, needed)) ++present;
-  std::atomic<int> next{0};
-  auto reader = [&entries, &next, present] {
-    for (int n = next++; n < present; n = next++)
-      entries[n].read = Mesh_Load_X(entries[n].bytes, entries[n].length, entries[n].mesh, entries[n].error);
-  };
-  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) - 1;
-  std::vector<std::thread> threads;
-  for (int i = 0; i < workers; ++i) threads.emplace_back(reader);
-  reader();
-  for (std::thread &t : threads) t.join();
+  Read_Models(entries, present);
 
   bool ok = true;
   for (int n = 0; n < MESH_COUNT && ok; ++n) {
@@ -535,7 +561,7 @@ int Mesh::Load(Gpu_Device *device) {
       ok = false;
       break;
     }
-    Entry &e = entries[n];
+    Model_Entry &e = entries[n];
     if (!models[n]) models[n] = new CD3DFile_Mesh("CD3DFile_Mesh");
     if (!e.read) D3DError_Log.Log_Printf("CD3DFile_Mesh::Create - %s", e.error.c_str());
     if (!e.read || Gpu_Failed(models[n]->Create_From_Data(device, std::move(e.mesh)))) {

@@ -298,6 +298,7 @@ GPU_RESULT Main::InitDeviceObjects() {
     D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DMesh.InitDeviceObjects FAILED");
     return GPU_E_FAIL;
   }
+  D3DLoader.Show_Start_Progress(2);
   if (!D3DRender.InitDeviceObjects(device)) {
     D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DRender.InitDeviceObjects FAILED");
     return GPU_E_FAIL;
@@ -306,6 +307,7 @@ GPU_RESULT Main::InitDeviceObjects() {
     D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DTexture.InitDeviceObjects FAILED");
     return GPU_E_FAIL;
   }
+  D3DLoader.Show_Start_Progress(3);
   if (!D3DShadow.InitDeviceObjects(device)) {
     D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DShadow.InitDeviceObjects FAILED");
     return GPU_E_FAIL;
