@@ -264,6 +264,8 @@ GPU_RESULT Main::ConfirmDevice(const Gpu_Caps &c, std::uint32_t behaviour, Gpu_F
 GPU_RESULT Main::OneTimeSceneInit() {
   std::srand(fixed_seed ? seed : static_cast<unsigned>(std::time(nullptr)));
   D3DGlobals.main_window = window;
+  // The models are read from their text while the other modules start and the device is made.
+  D3DMesh.Start_Reading();
   for (const Init_Step &step : kInit_Steps) {
     if (!step.call() && step.prefix) {
       D3DError_Log.Error_Printf("%s%s FAILED", step.prefix, step.name);
