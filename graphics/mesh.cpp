@@ -691,6 +691,10 @@ int Mesh::Save(bool in_game_folder) {
   std::string folder = in_game_folder ? Game_Folder() : std::string();
   // The pack is built in memory and replaces the old one only when whole.
   std::vector<std::uint8_t> pack;
+  // Sized once: grown entry by entry, tens of megabytes are copied again at every doubling.
+  std::size_t total = 0;
+  for (int n = 0; n < MESH_COUNT; ++n) total += 4 + static_cast<std::size_t>(std::max(0LL, Os_File_Size((folder + MESH_FILE_NAMES[n]).c_str())));
+  pack.reserve(total);
   for (int n = 0; n < MESH_COUNT; ++n) {
     std::string path = folder + MESH_FILE_NAMES[n];
     if (!R3AVuzi.File_Exists(path.c_str())) {

@@ -204,6 +204,10 @@ int Texture::Load(Gpu_Device *device) {
 int Texture::Save() {
   // The pack is built in memory and replaces the old one only when whole.
   std::vector<std::uint8_t> pack;
+  // Sized once: grown entry by entry, tens of megabytes are copied again at every doubling.
+  std::size_t total = 0;
+  for (int n = 0; n < TEXTURE_COUNT; ++n) total += 4 + static_cast<std::size_t>(std::max(0LL, Os_File_Size(TEXTURE_FILE_NAMES[n])));
+  pack.reserve(total);
   for (int n = 0; n < TEXTURE_COUNT; ++n) {
     const char *path = TEXTURE_FILE_NAMES[n];
     if (!R3AVuzi.File_Exists(path)) {
