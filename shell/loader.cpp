@@ -50,7 +50,8 @@ int Loader::Open_Start_Picture(int width, int height) {
     D3DError_Log.Log_Printf("Loader::Open_Start_Picture - %s not found, no start-up picture", LOADER_BITMAP_FILE);
     return 0;
   }
-  splash_ = Win_Splash_Open("Zorun", WIN_SPLASH_CENTRED, WIN_SPLASH_CENTRED, width, height);
+  // A title of its own: whatever looks for the game's window by its title must not take this one.
+  splash_ = Win_Splash_Open("Zorun loading", WIN_SPLASH_CENTRED, WIN_SPLASH_CENTRED, width, height);
   if (!splash_) return 0;
   start_picture_ = true;
   Show_Start_Progress(0);
