@@ -14,11 +14,16 @@ Each run:
      --shadows, F3 switches the stencil shadows on).
 For each window: frames per second (buffer swaps counted by a small preloaded shim), CPU ms per
 displayed frame (all threads, from /proc/PID/stat), the main thread's share of it, and resident
-memory at the end of the window. Figures are medians over the runs, with min and max; the load
+memory at the end of the window. Both starts also give their stages from the log's time stamps
+(stage_* for the start with the packs, first_stage_* for the first): launch to the log's first line,
+the display driver and window, the modules' one-time set-up, the device, the models, the textures,
+then to the first frame and to the menu. Figures are medians over the runs, with min and max; the load
 average before and after says how busy the machine was.
 """
 import argparse
+import datetime
 import mmap
+import re
 import os
 import shutil
 import signal
@@ -86,6 +91,44 @@ def rss_mib(pid):
         return int(f.read().split()[1]) * PAGE / (1 << 20)
 
 
+# Start-up stages, from the log's time stamps (wall clock, to the millisecond): each mark is the first
+# line holding its text.
+STAGE_MARKS = [
+    ("log", None),
+    ("driver", "Enter String::One_Time_Init"),        # the display driver up, the window made
+    ("modules", "Exit  Autoplay::Start_Play"),         # every module's one-time set-up
+    ("device", "Enter Mesh::InitDeviceObjects"),       # the device made
+    ("models", "Exit  Mesh::InitDeviceObjects"),
+    ("textures", "Exit  Texture::InitDeviceObjects"),
+    ("frame", "Enter Index::Frame_Move"),              # the first frame begins
+    ("menu", "Enter Index::Main"),                     # the title's second of game time, then the menu
+]
+
+
+def log_seconds(line):
+    m = re.match(r"\s*(\d+):(\d+):(\d+):(\d+) ", line)
+    return int(m[1]) * 3600 + int(m[2]) * 60 + int(m[3]) + int(m[4]) / 1000 if m else None
+
+
+def stages(log_path, launch_clock):
+    """Seconds each start-up stage took, the first ("log") from the launch to the log's first line."""
+    with open(log_path, errors="replace") as f:
+        lines = f.read().splitlines()
+    out, previous = {}, launch_clock
+    for name, text in STAGE_MARKS:
+        found = next((log_seconds(l) for l in lines if text is None or text in l), None)
+        if found is None:
+            continue
+        out[name] = found - previous
+        previous = found
+    return out
+
+
+def clock_now():
+    now = datetime.datetime.now()
+    return now.hour * 3600 + now.minute * 60 + now.second + now.microsecond / 1e6
+
+
 def loadavg():
     with open("/proc/loadavg") as f:
         return float(f.read().split()[0])
@@ -147,6 +190,7 @@ class Game:
         with open(frames_file, "wb") as f:
             f.write(b"\0" * 8)
         self.launch = time.monotonic()
+        self.launch_clock = clock_now()
         self.proc = subprocess.Popen([os.path.join(folder, "zorun")], cwd=folder, env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.pid = self.proc.pid
@@ -255,6 +299,8 @@ def one_run(program, seconds, shim, keep, shadows, jump):
         time.sleep(1)
         g.quit()
         os.rename(g.log, os.path.join(work, "first_log.txt"))
+        for k, v in stages(os.path.join(work, "first_log.txt"), g.launch_clock).items():
+            result["first_stage_" + k + "_s"] = v
 
         # Second start: launch to the first picture.
         g = Game(folder, xvfb, shim, frames_file)
@@ -295,6 +341,8 @@ def one_run(program, seconds, shim, keep, shadows, jump):
             result["game_" + k] = v
         g.xdo("keyup", "c")
         g.quit()
+        for k, v in stages(g.log, g.launch_clock).items():
+            result["stage_" + k + "_s"] = v
         if keep:
             shutil.copy(g.log, keep)
     except Exception:
@@ -334,7 +382,7 @@ def main():
     print(f"load average (1 min) before {load_before:.1f}, after {loadavg():.1f}, on {os.cpu_count()} cores")
     print(f"{'figure':32} {'median':>9} {'min':>9} {'max':>9}")
     for key in runs[0]:
-        values = [r[key] for r in runs]
+        values = [r[key] for r in runs if key in r]
         print(f"{key:32} {statistics.median(values):9.3f} {min(values):9.3f} {max(values):9.3f}")
 
 

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -28,36 +28,37 @@ constexpr const char *kPack_Name = "Meshes\\Mesh.dat";
 std::string Game_Folder() { return D3DSettings.record.game_folder; }
 
 constexpr const char *kPack_Chime = "Sfx\\70.wav";
-// The wait for the chime ends by this time even when the play never reports its end.
-constexpr std::uint32_t kChime_Longest_Ms = 3000;
 
-// The chime that says the pack has been built, played to its end before loading goes on. It goes through
-// the sound system the effects own, which is up by the time the device is made; without one (the tools,
-// most tests) there is nothing to hear. It is only a signal: a chime that cannot play is noted and passed.
+// The chime that says the pack has been built. It goes through the sound system the effects own, which is
+// up by the time the device is made; without one (the tools, most tests) there is nothing to hear. It is
+// only a signal: a chime that cannot play is noted and passed. It rings while the loading goes on (a
+// wait for its end added its length to the first start); the sound is released with the device objects.
+Audio_Sound *g_chime = nullptr;
+Audio_System *g_chime_system = nullptr;
+
+void Release_Pack_Chime() {
+  if (g_chime && g_chime_system == D3DSfx.system && g_chime_system) g_chime_system->Sound_Release(g_chime);
+  g_chime = nullptr;
+  g_chime_system = nullptr;
+}
+
 void Play_Pack_Chime() {
   Audio_System *system = D3DSfx.system;
   if (!system) return;
+  Release_Pack_Chime();
   Audio_Sound *sound = nullptr;
   AUDIO_RESULT r = system->Create_Sound(kPack_Chime, AUDIO_CREATE_SAMPLE | AUDIO_2D | AUDIO_LOOP_OFF, sound);
   if (!Audio_Succeeded(r) || !sound) {
     D3DError_Log.Log_Printf("Mesh::InitDeviceObjects - chime %s not played: %s", kPack_Chime, Audio_Error_String(r));
     return;
   }
-  std::uint32_t length_ms = 0;
   Audio_Channel channel;
-  // A sound whose length the system cannot tell (the silent one reads no WAV lengths) is not waited for.
-  if (Audio_Succeeded(system->Sound_Get_Length_Ms(sound, length_ms)) &&
-      Audio_Succeeded(system->Play_Sound(sound, false, channel))) {
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(std::min(length_ms, kChime_Longest_Ms));
-    bool playing = true;
-    while (playing && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      system->Update();
-      if (!Audio_Succeeded(system->Channel_Is_Playing(channel, playing))) playing = false;
-    }
+  if (!Audio_Succeeded(system->Play_Sound(sound, false, channel))) {
+    system->Sound_Release(sound);
+    return;
   }
-  system->Sound_Release(sound);
+  g_chime = sound;
+  g_chime_system = system;
 }
 
 // Nearly every model names the same one or two texture files. Each file is made once per device and
@@ -106,6 +107,107 @@ bool Read_Model(const void *data, std::size_t size, Mesh_Data &mesh, std::string
   if (!Mesh_Load_X(data, size, mesh, error)) return false;
   Mesh_Order_For_Vertex_Cache(mesh);
   return true;
+}
+
+// One model's file while the models are read: its bytes (the pack's or a loose file's), then the model.
+struct Model_Entry {
+  const std::uint8_t *bytes = nullptr;
+  std::uint32_t length = 0;
+  Mesh_Data mesh;
+  std::string error;
+  bool read = false;
+};
+
+// Reads the first `count` entries' models from their text on all cores, the slow part of a start.
+void Read_Models(std::vector<Model_Entry> &entries, int count) {
+  std::atomic<int> next{0};
+  auto reader = [&entries, &next, count] {
+    for (int n = next++; n < count; n = next++) {
+      Model_Entry &e = entries[static_cast<std::size_t>(n)];
+      if (e.bytes) e.read = Read_Model(e.bytes, e.length, e.mesh, e.error);
+    }
+  };
+  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) - 1;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < workers; ++i) threads.emplace_back(reader);
+  reader();
+  for (std::thread &t : threads) t.join();
+}
+
+// The pack whole and each entry's place in it, then (Read_Models) each entry's model.
+struct Pack_Models {
+  Pack_File pack;
+  Pack_Read_Status status = PACK_OPEN_FAILED;
+  std::vector<Model_Entry> entries = std::vector<Model_Entry>(MESH_COUNT);
+  int present = 0;
+  std::uint64_t needed = 0;
+};
+
+void Read_Pack_Entries(const std::string &path, Pack_Models &out) {
+  out.status = out.pack.Read(path.c_str());
+  if (out.status != PACK_READ_OK) return;
+  std::size_t at = 0;
+  // The length is checked against what is left before a byte of the entry is used.
+  while (out.present < MESH_COUNT &&
+         out.pack.Next(at, out.entries[out.present].bytes, out.entries[out.present].length, out.needed))
+    ++out.present;
+}
+
+// The loose files, read up to the first that cannot be, then each one's model.
+struct Loose_Models {
+  std::string folder;
+  bool in_game_folder = false;
+  std::vector<std::string> paths = std::vector<std::string>(MESH_COUNT);
+  std::vector<std::string> files = std::vector<std::string>(MESH_COUNT);
+  std::vector<Model_Entry> entries = std::vector<Model_Entry>(MESH_COUNT);
+};
+
+void Read_Loose_Models(Loose_Models &out) {
+  for (int n = 0; n < MESH_COUNT; ++n) {
+    out.paths[n] = out.in_game_folder ? out.folder + MESH_FILE_NAMES[n] : std::string(MESH_FILE_NAMES[n]);
+    char found[260];
+    if (Gpu_Failed(Find_Media_File(found, sizeof found, out.paths[n].c_str())) || !Os_Read_File(found, out.files[n]))
+      break;
+    out.entries[n].bytes = reinterpret_cast<const std::uint8_t *>(out.files[n].data());
+    out.entries[n].length = static_cast<std::uint32_t>(out.files[n].size());
+  }
+  Read_Models(out.entries, MESH_COUNT);
+}
+
+std::string Pack_Path() {
+  std::string path = Game_Folder() + kPack_Name;
+  if (!Os_File_Exists(path.c_str())) path = kPack_Name;
+  return path;
+}
+
+bool Models_In_Game_Folder(const std::string &folder) { return Os_File_Exists((folder + MESH_FILE_NAMES[0]).c_str()); }
+
+// What Start_Reading began: the pack's models or the loose files' (whichever the start will need), read on
+// a thread of their own; taken, after that thread ends, by the load that wants them.
+struct Read_Ahead {
+  std::string pack_path;
+  std::unique_ptr<Pack_Models> pack;
+  std::unique_ptr<Loose_Models> loose;
+  std::thread thread;
+  void Finish() {
+    if (thread.joinable()) thread.join();
+  }
+  ~Read_Ahead() { Finish(); }
+};
+std::unique_ptr<Read_Ahead> g_read_ahead;
+
+std::unique_ptr<Pack_Models> Take_Read_Ahead_Pack(const std::string &path) {
+  if (!g_read_ahead || !g_read_ahead->pack || g_read_ahead->pack_path != path) return nullptr;
+  g_read_ahead->Finish();
+  return std::move(g_read_ahead->pack);
+}
+
+std::unique_ptr<Loose_Models> Take_Read_Ahead_Loose(const std::string &folder, bool in_game_folder) {
+  if (!g_read_ahead || !g_read_ahead->loose || g_read_ahead->loose->folder != folder ||
+      g_read_ahead->loose->in_game_folder != in_game_folder)
+    return nullptr;
+  g_read_ahead->Finish();
+  return std::move(g_read_ahead->loose);
 }
 
 } // namespace
@@ -404,6 +506,7 @@ int Mesh::One_Time_Init() {
 
 int Mesh::Cleanup() {
   TRACE_METHOD("Mesh::Cleanup");
+  g_read_ahead.reset();
   for (CD3DFile_Mesh *&m : models) {
     delete m;
     m = nullptr;
@@ -445,17 +548,33 @@ int Mesh::Compute_Bounding_Box(int mesh_number) {
 
 int Mesh::InitDeviceObjects(Gpu_Device *device) {
   TRACE_METHOD("Mesh::InitDeviceObjects");
+  // Whatever was read ahead and not taken below is not kept.
+  struct Drop_Read_Ahead {
+    ~Drop_Read_Ahead() { g_read_ahead.reset(); }
+  } drop;
   if (Load(device)) return 1;
   D3DError_Log.Log_Printf("Mesh::InitDeviceObjects - .DAT file Load() FAILED, loading all meshes individually");
   std::string folder = Game_Folder();
-  bool in_game_folder = Os_File_Exists((folder + MESH_FILE_NAMES[0]).c_str());
+  bool in_game_folder = Models_In_Game_Folder(folder);
+  // Every file is read first and the models made from their text on all cores; then each is handed to
+  // the device in number order, where the first failure ends the load as one model at a time would.
+  std::unique_ptr<Loose_Models> loose = Take_Read_Ahead_Loose(folder, in_game_folder);
+  if (!loose) {
+    loose = std::make_unique<Loose_Models>();
+    loose->folder = folder;
+    loose->in_game_folder = in_game_folder;
+    Read_Loose_Models(*loose);
+  }
   for (int n = 0; n < MESH_COUNT; ++n) {
-    std::string path = in_game_folder ? folder + MESH_FILE_NAMES[n] : std::string(MESH_FILE_NAMES[n]);
+    const std::string &path = loose->paths[n];
+    Model_Entry &e = loose->entries[n];
     if (!models[n]) models[n] = new CD3DFile_Mesh("CD3DFile_Mesh");
-    if (Gpu_Failed(models[n]->Create(device, path.c_str()))) {
+    if (e.bytes && !e.read) D3DError_Log.Log_Printf("CD3DFile_Mesh::Create - %s", e.error.c_str());
+    if (!e.read || Gpu_Failed(models[n]->Create_From_Data(device, std::move(e.mesh)))) {
       D3DError_Log.Error_Printf("Mesh::InitDeviceObjects - Model[%d]->Create(%s) FAILED", n, path.c_str());
       return 0;
     }
+    std::string().swap(loose->files[n]);
     if (models[n]->Vertex_Count() >= MESH_MAX_VERTICES) {
       D3DError_Log.Error_Printf("Mesh::InitDeviceObjects - Num Vertices %ld on mesh %s exceeds maximum of %d",
                                 static_cast<long>(models[n]->Vertex_Count()), path.c_str(),
@@ -505,6 +624,7 @@ int Mesh::InvalidateDeviceObjects() {
 
 int Mesh::DeleteDeviceObjects() {
   TRACE_METHOD("Mesh::DeleteDeviceObjects");
+  Release_Pack_Chime();
   return For_Every_Model(models, "Mesh::DeleteDeviceObjects", "Destroy", [](CD3DFile_Mesh &m) { return m.Destroy(); });
 }
 
@@ -514,15 +634,45 @@ int Mesh::Free_All_XMesh() {
 
 bool Mesh::Dat_File_Exists() { return Os_File_Exists((Game_Folder() + kPack_Name).c_str()); }
 
+void Mesh::Start_Reading() {
+  g_read_ahead.reset();
+  auto ahead = std::make_unique<Read_Ahead>();
+  std::string path = Pack_Path();
+  if (Os_File_Exists(path.c_str())) {
+    // The file itself is read here, through the tracked allocator, which is the main thread's.
+    ahead->pack_path = path;
+    ahead->pack = std::make_unique<Pack_Models>();
+    Pack_Models *pack = ahead->pack.get();
+    Read_Pack_Entries(path, *pack);
+    if (pack->status == PACK_READ_OK) ahead->thread = std::thread([pack] { Read_Models(pack->entries, pack->present); });
+  } else {
+    ahead->loose = std::make_unique<Loose_Models>();
+    Loose_Models *loose = ahead->loose.get();
+    loose->folder = Game_Folder();
+    loose->in_game_folder = Models_In_Game_Folder(loose->folder);
+    ahead->thread = std::thread([loose] { Read_Loose_Models(*loose); });
+  }
+  g_read_ahead = std::move(ahead);
+}
+
 int Mesh::Load(Gpu_Device *device) {
-  std::string path = Game_Folder() + kPack_Name;
-  if (!Os_File_Exists(path.c_str())) path = kPack_Name;
+  std::string path = Pack_Path();
   if (!R3AVuzi.File_Exists(path.c_str())) {
     D3DError_Log.Log_Printf("Mesh::Load R3AVuzi.File_Exists %s FAILED", path.c_str());
     return 0;
   }
-  Pack_File pack;
-  switch (pack.Read(path.c_str())) {
+  std::unique_ptr<Pack_Models> read = Take_Read_Ahead_Pack(path);
+  if (!read) {
+    read = std::make_unique<Pack_Models>();
+    Read_Pack_Entries(path, *read);
+    // The models are read from text on all cores, the slow part of a start.
+    if (read->status == PACK_READ_OK) Read_Models(read->entries, read->present);
+  }
+  Pack_File &pack = read->pack;
+  std::vector<Model_Entry> &entries = read->entries;
+  const int present = read->present;
+  const std::uint64_t needed = read->needed;
+  switch (read->status) {
   case PACK_OPEN_FAILED: D3DError_Log.Error_Printf("Mesh::Load() CreateFile OPEN READ FAILED"); return 0;
   case PACK_SIZE_FAILED: D3DError_Log.Error_Printf("Mesh::Load() GetFileSize FAILED"); return 0;
   case PACK_MALLOC_FAILED:
@@ -534,32 +684,7 @@ int Mesh::Load(Gpu_Device *device) {
     return 0;
   case PACK_READ_OK: break;
   }
-  // Every entry's place first; then the models are read from text on all cores, the slow part of a
-  // start; then, in number order, each is handed to the device, where the first failure ends the load.
-  struct Entry {
-    const std::uint8_t *bytes = nullptr;
-    std::uint32_t length = 0;
-    Mesh_Data mesh;
-    std::string error;
-    bool read = false;
-  };
-  std::vector<Entry> entries(MESH_COUNT);
-  std::size_t at = 0;
-  int present = 0;
-  std::uint64_t needed = 0;
-  // The length is checked against what is left before a byte of the entry is used.
-  while (present < MESH_COUNT && pack.Next(at, entries[present].bytes, entries[present].length, needed)) ++present;
-  std::atomic<int> next{0};
-  auto reader = [&entries, &next, present] {
-    for (int n = next++; n < present; n = next++)
-      entries[n].read = Read_Model(entries[n].bytes, entries[n].length, entries[n].mesh, entries[n].error);
-  };
-  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) - 1;
-  std::vector<std::thread> threads;
-  for (int i = 0; i < workers; ++i) threads.emplace_back(reader);
-  reader();
-  for (std::thread &t : threads) t.join();
-
+  // In number order, each model is handed to the device, where the first failure ends the load.
   bool ok = true;
   for (int n = 0; n < MESH_COUNT && ok; ++n) {
     if (n >= present) {
@@ -568,7 +693,7 @@ int Mesh::Load(Gpu_Device *device) {
       ok = false;
       break;
     }
-    Entry &e = entries[n];
+    Model_Entry &e = entries[n];
     if (!models[n]) models[n] = new CD3DFile_Mesh("CD3DFile_Mesh");
     if (!e.read) D3DError_Log.Log_Printf("CD3DFile_Mesh::Create - %s", e.error.c_str());
     if (!e.read || Gpu_Failed(models[n]->Create_From_Data(device, std::move(e.mesh)))) {
@@ -599,6 +724,10 @@ int Mesh::Save(bool in_game_folder) {
   std::string folder = in_game_folder ? Game_Folder() : std::string();
   // The pack is built in memory and replaces the old one only when whole.
   std::vector<std::uint8_t> pack;
+  // Sized once: grown entry by entry, tens of megabytes are copied again at every doubling.
+  std::size_t total = 0;
+  for (int n = 0; n < MESH_COUNT; ++n) total += 4 + static_cast<std::size_t>(std::max(0LL, Os_File_Size((folder + MESH_FILE_NAMES[n]).c_str())));
+  pack.reserve(total);
   for (int n = 0; n < MESH_COUNT; ++n) {
     std::string path = folder + MESH_FILE_NAMES[n];
     if (!R3AVuzi.File_Exists(path.c_str())) {

@@ -82,6 +82,10 @@ public:
   std::uint8_t flags[MESH_COUNT] = {};
 
   int One_Time_Init();
+  // Starts reading the models from their text (the pack, or the loose files when there is none) on a
+  // thread of its own, so that the slow part of a start runs while the display driver comes up;
+  // InitDeviceObjects takes what it read. Without it, InitDeviceObjects reads them itself.
+  void Start_Reading();
   int InitDeviceObjects(Gpu_Device *device);
   int RestoreDeviceObjects(Gpu_Device *device);
   int InvalidateDeviceObjects();

@@ -14,6 +14,41 @@
 
 Texture D3DTexture;
 
+namespace {
+
+// One picture while the textures load: its file's bytes (the pack's or a loose file's), then the picture.
+struct Picture_Entry {
+  const std::uint8_t *bytes = nullptr;
+  std::uint32_t length = 0;
+  Img_Picture picture;
+  std::string error;
+  bool decoded = false;
+};
+
+int Decoder_Workers() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) - 1; }
+
+// A few at a time, so that only a handful of decoded pictures wait in memory for the device.
+int Decode_Batch() { return 2 * (Decoder_Workers() + 1); }
+
+// Decodes entries first..end-1 with their mip chains on all cores; entries without bytes are left alone.
+void Decode_Pictures(const Gpu_Caps &caps, std::vector<Picture_Entry> &entries, int first, int end) {
+  std::atomic<int> next{first};
+  auto decoder = [&entries, &next, &caps, end] {
+    for (int n = next++; n < end; n = next++) {
+      Picture_Entry &e = entries[static_cast<std::size_t>(n)];
+      if (e.bytes)
+        e.decoded = Prepare_Texture_Picture(caps, e.bytes, e.length, GPU_FMT_UNKNOWN, TEXTURE_FILE_NAMES[n],
+                                            e.picture, e.error);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < Decoder_Workers() && first + i + 1 < end; ++i) threads.emplace_back(decoder);
+  decoder();
+  for (std::thread &t : threads) t.join();
+}
+
+} // namespace
+
 int Texture::One_Time_Init() {
   TRACE_METHOD("Texture::One_Time_Init");
   for (Gpu_Texture *&t : textures) t = nullptr;
@@ -32,14 +67,44 @@ int Texture::InitDeviceObjects(Gpu_Device *device) {
   D3DError_Log.Log_Printf(
       "Texture::InitDeviceObjects - Load() From .DAT file failed, loading all textures individually");
   Free_All_Textures();
-  for (int n = 0; n < TEXTURE_COUNT; ++n) {
-    GPU_RESULT r = Create_Texture(device, TEXTURE_FILE_NAMES[n], &textures[n]);
-    if (Gpu_Failed(r)) {
-      D3DError_Log.Error_Printf("Texture::InitDeviceObjects - D3DUtil_CreateTexture(%s) FAILED with code %ld",
-                                TEXTURE_FILE_NAMES[n], static_cast<long>(r));
-      return 0;
+  // As from the pack: a few files read and decoded on all cores, then sent to the device in number order,
+  // where the first failure ends the load.
+  const Gpu_Caps caps = device->Get_Caps();
+  std::vector<Picture_Entry> entries(TEXTURE_COUNT);
+  std::vector<std::string> files(TEXTURE_COUNT);
+  std::vector<GPU_RESULT> found(TEXTURE_COUNT, GPU_OK);
+  for (int first = 0; first < TEXTURE_COUNT; first += Decode_Batch()) {
+    const int end = std::min(first + Decode_Batch(), TEXTURE_COUNT);
+    for (int n = first; n < end; ++n) {
+      char path[260];
+      found[n] = Find_Media_File(path, sizeof path, TEXTURE_FILE_NAMES[n]);
+      if (Gpu_Failed(found[n])) continue;
+      if (!Os_Read_File(path, files[n])) {
+        found[n] = GPU_E_FAIL;
+        continue;
+      }
+      entries[n].bytes = reinterpret_cast<const std::uint8_t *>(files[n].data());
+      entries[n].length = static_cast<std::uint32_t>(files[n].size());
+    }
+    Decode_Pictures(caps, entries, first, end);
+    for (int n = first; n < end; ++n) {
+      Picture_Entry &e = entries[n];
+      GPU_RESULT r = found[n];
+      if (!Gpu_Failed(r) && !e.decoded) {
+        D3DError_Log.Log_Printf("%s", e.error.c_str());
+        r = GPU_E_FAIL;
+      }
+      if (!Gpu_Failed(r)) r = Upload_Texture_Picture(device, e.picture, &textures[n]);
+      e.picture = Img_Picture{};
+      std::string().swap(files[n]);
+      if (Gpu_Failed(r)) {
+        D3DError_Log.Error_Printf("Texture::InitDeviceObjects - D3DUtil_CreateTexture(%s) FAILED with code %ld",
+                                  TEXTURE_FILE_NAMES[n], static_cast<long>(r));
+        return 0;
+      }
     }
   }
+  Os_Return_Free_Memory();
   // A pack that cannot be written costs only the time the loose files take to read at every start.
   if (!Save()) D3DError_Log.Log_Printf("Texture::InitDeviceObjects - Save FAILED: the textures were read from their files");
   return 1;
@@ -98,36 +163,15 @@ int Texture::Load(Gpu_Device *device) {
   }
   // Every entry's place first; then the pictures are decoded with their mip chains on all cores; then,
   // in number order, each is sent to the device, where the first failure ends the load.
-  struct Entry {
-    const std::uint8_t *bytes = nullptr;
-    std::uint32_t length = 0;
-    Img_Picture picture;
-    std::string error;
-    bool decoded = false;
-  };
-  std::vector<Entry> entries(TEXTURE_COUNT);
+  std::vector<Picture_Entry> entries(TEXTURE_COUNT);
   std::size_t at = 0;
   int present = 0;
   std::uint64_t needed = 0;
   while (present < TEXTURE_COUNT && pack.Next(at, entries[present].bytes, entries[present].length, needed)) ++present;
   const Gpu_Caps caps = device->Get_Caps();
-  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) - 1;
-  // A few at a time, so that only a handful of decoded pictures wait in memory for the device.
-  const int batch = 2 * (workers + 1);
+  const int batch = Decode_Batch();
   for (int first = 0; first < TEXTURE_COUNT; first += batch) {
-    const int end = std::min({first + batch, present, TEXTURE_COUNT});
-    std::atomic<int> next{first};
-    auto decoder = [&entries, &next, &caps, end] {
-      for (int n = next++; n < end; n = next++) {
-        Entry &e = entries[n];
-        e.decoded = Prepare_Texture_Picture(caps, e.bytes, e.length, GPU_FMT_UNKNOWN, TEXTURE_FILE_NAMES[n],
-                                            e.picture, e.error);
-      }
-    };
-    std::vector<std::thread> threads;
-    for (int i = 0; i < workers && first + i + 1 < end; ++i) threads.emplace_back(decoder);
-    decoder();
-    for (std::thread &t : threads) t.join();
+    Decode_Pictures(caps, entries, first, std::min({first + batch, present, TEXTURE_COUNT}));
 
     for (int n = first; n < std::min(first + batch, TEXTURE_COUNT); ++n) {
       bool ok = n < present;
@@ -135,7 +179,7 @@ int Texture::Load(Gpu_Device *device) {
         D3DError_Log.Error_Printf("Texture::Load byte_counter > file_size %ld > %ld", static_cast<long>(needed),
                                   static_cast<long>(pack.Size()));
       } else {
-        Entry &e = entries[n];
+        Picture_Entry &e = entries[n];
         if (!e.decoded) D3DError_Log.Log_Printf("%s", e.error.c_str());
         if (!e.decoded || Gpu_Failed(Upload_Texture_Picture(device, e.picture, &textures[n]))) {
           D3DError_Log.Error_Printf("Texture::Load Could not load texture_id %d bitmap size %ld", n,
@@ -160,6 +204,10 @@ int Texture::Load(Gpu_Device *device) {
 int Texture::Save() {
   // The pack is built in memory and replaces the old one only when whole.
   std::vector<std::uint8_t> pack;
+  // Sized once: grown entry by entry, tens of megabytes are copied again at every doubling.
+  std::size_t total = 0;
+  for (int n = 0; n < TEXTURE_COUNT; ++n) total += 4 + static_cast<std::size_t>(std::max(0LL, Os_File_Size(TEXTURE_FILE_NAMES[n])));
+  pack.reserve(total);
   for (int n = 0; n < TEXTURE_COUNT; ++n) {
     const char *path = TEXTURE_FILE_NAMES[n];
     if (!R3AVuzi.File_Exists(path)) {

@@ -127,6 +127,9 @@ bool Os_Read_File(const char *game_path, std::string &out) {
   std::FILE *f = Os_Open(game_path, "rb");
   if (!f) return false;
   out.clear();
+  // Sized once: grown 64 KiB at a time, a large file is copied over and over into fresh pages.
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);

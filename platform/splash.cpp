@@ -60,6 +60,25 @@ void Win_Splash_Fill(Win_Splash *splash, int left, int top, int right, int botto
   SDL_FillRect(splash->picture, &r, SDL_MapRGB(splash->picture->format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF));
 }
 
+std::uint32_t Win_Splash_Pixel(Win_Splash *splash, int x, int y) {
+  if (!splash || !splash->picture) return 0;
+  SDL_Surface *p = splash->picture;
+  if (x < 0 || y < 0 || x >= p->w || y >= p->h) return 0;
+  Uint32 value = 0;
+  const Uint8 *at = static_cast<const Uint8 *>(p->pixels) + y * p->pitch + x * p->format->BytesPerPixel;
+  if (SDL_MUSTLOCK(p)) SDL_LockSurface(p);
+  switch (p->format->BytesPerPixel) {
+  case 1: value = *at; break;
+  case 2: value = *reinterpret_cast<const Uint16 *>(at); break;
+  case 3: value = static_cast<Uint32>(at[0]) | static_cast<Uint32>(at[1]) << 8 | static_cast<Uint32>(at[2]) << 16; break;
+  default: value = *reinterpret_cast<const Uint32 *>(at); break;
+  }
+  if (SDL_MUSTLOCK(p)) SDL_UnlockSurface(p);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(value, p->format, &r, &g, &b);
+  return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
+}
+
 bool Win_Splash_Show(Win_Splash *splash) {
   if (!splash) return false;
   Keep_Game_Context keep;

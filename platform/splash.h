@@ -13,6 +13,8 @@ void Win_Splash_Close(Win_Splash *splash);
 bool Win_Splash_Load(Win_Splash *splash, const char *path);
 // Fills a rectangle of the picture, in the picture's own pixels, with 0xRRGGBB.
 void Win_Splash_Fill(Win_Splash *splash, int left, int top, int right, int bottom, std::uint32_t rgb);
+// The loaded picture's colour at x, y as 0xRRGGBB; 0 outside it or without a picture.
+std::uint32_t Win_Splash_Pixel(Win_Splash *splash, int x, int y);
 // Stretches the picture over the whole window; false when the window's surface cannot be had.
 bool Win_Splash_Show(Win_Splash *splash);
 // Where the splash's client area lies and its size; false without a splash.

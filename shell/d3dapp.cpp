@@ -64,6 +64,10 @@ GPU_RESULT D3DApp::Adjust_Window_For_Change() {
 
 GPU_RESULT D3DApp::Create() {
   GPU_RESULT hr;
+  // Bringing up the display driver, the models and the pictures takes seconds: a picture goes up first.
+  // The marker's own splash comes later, at its place in the start.
+  const bool splash_marker = Os_File_Exists(LOADER_MARKER_FILE);
+  if (!splash_marker) D3DLoader.Open_Start_Picture(create_width, create_height);
   system = system_factory ? system_factory() : nullptr;
   if (!system) return Display_Error_Message(D3DAPPERR_NODIRECT3D, MSG_EXITAPP);
 
@@ -94,7 +98,7 @@ GPU_RESULT D3DApp::Create() {
   // without it.
   int window_x = 0, window_y = 0;
   Win_Get_Position(window, window_x, window_y);
-  if (Os_File_Exists(LOADER_MARKER_FILE) && !D3DLoader.Create(window_x, window_y, client_width_, client_height_)) {
+  if (splash_marker && !D3DLoader.Create(window_x, window_y, client_width_, client_height_)) {
     D3DError_Log.Error_Printf("D3DApp.Create - D3DLoader.Create FAILED");
     D3DLoader.Cleanup();
   }
@@ -103,6 +107,7 @@ GPU_RESULT D3DApp::Create() {
   if (!Gpu_Failed(hr)) {
     Frame_Timer(TIMER_START);
     hr = OneTimeSceneInit();
+    D3DLoader.Show_Start_Progress(1);
     if (!Gpu_Failed(hr)) hr = Initialise_Device();
   }
   if (Gpu_Failed(hr)) {
@@ -112,7 +117,8 @@ GPU_RESULT D3DApp::Create() {
     return Display_Error_Message(hr, MSG_EXITAPP);
   }
 
-  D3DLoader.Close();
+  // The splash stays under the game's window until the first frame is presented (Run_Frame): closed
+  // now, the screen would show nothing while that frame is drawn.
   Win_Show(window);
   Pause(false);
   return GPU_OK;
@@ -251,6 +257,7 @@ GPU_RESULT D3DApp::Run_Frame() {
   Render_Overlay();
   Update_Stats();
   if (device->Present() == GPU_E_DEVICELOST) device_lost = true;
+  if (D3DLoader.Is_Open()) D3DLoader.Close();
   return GPU_OK;
 }
 

@@ -14,6 +14,15 @@ public:
   int Create(int x, int y, int width, int height);
   // The same, centred on the screen.
   int Create(int width, int height);
+  // The start-up picture: without the marker, the loader's picture is shown at once where the game's
+  // window will appear (centred, that size), before anything slow loads, so that a player sees the game
+  // start within a moment. Its bars are uncovered a step at a time as the loading goes on
+  // (Show_Start_Progress 1..3); it stays until the game's first frame is on the screen. Without its
+  // picture nothing is shown: never an empty window. 0 when nothing could be shown.
+  int Open_Start_Picture(int width, int height);
+  void Show_Start_Progress(int step);
+  bool Showing_Start_Picture() const { return splash_ != nullptr && start_picture_; }
+
   // Closes the window and frees the picture; harmless when nothing is open.
   int Cleanup();
   void Close() { Cleanup(); }
@@ -29,6 +38,7 @@ public:
 private:
   int Display_Step(const char *step, int cover_top);
   Win_Splash *splash_ = nullptr;
+  bool start_picture_ = false;
 };
 
 extern Loader D3DLoader;

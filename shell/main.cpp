@@ -264,6 +264,8 @@ GPU_RESULT Main::ConfirmDevice(const Gpu_Caps &c, std::uint32_t behaviour, Gpu_F
 GPU_RESULT Main::OneTimeSceneInit() {
   std::srand(fixed_seed ? seed : static_cast<unsigned>(std::time(nullptr)));
   D3DGlobals.main_window = window;
+  // The models are read from their text while the other modules start and the device is made.
+  D3DMesh.Start_Reading();
   for (const Init_Step &step : kInit_Steps) {
     if (!step.call() && step.prefix) {
       D3DError_Log.Error_Printf("%s%s FAILED", step.prefix, step.name);
@@ -298,6 +300,7 @@ GPU_RESULT Main::InitDeviceObjects() {
     D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DMesh.InitDeviceObjects FAILED");
     return GPU_E_FAIL;
   }
+  D3DLoader.Show_Start_Progress(2);
   if (!D3DRender.InitDeviceObjects(device)) {
     D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DRender.InitDeviceObjects FAILED");
     return GPU_E_FAIL;
@@ -306,6 +309,7 @@ GPU_RESULT Main::InitDeviceObjects() {
     D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DTexture.InitDeviceObjects FAILED");
     return GPU_E_FAIL;
   }
+  D3DLoader.Show_Start_Progress(3);
   if (!D3DShadow.InitDeviceObjects(device)) {
     D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DShadow.InitDeviceObjects FAILED");
     return GPU_E_FAIL;

@@ -58,7 +58,6 @@ protected:
 class Chime_Audio final : public Audio_System {
 public:
   std::vector<std::string> calls;
-  int polls_left = 3;
 
   const char *Backend_Name() const override { return "chime"; }
   const char *Last_Error_Text() const override { return ""; }
@@ -97,8 +96,7 @@ public:
   AUDIO_RESULT Channel_Set_Priority(Audio_Channel, int) override { return AUDIO_OK; }
   AUDIO_RESULT Channel_Stop(Audio_Channel) override { return AUDIO_OK; }
   AUDIO_RESULT Channel_Is_Playing(Audio_Channel, bool &playing) override {
-    playing = --polls_left > 0;
-    if (!playing && calls.back() != "ended") calls.push_back("ended");
+    playing = true;
     return AUDIO_OK;
   }
   AUDIO_RESULT Set_Master_Paused(bool) override { return AUDIO_OK; }
@@ -126,8 +124,8 @@ std::vector<Model_Facts> Facts(Mesh &library) {
 
 TEST_F(Generated_Data, EveryModelLoadsFromItsXFileAndFromThePackTheLibraryWrites) {
   ASSERT_FALSE(std::filesystem::exists("Meshes/Mesh.dat")) << "the generator ships no mesh pack: the game builds it";
-  // Building the pack plays the chime through the effects' sound system, to its end; loading from the
-  // pack plays nothing.
+  // Building the pack plays the chime through the effects' sound system, ringing while the loading goes
+  // on, released with the device objects; loading from the pack plays nothing.
   Chime_Audio chime;
   D3DSfx.system = &chime;
   struct Sound_Back {
@@ -138,7 +136,7 @@ TEST_F(Generated_Data, EveryModelLoadsFromItsXFileAndFromThePackTheLibraryWrites
   ASSERT_EQ(loose.InitDeviceObjects(device_.get()), 1) << Log_Text();
   ASSERT_EQ(loose.RestoreDeviceObjects(device_.get()), 1);
   EXPECT_EQ(Count_Logged(".DAT file Load() FAILED, loading all meshes individually"), 1);
-  EXPECT_EQ(chime.calls, (std::vector<std::string>{"create Sfx\\70.wav sample", "play", "ended", "release"}));
+  EXPECT_EQ(chime.calls, (std::vector<std::string>{"create Sfx\\70.wav sample", "play"}));
   chime.calls.clear();
   const std::vector<Model_Facts> facts = Facts(loose);
   for (int n = 0; n < MESH_COUNT; ++n) {
@@ -181,6 +179,8 @@ TEST_F(Generated_Data, EveryModelLoadsFromItsXFileAndFromThePackTheLibraryWrites
     EXPECT_EQ(std::memcmp(&again[n].hi, &facts[n].hi, sizeof(Vec3)), 0) << n;
   }
   EXPECT_TRUE(No_Error_Logged()) << Log_Text();
+  loose.DeleteDeviceObjects();
+  EXPECT_EQ(chime.calls, (std::vector<std::string>{"release"}));
   packed.Cleanup();
   loose.Cleanup();
 }

@@ -86,16 +86,42 @@ TEST_F(Mesh_Library, BadPacksFallBackToTheLooseFilesAndAreRewritten) {
       {fifth_lies, "Mesh::Load byte_counter > file_size"},
       {corrupt, "Mesh::Load Could not load xfile_id 7"},
   };
+  // Read ahead on a thread of its own (as the program starts) or while loading: the same fallback.
+  for (bool ahead : {false, true})
   for (const auto &c : cases) {
     Write_File("Meshes/Mesh.dat", c.pack);
     Mesh m;
     m.One_Time_Init();
+    if (ahead) m.Start_Reading();
     ASSERT_EQ(m.InitDeviceObjects(device_.get()), 1) << c.message;
     EXPECT_TRUE(Logged(c.message)) << c.message;
     EXPECT_FLOAT_EQ(m.box_min[150].x, 150.0f);
     EXPECT_TRUE(Read_File("Meshes/Mesh.dat") == good) << c.message;
     m.Cleanup();
   }
+}
+
+TEST_F(Mesh_Library, ModelsReadAheadAreTheFilesOrThePackAsReadWhileLoading) {
+  Write_Models();
+  for (bool pack_built : {false, true}) {
+    Mesh m;
+    m.One_Time_Init();
+    m.Start_Reading();
+    ASSERT_EQ(m.InitDeviceObjects(device_.get()), 1) << pack_built;
+    EXPECT_TRUE(Read_File("Meshes/Mesh.dat") == Pack_Of_Files()) << pack_built;
+    for (int n : {0, 57, 201}) EXPECT_FLOAT_EQ(m.box_min[n].x, static_cast<float>(n)) << pack_built;
+    m.Cleanup();
+  }
+  // Read ahead and never taken (a start that failed before the models): dropped at the clean-up.
+  library_.Start_Reading();
+  library_.Cleanup();
+  // A model missing among the loose files still fails the load naming it.
+  std::filesystem::remove("Meshes/Mesh.dat");
+  std::filesystem::remove(Path(9));
+  library_.One_Time_Init();
+  library_.Start_Reading();
+  EXPECT_EQ(library_.InitDeviceObjects(device_.get()), 0);
+  EXPECT_TRUE(Logged("Mesh::InitDeviceObjects - Model[9]->Create(Meshes\\POINTS_100_POWERUP.X) FAILED"));
 }
 
 // Packs a player's disk can hold: a folder in the pack's place, a crafted model inside. The loose files

@@ -5,6 +5,8 @@
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 #include <cstdint>
 #include <string>
@@ -36,6 +38,14 @@ std::string Bitmap() {
 
 Gpu_Null_Config g_config;
 Gpu_System *Null_System() { return Gpu_Create_Null_System(&g_config, nullptr); }
+
+// Frames until one is presented (a frame with no time passed draws nothing).
+void Present_First_Frame(D3DApp &app) {
+  for (int i = 0; i < 100 && D3DLoader.Is_Open(); ++i) {
+    ASSERT_EQ(app.Step_Frame(), GPU_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 struct Loader_Test : ::testing::Test {
   void SetUp() override {
@@ -69,7 +79,9 @@ TEST_F(Loader_Test, TheFourStepsRunWithOrWithoutThePictureAndTheSplashClosesWhen
     app.system_factory = Null_System;
     ASSERT_EQ(app.Create(), GPU_OK);
     EXPECT_EQ(D3DLoader.steps_drawn, 4);
-    EXPECT_FALSE(D3DLoader.Is_Open()) << "closed once the game's window is up";
+    EXPECT_TRUE(D3DLoader.Is_Open()) << "kept under the game's window until its first frame is up";
+    Present_First_Frame(app);
+    EXPECT_FALSE(D3DLoader.Is_Open()) << "closed once the game's first frame is up";
     app.Close();
   }
   // Without the picture each step says so, and the start goes on.
@@ -90,6 +102,22 @@ TEST_F(Loader_Test, TheFourStepsRunWithOrWithoutThePictureAndTheSplashClosesWhen
   EXPECT_EQ(D3DLoader.steps_drawn, 4);
   D3DLoader.Cleanup();
   EXPECT_FALSE(D3DLoader.Is_Open());
+}
+
+TEST_F(Loader_Test, WithoutTheMarkerThePictureShowsAtOnceUntilTheFirstFrame) {
+  g_config = Gpu_Null_Config{};
+  Scratch_Folder::Write("Loader.bmp", Bitmap());
+  D3DApp app;
+  app.system_factory = Null_System;
+  ASSERT_EQ(app.Create(), GPU_OK);
+  EXPECT_TRUE(D3DLoader.Showing_Start_Picture()) << "up through the loading";
+  EXPECT_EQ(D3DLoader.steps_drawn, 0) << "none of the marker's timed steps";
+  Present_First_Frame(app);
+  EXPECT_FALSE(D3DLoader.Is_Open());
+  // The marker's splash, when it runs, is not redrawn as the start-up picture's steps.
+  D3DLoader.Show_Start_Progress(2);
+  EXPECT_FALSE(D3DLoader.Is_Open());
+  app.Close();
 }
 
 } // namespace
