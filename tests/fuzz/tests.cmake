@@ -27,7 +27,12 @@ foreach(src IN LISTS ZORUN_FUZZ_SOURCES)
     set_tests_properties(${name} PROPERTIES LABELS fuzz ENVIRONMENT "${ZORUN_TEST_ENV}"
                                             TIMEOUT 7200)
   elseif(EXISTS ${corpus} AND NOT ZORUN_FUZZ)
-    add_executable(replay_${name} ${src} ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)
+    # The replay driver is the same for every target: built once.
+    if(NOT TARGET zorun_fuzz_replay_main)
+      add_library(zorun_fuzz_replay_main OBJECT ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)
+      target_compile_options(zorun_fuzz_replay_main PRIVATE ${ZORUN_WARNINGS})
+    endif()
+    add_executable(replay_${name} ${src} $<TARGET_OBJECTS:zorun_fuzz_replay_main>)
     set_target_properties(replay_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_compile_options(replay_${name} PRIVATE ${ZORUN_WARNINGS})
     target_include_directories(replay_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
