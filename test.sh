@@ -8,18 +8,21 @@ jobs="$(nproc)"
 
 cmake --preset release > /dev/null
 cmake --build --preset release -j "$jobs"
-# The end-to-end runs run beside the unit tests and spend part of their time waiting for frames and
-# keys: one test more than there are cores keeps the cores busy.
-ctest --preset release -j "$((jobs + 1))"
+ctest --preset release -LE e2e -j "$jobs"
+# The end-to-end runs play the real game through its window, two at a time in two lanes of about
+# equal length, on cores the unit tests have left: a game starved of the processor loses keys.
+ctest --preset release -L e2e -j 2
 
 cmake --preset asan > /dev/null
 cmake --build --preset asan -j "$jobs"
 # The long-run tests (tests/soak) play and replay 3,000 frames per scenario under the sanitizers (the
-# release run plays 30,000 and replays the kept 10,000). Beside the unit tests, one game is played
-# through the real window (label "sanitized", e2e_game): the code the unit tests never reach (the
-# OpenGL device, the window and its events) checked for memory faults and leaks too.
+# release run plays 30,000 and replays the kept 10,000).
 ZORUN_SOAK_FRAMES=3000 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --preset asan -L 'unit|sanitized' -j "$jobs"
+  ctest --preset asan -L unit -j "$jobs"
+# One game played through the real window under the sanitizers (label "sanitized", e2e_game): the code
+# the unit tests never reach (the OpenGL device, the window and its events) checked for memory faults
+# and leaks too.
+UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -L sanitized
 
 # The file loaders under libFuzzer, when asked for (ZORUN_FUZZ_SECONDS=N runs each for N seconds):
 # a third full build is too long for every run of the continuous integration.
