@@ -180,8 +180,11 @@ bool Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value) {
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// Room for the longest volume as drawn, so that any one volume fits a batch on its own.
-constexpr std::uint32_t kBatch_Capacity = MAX_SHADOW_VERTICES / 2 * 3;
+// A batch's corners, as many as 16-bit indices reach: room for several of the longest volumes (an outline
+// of MAX_SHADOW_VERTICES / 6 edges, four corners an edge and the end's middle). Its indices: nine an edge.
+constexpr std::uint32_t kBatch_Corners = 65536;
+constexpr std::uint32_t kBatch_Indices = kBatch_Corners / 4 * 9;
+static_assert(MAX_SHADOW_VERTICES / 6 * 4 + 1 <= kBatch_Corners);
 
 std::uint32_t Shadow_Alpha(float intensity) {
   return static_cast<std::uint32_t>(static_cast<int>(intensity * 255.0f)) << 24;
@@ -353,7 +356,8 @@ int ShadowVolume::Set_Edges(Shadow_Edge_Cache *cache) {
 int Shadow::One_Time_Init() {
   TRACE_METHOD("Shadow::One_Time_Init");
   if (!volume) volume = new ShadowVolume;
-  if (!batch) batch = new Vec3[kBatch_Capacity];
+  if (!batch) batch = new Vec3[kBatch_Corners];
+  if (!batch_indices) batch_indices = new std::uint16_t[kBatch_Indices];
   if (!volume || !volume->vertices || !volume->edges) {
     D3DError_Log.Error_Printf("Shadow::OneTimeInit - NULL ShadowVolume");
     return 0;
@@ -367,7 +371,9 @@ int Shadow::Cleanup() {
   volume = nullptr;
   delete[] batch;
   batch = nullptr;
-  batch_count = 0;
+  delete[] batch_indices;
+  batch_indices = nullptr;
+  batch_count = batch_index_count = 0;
   batch_open = 0;
   g_topologies.clear();
   return 1;
@@ -390,7 +396,23 @@ int Shadow::InitDeviceObjects(Gpu_Device *device) {
     quad = nullptr;
     return 0;
   }
+  Release_Batch_Buffers();
+  if (Gpu_Failed(device->Create_Vertex_Buffer(kBatch_Corners * sizeof(Vec3), GPU_USAGE_WRITEONLY | GPU_USAGE_DYNAMIC,
+                                              GPU_FVF_XYZ, &batch_vertex_buffer)) ||
+      Gpu_Failed(device->Create_Index_Buffer(kBatch_Indices * sizeof(std::uint16_t),
+                                             GPU_USAGE_WRITEONLY | GPU_USAGE_DYNAMIC, &batch_index_buffer))) {
+    D3DError_Log.Error_Printf("Shadow::InitDeviceObjects - the volumes' buffers FAILED");
+    Release_Batch_Buffers();
+    return 0;
+  }
   return 1;
+}
+
+void Shadow::Release_Batch_Buffers() {
+  delete batch_vertex_buffer;
+  batch_vertex_buffer = nullptr;
+  delete batch_index_buffer;
+  batch_index_buffer = nullptr;
 }
 
 int Shadow::RestoreDeviceObjects(Gpu_Device *, unsigned width, unsigned height) {
@@ -409,6 +431,7 @@ int Shadow::DeleteDeviceObjects() {
   TRACE_METHOD("Shadow::DeleteDeviceObjects");
   delete quad;
   quad = nullptr;
+  Release_Batch_Buffers();
   return 1;
 }
 
@@ -535,8 +558,9 @@ void Shadow::Find_Reach() {
   reach_known = 1;
 }
 
-std::uint32_t Shadow::Stop_At_Reach(const Gpu_Matrix *world, Vec3 *out) {
+std::uint32_t Shadow::Stop_At_Reach(const Gpu_Matrix *world, std::uint32_t &index_count) {
   drawn_bounded = 0;
+  index_count = 0;
   const Gpu_Matrix m = world ? *world : Mat_Identity();
   // Model space to world space: the rows of an affine matrix, no divide.
   auto place = [&m](const Vec3 &a) {
@@ -545,28 +569,53 @@ std::uint32_t Shadow::Stop_At_Reach(const Gpu_Matrix *world, Vec3 *out) {
                 a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2] + m.m[3][2]};
   };
   const std::uint32_t count = std::min(volume->vertex_count, MAX_SHADOW_VERTICES) / 6 * 6;
-  if (!reach_known) {
-    for (std::uint32_t i = 0; i < count; ++i)
-      out[i] = place(volume->vertices[i]);
-    return count;
-  }
   const std::uint32_t edges = count / 6;
   const Vec3 *v = volume->vertices;
+  Vec3 *out = batch + batch_count;
+  std::uint16_t *index = batch_indices + batch_index_count;
+  // Every outline edge (p, q) was pushed away from the light to (p2, q2): two triangles, (p, q, p2) and
+  // (q, q2, p2), over its four corners.
+  auto sides = [index](std::uint32_t k, std::uint32_t first) {
+    const auto p = static_cast<std::uint16_t>(first), q = static_cast<std::uint16_t>(first + 1),
+               p2 = static_cast<std::uint16_t>(first + 2), q2 = static_cast<std::uint16_t>(first + 3);
+    std::uint16_t *i = &index[6 * k];
+    i[0] = p;
+    i[1] = q;
+    i[2] = p2;
+    i[3] = q;
+    i[4] = q2;
+    i[5] = p2;
+  };
+  if (!reach_known) {
+    for (std::uint32_t k = 0; k < edges; ++k, v += 6) {
+      Vec3 *o = &out[4 * k];
+      o[0] = place(v[0]);
+      o[1] = place(v[1]);
+      o[2] = place(v[2]);
+      o[3] = place(v[4]);
+      sides(k, batch_count + 4 * k);
+    }
+    index_count = 6 * edges;
+    return 4 * edges;
+  }
   Vec3 centre{0, 0, 0};
   Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
   auto widen = [&lo, &hi](const Vec3 &w) {
     lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
     hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
   };
-  // Every outline edge (p, q) was pushed away from the light by the same vector to (p2, q2); in the
-  // world the push is the same for every end, and each end stops where it reaches the depth.
+  // In the world the push is the same for every end, and each end stops where it reaches the depth.
   const Vec3 model_push = edges ? Minus(v[2], v[0]) : Vec3{0, 0, 0};
   const Vec3 push{model_push.x * m.m[0][0] + model_push.y * m.m[1][0] + model_push.z * m.m[2][0],
                   model_push.x * m.m[0][1] + model_push.y * m.m[1][1] + model_push.z * m.m[2][1],
                   model_push.x * m.m[0][2] + model_push.y * m.m[1][2] + model_push.z * m.m[2][2]};
   const bool bounded = push.z > 0.0f;
   const float per_depth = bounded ? 1.0f / push.z : 0.0f;
-  for (std::uint32_t k = 0; k < edges; ++k, v += 6) {
+  // The volume's first corner is its end's middle, filled in once the outline is placed; the sides'
+  // triangles come first and the end's after them, in edge order.
+  const std::uint32_t middle = batch_count;
+  std::uint16_t *cap = index + 6 * edges;
+  for (std::uint32_t k = 0; k < edges; ++k, v += 6, cap += 3) {
     const Vec3 P = place(v[0]), Q = place(v[1]);
     float tp = 1.0f, tq = 1.0f;
     if (bounded) {
@@ -574,48 +623,50 @@ std::uint32_t Shadow::Stop_At_Reach(const Gpu_Matrix *world, Vec3 *out) {
       tq = std::clamp((reach_z - Q.z) * per_depth, 0.0f, 1.0f);
     }
     const Vec3 P2 = Plus(P, Times(push, tp)), Q2 = Plus(Q, Times(push, tq));
-    Vec3 *o = &out[6 * k];
+    Vec3 *o = &out[1 + 4 * k];
     o[0] = P;
     o[1] = Q;
     o[2] = P2;
-    o[3] = Q;
-    o[4] = Q2;
-    o[5] = P2;
+    o[3] = Q2;
+    const std::uint32_t first = middle + 1 + 4 * k;
+    sides(k, first);
+    // The open end closed by a fan from its middle: over a closed outline the fan's triangles add up to
+    // exactly the outline's inside, whatever its shape, so a ray that leaves through the end counts out.
+    cap[0] = static_cast<std::uint16_t>(middle);
+    cap[1] = static_cast<std::uint16_t>(first + 2);
+    cap[2] = static_cast<std::uint16_t>(first + 3);
     centre = Plus(centre, Plus(P2, Q2));
     widen(P);
     widen(Q);
     widen(P2);
     widen(Q2);
   }
-  // The open end closed by a fan from its middle: over a closed outline the fan's triangles add up to
-  // exactly the outline's inside, whatever its shape, so a ray that leaves through the end counts out.
   if (edges) centre = Times(centre, 0.5f / static_cast<float>(edges));
-  Vec3 *cap = &out[6 * edges];
-  for (std::uint32_t k = 0; k < edges; ++k, cap += 3) {
-    cap[0] = centre;
-    cap[1] = out[6 * k + 2];
-    cap[2] = out[6 * k + 4];
-  }
+  out[0] = centre;
   if (bounded && edges) {
     drawn_lo = lo;
     drawn_hi = hi;
     drawn_bounded = 1;
   }
-  return 9 * edges;
+  index_count = 9 * edges;
+  return edges ? 4 * edges + 1 : 0;
 }
 
 int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world) {
-  if (!volume || volume->vertex_count < 3 || !batch) return 1;
-  // The longest volume as drawn just fits an empty batch.
-  const std::uint32_t most = reach_known ? volume->vertex_count / 6 * 9 : volume->vertex_count;
-  if (batch_count + most > kBatch_Capacity && !Draw_Batch(device)) return 0;
-  const std::uint32_t n = Stop_At_Reach(world, batch + batch_count);
+  if (!volume || volume->vertex_count < 3 || !batch || !batch_indices) return 1;
+  // The longest volume as drawn fits an empty batch.
+  const std::uint32_t edges = std::min(volume->vertex_count, MAX_SHADOW_VERTICES) / 6;
+  if ((batch_count + 4 * edges + 1 > kBatch_Corners || batch_index_count + 9 * edges > kBatch_Indices) &&
+      !Draw_Batch(device))
+    return 0;
+  std::uint32_t indices = 0;
+  const std::uint32_t n = Stop_At_Reach(world, indices);
   // A volume that ends within the view's depth is left out when none of it is on screen.
   if (drawn_bounded && !D3DCamera.Box_Visible(drawn_lo, drawn_hi)) {
     ++volumes_skipped;
     return 1;
   }
-  if (n < 3) return 1;
+  if (n < 3 || indices < 3) return 1;
   if (!batch_open) {
     // The batch's room past batch_count holds the volume already: opening sets states only.
     bool ok = Set(device, GPU_RS_ZWRITEENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
@@ -646,6 +697,7 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
     batch_drawn = 0;
   }
   batch_count += n;
+  batch_index_count += indices;
   corners_drawn += n;
   ++volumes_drawn;
   Add_Dark_Area(device);
@@ -653,22 +705,38 @@ int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Mat
 }
 
 int Shadow::Draw_Batch(Gpu_Device *device) {
-  if (!batch_open || batch_count < 3) return 1;
+  if (!batch_open || batch_index_count < 3) return 1;
+  bool ok = batch_vertex_buffer && batch_index_buffer;
+  void *p = nullptr;
+  if (ok && !Gpu_Failed(batch_vertex_buffer->Lock(0, batch_count * sizeof(Vec3), &p, GPU_LOCK_DISCARD))) {
+    std::memcpy(p, batch, batch_count * sizeof(Vec3));
+    ok = !Gpu_Failed(batch_vertex_buffer->Unlock());
+  } else {
+    ok = false;
+  }
+  if (ok && !Gpu_Failed(batch_index_buffer->Lock(0, batch_index_count * sizeof(std::uint16_t), &p, GPU_LOCK_DISCARD))) {
+    std::memcpy(p, batch_indices, batch_index_count * sizeof(std::uint16_t));
+    ok = !Gpu_Failed(batch_index_buffer->Unlock());
+  } else {
+    ok = false;
+  }
+  ok = ok && !Gpu_Failed(device->Set_FVF(GPU_FVF_XYZ)) &&
+       !Gpu_Failed(device->Set_Stream_Source(0, batch_vertex_buffer, 0, sizeof(Vec3))) &&
+       !Gpu_Failed(device->Set_Indices(batch_index_buffer));
   auto draw = [this, device] {
-    if (Gpu_Failed(device->Set_FVF(GPU_FVF_XYZ))) return false;
-    return !Gpu_Failed(device->Draw_Primitive_UP(GPU_PT_TRIANGLELIST, batch_count / 3, batch, sizeof(Vec3)));
+    return !Gpu_Failed(
+        device->Draw_Indexed_Primitive(GPU_PT_TRIANGLELIST, 0, 0, batch_count, 0, batch_index_count / 3));
   };
-  bool ok = true;
   if (batch_two_sided) {
-    ok = draw();
+    ok = ok && draw();
   } else {
     // Front faces counting up with the usual culling, then the back faces counting down.
     if (batch_drawn)
-      ok = Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) && Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR);
+      ok = ok && Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) && Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR);
     ok = ok && draw() && Set(device, GPU_RS_CULLMODE, GPU_CULL_CW) &&
          Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_DECR) && draw();
   }
-  batch_count = 0;
+  batch_count = batch_index_count = 0;
   batch_drawn = 1;
   if (!ok) D3DError_Log.Error_Printf("Shadow::RenderShadow - Render FAILED");
   return ok ? 1 : 0;
@@ -678,7 +746,7 @@ int Shadow::Close_Batch(Gpu_Device *device) {
   if (!batch_open) return 1;
   const bool drawn_ok = Draw_Batch(device);
   batch_open = 0;
-  batch_count = 0;
+  batch_count = batch_index_count = 0;
   const bool ok = (!batch_two_sided || Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 0)) &&
                   Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) && Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
                   Set(device, GPU_RS_ZWRITEENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
@@ -812,14 +880,16 @@ void Drop(const Render_Record &r, const char *text) {
 int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, const Render_Record *records, int count,
                   bool transparent) {
   // Shadows off cost nothing; a device without stencil never draws them.
-  if (!D3DGlobals.shadows || !shadow.stencil_ok || !records || count <= 0 || !shadow.quad) return 1;
+  if (!D3DGlobals.shadows || !shadow.stencil_ok || !records || count <= 0 || !shadow.quad ||
+      !shadow.batch_vertex_buffer || !shadow.batch_index_buffer)
+    return 1;
   // Shadows fall on the play-field's structures: over open space there is nothing for them to darken.
   if (D3DBricks.shadow_receivers <= 0) return 1;
   const Pass_Texts &t = transparent ? kTransparent_Texts : kOpaque_Texts;
   shadow.Find_Reach();
   shadow.dark_any = shadow.dark_whole = 0;
   // A pass that stopped on a failure may have left its volumes uncounted and the stencil states set.
-  shadow.batch_count = 0;
+  shadow.batch_count = shadow.batch_index_count = 0;
   if (!shadow.Close_Batch(device)) return 0;
   int any = 0;
   for (int i = 0; i < count && !any; ++i)

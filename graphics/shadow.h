@@ -71,7 +71,7 @@ public:
   std::uint8_t stencil_ok = 1;
   // Volumes drawn into the stencil since start-up, for tests and the benchmark.
   std::uint64_t volumes_drawn = 0;
-  // Their corners sent to the device, for the benchmark.
+  // Their corners sent to the device (each shared by the triangles that meet there), for the benchmark.
   std::uint64_t corners_drawn = 0;
   // Volumes left out because nothing of them could reach the view.
   std::uint64_t volumes_skipped = 0;
@@ -96,8 +96,16 @@ public:
   // The volumes of one light, in world space, drawn into the stencil together just before its
   // darkening: the counts add up the same in any order, and one draw a light instead of one a model
   // spares the device its per-draw work (state checks, a fresh vertex store, the set-up of a draw).
+  // The volumes are indexed: an outline edge is four corners (its ends and where they are pushed to) and
+  // a closed volume adds its end's middle, instead of nine corners written out per edge, so less is
+  // written here and the device transforms fewer corners.
   Vec3 *batch = nullptr;
-  std::uint32_t batch_count = 0;
+  std::uint16_t *batch_indices = nullptr;
+  std::uint32_t batch_count = 0;       // corners
+  std::uint32_t batch_index_count = 0; // three a triangle
+  // Where the batch goes on the device: made with the device's other objects.
+  Gpu_Vertex_Buffer *batch_vertex_buffer = nullptr;
+  Gpu_Index_Buffer *batch_index_buffer = nullptr;
   std::uint8_t batch_open = 0;       // the stencil states are set for the batch
   std::uint8_t batch_two_sided = 0;  // the device counts both faces in one draw
   std::uint8_t batch_drawn = 0;      // part of the batch was drawn to make room
@@ -133,9 +141,11 @@ private:
   // Widens the darkened rectangle by the screen area of the volume just drawn.
   void Add_Dark_Area(Gpu_Device *device);
   int Draw_Batch(Gpu_Device *device);
-  // Writes the current volume in world space to `out`, its sides stopped at the reach and the end closed
-  // (three more corners an edge), or as built when the reach is unknown; returns the corners written.
-  std::uint32_t Stop_At_Reach(const Gpu_Matrix *world, Vec3 *out);
+  void Release_Batch_Buffers();
+  // Writes the current volume in world space to the batch's free room, its sides stopped at the reach
+  // and the end closed (a fan from its middle), or as built when the reach is unknown; returns the
+  // corners written and sets `index_count` to the indices written.
+  std::uint32_t Stop_At_Reach(const Gpu_Matrix *world, std::uint32_t &index_count);
 };
 
 extern Shadow D3DShadow;

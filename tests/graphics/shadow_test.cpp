@@ -164,12 +164,12 @@ TEST_F(Shadow_Test, OneVolumeCountsBothFacesInOneDrawWhereTheDeviceAllowsElseInT
     EXPECT_LT(Index("Set_Render_State 20 2", stencil_on), calls_.size()); // destination ONE
     std::size_t draws = 0;
     for (const std::string &c : calls_)
-      draws += c.rfind("Draw_Primitive_UP 4 ", 0) == 0;
+      draws += c.rfind("Draw_Indexed_Primitive 4 ", 0) == 0;
     if (two_sided) {
       EXPECT_EQ(draws, 1u);
       EXPECT_EQ(Count("Set_Render_State 185 1"), 1u); // both faces at once
       EXPECT_EQ(Count("Set_Render_State 188 8"), 1u); // back faces DECR
-      EXPECT_LT(Index("Set_Render_State 22 1"), Index("Draw_Primitive_UP", 0) + 1);
+      EXPECT_LT(Index("Set_Render_State 22 1"), Index("Draw_Indexed_Primitive", 0) + 1);
     } else {
       EXPECT_EQ(draws, 2u);
       EXPECT_EQ(Count("Set_Render_State 185 1"), 0u);
@@ -258,7 +258,7 @@ TEST_F(Shadow_Test, EachLightsVolumesAreCountedInOneDrawBeforeItsDarkening) {
     EXPECT_EQ(D3DShadow.volumes_drawn - before, 6u);
     std::vector<std::size_t> volumes, quads;
     for (std::size_t i = 0; i < calls_.size(); ++i) {
-      if (calls_[i].rfind("Draw_Primitive_UP 4 ", 0) == 0) volumes.push_back(i);
+      if (calls_[i].rfind("Draw_Indexed_Primitive 4 ", 0) == 0) volumes.push_back(i);
       if (calls_[i] == "Draw_Primitive 5 0 2") quads.push_back(i);
     }
     ASSERT_EQ(quads.size(), 2u);
@@ -269,7 +269,7 @@ TEST_F(Shadow_Test, EachLightsVolumesAreCountedInOneDrawBeforeItsDarkening) {
     EXPECT_LT(volumes.back(), quads[1]);
     // Three boxes each show the sun an outline of six edges, six walls of two triangles: all in one draw
     // (no model here says how deep the scene goes, so the walls run their full length, unclosed).
-    EXPECT_EQ(calls_[volumes[0]].rfind("Draw_Primitive_UP 4 36 ", 0), 0u) << calls_[volumes[0]];
+    EXPECT_EQ(calls_[volumes[0]], "Draw_Indexed_Primitive 4 0 0 72 0 36");
     EXPECT_EQ(device_->Get_Render_State(GPU_RS_STENCILENABLE), 0u);
     D3DLights.Free_All(nullptr, true);
     box_.Destroy();
