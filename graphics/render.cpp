@@ -372,13 +372,13 @@ void Render::Enqueue_Sprite(int pass, float x, float y, float z, float scale_x, 
   r->world = nullptr;
 }
 
-void Render::Enqueue_Mesh(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
-                          const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent, float specular_power,
-                          std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible,
-                          Shadow_Edge_Cache *edge_list_slot, float fog_start, float fog_end) {
-  if (!mesh) return;
-  Render_Record *r = Slot(transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
-  if (!r) return;
+namespace {
+
+// What every mesh record holds, whichever way it is coloured.
+void Fill_Mesh_Record(Render_Record *r, int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x,
+                      float y, float z, const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent,
+                      std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot,
+                      float fog_start, float fog_end) {
   r->texture_number = mesh_number;
   r->mesh = mesh;
   r->world = world;
@@ -388,13 +388,26 @@ void Render::Enqueue_Mesh(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix
   r->box_min = box_min;
   r->box_max = box_max;
   r->blend_variant = transparent;
-  r->specular_power = specular_power;
   r->shadow = shadow;
   r->fog = fog;
   r->visible = visible;
   r->edge_list_slot = edge_list_slot;
   r->fog_start = fog_start;
   r->fog_end = fog_end;
+}
+
+} // namespace
+
+void Render::Enqueue_Mesh(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
+                          const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent, float specular_power,
+                          std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible,
+                          Shadow_Edge_Cache *edge_list_slot, float fog_start, float fog_end) {
+  if (!mesh) return;
+  Render_Record *r = Slot(transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
+  if (!r) return;
+  Fill_Mesh_Record(r, mesh_number, mesh, world, x, y, z, box_min, box_max, transparent, shadow, fog, visible,
+                   edge_list_slot, fog_start, fog_end);
+  r->specular_power = specular_power;
   r->extended = 0;
   r->material = nullptr;
 }
@@ -407,22 +420,9 @@ void Render::Enqueue_Mesh_Material(int mesh_number, CD3DFile_Mesh *mesh, const G
   if (!mesh) return;
   Render_Record *r = Slot(transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
   if (!r) return;
-  r->texture_number = mesh_number;
-  r->mesh = mesh;
-  r->world = world;
-  r->x = x;
-  r->y = y;
-  r->z = z;
-  r->box_min = box_min;
-  r->box_max = box_max;
-  r->blend_variant = transparent;
+  Fill_Mesh_Record(r, mesh_number, mesh, world, x, y, z, box_min, box_max, transparent, shadow, fog, visible,
+                   edge_list_slot, fog_start, fog_end);
   r->material = material;
-  r->shadow = shadow;
-  r->fog = fog;
-  r->visible = visible;
-  r->edge_list_slot = edge_list_slot;
-  r->fog_start = fog_start;
-  r->fog_end = fog_end;
   r->extended = 1;
 }
 
@@ -434,15 +434,8 @@ void Render::Enqueue_Mesh_Ex(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Mat
   if (!mesh) return;
   Render_Record *r = Slot(transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
   if (!r) return;
-  r->texture_number = mesh_number;
-  r->mesh = mesh;
-  r->world = world;
-  r->x = x;
-  r->y = y;
-  r->z = z;
-  r->box_min = box_min;
-  r->box_max = box_max;
-  r->blend_variant = transparent;
+  Fill_Mesh_Record(r, mesh_number, mesh, world, x, y, z, box_min, box_max, transparent, shadow, fog, visible,
+                   edge_list_slot, fog_start, fog_end);
   r->specular_power = specular_power;
   r->red = diffuse_red;
   r->green = diffuse_green;
@@ -450,12 +443,6 @@ void Render::Enqueue_Mesh_Ex(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Mat
   r->specular_red = specular_red;
   r->specular_green = specular_green;
   r->specular_blue = specular_blue;
-  r->shadow = shadow;
-  r->fog = fog;
-  r->visible = visible;
-  r->edge_list_slot = edge_list_slot;
-  r->fog_start = fog_start;
-  r->fog_end = fog_end;
   r->extended = 1;
   r->material = nullptr;
 }
