@@ -474,6 +474,16 @@ int Render::Frame_Move(Gpu_Device *, float) {
 
 // ------------------------------------------------------------------------------------------- the frame
 
+namespace {
+
+// A pass's drawing step, its failure logged under the pass's own words.
+bool Drawn(int ok, const char *failure) {
+  if (!ok) D3DError_Log.Error_Printf("%s", failure);
+  return ok != 0;
+}
+
+} // namespace
+
 int Render::Render_Passes(Gpu_Device *device, const Gpu_Caps &caps) {
   if (!device) {
     D3DError_Log.Error_Printf("Render::Render_All NULL d3d_device");
@@ -481,41 +491,20 @@ int Render::Render_Passes(Gpu_Device *device, const Gpu_Caps &caps) {
   }
   reflecting = 0;
   if (!Set_States(device, kOpaque_Mesh_States)) return 0;
-  if (!Render_Mesh(device)) {
-    D3DError_Log.Error_Printf("Render::Render_All - Render_Meshes FAILED");
-    return 0;
-  }
+  if (!Drawn(Render_Mesh(device), "Render::Render_All - Render_Meshes FAILED")) return 0;
   // 2. Their shadows, fogged in the overhead view.
   if (!Set(device, GPU_RS_FOGENABLE, D3DCamera.overhead ? 1u : 0u, "Render::Render_All - D3DRS_FOGENABLE FALSE FAILED"))
     return 0;
-  if (!Render_Shadows(device, caps)) {
-    D3DError_Log.Error_Printf("Render::Render_All - Render_Shadows FAILED");
-    return 0;
-  }
+  if (!Drawn(Render_Shadows(device, caps), "Render::Render_All - Render_Shadows FAILED")) return 0;
   if (!Set_States(device, kAll_Antialias_Off) || !Set_States(device, kBlend_One_States)) return 0;
-  if (!Render_Blend_One(device)) {
-    D3DError_Log.Error_Printf("Render::Render_All - Render_Blend_One FAILED");
-    return 0;
-  }
+  if (!Drawn(Render_Blend_One(device), "Render::Render_All - Render_Blend_One FAILED")) return 0;
   if (!Set_States(device, kAlpha_States)) return 0;
-  if (!Render_Alpha(device)) {
-    D3DError_Log.Error_Printf("Render::Render_All - Render_Alpha FAILED");
-    return 0;
-  }
+  if (!Drawn(Render_Alpha(device), "Render::Render_All - Render_Alpha FAILED")) return 0;
   if (!Set_States(device, kAlpha_Done_States) || !Set_States(device, kTransparent_Mesh_States)) return 0;
-  if (!Render_Transparent_Mesh(device)) {
-    D3DError_Log.Error_Printf("Render::Render_All - Render_Meshes FAILED");
-    return 0;
-  }
-  if (!Render_Trans_Shadows(device, caps)) {
-    D3DError_Log.Error_Printf("Render::Render_All - Render_Shadows FAILED");
-    return 0;
-  }
+  if (!Drawn(Render_Transparent_Mesh(device), "Render::Render_All - Render_Meshes FAILED")) return 0;
+  if (!Drawn(Render_Trans_Shadows(device, caps), "Render::Render_All - Render_Shadows FAILED")) return 0;
   if (!Set_States(device, kAll_Antialias_Off) || !Set_States(device, kTransformed_States)) return 0;
-  if (!Render_Transformed(device)) {
-    D3DError_Log.Error_Printf("Render::Render_All - Render_Transformed FAILED");
-    return 0;
-  }
+  if (!Drawn(Render_Transformed(device), "Render::Render_All - Render_Transformed FAILED")) return 0;
   return Set(device, GPU_RS_ZENABLE, 1, "Main-RestoreDeviceObjects() - D3DRS_ZENABLE,\tTRUE FAILED") ? 1 : 0;
 }
 
@@ -526,20 +515,11 @@ int Render::Render_Reflected(Gpu_Device *device) {
   }
   reflecting = 1;
   if (!Set_States(device, kReflected_Mesh_States)) return 0;
-  if (!Render_Mesh(device)) {
-    D3DError_Log.Error_Printf("Render::Render_Reflected - Render_Meshes FAILED");
-    return 0;
-  }
+  if (!Drawn(Render_Mesh(device), "Render::Render_Reflected - Render_Meshes FAILED")) return 0;
   if (!Set_States(device, kReflected_Blend_One_States)) return 0;
-  if (!Render_Blend_One(device)) {
-    D3DError_Log.Error_Printf("Render::Render_Reflected - Render_Blend_One FAILED");
-    return 0;
-  }
+  if (!Drawn(Render_Blend_One(device), "Render::Render_Reflected - Render_Blend_One FAILED")) return 0;
   if (!Set_States(device, kReflected_Alpha_States)) return 0;
-  if (!Render_Alpha(device)) {
-    D3DError_Log.Error_Printf("Render::Render_Reflected - Render_Alpha FAILED");
-    return 0;
-  }
+  if (!Drawn(Render_Alpha(device), "Render::Render_Reflected - Render_Alpha FAILED")) return 0;
   return Set_States(device, kReflected_Alpha_Done_States) ? 1 : 0;
 }
 
