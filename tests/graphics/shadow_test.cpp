@@ -547,17 +547,22 @@ TEST_F(Shadow_Image, TheDarkeningOverTheVolumesAloneDarkensWhatTheWholeScreenQua
     lo[i] = Vec3_Transform_Coord({-3, -3, -3}, worlds[i]);
     hi[i] = Vec3_Transform_Coord({3, 3, 3}, worlds[i]);
   }
-  std::vector<std::uint8_t> pictures[3];
+  std::vector<std::uint8_t> pictures[5];
   float widest = 0;
-  // Shadows off, on with the full quad, on with the bounded one.
-  for (int way = 0; way < 3; ++way) {
+  Shadow_Edge_Cache caches[2]{};
+  caches[0].wanted = caches[1].wanted = 1;
+  const std::uint64_t reused = D3DShadow.light_outlines_reused;
+  // Shadows off, on with the full quad, on with the bounded one; then twice more with cubes that keep
+  // their volumes (built, then drawn as kept).
+  for (int way = 0; way < 5; ++way) {
     D3DGlobals.shadows = way > 0 ? 1 : 0;
-    D3DShadow.bound_darkening = way == 2 ? 1 : 0;
+    D3DShadow.bound_darkening = way != 1 ? 1 : 0;
+    Shadow_Edge_Cache *slots[2] = {way >= 3 ? &caches[0] : nullptr, way >= 3 ? &caches[1] : nullptr};
     D3DRender.Clear_Queues();
     D3DRender.Enqueue_Mesh(0, &floor_, &floor_world, 0, 0, 10, &floor_lo, &floor_hi, 0, 0.0f, 0, 0, 1, nullptr, 1, 2);
     for (int i = 0; i < 2; ++i)
       D3DRender.Enqueue_Mesh(1, &cube_, &worlds[i], worlds[i].m[3][0], worlds[i].m[3][1], worlds[i].m[3][2], &lo[i],
-                             &hi[i], 0, 0.0f, 1, 0, 1, nullptr, 1, 2);
+                             &hi[i], 0, 0.0f, 1, 0, 1, slots[i], 1, 2);
     ASSERT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
     ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF000000u, 1.0f, 0), GPU_OK);
     ASSERT_EQ(d->Begin_Scene(), GPU_OK);
@@ -574,6 +579,11 @@ TEST_F(Shadow_Image, TheDarkeningOverTheVolumesAloneDarkensWhatTheWholeScreenQua
   EXPECT_GT(shaded, 100u) << "the scene must have shadows to compare";
   EXPECT_LT(widest, static_cast<float>(kSize)) << "the darkening was not bounded";
   EXPECT_TRUE(pictures[1] == pictures[2]);
+  EXPECT_TRUE(pictures[3] == pictures[2]);
+  EXPECT_TRUE(pictures[4] == pictures[2]) << "the kept volumes darken what built ones do";
+  EXPECT_EQ(D3DShadow.light_outlines_reused - reused, 2u) << "the lamp's outlines were drawn as kept";
+  for (Shadow_Edge_Cache &c : caches)
+    D3DShadow.Cleanup_Edge_List(&c);
 }
 
 } // namespace
