@@ -1033,3 +1033,11 @@ int Shadow::Render_Transparent_Shadows(Gpu_Device *device, const Gpu_Caps &caps,
 }
 
 std::size_t Shadow::Owners_With_Light_Outlines() { return g_light_outlines.size(); }
+
+std::size_t Shadow::Light_Outline_Bytes() {
+  std::size_t bytes = 0;
+  for (const auto &owner : g_light_outlines)
+    for (const Light_Outline &o : owner.second)
+      bytes += sizeof o + o.vertices.capacity() * sizeof(Vec3);
+  return bytes;
+}

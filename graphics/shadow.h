@@ -83,6 +83,8 @@ public:
   std::uint64_t light_outlines_reused = 0;
   // The owners whose other-light outlines are kept (they go with Cleanup_Edge_List).
   static std::size_t Owners_With_Light_Outlines();
+  // The memory those outlines hold, for the benchmark.
+  static std::size_t Light_Outline_Bytes();
   // How deep the frame's models reach (world z): a volume needs to go no further, so it is stopped and
   // closed just past it instead of running out toward the horizon across the screen. Unknown (a model
   // without a box in the queues) leaves the volumes as built.
