@@ -383,7 +383,8 @@ TEST_F(Shadow_Test, ALampsOutlineIsKeptPerOwnerRebuiltWhenTheLampOrTheOwnerMoves
                  D3DShadow.light_outlines_built - built, D3DShadow.light_outlines_reused - reused};
   };
   auto same = [](const Frame &a, const Frame &b) {
-    return a.corners.size() == b.corners.size() && std::equal(a.corners.begin(), a.corners.end(), b.corners.begin(), Same);
+    return a.corners.size() == b.corners.size() &&
+           std::equal(a.corners.begin(), a.corners.end(), b.corners.begin(), Same);
   };
   const Frame unkept = frame(nullptr);
   const Frame first = frame(&cache), second = frame(&cache);
