@@ -232,6 +232,7 @@ void Shadow_Frame(benchmark::State &state) {
       static_cast<double>(D3DShadow.volumes_drawn - before) / static_cast<double>(state.iterations());
   state.counters["corners_per_frame"] =
       static_cast<double>(D3DShadow.corners_drawn - corners_before) / static_cast<double>(state.iterations());
+  state.counters["kept_outline_kb"] = static_cast<double>(Shadow::Light_Outline_Bytes()) / 1024.0;
   state.counters["structure_faces"] = static_cast<double>(frame.structure_faces);
   state.counters["alien_faces"] = static_cast<double>(frame.alien_faces);
   state.SetLabel(std::string(state.range(2) ? "game models, " : "balls, ") +

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 Shadow D3DShadow;
@@ -64,6 +65,19 @@ struct Topology {
   std::vector<std::uint32_t> others; // edges of another number of faces
 };
 std::map<const Mesh_Data *, Topology> g_topologies;
+
+// The outline another light gives an owner that keeps its volume. Structures and the lamps among them
+// stay put, so the outline comes out the same frame after frame; it is kept per owner and light slot
+// with what it was built from (the model and the light as the model sees it) and built again as soon as
+// either differs, so a moving light or owner simply misses. The owner's Cleanup_Edge_List drops its
+// outlines with its sun volume.
+struct Light_Outline {
+  const CD3DFile_Mesh *mesh = nullptr;
+  Vec3 light{0, 0, 0};
+  std::uint8_t valid = 0;
+  std::vector<Vec3> vertices;
+};
+std::unordered_map<const Shadow_Edge_Cache *, std::vector<Light_Outline>> g_light_outlines;
 std::vector<std::uint8_t> g_lit; // reused from frame to frame
 
 Vec3 Position_Of(const Mesh_Data &m, std::uint32_t i) {
@@ -376,6 +390,7 @@ int Shadow::Cleanup() {
   batch_count = batch_index_count = 0;
   batch_open = 0;
   g_topologies.clear();
+  g_light_outlines.clear();
   return 1;
 }
 
@@ -453,6 +468,7 @@ int Shadow::Set_Colour(std::uint32_t argb) {
 
 int Shadow::Cleanup_Edge_List(Shadow_Edge_Cache *cache) {
   if (!cache) return 1;
+  g_light_outlines.erase(cache);
   if (cache->vertices)
     R3AVuzi.Free(cache->vertices,
                  static_cast<std::uint32_t>(sizeof(Vec3) * (cache->vertex_count ? cache->vertex_count : 1)));
@@ -469,7 +485,7 @@ int Shadow::Cleanup_Edge_List(Shadow_Edge_Cache *cache) {
 // --------------------------------------------------------------------------------------------- drawing
 
 int Shadow::Render_Mesh(Gpu_Device *device, const Gpu_Caps &caps, CD3DFile_Mesh *mesh, const Gpu_Matrix *world,
-                        const Vec3 &light_vector, bool draw_now, Shadow_Edge_Cache *cache) {
+                        const Vec3 &light_vector, bool draw_now, Shadow_Edge_Cache *cache, int light_slot) {
   if (!volume) {
     D3DError_Log.Error_Printf("Render::Render_Mesh - NULL ShadowVolume");
     return 0;
@@ -478,7 +494,28 @@ int Shadow::Render_Mesh(Gpu_Device *device, const Gpu_Caps &caps, CD3DFile_Mesh 
   if (world && !Mat_Inverse(*world, inverse)) return 1; // a flattened owner casts nothing
   const Vec3 light = Vec3_Transform_Coord(light_vector, inverse);
   volume->vertex_count = 0;
-  if (cache && cache->populated) {
+  // Another light's outline of an owner that keeps its volumes.
+  Light_Outline *kept = nullptr;
+  if (light_slot > 0 && cache && cache->wanted) {
+    std::vector<Light_Outline> &slots = g_light_outlines[cache];
+    if (slots.size() <= static_cast<std::size_t>(light_slot)) slots.resize(static_cast<std::size_t>(light_slot) + 1);
+    kept = &slots[static_cast<std::size_t>(light_slot)];
+    if (kept->valid && kept->mesh == mesh && Same(kept->light, light)) {
+      ++light_outlines_reused;
+      if (!Render_Outline(device, caps, world, kept->vertices.data(),
+                          static_cast<std::uint32_t>(kept->vertices.size()))) {
+        D3DError_Log.Error_Printf("Shadow::Render_Mesh - RenderShadow FAILED");
+        return 0;
+      }
+      if (draw_now && !DrawShadow(device)) {
+        D3DError_Log.Error_Printf("Shadow::Render_Mesh - DrawShadow FAILED");
+        return 0;
+      }
+      return 1;
+    }
+    kept->valid = 0;
+  }
+  if (!kept && cache && cache->populated) {
     if (!volume->Set_Edges(cache)) {
       D3DError_Log.Error_Printf("Shadow::Render_Mesh -m_pShadowVolume->Set_Edges FAILED");
       return 0;
@@ -503,7 +540,13 @@ int Shadow::Render_Mesh(Gpu_Device *device, const Gpu_Caps &caps, CD3DFile_Mesh 
       Refuse(mesh);
       return 1;
     }
-    if (cache && cache->wanted && !volume->Get_Edges(cache)) {
+    if (kept && built) {
+      kept->vertices.assign(volume->vertices, volume->vertices + volume->vertex_count);
+      kept->mesh = mesh;
+      kept->light = light;
+      kept->valid = 1;
+      ++light_outlines_built;
+    } else if (!kept && cache && cache->wanted && !volume->Get_Edges(cache)) {
       D3DError_Log.Error_Printf("Shadow::Render_Mesh -m_pShadowVolume->Get_Edges FAILED");
       return 0;
     }
@@ -558,7 +601,8 @@ void Shadow::Find_Reach() {
   reach_known = 1;
 }
 
-std::uint32_t Shadow::Stop_At_Reach(const Gpu_Matrix *world, std::uint32_t &index_count) {
+std::uint32_t Shadow::Stop_At_Reach(const Gpu_Matrix *world, const Vec3 *outline, std::uint32_t outline_count,
+                                    std::uint32_t &index_count) {
   drawn_bounded = 0;
   index_count = 0;
   const Gpu_Matrix m = world ? *world : Mat_Identity();
@@ -568,9 +612,9 @@ std::uint32_t Shadow::Stop_At_Reach(const Gpu_Matrix *world, std::uint32_t &inde
                 a.x * m.m[0][1] + a.y * m.m[1][1] + a.z * m.m[2][1] + m.m[3][1],
                 a.x * m.m[0][2] + a.y * m.m[1][2] + a.z * m.m[2][2] + m.m[3][2]};
   };
-  const std::uint32_t count = std::min(volume->vertex_count, MAX_SHADOW_VERTICES) / 6 * 6;
+  const std::uint32_t count = std::min(outline_count, MAX_SHADOW_VERTICES) / 6 * 6;
   const std::uint32_t edges = count / 6;
-  const Vec3 *v = volume->vertices;
+  const Vec3 *v = outline;
   Vec3 *out = batch + batch_count;
   std::uint16_t *index = batch_indices + batch_index_count;
   // Every outline edge (p, q) was pushed away from the light to (p2, q2): two triangles, (p, q, p2) and
@@ -653,14 +697,20 @@ std::uint32_t Shadow::Stop_At_Reach(const Gpu_Matrix *world, std::uint32_t &inde
 }
 
 int Shadow::RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world) {
-  if (!volume || volume->vertex_count < 3 || !batch || !batch_indices) return 1;
+  if (!volume) return 1;
+  return Render_Outline(device, caps, world, volume->vertices, volume->vertex_count);
+}
+
+int Shadow::Render_Outline(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world, const Vec3 *outline,
+                           std::uint32_t outline_count) {
+  if (!outline || outline_count < 3 || !batch || !batch_indices) return 1;
   // The longest volume as drawn fits an empty batch.
-  const std::uint32_t edges = std::min(volume->vertex_count, MAX_SHADOW_VERTICES) / 6;
+  const std::uint32_t edges = std::min(outline_count, MAX_SHADOW_VERTICES) / 6;
   if ((batch_count + 4 * edges + 1 > kBatch_Corners || batch_index_count + 9 * edges > kBatch_Indices) &&
       !Draw_Batch(device))
     return 0;
   std::uint32_t indices = 0;
-  const std::uint32_t n = Stop_At_Reach(world, indices);
+  const std::uint32_t n = Stop_At_Reach(world, outline, outline_count, indices);
   // A volume that ends within the view's depth is left out when none of it is on screen.
   if (drawn_bounded && !D3DCamera.Box_Visible(drawn_lo, drawn_hi)) {
     ++volumes_skipped;
@@ -959,7 +1009,7 @@ int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, cons
         D3DError_Log.Error_Printf("%s", t.light_get_shadow);
         return 0;
       }
-      if (!shadow.Render_Mesh(device, caps, r.mesh, r.world, Vec3_Scale(v, -10000.0f), false, nullptr))
+      if (!shadow.Render_Mesh(device, caps, r.mesh, r.world, Vec3_Scale(v, -10000.0f), false, r.edge_list_slot, slot))
         Drop(r, t.light_render);
     }
     if (!shadow.DrawShadow(device)) {
@@ -980,4 +1030,14 @@ int Shadow::Render_Opaque_Shadows(Gpu_Device *device, const Gpu_Caps &caps, cons
 int Shadow::Render_Transparent_Shadows(Gpu_Device *device, const Gpu_Caps &caps, const Render_Record *records,
                                        int count) {
   return Shadow_Passes(*this, device, caps, records, count, true);
+}
+
+std::size_t Shadow::Owners_With_Light_Outlines() { return g_light_outlines.size(); }
+
+std::size_t Shadow::Light_Outline_Bytes() {
+  std::size_t bytes = 0;
+  for (const auto &owner : g_light_outlines)
+    for (const Light_Outline &o : owner.second)
+      bytes += sizeof o + o.vertices.capacity() * sizeof(Vec3);
+  return bytes;
 }

@@ -1,11 +1,13 @@
 // Stencil shadow volumes. For each shadow-casting light a mesh's silhouette, as the light sees it, is
 // stretched away from the light into a volume; its front faces count up and its back faces count down
 // in the stencil buffer, and one translucent black quad over the screen darkens every pixel left inside
-// a volume. The sun's volumes are cached per owner; other lights build theirs every frame.
+// a volume. The sun's volumes are cached per owner; an owner that keeps its volume also keeps the outline
+// each other light gives it, for as long as neither moves.
 #pragma once
 #include "platform/gpu.h"
 #include "platform/maths.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CD3DFile_Mesh;
@@ -75,6 +77,14 @@ public:
   std::uint64_t corners_drawn = 0;
   // Volumes left out because nothing of them could reach the view.
   std::uint64_t volumes_skipped = 0;
+  // Outlines of the other lights (slot 1 on) built for an owner that keeps its volumes, and those
+  // drawn as kept because neither the owner nor the light had moved.
+  std::uint64_t light_outlines_built = 0;
+  std::uint64_t light_outlines_reused = 0;
+  // The owners whose other-light outlines are kept (they go with Cleanup_Edge_List).
+  static std::size_t Owners_With_Light_Outlines();
+  // The memory those outlines hold, for the benchmark.
+  static std::size_t Light_Outline_Bytes();
   // How deep the frame's models reach (world z): a volume needs to go no further, so it is stopped and
   // closed just past it instead of running out toward the horizon across the screen. Unknown (a model
   // without a box in the queues) leaves the volumes as built.
@@ -123,7 +133,7 @@ public:
 
   int Cleanup_Edge_List(Shadow_Edge_Cache *cache);
   int Render_Mesh(Gpu_Device *device, const Gpu_Caps &caps, CD3DFile_Mesh *mesh, const Gpu_Matrix *world,
-                  const Vec3 &light_vector, bool draw_now, Shadow_Edge_Cache *cache);
+                  const Vec3 &light_vector, bool draw_now, Shadow_Edge_Cache *cache, int light_slot = 0);
   int Render_Sun_Shadows(Gpu_Device *device, const Gpu_Caps &caps, CD3DFile_Mesh *mesh, const Gpu_Matrix *world,
                          const Vec3 &position, Shadow_Edge_Cache *cache, bool *cast_out = nullptr);
   int RenderShadow(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world);
@@ -145,7 +155,11 @@ private:
   // Writes the current volume in world space to the batch's free room, its sides stopped at the reach
   // and the end closed (a fan from its middle), or as built when the reach is unknown; returns the
   // corners written and sets `index_count` to the indices written.
-  std::uint32_t Stop_At_Reach(const Gpu_Matrix *world, std::uint32_t &index_count);
+  std::uint32_t Stop_At_Reach(const Gpu_Matrix *world, const Vec3 *outline, std::uint32_t outline_count,
+                              std::uint32_t &index_count);
+  // RenderShadow for an outline kept elsewhere (six corners an edge, as the volume holds them).
+  int Render_Outline(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_Matrix *world, const Vec3 *outline,
+                     std::uint32_t outline_count);
 };
 
 extern Shadow D3DShadow;

@@ -345,6 +345,90 @@ TEST_F(Shadow_Test, TheSunsVolumeIsKeptPerOwnerRebuiltAfterATurnAndFreedWithItsO
   D3DBricks.Cleanup();
 }
 
+// A structure keeps the outline a lamp gives it too: drawn as kept while both stay put, built again when
+// either moves, and let go with the structure.
+TEST_F(Shadow_Test, ALampsOutlineIsKeptPerOwnerRebuiltWhenTheLampOrTheOwnerMovesAndFreedWithItsOwner) {
+  Start(device_.get());
+  std::string model = Box_Model({-1, -1, -1}, {1, 1, 1}, 1, 1, 1);
+  ASSERT_EQ(box_.Create_From_Memory(device_.get(), model.data(), model.size()), GPU_OK);
+  Sun_Light({1, 0, 1}, 0.1f);
+  D3DSun.colour[0] = D3DSun.colour[1] = D3DSun.colour[2] = 0.02f;
+  auto lamp_at = [](Vec3 at) {
+    Gpu_Light lamp{};
+    lamp.type = GPU_LIGHT_POINT;
+    lamp.diffuse = {1, 1, 1, 1};
+    lamp.position = {at.x, at.y, at.z};
+    lamp.range = 100.0f;
+    D3DLights.Add_Light(1, lamp);
+    D3DLights.slots[1].casts_shadow = 1;
+    D3DLights.shadow_casters = 2;
+  };
+  lamp_at({3, 0, -10});
+  Shadow_Edge_Cache cache{};
+  cache.wanted = 1;
+  Gpu_Matrix world = Mat_Identity();
+  Render_Record r = Caster(&box_, &world, &cache);
+  // What one frame sends for the lamp (its batch is the last drawn), and what the frame built and reused.
+  struct Frame {
+    std::vector<Vec3> corners;
+    std::uint64_t built, reused;
+  };
+  auto frame = [&](Shadow_Edge_Cache *slot) {
+    r.edge_list_slot = slot;
+    const std::uint64_t corners = D3DShadow.corners_drawn, built = D3DShadow.light_outlines_built,
+                        reused = D3DShadow.light_outlines_reused;
+    EXPECT_EQ(D3DShadow.Render_Opaque_Shadows(device_.get(), device_->Get_Caps(), &r, 1), 1);
+    EXPECT_EQ(D3DShadow.volumes_drawn % 2, 0u) << "the sun's volume and the lamp's";
+    return Frame{std::vector<Vec3>(D3DShadow.batch, D3DShadow.batch + (D3DShadow.corners_drawn - corners)),
+                 D3DShadow.light_outlines_built - built, D3DShadow.light_outlines_reused - reused};
+  };
+  auto same = [](const Frame &a, const Frame &b) {
+    return a.corners.size() == b.corners.size() &&
+           std::equal(a.corners.begin(), a.corners.end(), b.corners.begin(), Same);
+  };
+  const Frame unkept = frame(nullptr);
+  const Frame first = frame(&cache), second = frame(&cache);
+  EXPECT_EQ(first.built, 1u);
+  EXPECT_EQ(first.reused, 0u);
+  EXPECT_EQ(second.built, 0u);
+  EXPECT_EQ(second.reused, 1u);
+  ASSERT_FALSE(unkept.corners.empty());
+  EXPECT_TRUE(same(unkept, first));
+  EXPECT_TRUE(same(first, second)) << "a kept outline draws what a built one does";
+  EXPECT_EQ(Shadow::Owners_With_Light_Outlines(), 1u);
+
+  // The owner moves (nobody tells the cache: only the sun's kept volume waits for that), then the lamp.
+  world = Mat_Translation(0, 4, 0);
+  r.y = 4;
+  const Frame moved = frame(&cache);
+  EXPECT_EQ(moved.built, 1u);
+  EXPECT_FALSE(same(moved, second));
+  EXPECT_TRUE(same(moved, frame(nullptr)));
+  lamp_at({-6, 0, -10});
+  const Frame lamp_moved = frame(&cache);
+  EXPECT_EQ(lamp_moved.built, 1u);
+  EXPECT_FALSE(same(lamp_moved, moved));
+  EXPECT_TRUE(same(lamp_moved, frame(nullptr)));
+  EXPECT_EQ(frame(&cache).reused, 1u);
+
+  // Gone (or turned), the owner lets its outlines go with its sun volume.
+  ASSERT_EQ(D3DShadow.Cleanup_Edge_List(&cache), 1);
+  EXPECT_EQ(Shadow::Owners_With_Light_Outlines(), 0u);
+  EXPECT_EQ(frame(&cache).built, 1u);
+  ASSERT_EQ(D3DBricks.Create_Reservoir(2), 1);
+  Brick_Record brick{};
+  brick.light_slot = -1;
+  brick.shadow_edge_list.wanted = 1;
+  ASSERT_EQ(D3DBricks.Enqueue_Brick(brick), 1);
+  EXPECT_EQ(frame(&D3DBricks.tail->shadow_edge_list).built, 1u);
+  EXPECT_EQ(Shadow::Owners_With_Light_Outlines(), 2u);
+  ASSERT_EQ(D3DBricks.Dequeue_Brick(D3DBricks.tail), 1);
+  EXPECT_EQ(Shadow::Owners_With_Light_Outlines(), 1u);
+  ASSERT_EQ(D3DShadow.Cleanup_Edge_List(&cache), 1);
+  EXPECT_EQ(Shadow::Owners_With_Light_Outlines(), 0u);
+  D3DBricks.Cleanup();
+}
+
 // ------------------------------------------------------------------------------------------ on OpenGL
 
 class Shadow_Image : public Gl_Scene_Test {
@@ -464,17 +548,22 @@ TEST_F(Shadow_Image, TheDarkeningOverTheVolumesAloneDarkensWhatTheWholeScreenQua
     lo[i] = Vec3_Transform_Coord({-3, -3, -3}, worlds[i]);
     hi[i] = Vec3_Transform_Coord({3, 3, 3}, worlds[i]);
   }
-  std::vector<std::uint8_t> pictures[3];
+  std::vector<std::uint8_t> pictures[5];
   float widest = 0;
-  // Shadows off, on with the full quad, on with the bounded one.
-  for (int way = 0; way < 3; ++way) {
+  Shadow_Edge_Cache caches[2]{};
+  caches[0].wanted = caches[1].wanted = 1;
+  const std::uint64_t reused = D3DShadow.light_outlines_reused;
+  // Shadows off, on with the full quad, on with the bounded one; then twice more with cubes that keep
+  // their volumes (built, then drawn as kept).
+  for (int way = 0; way < 5; ++way) {
     D3DGlobals.shadows = way > 0 ? 1 : 0;
-    D3DShadow.bound_darkening = way == 2 ? 1 : 0;
+    D3DShadow.bound_darkening = way != 1 ? 1 : 0;
+    Shadow_Edge_Cache *slots[2] = {way >= 3 ? &caches[0] : nullptr, way >= 3 ? &caches[1] : nullptr};
     D3DRender.Clear_Queues();
     D3DRender.Enqueue_Mesh(0, &floor_, &floor_world, 0, 0, 10, &floor_lo, &floor_hi, 0, 0.0f, 0, 0, 1, nullptr, 1, 2);
     for (int i = 0; i < 2; ++i)
       D3DRender.Enqueue_Mesh(1, &cube_, &worlds[i], worlds[i].m[3][0], worlds[i].m[3][1], worlds[i].m[3][2], &lo[i],
-                             &hi[i], 0, 0.0f, 1, 0, 1, nullptr, 1, 2);
+                             &hi[i], 0, 0.0f, 1, 0, 1, slots[i], 1, 2);
     ASSERT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
     ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF000000u, 1.0f, 0), GPU_OK);
     ASSERT_EQ(d->Begin_Scene(), GPU_OK);
@@ -491,6 +580,11 @@ TEST_F(Shadow_Image, TheDarkeningOverTheVolumesAloneDarkensWhatTheWholeScreenQua
   EXPECT_GT(shaded, 100u) << "the scene must have shadows to compare";
   EXPECT_LT(widest, static_cast<float>(kSize)) << "the darkening was not bounded";
   EXPECT_TRUE(pictures[1] == pictures[2]);
+  EXPECT_TRUE(pictures[3] == pictures[2]);
+  EXPECT_TRUE(pictures[4] == pictures[2]) << "the kept volumes darken what built ones do";
+  EXPECT_EQ(D3DShadow.light_outlines_reused - reused, 2u) << "the lamp's outlines were drawn as kept";
+  for (Shadow_Edge_Cache &c : caches)
+    D3DShadow.Cleanup_Edge_List(&c);
 }
 
 } // namespace
