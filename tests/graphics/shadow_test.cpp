@@ -461,6 +461,32 @@ protected:
     Close_Gl();
     Graphics_Test::TearDown();
   }
+  // A cube of the given half size at the origin over a wide floor, lit, seen from in front.
+  void Load_Cube_Over_Floor(float half) {
+    Gpu_Device *d = gl_.get();
+    d->Set_Render_State(GPU_RS_ZENABLE, 1);
+    d->Set_Render_State(GPU_RS_CULLMODE, GPU_CULL_CCW);
+    d->Set_Render_State(GPU_RS_LIGHTING, 1);
+    std::string cube = Box_Model({-half, -half, -half}, {half, half, half}, 1, 0.2f, 0.2f);
+    std::string floor = Box_Model({-40, -40, 10}, {40, 40, 11}, 1, 1, 1);
+    ASSERT_EQ(cube_.Create_From_Memory(d, cube.data(), cube.size()), GPU_OK);
+    ASSERT_EQ(cube_.Restore(d), GPU_OK);
+    ASSERT_EQ(floor_.Create_From_Memory(d, floor.data(), floor.size()), GPU_OK);
+    ASSERT_EQ(floor_.Restore(d), GPU_OK);
+    D3DCamera.Set_View_And_Apply(d, {0, 0, -25}, {0, 0, 1}, {0, 1, 0});
+    D3DCamera.On_Window_Resize(d);
+  }
+  // One frame of what is queued, through every pass, read back.
+  void Draw_Queued(std::vector<std::uint8_t> &picture) {
+    Gpu_Device *d = gl_.get();
+    ASSERT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
+    ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF000000u, 1.0f, 0), GPU_OK);
+    ASSERT_EQ(d->Begin_Scene(), GPU_OK);
+    ASSERT_EQ(D3DRender.Render_Passes(d, d->Get_Caps()), 1);
+    ASSERT_EQ(d->End_Scene(), GPU_OK);
+    std::uint32_t w, h;
+    ASSERT_TRUE(d->Read_Render_Target(picture, w, h));
+  }
   float Grey(int x, int y) const {
     const std::uint8_t *p = &pixels_[(static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4];
     return (p[0] + p[1] + p[2]) / (3.0f * 255.0f);
@@ -471,17 +497,7 @@ protected:
 
 TEST_F(Shadow_Image, ACubeDarkensTheFloorBehindItAwayFromTheSunAndNowhereElse) {
   Gpu_Device *d = gl_.get();
-  d->Set_Render_State(GPU_RS_ZENABLE, 1);
-  d->Set_Render_State(GPU_RS_CULLMODE, GPU_CULL_CCW);
-  d->Set_Render_State(GPU_RS_LIGHTING, 1);
-  std::string cube = Box_Model({-4, -4, -4}, {4, 4, 4}, 1, 0.2f, 0.2f);
-  std::string floor = Box_Model({-40, -40, 10}, {40, 40, 11}, 1, 1, 1);
-  ASSERT_EQ(cube_.Create_From_Memory(d, cube.data(), cube.size()), GPU_OK);
-  ASSERT_EQ(cube_.Restore(d), GPU_OK);
-  ASSERT_EQ(floor_.Create_From_Memory(d, floor.data(), floor.size()), GPU_OK);
-  ASSERT_EQ(floor_.Restore(d), GPU_OK);
-  D3DCamera.Set_View_And_Apply(d, {0, 0, -25}, {0, 0, 1}, {0, 1, 0});
-  D3DCamera.On_Window_Resize(d);
+  ASSERT_NO_FATAL_FAILURE(Load_Cube_Over_Floor(4));
   // The sun shines across to +x as well as into the scene.
   Sun_Light({1, 0, 1});
   ASSERT_EQ(D3DLights.Frame_Move(d, 0.0f), 1);
@@ -493,13 +509,7 @@ TEST_F(Shadow_Image, ACubeDarkensTheFloorBehindItAwayFromTheSunAndNowhereElse) {
     D3DRender.Clear_Queues();
     D3DRender.Enqueue_Mesh(0, &floor_, &world, 0, 0, 10, &floor_lo, &floor_hi, 0, 0.0f, 0, 0, 1, nullptr, 1, 2);
     D3DRender.Enqueue_Mesh(1, &cube_, &world, 0, 0, 0, &lo, &hi, 0, 0.0f, 1, 0, 1, nullptr, 1, 2);
-    ASSERT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
-    ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF000000u, 1.0f, 0), GPU_OK);
-    ASSERT_EQ(d->Begin_Scene(), GPU_OK);
-    ASSERT_EQ(D3DRender.Render_Passes(d, d->Get_Caps()), 1);
-    ASSERT_EQ(d->End_Scene(), GPU_OK);
-    std::uint32_t w, h;
-    ASSERT_TRUE(d->Read_Render_Target(pixels_, w, h));
+    ASSERT_NO_FATAL_FAILURE(Draw_Queued(pixels_));
     // Floor x maps to pixel 32 + 32 x / 35. The shadow lies on the floor from x = 6 to 18 (hidden up to
     // about x = 5 by the cube), between y = -4 and 4.
     const float shade = Grey(45, 32), lit_other_side = Grey(19, 32), lit_above = Grey(45, 12);
@@ -518,17 +528,7 @@ TEST_F(Shadow_Image, ACubeDarkensTheFloorBehindItAwayFromTheSunAndNowhereElse) {
 // shadows, from the sun and from a lamp, darken exactly the pixels the full-screen quad darkens.
 TEST_F(Shadow_Image, TheDarkeningOverTheVolumesAloneDarkensWhatTheWholeScreenQuadDoes) {
   Gpu_Device *d = gl_.get();
-  d->Set_Render_State(GPU_RS_ZENABLE, 1);
-  d->Set_Render_State(GPU_RS_CULLMODE, GPU_CULL_CCW);
-  d->Set_Render_State(GPU_RS_LIGHTING, 1);
-  std::string cube = Box_Model({-3, -3, -3}, {3, 3, 3}, 1, 0.2f, 0.2f);
-  std::string floor = Box_Model({-40, -40, 10}, {40, 40, 11}, 1, 1, 1);
-  ASSERT_EQ(cube_.Create_From_Memory(d, cube.data(), cube.size()), GPU_OK);
-  ASSERT_EQ(cube_.Restore(d), GPU_OK);
-  ASSERT_EQ(floor_.Create_From_Memory(d, floor.data(), floor.size()), GPU_OK);
-  ASSERT_EQ(floor_.Restore(d), GPU_OK);
-  D3DCamera.Set_View_And_Apply(d, {0, 0, -25}, {0, 0, 1}, {0, 1, 0});
-  D3DCamera.On_Window_Resize(d);
+  ASSERT_NO_FATAL_FAILURE(Load_Cube_Over_Floor(3));
   Sun_Light({1, 0.5f, 1});
   Gpu_Light lamp{};
   lamp.type = GPU_LIGHT_POINT;
@@ -564,13 +564,7 @@ TEST_F(Shadow_Image, TheDarkeningOverTheVolumesAloneDarkensWhatTheWholeScreenQua
     for (int i = 0; i < 2; ++i)
       D3DRender.Enqueue_Mesh(1, &cube_, &worlds[i], worlds[i].m[3][0], worlds[i].m[3][1], worlds[i].m[3][2], &lo[i],
                              &hi[i], 0, 0.0f, 1, 0, 1, slots[i], 1, 2);
-    ASSERT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
-    ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF000000u, 1.0f, 0), GPU_OK);
-    ASSERT_EQ(d->Begin_Scene(), GPU_OK);
-    ASSERT_EQ(D3DRender.Render_Passes(d, d->Get_Caps()), 1);
-    ASSERT_EQ(d->End_Scene(), GPU_OK);
-    std::uint32_t w, h;
-    ASSERT_TRUE(d->Read_Render_Target(pictures[way], w, h));
+    ASSERT_NO_FATAL_FAILURE(Draw_Queued(pictures[way]));
     if (way == 2) widest = std::max(D3DShadow.quad_right - D3DShadow.quad_left, D3DShadow.quad_bottom - D3DShadow.quad_top);
   }
   D3DShadow.bound_darkening = 1;
