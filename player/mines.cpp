@@ -133,6 +133,11 @@ int Mines::Frame_Move(Gpu_Device *, float frame_time) {
   for (Mine_Record *m = head, *next; m; m = next) {
     // A mine that ends is freed inside this walk.
     next = m->next;
+    // A structure it met has already set it off this frame: it must not burst a second time.
+    if (m->exploded) {
+      if (!Dequeue_Mine(m)) return 0;
+      continue;
+    }
     if (!Construct_Bounding_Box(*m)) return Fail("Mines::Frame Move - Construct_Bounding_Box FAILED");
     R3AVuzi.Build_World_Matrix(&m->world_matrix, m->scale.x, m->scale.y, m->scale.z, 1, m->spin_axis.x, m->spin_axis.y,
                                m->spin_axis.z, m->spin_angle * (kPi / 180.0f), m->position.x, m->position.y,

@@ -94,6 +94,11 @@ bool Map::Object_Is_Usable(const Level_Map_Object &object, char *why, std::size_
     std::snprintf(why, why_size, "type %d is not 0 .. %d", object.type, LEVEL_TYPE_COUNT - 1);
     return false;
   }
+  // The drawing device knows point, spot and directional lights only: any other kind would fail the frame.
+  if (object.has_light && (object.light.type < 1 || object.light.type > 3)) {
+    std::snprintf(why, why_size, "type %d, light type %d is not 1 .. 3", object.type, object.light.type);
+    return false;
+  }
   Number_Check check;
   Level_Visit_Map_Object(object, check);
   if (check.bad_at != LEVEL_MAP_OBJECT_SIZE) {

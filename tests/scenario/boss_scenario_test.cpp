@@ -57,6 +57,26 @@ TEST_F(Game_Scenario_Test, TheBossOfLevelTwentyFourComesAfterItsTimeFightsDiesAn
       40.0));
   EXPECT_TRUE(fired);
   ASSERT_NE(First_Boss(), nullptr);
+  // It stands on its rapid-fire gun, which shoots at the ship from the boss's top.
+  const Turret_Record *gun = nullptr;
+  for (const Turret_Record *t = D3DTurret.head; t; t = t->next)
+    if (t->owner == boss_id) gun = t;
+  ASSERT_NE(gun, nullptr) << "the boss carries no turret";
+  EXPECT_EQ(gun->type, 5);
+  const int gun_id = gun->id;
+  const Bullet_Record *gun_shot = nullptr;
+  ASSERT_TRUE(Run_Until(
+      [&] {
+        for (const Bullet_Record *b = D3DBullets.head; b; b = b->next)
+          if (b->owner == boss_id && b->kind == BULLET_FLARE) gun_shot = b;
+        return gun_shot != nullptr || !First_Boss();
+      },
+      40.0));
+  ASSERT_NE(gun_shot, nullptr) << "the boss's gun never fired";
+  gun = D3DTurret.Find(gun_id);
+  ASSERT_NE(gun, nullptr);
+  EXPECT_LT(Vec3_Length(Vec3_Subtract(gun_shot->position, gun->position)), 10.0f) << "fired from the gun's muzzle";
+  ASSERT_NE(First_Boss(), nullptr);
   // ... and loses energy under the ship's fire until it dies.
   float lowest = full;
   D3DInput.Keyboard_State[fire_key] = 0x80;

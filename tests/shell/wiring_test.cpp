@@ -78,8 +78,6 @@ TEST_F(Wiring_Test, StartUpLeavesNoSeamEmptyAndEveryOneOnTheRealModule) {
   };
   auto p = [](auto f) { return reinterpret_cast<const void *>(f); };
   const Seam seams[] = {
-      {"D3DBricks.gather_traffic", p(D3DBricks.gather_traffic), p(&Brick_Traffic_Gather)},
-      {"D3DBricks.return_traffic", p(D3DBricks.return_traffic), p(&Brick_Traffic_Return)},
       {"D3DFixture_Shots.bullet", p(D3DFixture_Shots.bullet), p(&Fixture_Bullet)},
       {"D3DFixture_Shots.homing", p(D3DFixture_Shots.homing), p(&Fixture_Homing)},
       {"D3DFixture_Shots.missile", p(D3DFixture_Shots.missile), p(&Fixture_Missile)},

@@ -2,8 +2,12 @@
 // shield bubble's life and the red glow of a targeted alien.
 #include "alien_combat_fixture.h"
 
+#include "graphics/camera.h"
 #include "graphics/energy_bars.h"
 #include "graphics/explosions.h"
+#include "graphics/lights.h"
+
+#include <cmath>
 
 namespace {
 
@@ -141,6 +145,25 @@ TEST_F(Aliens_Look_Test, ATargetedAlienGlowsRedWithinHalfASecondAndFadesInOne) {
   for (int i = 0; i < 11; ++i)
     ASSERT_EQ(D3DAliens.Red_Target(*a, 0.01f), 1);
   EXPECT_EQ(a->material.emissive.r, 0.0f);
+}
+
+// The light a lit alien carries shines on the side the player sees: just above its top, toward the
+// camera, not buried behind it.
+TEST_F(Aliens_Look_Test, ALitAliensLightRidesJustAboveItsTopTowardTheCamera) {
+  ASSERT_EQ(D3DLights.Free_All(nullptr, true), 1);
+  Alien_Record *a = Alien(Vec3{0.0f, 10.0f, 0.0f});
+  a->has_light = 1;
+  ASSERT_EQ(D3DAliens.Construct_Bounding_Box(*a), 1);
+  ASSERT_LT(a->world_min.z, a->world_max.z);
+  ASSERT_EQ(D3DAliens.Lights(*a), 1);
+  ASSERT_GE(a->light_id, 0);
+  const Gpu_Vector at = D3DLights.slots[a->light_id].light.position;
+  EXPECT_FLOAT_EQ(at.z, a->world_min.z - 0.5f);
+  EXPECT_LT(std::fabs(D3DCamera.eye.z - at.z), std::fabs(D3DCamera.eye.z - a->world_min.z)) << "nearer the camera";
+  EXPECT_FLOAT_EQ(at.x, a->position.x);
+  EXPECT_FLOAT_EQ(at.y, a->position.y);
+  D3DAliens.Dequeue_All_Aliens();
+  EXPECT_EQ(D3DLights.Free_All(nullptr, true), 1);
 }
 
 } // namespace

@@ -319,6 +319,26 @@ TEST_F(Aliens_Test, CountersFollowWakingAndRemovalWhateverTheOrder) {
   EXPECT_EQ(D3DAliens.Dequeue_Alien(nullptr), 0);
 }
 
+// Every accessory stands on a turret of its own number (the force field's a bare base, the zone boss's
+// its rapid-fire gun); only "none" asks for no turret.
+TEST_F(Aliens_Test, EveryAccessoryButNoneAsksForItsTurret) {
+  struct Accessory_Case {
+    int accessory, turret_id, force_field_id;
+  };
+  for (const Accessory_Case &k : {Accessory_Case{0, -1, -1}, Accessory_Case{1, 0, -1}, Accessory_Case{4, 0, 0},
+                                  Accessory_Case{5, 0, -1}, Accessory_Case{8, 0, -1}}) {
+    SCOPED_TRACE(k.accessory);
+    Spawner s;
+    s.accessory = k.accessory;
+    const Alien_Record *a = Spawn_Map(s);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->accessory, k.accessory);
+    EXPECT_EQ(a->turret_id, k.turret_id);
+    EXPECT_EQ(a->force_field_id, k.force_field_id);
+    D3DAliens.Dequeue_All_Aliens();
+  }
+}
+
 TEST_F(Aliens_Test, BadSpawnerValuesFallBackToSafeOnes) {
   Spawner s;
   s.behaviour = ALIEN_PARKED;

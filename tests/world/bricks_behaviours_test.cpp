@@ -223,8 +223,7 @@ TEST_F(Bricks_Behaviour_Test, TheLastBrickGoneStartsTheNextLevel) {
   Ship(0, Vec3{0.0f, -30.0f, 0.0f}, 40.0f);
   Brick_Record &b = Place(60, Vec3{0.0f, 0.0f, 0.0f}, 5.0f);
   b.has_light = 1; // freed at once
-  bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, Vec3{0.0f, 1.0f, 0.0f}, 10.0f)};
-  Use_Bullets();
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, Vec3{0.0f, 1.0f, 0.0f}, 10)});
   Frames(1);
   EXPECT_EQ(D3DMap.map_number, 0);
   Frames(1); // the brick leaves the list

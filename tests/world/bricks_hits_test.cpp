@@ -4,6 +4,8 @@
 #include "frontend/stats.h"
 #include "graphics/text.h"
 #include "player/player.h"
+#include "world/aliens/aliens.h"
+#include "world/asteroids.h"
 
 namespace {
 
@@ -16,18 +18,17 @@ TEST_F(Bricks_Hits_Test, BulletsWearTheBrickDownToExactlyZeroAndItsPointsGoToThe
   Ship(0, Vec3{0.0f, -20.0f, 0.0f}, 40.0f);
   Ship(1, Vec3{5.0f, -20.0f, 0.0f}, 40.0f);
   Brick_Record &b = Place(60, Vec3{0.0f, 0.0f, 0.0f}, 25.0f, 1500.0f);
-  bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.7f, 1)}; // strength counts whole
-  Use_Bullets();
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10, 1)});
   Frames(1);
   EXPECT_FLOAT_EQ(b.energy, 15.0f);
-  EXPECT_EQ(bullets_[0].active, 0);   // a plain shot ends at the brick
+  EXPECT_EQ(bullets_[0]->active, 0);  // a plain shot ends at the brick
   EXPECT_EQ(D3DBricks.stats_hits, 0); // only the laser counts as a hit
-  bullets_[0] = Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.0f, 1, 0);
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10, 1, 0)});
   Frames(1);
   EXPECT_FLOAT_EQ(b.energy, 5.0f);
   EXPECT_EQ(D3DBricks.stats_hits, 1);
   EXPECT_DOUBLE_EQ(D3DPlayer.players[0].score, 0.0);
-  bullets_[0] = Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.0f, 1, 0);
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10, 1, 0)});
   Frames(1);
   EXPECT_DOUBLE_EQ(D3DPlayer.players[0].score, 1500.0);
   // A plain brick without a light shrinks away rather than vanishing.
@@ -35,7 +36,7 @@ TEST_F(Bricks_Hits_Test, BulletsWearTheBrickDownToExactlyZeroAndItsPointsGoToThe
   EXPECT_EQ(b.collidable, 0);
   // A hostile shot scores nothing.
   Brick_Record &c = Place(60, Vec3{10.0f, 0.0f, 0.0f}, 5.0f, 1500.0f);
-  bullets_[0] = Shot(Vec3{10.0f, -2.5f, 0.0f}, kUp, 10.0f, 4);
+  Shots({Shot(Vec3{10.0f, -2.5f, 0.0f}, kUp, 10, 4)});
   Frames(1);
   EXPECT_EQ(c.shrinking, 1);
   EXPECT_DOUBLE_EQ(D3DPlayer.players[0].score, 1500.0);
@@ -43,17 +44,15 @@ TEST_F(Bricks_Hits_Test, BulletsWearTheBrickDownToExactlyZeroAndItsPointsGoToThe
 
 TEST_F(Bricks_Hits_Test, BulletsSkipTheirOwnBrickBricksAlreadyTouchedAndShotsOutOfReach) {
   Brick_Record &b = Place(60, Vec3{0.0f, 0.0f, 0.0f}, 100.0f);
-  bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.0f, b.unique_id), Shot(Vec3{0.0f, -4.0f, 0.0f}, kUp, 10.0f),
-              Shot(Vec3{0.0f, -2.5f, 0.0f}, kRight, 10.0f)};
-  Use_Bullets();
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10, b.unique_id), Shot(Vec3{0.0f, -4.0f, 0.0f}, kUp, 10),
+         Shot(Vec3{0.0f, -2.5f, 0.0f}, kRight, 10)});
   Frames(1);
   EXPECT_FLOAT_EQ(b.energy, 100.0f);
-  for (const Brick_Bullet &s : bullets_)
-    EXPECT_EQ(s.active, 1);
+  for (const Bullet_Record *s : bullets_)
+    EXPECT_EQ(s->active, 1);
   // Force-field beams pass through emitter bricks.
   b.force_field_id = 3;
-  bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.0f, 1, 22)};
-  Use_Bullets();
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10, 1, 22)});
   Frames(1);
   EXPECT_FLOAT_EQ(b.energy, 100.0f);
 }
@@ -79,16 +78,17 @@ TEST_F(Bricks_Hits_Test, ReboundsFollowTheBrickTheBounceByteAndTheFaceStruck) {
     SCOPED_TRACE(k.name);
     Brick_Record &b = Place(60, Vec3{0.0f, 0.0f, 0.0f}, 1000.0f);
     b.rebound = k.rebound;
-    bullets_ = {Shot(k.from, k.direction, 1.0f, 4)};
-    bullets_[0].bounce = k.bounce;
-    bullets_[0].flown = k.flown;
-    Use_Bullets();
+    Bullet_Record shot = Shot(k.from, k.direction, 1, 4);
+    shot.bounce = k.bounce;
+    shot.distance = k.flown;
+    Shots({shot});
     Frames(1);
-    EXPECT_EQ(bullets_[0].active, k.active);
-    EXPECT_FLOAT_EQ(bullets_[0].direction.x, k.direction_after.x);
-    EXPECT_FLOAT_EQ(bullets_[0].direction.y, k.direction_after.y);
+    EXPECT_EQ(bullets_[0]->active, k.active);
+    EXPECT_FLOAT_EQ(bullets_[0]->direction.x, k.direction_after.x);
+    EXPECT_FLOAT_EQ(bullets_[0]->direction.y, k.direction_after.y);
     EXPECT_FLOAT_EQ(b.energy, 999.0f);
     b.in_use = 0;
+    Empty_Traffic();
     Frames(1);
   }
 }
@@ -96,10 +96,9 @@ TEST_F(Bricks_Hits_Test, ReboundsFollowTheBrickTheBounceByteAndTheFaceStruck) {
 TEST_F(Bricks_Hits_Test, DeflectorSendsTheShotAlongItsAngleFromItsCentreLine) {
   Brick_Record &b = Place(58, Vec3{3.0f, 0.0f, 0.0f}, 1000.0f);
   b.invulnerable = 1;
-  bullets_ = {Shot(Vec3{1.5f, 0.0f, 0.0f}, kRight, 1.0f)};
-  Use_Bullets();
+  Shots({Shot(Vec3{1.5f, 0.0f, 0.0f}, kRight, 1)});
   Frames(1);
-  const Brick_Bullet &s = bullets_[0];
+  const Bullet_Record &s = *bullets_[0];
   EXPECT_EQ(s.active, 1);
   EXPECT_NEAR(s.direction.x, 0.0f, 1e-5);
   EXPECT_NEAR(s.direction.y, 1.0f, 1e-5);
@@ -137,6 +136,7 @@ TEST_F(Bricks_Hits_Test, ShipsTouchingBricksLoseEnergyAndBreakWeakBricks) {
     EXPECT_DOUBLE_EQ(D3DPlayer.players[0].score, 0.0);
     b.in_use = 0;
     p.active = 0;
+    Empty_Traffic(); // the broken brick's sparks
     Frames(1);
   }
   // Scored when player one's ship is in play.
@@ -162,44 +162,82 @@ TEST_F(Bricks_Hits_Test, HitTestsRunInOrderAndEndWithTheBrick) {
   auto run = [&](Thing killer, Thing witness, bool kill) -> bool {
     Brick_Record &b = Place(60, at, 50.0f);
     b.invulnerable = kill ? 0 : 1; // everything still strikes an invulnerable brick
-    Brick_Asteroid asteroid{Vec3{-0.5f, -0.5f, -0.5f}, Vec3{0.5f, 0.5f, 0.5f}, 100.0f, 1.0f};
-    Brick_Powerup powerup{at, Vec3{0.0f, 0.0f, 1.0f}, Vec3{-0.2f, -0.2f, -0.2f}, Vec3{0.2f, 0.2f, 0.2f}, 1.0f};
-    Brick_Alien alien{
-        at, Vec3{0.0f, 0.0f, 1.0f}, Vec3{-0.2f, -0.2f, -0.2f}, Vec3{0.2f, 0.2f, 0.2f}, 1.0f, 10.0f, 100.0f, 3, 1};
-    Brick_Mine mine{at, 0};
-    Brick_Missile missile{
-        4, at, Vec3{0.0f, 0.0f, 1.0f}, at, Vec3{-0.2f, -0.2f, -0.2f}, Vec3{0.2f, 0.2f, 0.2f}, 1.0f, 100.0f, 5.0f};
-    Brick_Particle particle{at, Vec3{0.0f, 0.0f, 1.0f}, 1.0f, 2.0f, 1.0f, 1};
-    bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 100.0f, 4)};
-    Brick_Traffic &t = D3DBricks.traffic;
-    t = Brick_Traffic{};
+    Empty_Traffic();
     for (Thing th : {killer, witness}) {
       switch (th) {
-      case ASTEROID: t.asteroids = &asteroid, t.asteroid_count = 1; break;
-      case BULLET: Use_Bullets(); break;
+      case ASTEROID: {
+        Asteroid_Record a{};
+        a.position = at;
+        a.world_box_min = Vec3{-0.5f, -0.5f, -0.5f};
+        a.world_box_max = Vec3{0.5f, 0.5f, 0.5f};
+        a.energy = 10.0f;
+        a.ram_strength = 100.0f;
+        a.speed_factor = 1.0f;
+        a.light_slot = -1;
+        EXPECT_EQ(D3DAsteroids.Enqueue_Asteroid(a), 1);
+        break;
+      }
+      case BULLET: Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 100, 4)}); break;
       case SHIP: Ship(0, at, 40.0f); break;
-      case POWERUP: t.powerups = &powerup, t.powerup_count = 1; break;
-      case ALIEN: t.aliens = &alien, t.alien_count = 1; break;
-      case MINE: t.mines = &mine, t.mine_count = 1; break;
-      case MISSILE: t.missiles = &missile, t.missile_count = 1; break;
-      case PARTICLE: t.particles = &particle, t.particle_count = 1; break;
+      case POWERUP: {
+        Powerup_Record u{};
+        u.position = at;
+        u.drift = Vec3{0.0f, 0.0f, 1.0f};
+        u.old_box_min = Vec3{-0.2f, -0.2f, -0.2f};
+        u.old_box_max = Vec3{0.2f, 0.2f, 0.2f};
+        u.depth_speed = 1.0f;
+        u.alive = 1;
+        EXPECT_EQ(D3DPowerups.Enqueue_Powerup(u), 1);
+        break;
+      }
+      case ALIEN: {
+        Alien_Record a{};
+        a.active = a.visible = a.solid = 1;
+        a.position = at;
+        a.direction = Vec3{0.0f, 0.0f, 1.0f};
+        a.world_min = Vec3{-0.2f, -0.2f, -0.2f};
+        a.world_max = Vec3{0.2f, 0.2f, 0.2f};
+        a.speed = 1.0f;
+        a.energy = 10.0f;
+        a.shot_strength = 100.0f;
+        a.behaviour = 3;
+        a.light_id = a.turret_id = a.force_field_id = -1;
+        EXPECT_EQ(D3DAliens.Enqueue_Alien(a), 1);
+        break;
+      }
+      case MINE: EXPECT_EQ(D3DMines.Spawn(0, 4, 0.6f, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f), 1); break;
+      case MISSILE: {
+        EXPECT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 4, 0.01f, at.x, at.y, at.z, 0.0f, 0.0f, 1.0f), 1);
+        D3DMissiles.tail->strength = 100;
+        break;
+      }
+      case PARTICLE: {
+        Explosion_Record e{};
+        e.position = at;
+        e.velocity = Vec3{0.0f, 0.0f, 1.0f};
+        e.speed = 1.0f;
+        e.size = 2.0f;
+        e.damage = 1;
+        EXPECT_EQ(D3DExplosions.Enqueue_Explosion(e), 1);
+        break;
+      }
       }
     }
     Frames(1);
     bool touched = false;
     switch (witness) {
-    case ASTEROID: touched = asteroid.motion == 0.0f; break;
-    case BULLET: touched = bullets_[0].brick_touched != 0; break;
+    case ASTEROID: touched = D3DAsteroids.head->speed_factor == 0.0f; break;
+    case BULLET: touched = bullets_[0]->brick_touched != 0; break;
     case SHIP: touched = D3DPlayer.players[0].energy < 40.0f; break;
-    case POWERUP: touched = powerup.depth_speed == 0.0f; break;
-    case ALIEN: touched = alien.energy == 0.0f; break;
-    case MINE: touched = mine.explode != 0; break;
-    case MISSILE: touched = missile.lifespan < 0.0f; break;
-    case PARTICLE: touched = particle.motion == 0.0f; break;
+    case POWERUP: touched = D3DPowerups.head->depth_speed == 0.0f; break;
+    case ALIEN: touched = D3DAliens.head->energy == 0.0f; break;
+    case MINE: touched = D3DMines.head->exploded != 0; break;
+    case MISSILE: touched = D3DMissiles.head->lifespan < 0.0f; break;
+    case PARTICLE: touched = D3DExplosions.head->speed == 0.0f; break;
     }
     b.in_use = 0;
     D3DPlayer.players[0] = Player_Record{};
-    t = Brick_Traffic{};
+    Empty_Traffic();
     Frames(1);
     return touched;
   };
@@ -221,9 +259,10 @@ TEST_F(Bricks_Hits_Test, OneBulletTakingTwoPowerCubesMakesTheSecondAMultiKill) {
   Place(185, Vec3{0.0f, 0.0f, 0.0f}, 10.0f, 1000.0f);
   Brick_Record &second = Place(185, Vec3{10.0f, 0.0f, 0.0f}, 10.0f, 1000.0f);
   Place(60, Vec3{40.0f, 0.0f, 0.0f}, 10.0f); // the level goes on
-  bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 0.0f, 0, 20), Shot(Vec3{10.0f, -2.5f, 0.0f}, kUp, 0.0f, 0, 20)};
-  bullets_[0].spawn_clock = bullets_[1].spawn_clock = 77;
-  Use_Bullets();
+  Bullet_Record first = Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 0, 0, 20), second_shot = first;
+  second_shot.position.x = 10.0f;
+  first.spawn_clock = second_shot.spawn_clock = 77;
+  Shots({first, second_shot});
   Frames(1);
   EXPECT_FLOAT_EQ(second.points, 50000.0f);
   EXPECT_EQ(D3DBricks.stats_multi_kills, 2);
@@ -241,15 +280,13 @@ TEST_F(Bricks_Hits_Test, EveryTargetDestroyedGivesTheSpecialBonusOnce) {
     ASSERT_EQ(D3DBricks.Spawn(o), 1);
   }
   ASSERT_EQ(D3DBricks.stats_targets, 3);
-  for (int i = 0; i < 3; ++i)
-    bullets_.push_back(Shot(Vec3{10.0f * static_cast<float>(i), -2.5f, 0.0f}, kUp, 10.0f, 0));
-  Use_Bullets();
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10), Shot(Vec3{10.0f, -2.5f, 0.0f}, kUp, 10),
+         Shot(Vec3{20.0f, -2.5f, 0.0f}, kUp, 10)});
   Frames(1);
   EXPECT_DOUBLE_EQ(D3DPlayer.players[0].score, 25000.0);
   // Further kills give nothing more.
   Place(60, Vec3{40.0f, 0.0f, 0.0f}, 5.0f);
-  bullets_ = {Shot(Vec3{40.0f, -2.5f, 0.0f}, kUp, 10.0f, 0)};
-  Use_Bullets();
+  Shots({Shot(Vec3{40.0f, -2.5f, 0.0f}, kUp, 10)});
   Frames(1);
   EXPECT_DOUBLE_EQ(D3DPlayer.players[0].score, 25000.0);
 }
@@ -259,8 +296,7 @@ TEST_F(Bricks_Hits_Test, ALitBrickIsFreedAtOnceAndAPlainOneShrinksAway) {
   Brick_Record &lit = Place(60, Vec3{10.0f, 0.0f, 0.0f}, 5.0f);
   Brick_Record &other = Place(60, Vec3{20.0f, 0.0f, 0.0f}, 5.0f);
   lit.has_light = 1;
-  bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.0f, 4), Shot(Vec3{10.0f, -2.5f, 0.0f}, kUp, 10.0f, 4)};
-  Use_Bullets();
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10, 4), Shot(Vec3{10.0f, -2.5f, 0.0f}, kUp, 10, 4)});
   Frames(1);
   EXPECT_EQ(lit.in_use, 0);
   EXPECT_FLOAT_EQ(lit.energy, 0.0f);
@@ -278,13 +314,11 @@ TEST_F(Bricks_Hits_Test, TheLastReactorStartsTheMeltdownAndItsFadeSpreads) {
   ASSERT_EQ(D3DBricks.Spawn(o), 1);
   Brick_Record &melting = *D3DBricks.tail;
   ASSERT_EQ(D3DBricks.num_reactors, 1);
-  bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.0f, 0, 0)};
-  Use_Bullets();
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10, 0, 0)});
   Frames(1);
   EXPECT_EQ(D3DBricks.num_reactors, 0);
   EXPECT_FLOAT_EQ(D3DBricks.meltdown_centre.x, reactor.position.x);
-  bullets_.clear();
-  Use_Bullets();
+  Empty_Traffic();
   // 12.5 units a second: the fade reaches the brick 5 units away after 0.4 s, and takes 2.5 s more.
   Frames(30, 0.1f);
   EXPECT_FLOAT_EQ(melting.brightness_2, 0.5f);
@@ -295,13 +329,11 @@ TEST_F(Bricks_Hits_Test, TheLastReactorStartsTheMeltdownAndItsFadeSpreads) {
 TEST_F(Bricks_Hits_Test, ALinkedReactorSurvivesAndAPowerCubeGoesInstead) {
   Brick_Record &reactor = Place(54, Vec3{0.0f, 0.0f, 0.0f}, 5.0f);
   Brick_Record &cube = Place(185, Vec3{10.0f, 0.0f, 0.0f}, 50.0f, 900.0f);
-  bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.0f, 0, 1)};
-  Use_Bullets();
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10, 0, 1)});
   Frames(1);
   EXPECT_FLOAT_EQ(reactor.energy, 5.0f);
   EXPECT_EQ(D3DBricks.num_reactors, 1);
-  bullets_.clear();
-  Use_Bullets();
+  Empty_Traffic();
   Frames(1);
   EXPECT_EQ(cube.shrinking, 1);
   EXPECT_FLOAT_EQ(cube.points, 0.0f);
@@ -311,17 +343,14 @@ TEST_F(Bricks_Hits_Test, ALinkedReactorSurvivesAndAPowerCubeGoesInstead) {
 TEST_F(Bricks_Hits_Test, ShieldsGuardTheReactorUntilTheyAreBlown) {
   Brick_Record &reactor = Place(54, Vec3{0.0f, 0.0f, 0.0f}, 50.0f);
   Brick_Record &shield = Place(195, Vec3{10.0f, 0.0f, 0.0f}, 4.0f);
-  bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.0f, 0, 0)};
-  Use_Bullets();
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10, 0, 0)});
   Frames(1);
   EXPECT_FLOAT_EQ(reactor.energy, 50.0f);
-  bullets_ = {Shot(Vec3{10.0f, -2.5f, 0.0f}, kUp, 10.0f, 0, 0)};
-  Use_Bullets();
+  Shots({Shot(Vec3{10.0f, -2.5f, 0.0f}, kUp, 10, 0, 0)});
   Frames(1);
   EXPECT_EQ(shield.collidable, 0);
   EXPECT_EQ(D3DBricks.inner_shield_hit, 1);
-  bullets_ = {Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10.0f, 0, 0)};
-  Use_Bullets();
+  Shots({Shot(Vec3{0.0f, -2.5f, 0.0f}, kUp, 10, 0, 0)});
   Frames(1);
   EXPECT_FLOAT_EQ(reactor.energy, 40.0f);
 }

@@ -1,21 +1,29 @@
 // Bricks in play: a small level of hand-placed bricks on an always-visible field, with both player
-// ships and the moving things of the play-field under the test's hand.
+// ships, and real shots, pickups, rocks, aliens, mines, missiles and blast particles placed in their
+// owners' lists, where the bricks' frame finds them.
 #pragma once
 #include "level_fixture.h"
 
 #include "graphics/camera.h"
 #include "graphics/energy_bars.h"
+#include "graphics/explosions.h"
 #include "graphics/mesh.h"
+#include "graphics/rings.h"
 #include "graphics/vapours.h"
 #include "player/bullets.h"
+#include "player/mines.h"
+#include "player/missiles.h"
 #include "player/player.h"
 #include "player/powerups.h"
+#include "player/rewind.h"
 #include "shell/globals.h"
 #include "support/game_data.h"
 #include "world/autoplay.h"
 #include "world/force_field.h"
 #include "world/reactor.h"
 
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 class Bricks_Play_Test : public Level_Test {
@@ -26,8 +34,10 @@ protected:
     D3DAutoplay.on = 0; // a real game: points count
     D3DPlayer.players[0].autoplaying = 0;
     D3DPlayer.players[0].position = Vec3{0.0f, -1000.0f, 0.0f};
-    // The shots, rocks and ships these tests hand the bricks stay as they are put.
-    D3DBricks.gather_traffic = D3DBricks.return_traffic = [](Brick_Traffic &) { return 1; };
+    Empty_Traffic();
+    ASSERT_EQ(D3DExplosions.One_Time_Init(), 1);
+    // Unique ids start afresh with each test: a cube an earlier test destroyed must not hide this one's.
+    ASSERT_EQ(D3DRewind.Reset(), 1);
     // Crates and struck power cubes drop real pickups, and shots are real bullets.
     ASSERT_TRUE(Link_Game_Data());
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
@@ -49,10 +59,11 @@ protected:
   void TearDown() override {
     for (std::uint8_t &f : D3DMesh.flags)
       f = 0;
-    D3DPowerups.Dequeue_All();
+    Empty_Traffic();
     D3DVapours.Dequeue_All_Vapours();
     D3DEnergy_Bars.Dequeue_All_Energy_Bars();
     D3DBullets.Cleanup();
+    D3DExplosions.Cleanup();
     D3DReactor.Cleanup();
     D3DForce_Field.Cleanup();
     D3DMesh.Cleanup();
@@ -89,29 +100,50 @@ protected:
       h = at;
     return p;
   }
-  static Brick_Bullet Shot(Vec3 at, Vec3 direction, float strength, int owner = 0, int kind = 1) {
-    Brick_Bullet s{};
+  // What moves about the field, gone: the lists the bricks gather from.
+  void Empty_Traffic() {
+    bullets_.clear();
+    if (D3DBullets.reservoir) D3DBullets.Dequeue_All_Bullets();
+    D3DPowerups.Dequeue_All();
+    D3DAliens.Dequeue_All_Aliens();
+    D3DAsteroids.Dequeue_All_Asteroids();
+    D3DMines.Dequeue_All();
+    D3DMissiles.Dequeue_All();
+    if (D3DExplosions.reservoir) D3DExplosions.Dequeue_All();
+  }
+  // A shot as the bullets module keeps it: `speed` gives one unit of look-ahead at the tests' frame time.
+  static Bullet_Record Shot(Vec3 at, Vec3 direction, int strength, int owner = 0, int kind = 1) {
+    Bullet_Record s;
+    std::memset(static_cast<void *>(&s), 0, sizeof s);
     s.kind = kind;
     s.owner = owner;
     s.position = at;
     s.direction = direction;
-    s.speed = 50.0f; // one unit of look-ahead at the tests' frame time
+    s.speed = 50.0f;
     s.strength = strength;
-    s.flown = 10.0f;
+    s.distance = 10.0f;
     s.active = 1;
+    s.light_slot = -1;
     return s;
   }
-  void Use_Bullets() {
-    D3DBricks.traffic.bullets = bullets_.data();
-    D3DBricks.traffic.bullet_count = static_cast<int>(bullets_.size());
+  // These shots, and no others, fly: bullets_ holds them as listed with the bullets module.
+  void Shots(std::initializer_list<Bullet_Record> shots) {
+    bullets_.clear();
+    ASSERT_EQ(D3DBullets.Dequeue_All_Bullets(), 1);
+    for (const Bullet_Record &s : shots) {
+      Bullet_Record *stored = nullptr;
+      ASSERT_EQ(D3DBullets.Enqueue_Bullet(s, &stored), 1);
+      ASSERT_NE(stored, nullptr);
+      bullets_.push_back(stored);
+    }
   }
   // A new frame: the bullets may strike again.
   void Frames(int n, float dt = 0.01f) {
     for (int i = 0; i < n; ++i) {
-      for (Brick_Bullet &s : bullets_)
-        s.brick_touched = 0;
+      for (Bullet_Record *s = D3DBullets.head; s; s = s->next)
+        s->brick_touched = 0;
       ASSERT_EQ(D3DBricks.Frame_Move(nullptr, dt), 1) << D3DError_Log.first_error;
     }
   }
-  std::vector<Brick_Bullet> bullets_;
+  std::vector<Bullet_Record *> bullets_;
 };

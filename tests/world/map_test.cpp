@@ -142,6 +142,26 @@ TEST_F(Map_Test, DamagedFilesFailWithTheirMessageAndNeverReadPastTheEnd) {
        "the number at byte 16 is nan", 2},
       {"scale of infinity", [](auto &b, auto &) { Put_U32(b, 4 + LEVEL_MAP_OBJECT_SIZE + 36, 0x7F800000u); }, 1,
        "Map::Load - object 1 skipped", 2},
+      // The device draws point, spot and directional lights only.
+      {"light of kind 0",
+       [](auto &b, auto &) {
+         Put_U32(b, 4 + LEVEL_MAP_OBJECT_SIZE + 324, 1);
+         Put_U32(b, 4 + LEVEL_MAP_OBJECT_SIZE + 344, 0);
+       },
+       1, "Map::Load - object 1 skipped: type 3, light type 0 is not 1 .. 3", 2},
+      {"light of kind 4",
+       [](auto &b, auto &) {
+         Put_U32(b, 4 + 2 * LEVEL_MAP_OBJECT_SIZE + 324, 1);
+         Put_U32(b, 4 + 2 * LEVEL_MAP_OBJECT_SIZE + 344, 4);
+       },
+       1, "Map::Load - object 2 skipped: type 4, light type 4 is not 1 .. 3", 2},
+      {"directional light",
+       [](auto &b, auto &) {
+         Put_U32(b, 4 + 324, 1);
+         Put_U32(b, 4 + 344, 3);
+       },
+       1, "", 3},
+      {"unlit object with any light kind", [](auto &b, auto &) { Put_U32(b, 4 + 344, 77); }, 1, "", 3},
       {"waypoint path out of range", [](auto &b, auto &c) { Put_U32(b, Waypoint_Word(c) + 4 + 36 + 4, 55); }, 1,
        "Waypoints::Spawn - INVALID path 55 expected 0 .. 54", 3},
       {"waypoint path negative", [](auto &b, auto &c) { Put_U32(b, Waypoint_Word(c) + 4 + 4, 0x80000000u); }, 1,

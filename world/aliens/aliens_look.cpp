@@ -154,7 +154,8 @@ int Aliens::Lights(Alien_Record &a) {
       return 1;
     }
   }
-  D3DLights.Set_Position_Colours(a.light_id, a.position.x, a.position.y, a.world_max.z - 0.5f, a.colour[0],
+  // Just above the alien's top, the side toward the camera, so that it lights what the player sees.
+  D3DLights.Set_Position_Colours(a.light_id, a.position.x, a.position.y, a.world_min.z - 0.5f, a.colour[0],
                                  a.colour[1], a.colour[2], a.colour[0], a.colour[1], a.colour[2]);
   return 1;
 }

@@ -45,9 +45,6 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 constexpr Vec3 kMamba_Hardpoints[4] = {
     {-13.6f, -4.0f, 3.0f}, {13.6f, -4.0f, 3.0f}, {-13.6f, 12.2f, 4.7f}, {13.6f, 12.2f, 4.7f}};
 
-// Accessories that mount a gun: the turret types with a barrel. (4 is a force field, 5 the zone boss.)
-bool Gun_Accessory(int accessory) { return (accessory >= 1 && accessory <= 3) || (accessory >= 6 && accessory <= 8); }
-
 // The fields every new alien starts with.
 void Start_Record(Alien_Record &a, const Vec3 &position, int model) {
   std::memset(static_cast<void *>(&a), 0, sizeof a);
@@ -246,7 +243,9 @@ int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, fl
   a.group_id = -2 - group_seed;
   a.accessory = accessory;
   a.force_field_id = accessory == kAccessory_Force_Field ? 0 : -1;
-  a.turret_id = Gun_Accessory(accessory) ? 0 : -1;
+  // Every accessory stands on a turret of its own number: the force field's is a bare base, the zone
+  // boss's a rapid-fire gun.
+  a.turret_id = accessory != 0 ? 0 : -1;
   if (invulnerable) {
     a.invulnerable = 1;
     a.invulnerable_time = 1e8f;

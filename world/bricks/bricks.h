@@ -189,15 +189,13 @@ public:
   int countdown_second = 0;
   std::uint8_t countdown_text_live = 0;
   int countdown_text_id = -1;
-  // What moves about the play-field this frame (gathered by the level links before the walk).
+  // What moves about the play-field this frame: gathered from the owners' lists before the walk and handed
+  // back after it.
   Brick_Traffic traffic;
-  // What moves about the play-field, gathered before the brick walk and handed back after it; a test may hand
-  // the bricks its own.
-  int (*gather_traffic)(Brick_Traffic &traffic) = &Brick_Traffic_Gather;
-  int (*return_traffic)(Brick_Traffic &traffic) = &Brick_Traffic_Return;
 
   int One_Time_Init();
-  // Hands the brick walk its view of the bullets, pickups, aliens, asteroids and sparks each frame.
+  // Hands the brick walk its view of the bullets, pickups, aliens, asteroids, mines, missiles and sparks each
+  // frame.
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
   int Create_Reservoir(int count);
@@ -288,7 +286,7 @@ private:
   int Ship_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Powerup_Hits(Brick_Record &brick);
   int Alien_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
-  int Mine_Hits(Brick_Record &brick, bool &destroyed);
+  int Mine_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Missile_Hits(Brick_Record &brick, float frame_time, bool &destroyed);
   int Explode_Effects(Brick_Record &brick, int cause, bool &ends);
   // The destruction effects of the types with more to them; `at` is just above the brick's centre.

@@ -447,7 +447,7 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
   // The paused frame walks the bricks too, with the real frame time: the machinery holds still.
   const float dt = D3DGlobals.paused || D3DFreeze.frozen ? 0.0f : frame_time;
 
-  if (!gather_traffic(traffic)) return 0;
+  if (!Brick_Traffic_Gather(traffic)) return 0;
   Index_Traffic(dt);
   // The meltdown spreads from the last reactor once per frame.
   if (num_reactors == 0 && !Game_State::Attract_Play()) meltdown_radius += 12.5f * dt;
@@ -500,7 +500,10 @@ int Bricks::Frame_Move(Gpu_Device *device, float frame_time) {
     }
   }
   Drop_Traffic_Index();
-  if (!return_traffic(traffic)) return 0;
+  if (!Brick_Traffic_Return(traffic)) {
+    D3DError_Log.Error_Printf("Bricks::Frame_Move - Brick_Traffic_Return FAILED");
+    return 0;
+  }
   if (antiwarp_count == 0) antiwarp = 0;
   radar = 5.0f * static_cast<float>(radar_dishes) + 1.0f;
   float factor = static_cast<float>(num_power_cubes) * 0.125f;

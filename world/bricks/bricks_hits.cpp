@@ -131,7 +131,7 @@ int Bricks::Collision(Brick_Record &b, float dt) {
   if (!b.crate && b.ship_solid && (!Ship_Hits(b, dt, destroyed) || destroyed)) return destroyed ? 1 : 0;
   if (!Powerup_Hits(b)) return 0;
   if (!Alien_Hits(b, dt, destroyed) || destroyed) return destroyed ? 1 : 0;
-  if (!Mine_Hits(b, destroyed) || destroyed) return destroyed ? 1 : 0;
+  if (!Mine_Hits(b, dt, destroyed) || destroyed) return destroyed ? 1 : 0;
   if (!Missile_Hits(b, dt, destroyed) || destroyed) return destroyed ? 1 : 0;
   if (!Explosion_Hits_Brick(b, dt)) {
     D3DError_Log.Error_Printf("Bricks::Collision - Explosion Hits Brick FAILED");
@@ -527,10 +527,15 @@ int Bricks::Alien_Hits(Brick_Record &b, float dt, bool &destroyed) {
   return 1;
 }
 
-int Bricks::Mine_Hits(Brick_Record &b, bool &destroyed) {
+int Bricks::Mine_Hits(Brick_Record &b, float dt, bool &destroyed) {
   for (int i = 0; i < traffic.mine_count; ++i) {
     Brick_Mine &m = traffic.mines[i];
     if (m.explode || !Inside(m.position, b.world_min, b.world_max)) continue;
+    if (b.precise_collision) {
+      // A mine at rest is tested straight down into the structure.
+      const bool still = m.velocity.x == 0.0f && m.velocity.y == 0.0f && m.velocity.z == 0.0f;
+      if (!Mesh_Hit(b, m.position, still ? Vec3{0.0f, 0.0f, 1.0f} : m.velocity, 2.0f * dt)) continue;
+    }
     m.explode = 1;
     if (b.invulnerable) continue;
     // A mine takes whatever the brick has left.

@@ -1,10 +1,13 @@
 // The bricks' view of what moves: gathered from the owning modules' lists before the brick walk and
-// handed back after it, so a hit changes the real bullet, pickup, alien, asteroid or spark.
+// handed back after it, so a hit changes the real bullet, pickup, alien, asteroid, mine, missile or spark.
 #include "world/bricks/bricks.h"
 
 #include "graphics/explosions.h"
 #include "player/bullets.h"
+#include "player/mines.h"
+#include "player/missiles.h"
 #include "player/powerups.h"
+#include "shell/error_log.h"
 #include "world/aliens/aliens.h"
 #include "world/asteroids.h"
 #include "world/bricks/bricks_traffic.h"
@@ -33,10 +36,12 @@ template <typename View, typename Record> struct Lane {
     }
   }
 
-  // Hands what the bricks changed in each view back to its record.
-  template <typename Give_Back> void Return(Give_Back give_back) const {
+  // Hands what the bricks changed in each view back to its record; false when a record's owner failed
+  // to take it.
+  template <typename Give_Back> bool Return(Give_Back give_back) const {
     for (std::size_t i = 0; i < views.size(); ++i)
-      give_back(views[i], *records[i]);
+      if (!give_back(views[i], *records[i])) return false;
+    return true;
   }
 
   View *Data() { return views.empty() ? nullptr : views.data(); }
@@ -48,6 +53,8 @@ struct Traffic_Store {
   Lane<Brick_Powerup, Powerup_Record> powerups;
   Lane<Brick_Alien, Alien_Record> aliens;
   Lane<Brick_Asteroid, Asteroid_Record> asteroids;
+  Lane<Brick_Mine, Mine_Record> mines;
+  Lane<Brick_Missile, Missile_Record> missiles;
   Lane<Brick_Particle, Explosion_Record> particles;
 
   void Clear() {
@@ -55,6 +62,8 @@ struct Traffic_Store {
     powerups.Clear();
     aliens.Clear();
     asteroids.Clear();
+    mines.Clear();
+    missiles.Clear();
     particles.Clear();
   }
 };
@@ -82,7 +91,7 @@ Brick_Bullet Bullet_View(const Bullet_Record &r) {
   return v;
 }
 
-void Bullet_Back(const Brick_Bullet &v, Bullet_Record &r) {
+bool Bullet_Back(const Brick_Bullet &v, Bullet_Record &r) {
   r.position = v.position;
   r.direction = v.direction;
   r.fall_time = v.fall_time;
@@ -90,6 +99,7 @@ void Bullet_Back(const Brick_Bullet &v, Bullet_Record &r) {
   r.brick_touched = v.brick_touched;
   r.attracts = v.attracts;
   r.brick_fixture = v.brick_fixture;
+  return true;
 }
 
 Brick_Alien Alien_View(const Alien_Record &r) {
@@ -104,6 +114,28 @@ Brick_Alien Alien_View(const Alien_Record &r) {
   v.behaviour = r.behaviour;
   v.visible = r.visible;
   return v;
+}
+
+Brick_Missile Missile_View(const Missile_Record &r) {
+  Brick_Missile v{};
+  v.owner = r.owner;
+  v.position = r.position;
+  v.direction = r.direction;
+  v.exhaust = r.exhaust_point;
+  v.box_min = r.world_box_min;
+  v.box_max = r.world_box_max;
+  v.speed = r.speed;
+  v.damage = static_cast<float>(r.strength);
+  v.lifespan = r.lifespan;
+  return v;
+}
+
+// A mine a structure set off bursts now, before its own frame: that frame then only takes it away.
+bool Mine_Back(const Brick_Mine &v, Mine_Record &r) {
+  if (!v.explode || r.exploded) return true;
+  if (D3DMines.Explode(r)) return true;
+  D3DError_Log.Error_Printf("Bricks::Collision - D3DMines.Explode FAILED");
+  return false;
 }
 
 Brick_Particle Particle_View(const Explosion_Record &r) {
@@ -135,6 +167,11 @@ int Brick_Traffic_Gather(Brick_Traffic &traffic) {
       [](const Asteroid_Record &r) {
         return Brick_Asteroid{r.world_box_min, r.world_box_max, r.ram_strength, r.speed_factor};
       });
+  g_store.mines.Gather(
+      D3DMines.head, [](const Mine_Record &r) { return r.active && !r.exploded; },
+      [](const Mine_Record &r) { return Brick_Mine{r.position, r.velocity, 0}; });
+  g_store.missiles.Gather(
+      D3DMissiles.head, [](const Missile_Record &r) { return r.active && !r.spent; }, Missile_View);
   g_store.particles.Gather(
       D3DExplosions.head, [](const Explosion_Record &r) { return r.damage != 0; }, Particle_View);
   traffic = Brick_Traffic{};
@@ -146,22 +183,43 @@ int Brick_Traffic_Gather(Brick_Traffic &traffic) {
   traffic.alien_count = g_store.aliens.Count();
   traffic.asteroids = g_store.asteroids.Data();
   traffic.asteroid_count = g_store.asteroids.Count();
+  traffic.mines = g_store.mines.Data();
+  traffic.mine_count = g_store.mines.Count();
+  traffic.missiles = g_store.missiles.Data();
+  traffic.missile_count = g_store.missiles.Count();
   traffic.particles = g_store.particles.Data();
   traffic.particle_count = g_store.particles.Count();
   return 1;
 }
 
 int Brick_Traffic_Return(Brick_Traffic &traffic) {
-  g_store.bullets.Return(Bullet_Back);
-  g_store.powerups.Return([](const Brick_Powerup &v, Powerup_Record &r) {
-    r.position = v.position;
-    r.drift = v.drift;
-    r.depth_speed = v.depth_speed;
-  });
-  g_store.aliens.Return([](const Brick_Alien &v, Alien_Record &r) { r.energy = v.energy; });
-  g_store.asteroids.Return([](const Brick_Asteroid &v, Asteroid_Record &r) { r.speed_factor = v.motion; });
-  g_store.particles.Return([](const Brick_Particle &v, Explosion_Record &r) { r.speed = v.motion; });
   traffic = Brick_Traffic{};
+  const bool all_taken =
+      g_store.bullets.Return(Bullet_Back) &&
+      g_store.powerups.Return([](const Brick_Powerup &v, Powerup_Record &r) {
+        r.position = v.position;
+        r.drift = v.drift;
+        r.depth_speed = v.depth_speed;
+        return true;
+      }) &&
+      g_store.aliens.Return([](const Brick_Alien &v, Alien_Record &r) {
+        r.energy = v.energy;
+        return true;
+      }) &&
+      g_store.asteroids.Return([](const Brick_Asteroid &v, Asteroid_Record &r) {
+        r.speed_factor = v.motion;
+        return true;
+      }) &&
+      g_store.mines.Return(Mine_Back) &&
+      g_store.missiles.Return([](const Brick_Missile &v, Missile_Record &r) {
+        r.position = v.position;
+        r.lifespan = v.lifespan;
+        return true;
+      }) &&
+      g_store.particles.Return([](const Brick_Particle &v, Explosion_Record &r) {
+        r.speed = v.motion;
+        return true;
+      });
   g_store.Clear();
-  return 1;
+  return all_taken ? 1 : 0;
 }

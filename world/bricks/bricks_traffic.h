@@ -35,8 +35,8 @@ struct Brick_Alien {
 };
 
 struct Brick_Mine {
-  Vec3 position;
-  std::uint8_t explode; // the mines module sets it off when it takes the view back
+  Vec3 position, velocity;
+  std::uint8_t explode; // the mine bursts when the view is handed back
 };
 
 struct Brick_Missile {
@@ -51,7 +51,7 @@ struct Brick_Particle {
   std::uint8_t damages;
 };
 
-// Pointers into storage the owning modules (or tests) keep; a null list with count 0 is empty.
+// Pointers into the lanes' own storage, filled from the owners' lists; a null list with count 0 is empty.
 struct Brick_Traffic {
   Brick_Asteroid *asteroids = nullptr;
   int asteroid_count = 0;
