@@ -104,9 +104,11 @@ int Hiscore::Show_Message(const char *text, float seconds) {
 
 int Hiscore::Show_Held_Message() {
   holding_messages_ = false;
+  // A world-table refresh under way shows it when it draws its table.
+  if (held_message_.empty() || world_table_step != -1) return 1;
   const std::string message = std::move(held_message_);
   held_message_.clear();
-  return message.empty() || world_table_step != -1 ? 1 : Show_Message(message.c_str(), 3.0f);
+  return Show_Message(message.c_str(), 3.0f);
 }
 
 int Hiscore::Grab_Date(int *day, int *month, int *year, const char **month_name) {
@@ -405,5 +407,5 @@ int Hiscore::Import_Result(const char *message) {
 
 void Hiscore::Save_Now() {
   if (!D3DSettings.Save_Hiscores())
-    D3DError_Log.Error_Printf("Hiscore::Save_Now - D3DSettings.Save_Hiscores FAILED: the scores are saved again at exit");
+    D3DError_Log.Error_Printf("Hiscore::Save_Now - D3DSettings.Save_Hiscores FAILED: tried again at exit");
 }

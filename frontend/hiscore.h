@@ -189,8 +189,6 @@ private:
   // would sweep it away.
   std::string held_message_;
   bool holding_messages_ = false;
-  // A game that ended on the training level is not entered in the table.
-  bool training_game_ = false;
   int Display_Name_Score_Wave(int place, const Hiscore_Entry &entry, float y, float delay, bool highlight);
   int Show_Typed_Name();
   void Remove_Texts(std::vector<int> &ids);

@@ -37,7 +37,8 @@ constexpr float kTable_Scale = 0.5f;
 constexpr float kTable_Top = 9.0f, kTable_Row = 2.0f, kHeading_Y = 12.6f;
 constexpr float kPlace_Right = -16.5f, kName_Left = -15.5f, kScore_Right = 12.5f, kWave_Left = 13.5f;
 constexpr float kTable_Hold = 40.0f;
-constexpr float kHint_X = -15.0f, kHint_Y = -15.0f, kHint_Scale = 0.4f;
+// The hint stands centred under the last row, clear of the return line and of the message line below it.
+constexpr float kHint_X = 0.0f, kHint_Y = -12.0f, kHint_Scale = 0.4f;
 constexpr int kTable_Ramp = 14, kTable_Index = 180, kHighlight_Ramp = 31, kHighlight_Index = 0;
 // The notice of a new hiscore and the name under it; a second player's stand lower.
 constexpr float kNotice_Y = 6.0f, kName_Y = 2.5f, kSecond_Player_Drop = -9.0f;
@@ -223,6 +224,7 @@ int Hiscore::Qualifies(int score) {
   entry.year = static_cast<std::uint32_t>(year);
   entry.score = score;
   entry.wave = D3DPlayer.players[std::clamp(current_player, 0, 1)].wave;
+  D3DError_Log.Log_Printf("Hiscore - score %d enters the table", score);
   return 1;
 }
 
@@ -427,7 +429,12 @@ int Hiscore::Display(float delay) {
       return Fail("Hiscore::Display - Display_Name_Score_Wave FAILED");
   }
   if (!D3DIndex.Return_To_Index()) return Fail("Hiscore::Display - D3DIndex.Return_To_Index FAILED");
-  D3DError_Log.Log_Printf("SCREEN hiscore table %d", static_cast<int>(table_mode));
+  // The rows in the log too: what a player saw is known from the log alone.
+  std::string rows;
+  for (int place = 0; place < HISCORE_PLACES; ++place)
+    rows += (place ? ", " : "") + Shown_Name(table[place].name, sizeof table[place].name) + " " +
+            std::to_string(table[place].score);
+  D3DError_Log.Log_Printf("SCREEN hiscore table %d - %s", static_cast<int>(table_mode), rows.c_str());
   return 1;
 }
 

@@ -147,9 +147,10 @@ int Hiscore::Add_To_World_Table(int score, char *name, std::size_t name_size, in
 
 int Hiscore::Post_Top_Score() {
   Hiscore_Entry *local = image.table[HISCORE_LOCAL];
-  Hiscore_Entry &top = *std::max_element(local, local + HISCORE_PLACES, [](const Hiscore_Entry &a, const Hiscore_Entry &b) {
-    return a.score != b.score ? a.score < b.score : a.wave < b.wave;
-  });
+  Hiscore_Entry &top =
+      *std::max_element(local, local + HISCORE_PLACES, [](const Hiscore_Entry &a, const Hiscore_Entry &b) {
+        return a.score != b.score ? a.score < b.score : a.wave < b.wave;
+      });
   if (!Add_To_World_Table(top.score, top.name, sizeof top.name, top.wave)) {
     D3DError_Log.Error_Printf("Hiscore::Post_Top_Score - D3DHiscore.Add_To_World_Table");
     return 0;

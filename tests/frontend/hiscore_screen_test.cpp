@@ -161,7 +161,8 @@ TEST_F(Hiscore_Screen, AnEntryHoldsItsScoreWhileTypedAndReachesTheFileAtOnce) {
   ASSERT_EQ(D3DSettings.Save_Hiscores(), 1);
   const Hiscore_Image at_exit = Saved_Image();
   EXPECT_NE(Place_In(at_exit, "AB", 100), -1);
-  for (const Hiscore_Entry &e : at_exit.table[HISCORE_LOCAL]) EXPECT_NE(e.score, 15) << e.name;
+  for (const Hiscore_Entry &e : at_exit.table[HISCORE_LOCAL])
+    EXPECT_NE(e.score, 15) << e.name;
 
   // Finished, the entry is in the file without waiting for the exit.
   Type({DIK_C});
