@@ -94,7 +94,22 @@ int Hiscore::Cleanup() {
   return 1;
 }
 
-int Hiscore::Show_Message(const char *text, float seconds) { return display_message(text, seconds); }
+int Hiscore::Show_Message(const char *text, float seconds) {
+  if (holding_messages_ || world_table_step != -1) {
+    held_message_ = text;
+    return 1;
+  }
+  return display_message(text, seconds);
+}
+
+int Hiscore::Show_Held_Message() {
+  holding_messages_ = false;
+  // A world-table refresh under way shows it when it draws its table.
+  if (held_message_.empty() || world_table_step != -1) return 1;
+  const std::string message = std::move(held_message_);
+  held_message_.clear();
+  return Show_Message(message.c_str(), 3.0f);
+}
 
 int Hiscore::Grab_Date(int *day, int *month, int *year, const char **month_name) {
   Os_Local_Time now = read_clock ? read_clock() : Os_Get_Local_Time();
@@ -343,6 +358,11 @@ int Hiscore::Import(const char *file, int from_world_update) {
     D3DError_Log.Error_Printf("Hiscore::Import - Grab Date FAILED");
     return 0;
   }
+  // No month file yet is a month with no scores exchanged: an empty table, nothing to take in.
+  if (from_world_update && file && !Os_Path_Exists(file)) {
+    D3DError_Log.Log_Printf("Hiscore::Import - %s not there yet: no world scores to take in", file);
+    return Import_Result("IMPORT SUCCESSFUL");
+  }
   static Hiscore_Image copy;
   copy = image;
   std::memset(&image, 0, sizeof image);
@@ -351,6 +371,12 @@ int Hiscore::Import(const char *file, int from_world_update) {
   if (!loaded) {
     image = copy;
     message = "IMPORT FAILED";
+    // The exchange file is rewritten from these tables next; a damaged one, or a folder in its place, is
+    // first moved aside, as a damaged settings file is, so that nothing is lost and the refresh goes on.
+    if (from_world_update && file) {
+      D3DError_Log.Error_Printf("Hiscore::Import - %s is not a usable world table", file);
+      if (Keep_Aside_Bad_File(file)) message = "WORLD FILE DAMAGED, SET ASIDE";
+    }
   } else {
     static Hiscore_Image incoming;
     incoming = image;
@@ -368,9 +394,18 @@ int Hiscore::Import(const char *file, int from_world_update) {
     std::memcpy(image.record_holder_2, copy.record_holder_2, sizeof image.record_holder_2);
     image.record_value = copy.record_value;
   }
+  return Import_Result(message);
+}
+
+int Hiscore::Import_Result(const char *message) {
   if (!Show_Message(message, 3.0f)) {
     D3DError_Log.Error_Printf("Hiscore::Import = D3DControls.Display_Generic_Message FAILED");
     return 0;
   }
   return 1;
+}
+
+void Hiscore::Save_Now() {
+  if (!D3DSettings.Save_Hiscores())
+    D3DError_Log.Error_Printf("Hiscore::Save_Now - D3DSettings.Save_Hiscores FAILED: tried again at exit");
 }

@@ -97,8 +97,10 @@ public:
 
   // Today's date; tests set a fixed one.
   Os_Local_Time (*read_clock)() = &Os_Get_Local_Time;
-  // Shows a short message on screen for some seconds; 0 when it cannot. Tests may listen in.
+  // Shows a short message on screen for some seconds; 0 when it cannot.
   int (*display_message)(const char *text, float seconds) = &Controls_Generic_Message;
+  // Seconds each step of the world-table refresh stays on screen, so its lines can be read.
+  static constexpr float kWorld_Step_Seconds = 0.5f;
 
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
@@ -116,6 +118,10 @@ public:
   int Grab_Table_Entry(int place, char *text, std::size_t size);
   // Shows the current table as 3-D text after delay seconds; only over attract play.
   int Display(float delay);
+  // 1 while a table stands on screen.
+  int Table_Showing() const;
+  // The table after (step 1) or before (step -1) the current one: local, world, this month.
+  static int Next_Table_Mode(int mode, int step);
   int Is_Reading_Name() const { return name_entry_active && !name_done; }
   // 1 when score enters the current table; the tenth entry then becomes the one being typed.
   int Qualifies(int score);
@@ -134,6 +140,10 @@ public:
   int Load(const char *file);
   int Export(const char *file);
   int Import(const char *file, int from_world_update);
+  // Messages wait from here until Show_Held_Message, so that a table drawn in between (which sweeps the
+  // screen) does not take them away; the world-table refresh holds them while it runs.
+  void Hold_Messages() { holding_messages_ = true; }
+  int Show_Held_Message();
   // 1 when no entry of table has entry's score and name.
   int Is_Unique(const Hiscore_Entry *table, const Hiscore_Entry &entry) const;
 
@@ -154,6 +164,7 @@ public:
                                       int version);
   // The bytes the score page receives for an argument: its checksum prefix and the argument.
   static std::size_t Posting_Length(const std::string &argument);
+  // Posts the best local entry (the table may be unsorted while a name is typed).
   int Post_Top_Score();
   // Opens an address in the web browser; tests catch the address instead.
   bool (*open_url)(const char *url) = &Os_Open_Url;
@@ -164,6 +175,20 @@ public:
 
 private:
   void Sanitise();
+  // The table so far, as it stands, written to the game folder's hiscore file: a crash or a kill loses
+  // no entry once it is made. A file that cannot be written is logged; the game goes on.
+  void Save_Now();
+  // Left and Right on a table show the next one.
+  int Switch_Tables();
+  // The world-table refresh's line for the step under way, null for none.
+  static const char *World_Table_Row(int step);
+  int Import_Result(const char *message);
+  bool arrow_held_ = false;
+  float world_step_clock_ = 0.0f;
+  // A message raised while the world-table refresh runs shows once the table is drawn, or the table
+  // would sweep it away.
+  std::string held_message_;
+  bool holding_messages_ = false;
   int Display_Name_Score_Wave(int place, const Hiscore_Entry &entry, float y, float delay, bool highlight);
   int Show_Typed_Name();
   void Remove_Texts(std::vector<int> &ids);

@@ -3,6 +3,7 @@
 #include "frontend/filter.h"
 #include "frontend/hiscore.h"
 #include "frontend/index_menu.h"
+#include "frontend/options.h"
 #include "frontend/trainer.h"
 #include "graphics/colour_map.h"
 #include "graphics/text.h"
@@ -15,6 +16,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
+#include "world/map.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +25,9 @@
 namespace {
 
 constexpr int kString_New_Hiscore = 190;
-constexpr int kString_Table_Heading = 320;
+// Each table under its own heading, in table-mode order: this machine's, the world's, this month's.
+constexpr int kString_Table_Headings[HISCORE_TABLES] = {320, 244, 245};
+constexpr int kString_Table_Hint = 246;
 // A name typed in gets letters while it is shorter than this.
 constexpr int kName_Typed_Max = 20;
 
@@ -33,6 +37,8 @@ constexpr float kTable_Scale = 0.5f;
 constexpr float kTable_Top = 9.0f, kTable_Row = 2.0f, kHeading_Y = 12.6f;
 constexpr float kPlace_Right = -16.5f, kName_Left = -15.5f, kScore_Right = 12.5f, kWave_Left = 13.5f;
 constexpr float kTable_Hold = 40.0f;
+// The hint stands centred under the last row, clear of the return line and of the message line below it.
+constexpr float kHint_X = 0.0f, kHint_Y = -12.0f, kHint_Scale = 0.4f;
 constexpr int kTable_Ramp = 14, kTable_Index = 180, kHighlight_Ramp = 31, kHighlight_Index = 0;
 // The notice of a new hiscore and the name under it; a second player's stand lower.
 constexpr float kNotice_Y = 6.0f, kName_Y = 2.5f, kSecond_Player_Drop = -9.0f;
@@ -82,6 +88,12 @@ constexpr Key_Char kKey_Chars[] = {
     {DIK_MULTIPLY, '*', '*'},   {DIK_SUBTRACT, '-', '-'},  {DIK_ADD, '+', '+'},         {DIK_DIVIDE, '/', '/'},
 };
 
+bool Text_Exists(int text_id) {
+  for (const Text_Slot *t = D3DText.head; t; t = t->next)
+    if (t->text_id == text_id) return true;
+  return false;
+}
+
 bool Same_Entry(const Hiscore_Entry &a, const Hiscore_Entry &b) {
   return a.score == b.score && std::strncmp(a.name, b.name, HISCORE_NAME_SIZE) == 0;
 }
@@ -120,7 +132,17 @@ std::string Hiscore::Shown_Name(const char *name, std::size_t size) {
 
 int Hiscore::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Hiscore::Frame_Move");
-  if (world_table_step != -1 && !Update_World_Table()) return Fail("Hiscore::Frame_Move - Update_World_Table FAILED");
+  if (world_table_step != -1) {
+    world_step_clock_ -= frame_time;
+    if (world_step_clock_ <= 0.0f) {
+      world_step_clock_ = kWorld_Step_Seconds;
+      if (!Update_World_Table()) return Fail("Hiscore::Frame_Move - Update_World_Table FAILED");
+    } else if (const char *row = World_Table_Row(world_table_step)) {
+      // The screen shows the deferred rows of one frame: the step's line is kept for the whole step.
+      D3DError_Log.Defer_Printf("%s", row);
+    }
+  }
+  if (!Switch_Tables()) return Fail("Hiscore::Frame_Move - Display FAILED");
   if (!D3DPlayer.Attract_Play() && !D3DTrainer.training && !Display_Position_In_Table(frame_time))
     return Fail("Hiscore::Frame_Move - Display_Position_In_Table FAILED");
 
@@ -173,6 +195,14 @@ int Hiscore::Start_Check(float delay) {
   player_1_checked = player_2_checked = new_hiscore_made = display_pending = 0;
   new_entry[0] = new_entry[1] = Hiscore_Entry{};
   new_entry[0].score = new_entry[1].score = -1;
+  // Training ends only by completing it (the game then goes on as a real one) or by aborting it: a
+  // game over on the training level is an abort, and a lesson's score is no hiscore. The table still shows.
+  if (D3DMap.map_number == MAP_TRAINING_LEVEL) {
+    D3DError_Log.Log_Printf("Hiscore - a training game is not entered in the table");
+    player_1_checked = player_2_checked = 1;
+    check_armed = 0;
+    display_pending = 1;
+  }
   return 1;
 }
 
@@ -183,7 +213,18 @@ int Hiscore::Qualifies(int score) {
   name_done = 0;
   pending_score = score;
   if (score > table[0].score) new_top_score = 1;
-  std::memset(table[HISCORE_PLACES - 1].name, 0, HISCORE_NAME_SIZE);
+  // The entry is whole from the start, its name empty (shown as the default name) until typed: a quit
+  // or a crash during the typing keeps the score.
+  Hiscore_Entry &entry = table[HISCORE_PLACES - 1];
+  entry = Hiscore_Entry{};
+  int day = 0, month = 0, year = 0;
+  Grab_Date(&day, &month, &year, nullptr);
+  entry.day = static_cast<std::uint32_t>(day);
+  entry.month = static_cast<std::uint32_t>(month);
+  entry.year = static_cast<std::uint32_t>(year);
+  entry.score = score;
+  entry.wave = D3DPlayer.players[std::clamp(current_player, 0, 1)].wave;
+  D3DError_Log.Log_Printf("Hiscore - score %d enters the table", score);
   return 1;
 }
 
@@ -209,6 +250,7 @@ int Hiscore::Check(int player, int score, int *new_hiscore) {
   name_text_id_ = -1;
   if (!Show_Typed_Name()) return Fail("Hiscore::Check - Text.Spawn FAILED");
   if (new_hiscore) *new_hiscore = 1;
+  Save_Now();
   return 1;
 }
 
@@ -291,6 +333,7 @@ int Hiscore::Read_Name() {
   D3DGlobals.gate_enter = 0;
   D3DError_Log.Log_Printf("Hiscore - new entry %s %d wave %d", entry.name, static_cast<int>(entry.score),
                           static_cast<int>(entry.wave));
+  Save_Now();
   return Display(0.0f);
 }
 
@@ -367,8 +410,13 @@ int Hiscore::Display(float delay) {
 
   Remove_Texts(table_texts_);
   int id = -1;
-  const char *heading = D3DString.Get(kString_Table_Heading);
+  const char *heading = D3DString.Get(kString_Table_Headings[std::clamp(table_mode, 0, HISCORE_TABLES - 1)]);
   if (!Spawn_Still(heading ? heading : "", 0.0f, kHeading_Y, 0.8f, kHighlight_Ramp, kHighlight_Index, true, true, delay,
+                   kTable_Hold, &id))
+    return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
+  table_texts_.push_back(id);
+  const char *hint = D3DString.Get(kString_Table_Hint);
+  if (!Spawn_Still(hint ? hint : "", kHint_X, kHint_Y, kHint_Scale, kTable_Ramp, kTable_Index, true, true, delay,
                    kTable_Hold, &id))
     return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
   table_texts_.push_back(id);
@@ -381,6 +429,29 @@ int Hiscore::Display(float delay) {
       return Fail("Hiscore::Display - Display_Name_Score_Wave FAILED");
   }
   if (!D3DIndex.Return_To_Index()) return Fail("Hiscore::Display - D3DIndex.Return_To_Index FAILED");
-  D3DError_Log.Log_Printf("SCREEN hiscore table %d", static_cast<int>(table_mode));
+  // The rows in the log too: what a player saw is known from the log alone.
+  std::string rows;
+  for (int place = 0; place < HISCORE_PLACES; ++place)
+    rows += (place ? ", " : "") + Shown_Name(table[place].name, sizeof table[place].name) + " " +
+            std::to_string(table[place].score);
+  D3DError_Log.Log_Printf("SCREEN hiscore table %d - %s", static_cast<int>(table_mode), rows.c_str());
   return 1;
+}
+
+int Hiscore::Table_Showing() const { return !table_texts_.empty() && Text_Exists(table_texts_.front()) ? 1 : 0; }
+
+int Hiscore::Next_Table_Mode(int mode, int step) {
+  return ((std::clamp(mode, 0, HISCORE_TABLES - 1) + step) % HISCORE_TABLES + HISCORE_TABLES) % HISCORE_TABLES;
+}
+
+int Hiscore::Switch_Tables() {
+  const bool left = D3DInput.Key_Down(DIK_LEFT), right = D3DInput.Key_Down(DIK_RIGHT);
+  const bool pressed = (left || right) && !arrow_held_;
+  arrow_held_ = left || right;
+  // Only a table standing over attract play with nothing else taking the keys.
+  if (!pressed || left == right || !Table_Showing() || !D3DPlayer.Attract_Play() || D3DPlayer.game_over ||
+      D3DIndex.active || D3DOptions.open || name_entry_active || world_table_step != -1)
+    return 1;
+  table_mode = Next_Table_Mode(table_mode, right ? 1 : -1);
+  return Display(0.0f);
 }

@@ -169,12 +169,15 @@ int Reset::Jump_Level(int target) {
   D3DSun.Reset(true);
   D3DStats.Reset();
   D3DWarp.Reset();
+  // Both ships arrive on the new level with a restart's immunity.
+  for (Player_Record &p : D3DPlayer.players)
+    p.shield_time = kRestart_Delay;
   if (!D3DPortal.Activate_Player_Portal(target))
     return Fail("Reset::Check_User_Input -D3DPortal.Activate_Player_Portal FAILED");
   return 1;
 }
 
-int Reset::New_Game(Gpu_Device *) {
+int Reset::New_Game(Gpu_Device *device) {
   TRACE_METHOD("Reset::New_Game");
   // The picture fades to black first; the game is set up behind the closed shutters, which then open
   // by themselves.
@@ -212,6 +215,8 @@ int Reset::New_Game(Gpu_Device *) {
   D3DAliens.Dequeue_All_Aliens();
   D3DEnergy_Bars.Dequeue_All_Energy_Bars();
   D3DProgress_Arrow.Dequeue_All();
+  // Sounds still queued from attract play or the last game must not play into the new one.
+  D3DSfx.Reset_Queue();
   D3DBricks.Dequeue_All_Bricks();
   D3DFinale.running = 0;
   D3DFinale.timer = 60.0f;
@@ -246,7 +251,8 @@ int Reset::New_Game(Gpu_Device *) {
   // Both ships come in with the immunity of a restart.
   for (Player_Record &p : player.players)
     p.shield_time = kRestart_Delay;
-  D3DLights.Free_All(nullptr, true);
+  // Through the device: a slot freed only here would stay lit there.
+  D3DLights.Free_All(device, true);
   D3DSun.Reset(true);
   D3DBomber.fly_in = 0;
   D3DMap.levels_played = 0;
@@ -307,9 +313,12 @@ int Reset::Clear_Level() {
   D3DGates.Dequeue_All();
   D3DAsteroids.Dequeue_All_Asteroids();
   D3DBricks.Dequeue_All_Bricks();
+  D3DBonus.Dequeue_All_Bonuses();
   D3DWarp.Reset();
   D3DDebris.Dequeue_All_Dust();
   if (!D3DDebris.Enqueue_All_Debris()) return Fail("Reset::Clear_Level - D3DDebris.Enqueue_All_Debris FAILED");
+  // A meltdown's count belongs to the level it started on.
+  D3DBricks.Countdown_Text(nullptr);
   D3DSun.Disco_Stop();
   D3DSfx.Stop_Looping(SFX_REACTOR_SIREN);
   D3DRender.Clear_Queues();

@@ -8,6 +8,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,11 @@ std::string Hiscore::World_File_Name(int month) const {
   return std::string(folder) + name + ".dat";
 }
 
+const char *Hiscore::World_Table_Row(int step) {
+  if (step < 1 || step > 5) return nullptr;
+  return step <= 3 ? "Downloading world table..." : "Uploading world table...";
+}
+
 int Hiscore::Update_World_Table() {
   int month = 0;
   if (!Grab_Date(nullptr, &month, nullptr, nullptr)) {
@@ -53,8 +59,14 @@ int Hiscore::Update_World_Table() {
   ++world_table_step;
   if (world_table_step >= 6) {
     world_table_step = -1;
+    world_step_clock_ = 0.0f;
     if (!D3DReset.Refresh_Hiscore_Display(HISCORE_WORLD)) {
       D3DError_Log.Error_Printf("Hiscore::Update_World_Table D3DReset.Refresh_Hiscore_Display FAILED");
+      return 0;
+    }
+    // The import's and the posting's words show over the table that just swept the screen.
+    if (!Show_Held_Message()) {
+      D3DError_Log.Error_Printf("Hiscore::Update_World_Table - D3DHiscore.Import FAILED");
       return 0;
     }
     return 1;
@@ -73,11 +85,13 @@ int Hiscore::Update_World_Table() {
     D3DError_Log.Error_Printf("Hiscore::Update_World_Table - D3DHiscore.Import FAILED");
     return 0;
   }
+  // A month file that cannot be written (a read-only folder, a name taken by what could not be moved
+  // aside) keeps this machine's scores out of the exchange, nothing more.
   if (world_table_step == 4 && !Export(file.c_str())) {
     D3DError_Log.Error_Printf("Hiscore::Update_World_Table - Export FAILED");
-    return 0;
+    if (!Show_Message("UPLOAD FAILED", 3.0f)) return 0;
   }
-  D3DError_Log.Defer_Printf(world_table_step <= 3 ? "Downloading world table..." : "Uploading world table...");
+  D3DError_Log.Defer_Printf("%s", World_Table_Row(world_table_step));
   return 1;
 }
 
@@ -132,7 +146,11 @@ int Hiscore::Add_To_World_Table(int score, char *name, std::size_t name_size, in
 }
 
 int Hiscore::Post_Top_Score() {
-  Hiscore_Entry &top = image.table[HISCORE_LOCAL][0];
+  Hiscore_Entry *local = image.table[HISCORE_LOCAL];
+  Hiscore_Entry &top =
+      *std::max_element(local, local + HISCORE_PLACES, [](const Hiscore_Entry &a, const Hiscore_Entry &b) {
+        return a.score != b.score ? a.score < b.score : a.wave < b.wave;
+      });
   if (!Add_To_World_Table(top.score, top.name, sizeof top.name, top.wave)) {
     D3DError_Log.Error_Printf("Hiscore::Post_Top_Score - D3DHiscore.Add_To_World_Table");
     return 0;

@@ -292,7 +292,9 @@ int Player::Death(Player_Record &p) {
   if (!(D3DFinale.running && real_game) &&
       !D3DBullets.Geometric_Bullet(2, BULLET_FLAME, p.id, 140, 0.75f, p.position, 0.25f))
     return Fail("Player::Death D3DBullets.Geometric_Bullet FAILED");
-  if (p.id == 1) {
+  // Record 1 is either ship 0's wingman, whose loss costs the game nothing, or the second player, who
+  // counts like the first: the game ends when neither has a ship left.
+  if (p.id == 1 && players[0].clone) {
     players[0].clone = 0;
     return 1;
   }

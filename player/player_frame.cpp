@@ -87,10 +87,11 @@ int Player::Game_Over_Countdown(float frame_time) {
   scroll_speed = 1.0f;
   target_scroll_speed = 1.0f;
   if (!D3DBricks.Dequeue_All_Bricks()) return Fail("Player::Frame_Move - D3DBricks.Dequeue_All_Bricks FAILED");
+  // The check reads the level the game ended on before the counter goes back for attract play.
+  if (!D3DHiscore.Start_Check(1.0f)) return Fail("Player::Frame_Move - D3DHiscore.Start_Check FAILED");
   D3DMap.map_number = 12;
   if (!D3DSfx.Stop_Looping(SFX_REACTOR_SIREN)) return Fail("Player::Frame_Move - D3DSfx.Stop_Looping FAILED");
   if (!D3DSun.Disco_Stop()) return Fail("Player::Frame_Move - D3DSun.Disco_Stop FAILED");
-  if (!D3DHiscore.Start_Check(1.0f)) return Fail("Player::Frame_Move - D3DHiscore.Start_Check FAILED");
   if (!D3DWarp.Reset()) return Fail("Player::Frame_Move - D3DWarp.Reset FAILED");
   if (!D3DStars.Dequeue_All_Stars() || !D3DDebris.Dequeue_All_Dust())
     return Fail("Player::Frame_Move - Dequeue_All_Stars FAILED");

@@ -10,6 +10,8 @@ constexpr Accelerator kAccelerators[] = {
     {DIK_F1, 0, 40026},                {DIK_F2, 0, 40017},                 {DIK_F3, 0, 40131},
     {DIK_F4, 0, 40114},                {DIK_F5, 0, 40148},                 {DIK_F6, 0, 40152},
     {DIK_NUMPAD0, 0, 40150},           {DIK_GRAVE, 0, 40003},
+    // The hiscore tables in turn; the gate of the command re-arms when F7 comes up.
+    {DIK_F7, 0, 40115},
 };
 
 } // namespace

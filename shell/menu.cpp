@@ -284,7 +284,9 @@ void Menu::Update_Menu_Items() { D3DGlobals.shadows = D3DSettings.record.shadows
 int Menu::Show_Hiscore_Tail() {
   if (!Menu_Allowed() || !D3DGlobals.gate_hiscores) return 1;
   D3DGlobals.gate_hiscores = 0;
-  if (!D3DReset.Clear_Intro() || !D3DHiscore.Display(0.0f)) {
+  // Pressed again over a table, the next table shows: local, world, this month.
+  const int mode = D3DHiscore.Table_Showing() ? Hiscore::Next_Table_Mode(D3DHiscore.table_mode, 1) : HISCORE_LOCAL;
+  if (!D3DReset.Refresh_Hiscore_Display(mode)) {
     D3DError_Log.Error_Printf("MENU_SHOW_HISCORES - D3DHiscore.Display FAILED");
     Win_Post_Close();
     return 0;
@@ -352,8 +354,10 @@ void Menu::Game_Folder_Chosen(const std::string &path) {
   std::snprintf(s.game_folder, sizeof s.game_folder, "%s", candidate.c_str());
   D3DError_Log.Log_Printf("GAME FOLDER changed to %s", s.game_folder);
   auto finish = [this]() {
-    // The level in play comes again from the new folder's own level files.
+    // The level in play comes again from the new folder's own level files, and the player module's two
+    // countdowns (game over, fuel warning) start from nothing.
     D3DMap.count_maps = 1;
+    D3DPlayer.game_over_timer = D3DPlayer.fuel_warning_timer = 0.0f;
     if (!D3DZones.New(D3DMap.map_number)) {
       D3DError_Log.Error_Printf("MENU_FILE_SELECT_GAME_FOLDER - D3DZones.New FAILED");
       Win_Post_Close();
@@ -414,16 +418,24 @@ int Menu::Toggle_Music(bool sound) {
 
 int Menu::Import_Hiscores() {
   Open_File_Chooser(1, false, nullptr, [this](const std::string &path) {
+    // The import's word shows over the table that follows it, not under it where the table would sweep it away.
+    D3DHiscore.Hold_Messages();
     if (!D3DHiscore.Import(path.c_str(), 0)) {
       D3DError_Log.Error_Printf("MENU_FILE_IMPORT - D3DHiscore.Import FAILED");
       Win_Post_Close();
       return;
     }
     // The imported tables show at once when the front end is idle.
-    if (!Menu_Allowed() || !D3DGlobals.gate_hiscores) return;
-    D3DGlobals.gate_hiscores = 0;
-    if (!D3DReset.Refresh_Hiscore_Display(0)) {
-      D3DError_Log.Error_Printf("MENU_FILE_IMPORT - D3DReset.Refresh_Hiscore_Display FAILED");
+    if (Menu_Allowed() && D3DGlobals.gate_hiscores) {
+      D3DGlobals.gate_hiscores = 0;
+      if (!D3DReset.Refresh_Hiscore_Display(0)) {
+        D3DError_Log.Error_Printf("MENU_FILE_IMPORT - D3DReset.Refresh_Hiscore_Display FAILED");
+        Win_Post_Close();
+        return;
+      }
+    }
+    if (!D3DHiscore.Show_Held_Message()) {
+      D3DError_Log.Error_Printf("MENU_FILE_IMPORT - D3DHiscore.Import FAILED");
       Win_Post_Close();
     }
   });
@@ -457,13 +469,14 @@ int Menu::Open_Options() {
 
 int Menu::Post_Score() {
   if (!Menu_Allowed()) return 1;
+  // The world table takes the posted score in through the month file and then shows, with what the
+  // posting had to say under it.
+  if (D3DHiscore.world_table_step == -1) D3DHiscore.world_table_step = 0;
   if (!D3DHiscore.Post_Top_Score()) {
     D3DError_Log.Error_Printf("MENU_FILE_WORLD - D3DHiscore.Post_Top_Score FAILED");
     Win_Post_Close();
     return 0;
   }
-  // The world table takes the posted score in through the month file and then shows.
-  if (D3DHiscore.world_table_step == -1) D3DHiscore.world_table_step = 0;
   return 1;
 }
 

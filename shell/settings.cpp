@@ -180,7 +180,8 @@ int Settings::Default(int reset_tables) {
   r.explosion_particles = 1500;
   r.mouse_control = 1;
   Set_Text(r.default_hiscore_name, "ZORUN");
-  r.world_hiscores_on_exit = 1;
+  // Opening the web browser on the way out is the player's choice to make, never a surprise.
+  r.world_hiscores_on_exit = 0;
   r.reserved_296[0] = 30;
   r.reserved_296[1] = 120;
   r.reserved_304[1] = 1;

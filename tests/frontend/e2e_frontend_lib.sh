@@ -41,3 +41,41 @@ abort_game() {
   press Up
   press Return
 }
+
+# From the index menu after a first (training) game: real games with the developer keys' Ctrl+E scoring,
+# each aborted, until one scores enough for a name to be typed.
+reach_name_entry() {
+  local entered="" game games tables screens
+  # A busy machine may run the game so slowly that no alien comes into view in time, and a game with no
+  # score ends on the table without a name to type: such a game is played again, up to three times.
+  entered=""
+  for game in 1 2 3; do
+    games=$(count "NEW GAME level 13")
+    tables=$(count "SCREEN hiscore table")
+    press Return
+    wait_for_count "NEW GAME level 13" "$games"
+    sleep 2
+    xdotool keydown c
+    # Level 13 opens on a calm stretch: the first aliens to kill for a score come some seconds in.
+    for _ in $(seq 1 $((16 + 8 * game))); do
+      xdotool keydown Control_L keydown e; sleep 0.3; xdotool keyup e keyup Control_L
+      sleep 0.7
+    done
+    xdotool keyup c
+    abort_game
+    for _ in $(seq 1 200); do
+      grep -q "Enter Hiscore::Read_Name" "$log" && { entered=1; break; }
+      [ "$(count "SCREEN hiscore table")" -gt "$tables" ] && break
+      kill -0 "$game_pid" 2>/dev/null || fail "the program ended after the abort"
+      sleep 0.1
+    done
+    [ -n "$entered" ] && break
+    echo "game $game scored too little for the table; playing again"
+    sleep 1
+    screens=$(count "SCREEN index")
+    press Return
+    wait_for_count "SCREEN index" "$screens"
+    sleep 0.5
+  done
+  [ -n "$entered" ] || fail "three games never scored enough for the hiscore table"
+}

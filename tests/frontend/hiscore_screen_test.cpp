@@ -4,8 +4,10 @@
 #include "frontend/filter.h"
 #include "frontend/hiscore.h"
 #include "shell/keys.h"
+#include "world/map.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -20,7 +22,9 @@ protected:
     D3DHiscore.read_clock = &Fixed_Day;
     ASSERT_EQ(D3DHiscore.Reset_Table(), 1);
     D3DHiscore.table_mode = HISCORE_LOCAL;
+    D3DHiscore.world_table_step = -1;
     D3DHiscore.Reset();
+    D3DMap.map_number = 12;
     D3DGlobals.gate_enter = 1;
     for (Player_Record &p : D3DPlayer.players) {
       p.score = 0.0;
@@ -31,6 +35,8 @@ protected:
     D3DHiscore.Reset();
     D3DHiscore.new_top_score = 0;
     D3DHiscore.read_clock = &Os_Get_Local_Time;
+    D3DHiscore.table_mode = HISCORE_LOCAL;
+    D3DMap.map_number = 0;
     D3DSettings.record.two_players = 0;
     D3DGlobals.gate_enter = 1;
     Front_End_Test::TearDown();
@@ -123,6 +129,93 @@ TEST_F(Hiscore_Screen, TypedNameIsStoredDatedAndSortedIntoTheTable) {
   Frame();
   EXPECT_EQ(Count_Texts("AB D"), 1);
   EXPECT_EQ(Count_Texts(".HALO."), 1);
+}
+
+// The game's hiscore file as a later start would read it.
+Hiscore_Image Saved_Image() {
+  const Hiscore_Image now = D3DHiscore.image;
+  EXPECT_EQ(D3DHiscore.Load("Classic\\highscore.dat"), 1);
+  const Hiscore_Image saved = D3DHiscore.image;
+  D3DHiscore.image = now;
+  return saved;
+}
+int Place_In(const Hiscore_Image &image, const char *name, int score) {
+  for (int p = 0; p < HISCORE_PLACES; ++p)
+    if (std::strcmp(image.table[HISCORE_LOCAL][p].name, name) == 0 && image.table[HISCORE_LOCAL][p].score == score)
+      return p;
+  return -1;
+}
+
+TEST_F(Hiscore_Screen, AnEntryHoldsItsScoreWhileTypedAndReachesTheFileAtOnce) {
+  std::filesystem::create_directory("Classic");
+  Game_Over_With(100, 23);
+  ASSERT_TRUE(D3DHiscore.Is_Reading_Name());
+  EXPECT_EQ(Table()[9].score, 100) << "the entry is the new score from the start, not the old tenth's";
+  EXPECT_EQ(Table()[9].wave, 23);
+  EXPECT_EQ(Table()[9].day, 14u);
+  EXPECT_NE(Place_In(Saved_Image(), "", 100), -1) << "a crash now keeps the score, under the default name";
+  EXPECT_EQ(Place_In(Saved_Image(), ".ACE.", 15), -1) << "the score it pushed out is gone";
+
+  // The program quits half way through the name: the clean exit saves what was typed.
+  Type({DIK_A, DIK_B});
+  ASSERT_EQ(D3DSettings.Save_Hiscores(), 1);
+  const Hiscore_Image at_exit = Saved_Image();
+  EXPECT_NE(Place_In(at_exit, "AB", 100), -1);
+  for (const Hiscore_Entry &e : at_exit.table[HISCORE_LOCAL])
+    EXPECT_NE(e.score, 15) << e.name;
+
+  // Finished, the entry is in the file without waiting for the exit.
+  Type({DIK_C});
+  Frame({DIK_RETURN});
+  EXPECT_NE(Place_In(Saved_Image(), "ABC", 100), -1);
+  EXPECT_FALSE(Scratch_Folder::Error_Seen()) << Scratch_Folder::Log();
+}
+
+TEST_F(Hiscore_Screen, AGameEndedOnTheTrainingLevelIsNotEnteredButTheTableShows) {
+  for (const int level : {MAP_TRAINING_LEVEL, 13}) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(D3DHiscore.Reset_Table(), 1);
+    D3DHiscore.Reset();
+    D3DText.Dequeue_All_Texts();
+    D3DMap.map_number = level;
+    Game_Over_With(1000);
+    const bool trained = level == MAP_TRAINING_LEVEL;
+    EXPECT_EQ(D3DHiscore.Is_Reading_Name(), trained ? 0 : 1);
+    EXPECT_EQ(Count_Texts("RETURN TO INDEX"), trained ? 1 : 0) << "the table follows at once";
+    EXPECT_EQ(Table()[9].score, trained ? 15 : 1000);
+  }
+}
+
+TEST_F(Hiscore_Screen, EachTableShowsUnderItsOwnHeadingAndLeftOrRightTurnsToTheNext) {
+  std::snprintf(D3DHiscore.image.table[HISCORE_WORLD][0].name, HISCORE_NAME_SIZE, "%s", "FARAWAY");
+  D3DHiscore.image.table[HISCORE_WORLD][0].score = 9000;
+  ASSERT_EQ(D3DHiscore.Display(0.0f), 1);
+  EXPECT_EQ(Count_Texts("LINE 320"), 1);
+  EXPECT_EQ(Count_Texts("LINE 246"), 1) << "the hint says how to reach the others";
+  const struct {
+    int key;
+    int mode;
+    const char *heading;
+  } turns[] = {{DIK_RIGHT, HISCORE_WORLD, "LINE 244"},
+               {DIK_RIGHT, HISCORE_MONTH, "LINE 245"},
+               {DIK_RIGHT, HISCORE_LOCAL, "LINE 320"},
+               {DIK_LEFT, HISCORE_MONTH, "LINE 245"}};
+  for (const auto &t : turns) {
+    SCOPED_TRACE(t.heading);
+    Frame({t.key});
+    Frame({t.key}); // held, it turns once
+    Frame();
+    EXPECT_EQ(D3DHiscore.table_mode, t.mode);
+    EXPECT_EQ(Count_Texts(t.heading), 1);
+    EXPECT_EQ(Count_Texts("LINE 320") + Count_Texts("LINE 244") + Count_Texts("LINE 245"), 1) << "one table at a time";
+    EXPECT_EQ(Count_Texts("FARAWAY"), t.mode == HISCORE_WORLD ? 1 : 0);
+  }
+
+  // With no table on screen the arrows turn nothing.
+  D3DText.Dequeue_All_Texts();
+  Type({DIK_RIGHT});
+  EXPECT_EQ(D3DHiscore.table_mode, HISCORE_MONTH);
+  EXPECT_EQ(D3DText.count, 0);
 }
 
 TEST_F(Hiscore_Screen, TypedNameStopsAtTwentyAndALongStoredNameIsCut) {

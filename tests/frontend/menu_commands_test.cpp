@@ -19,6 +19,7 @@ protected:
   void TearDown() override {
     D3DCredits.Reset();
     D3DHiscore.Reset();
+    D3DHiscore.table_mode = HISCORE_LOCAL;
     D3DMenu = Menu{};
     Front_End_Test::TearDown();
   }
@@ -49,6 +50,22 @@ TEST_F(Menu_Commands, TheHiscoreTableShowsOncePerArmingAndNotDuringAGame) {
   D3DPlayer.players[0].autoplaying = 0; // a game is running
   ASSERT_EQ(Command(IDM_SHOW_HISCORES), 1);
   EXPECT_EQ(Tables_Shown(), 1);
+}
+
+TEST_F(Menu_Commands, EachPressOverATableShowsTheNextAndAFreshPressStartsWithTheLocalOne) {
+  ASSERT_EQ(D3DHiscore.Reset_Table(), 1);
+  D3DHiscore.table_mode = HISCORE_MONTH; // where the last visit left it
+  for (const char *heading : {"LINE 320", "LINE 244", "LINE 245", "LINE 320"}) {
+    SCOPED_TRACE(heading);
+    D3DGlobals.gate_hiscores = 1;
+    ASSERT_EQ(Command(IDM_SHOW_HISCORES), 1);
+    EXPECT_NE(Text_With(heading), nullptr);
+  }
+  D3DText.Dequeue_All_Texts();
+  D3DHiscore.table_mode = HISCORE_WORLD;
+  D3DGlobals.gate_hiscores = 1;
+  ASSERT_EQ(Command(IDM_SHOW_HISCORES), 1);
+  EXPECT_NE(Text_With("LINE 320"), nullptr);
 }
 
 TEST_F(Menu_Commands, TheCreditsStartFromAttractPlay) {

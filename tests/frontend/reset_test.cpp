@@ -4,9 +4,13 @@
 
 #include "front_end_support.h"
 #include "frontend/trainer.h"
+#include "graphics/bonus.h"
 #include "graphics/energy_bars.h"
+#include "graphics/lights.h"
 #include "graphics/progress_arrow.h"
 #include "graphics/shutters.h"
+#include "graphics/text.h"
+#include "platform/gpu.h"
 #include "player/player.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
@@ -24,16 +28,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
 class Reset_Test : public ::testing::Test {
 protected:
   // Frames of the new-game sequence: the shutters close, the game is set up behind them, they open.
-  static int Run_New_Game() {
+  static int Run_New_Game(Gpu_Device *device = nullptr) {
     D3DReset.new_game_pending = 1;
     for (int frame = 0; frame < 400 && D3DReset.new_game_pending; ++frame) {
-      if (!D3DReset.Check_User_Input(nullptr, 0.01f)) return 0;
+      if (!D3DReset.Check_User_Input(device, 0.01f)) return 0;
       D3DShutters.Frame_Move(nullptr, 0.01f);
     }
     return D3DReset.new_game_pending ? 0 : 1;
@@ -149,6 +154,46 @@ TEST_F(Reset_Test, SmallGameFolderStartsOnItsFirstLevel) {
   EXPECT_EQ(D3DMap.map_number, 0);
   EXPECT_EQ(D3DDifficulty.level, 1); // a fallback is no wrap: the aliens are no stronger
   EXPECT_FALSE(Scratch_Folder::Error_Seen()) << D3DError_Log.first_error;
+}
+
+TEST_F(Reset_Test, ANewGameTurnsTheFreedLightsOffOnTheDevice) {
+  Write_Levels(14);
+  D3DSettings.record.first_game = 0;
+  Gpu_Null_Config config;
+  config.caps.max_active_lights = 8;
+  std::unique_ptr<Gpu_System> system(Gpu_Create_Null_System(&config, nullptr));
+  Gpu_Present_Params p;
+  p.back_buffer_width = 640;
+  p.back_buffer_height = 480;
+  std::unique_ptr<Gpu_Device> device(system->Create_Device(0, GPU_DEVTYPE_HAL, nullptr, 0, p, nullptr));
+  ASSERT_NE(device, nullptr);
+  D3DLights.Set_Limit(8);
+  D3DSettings.record.lighting = 1;
+  // What the last game left lit: a lamp the device shows.
+  const int slot = D3DLights.Request_Light(0, 0, 0, 1, 1, 1, 10, 0);
+  ASSERT_GE(slot, 0);
+  ASSERT_EQ(D3DLights.Frame_Move(device.get(), 0.01f), 1);
+  ASSERT_TRUE(device->Get_Light_Enable(static_cast<std::uint32_t>(slot)));
+  ASSERT_EQ(Run_New_Game(device.get()), 1);
+  EXPECT_FALSE(device->Get_Light_Enable(static_cast<std::uint32_t>(slot)));
+  EXPECT_EQ(D3DLights.active, 0);
+}
+
+TEST_F(Reset_Test, ALevelClearTakesWhatTheLevelShowedWithIt) {
+  ASSERT_EQ(D3DText.One_Time_Init(), 1);
+  ASSERT_EQ(D3DBonus.One_Time_Init(), 1);
+  // The count of a meltdown and a bonus pop-up, as a portal jump during a meltdown finds them.
+  ASSERT_EQ(D3DBricks.Countdown_Text("9"), 1);
+  ASSERT_EQ(D3DBonus.Spawn(500, 14, 0, 1.0f, 0.0f, 500, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+  ASSERT_NE(D3DBonus.head, nullptr);
+  const int countdown = D3DBricks.countdown_text_id;
+  ASSERT_EQ(D3DReset.Clear_Level(), 1);
+  EXPECT_EQ(D3DBonus.head, nullptr);
+  EXPECT_EQ(D3DBricks.countdown_text_live, 0);
+  ASSERT_NE(countdown, -1);
+  for (const Text_Slot *t = D3DText.head; t; t = t->next) EXPECT_NE(t->text_id, countdown);
+  D3DBonus.Cleanup();
+  D3DText.Cleanup();
 }
 
 } // namespace

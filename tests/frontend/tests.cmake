@@ -10,3 +10,6 @@ set_tests_properties(e2e_window_switch PROPERTIES LABELS e2e TIMEOUT 120)
 # Esc and F4 are keys of the name while it is typed: they must not open the options and lose the score.
 add_test(NAME e2e_hiscore_entry COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_hiscore_entry.sh $<TARGET_FILE:zorun>)
 set_tests_properties(e2e_hiscore_entry PROPERTIES LABELS e2e TIMEOUT 240)
+# A quit half way through a hiscore name keeps the score: the next start shows it.
+add_test(NAME e2e_hiscore_quit COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_hiscore_quit.sh $<TARGET_FILE:zorun>)
+set_tests_properties(e2e_hiscore_quit PROPERTIES LABELS e2e TIMEOUT 240)

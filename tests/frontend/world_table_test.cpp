@@ -1,5 +1,8 @@
 // The world and month tables' refresh through the per-month file (two machines exchanging it, a new
-// month, a damaged file) and the posting of the best score to the score page's address.
+// month, a damaged file) and the posting of the best score to the score page's address. What the player
+// is told is read where the player reads it: among the texts on screen.
+#include "front_end_support.h"
+#include "frontend/controls.h"
 #include "frontend/hiscore.h"
 
 #include "platform/os.h"
@@ -22,38 +25,50 @@ namespace {
 Os_Local_Time g_today{2026, 3, 14, 6, 12, 0, 0, 0};
 Os_Local_Time Today() { return g_today; }
 
-std::vector<std::string> g_messages, g_urls;
-int Record_Message(const char *text, float) {
-  g_messages.push_back(text);
-  return 1;
-}
+std::vector<std::string> g_urls;
 bool Record_Url(const char *url) {
   g_urls.push_back(url);
   return true;
 }
 
-class World_Table : public ::testing::Test {
+class World_Table : public Front_End_Test {
 protected:
   void SetUp() override {
+    Front_End_Test::SetUp();
     g_today = {2026, 3, 14, 6, 12, 0, 0, 0};
     D3DHiscore.read_clock = &Today;
-    D3DHiscore.display_message = &Record_Message;
+    D3DHiscore.display_message = &Controls_Generic_Message;
     D3DHiscore.open_url = &Record_Url;
     D3DHiscore.world_table_step = -1;
     D3DHiscore.table_mode = 0;
-    g_messages.clear();
+    D3DHiscore.Reset();
+    D3DControls.generic_message_id = -1;
     g_urls.clear();
     std::snprintf(D3DSettings.record.game_folder, sizeof D3DSettings.record.game_folder, "%s", "Classic\\");
     std::filesystem::create_directory("Classic");
     ASSERT_EQ(D3DHiscore.Reset_Table(), 1);
-    D3DPlayer.game_over = 1; // the table shown at the end is not drawn: no text module here
   }
   void TearDown() override {
     D3DHiscore.read_clock = &Os_Get_Local_Time;
-    D3DHiscore.display_message = nullptr;
+    D3DHiscore.display_message = &Controls_Generic_Message;
     D3DHiscore.open_url = &Os_Open_Url;
     D3DHiscore.world_table_step = -1;
-    D3DPlayer = Player();
+    D3DHiscore.table_mode = 0;
+    D3DHiscore.Reset();
+    D3DControls.generic_message_id = -1;
+    D3DError_Log.deferred_count = 0;
+    Front_End_Test::TearDown();
+  }
+  // The message line standing on screen, empty for none.
+  static void Clear_Screen() {
+    D3DText.Dequeue_All_Texts();
+    D3DControls.generic_message_id = -1;
+  }
+  // The message line on screen, empty for none: one whose time is up has shrunk away.
+  static std::string Message() {
+    for (const Text_Slot *t = D3DText.head; t; t = t->next)
+      if (t->text_id == D3DControls.generic_message_id && (t->hold_time > 0.0f || t->scale.y > 0.0f)) return t->text;
+    return "";
   }
   static Hiscore_Entry *Table(int t) { return D3DHiscore.image.table[t]; }
   // This machine's own scores: the local table, dated as given.
@@ -83,8 +98,6 @@ protected:
       if (std::strcmp(Table(t)[p].name, name) == 0 && Table(t)[p].score == score) return p;
     return -1;
   }
-
-  Scratch_Folder folder_;
 };
 
 TEST_F(World_Table, TwoMachinesMeetThroughTheMonthFile) {
@@ -94,14 +107,15 @@ TEST_F(World_Table, TwoMachinesMeetThroughTheMonthFile) {
   Refresh();
   EXPECT_EQ(D3DHiscore.table_mode, HISCORE_WORLD);
   ASSERT_TRUE(Scratch_Folder::Exists("Classic/Classic_3.dat"));
-  EXPECT_EQ(g_messages.front(), "IMPORT FAILED") << "no month file yet: the tables stay as they are";
+  EXPECT_EQ(Message(), "IMPORT SUCCESSFUL") << "no month file yet: nothing exchanged, nothing failed";
+  EXPECT_NE(Text_With("LINE 244"), nullptr) << "under the world table's own heading";
 
   // The second machine: its own scores, the first machine's through the file.
   ASSERT_EQ(D3DHiscore.Reset_Table(), 1);
   Set_Local({{"CARL", 4500}});
-  g_messages.clear();
+  Clear_Screen();
   Refresh();
-  EXPECT_EQ(g_messages.front(), "IMPORT SUCCESSFUL");
+  EXPECT_EQ(Message(), "IMPORT SUCCESSFUL");
   for (int t : {HISCORE_WORLD, HISCORE_MONTH}) {
     SCOPED_TRACE(t);
     EXPECT_EQ(Place_Of(t, "ANNA", 5000), 0);
@@ -140,18 +154,97 @@ TEST_F(World_Table, ANewMonthStartsAnEmptyMonthTableAndItsOwnFile) {
   EXPECT_EQ(Place_Of(HISCORE_MONTH, "APRIL", 2000), -1);
 }
 
-TEST_F(World_Table, ADamagedMonthFileChangesNothingAndIsWrittenAfresh) {
+TEST_F(World_Table, AnUnusableMonthFileIsSetAsideAndTheRefreshGoesOn) {
+  // A good file of this folder with one byte changed, whatever size, and a folder in the file's place.
   Set_Local({{"DORA", 7000}});
-  Scratch_Folder::Write("Classic/Classic_3.dat", std::string(HISCORE_FILE_SIZE, '\x5a'));
+  ASSERT_EQ(D3DHiscore.Export("Classic\\Classic_3.dat"), 1);
+  std::string changed = Scratch_Folder::Read("Classic/Classic_3.dat");
+  changed[100] ^= 1;
+  const struct {
+    const char *what;
+    std::string bytes; // empty: a folder
+  } cases[] = {
+      {"noise of the right size", std::string(HISCORE_FILE_SIZE, '\x5a')},
+      {"one byte changed", changed},
+      {"too short", std::string(100, 'x')},
+      {"empty", std::string(1, '\0').substr(1)},
+      {"a folder", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    std::filesystem::remove_all("Classic/Classic_3.dat", ignored);
+    std::filesystem::remove_all("Classic/Classic_3.dat.bad", ignored);
+    if (c.bytes.empty() && std::string(c.what) == "a folder")
+      Scratch_Folder::Write("Classic/Classic_3.dat/inside.txt", "kept");
+    else
+      Scratch_Folder::Write("Classic/Classic_3.dat", c.bytes);
+    Clear_Screen();
+    Refresh();
+    EXPECT_EQ(Message(), "WORLD FILE DAMAGED, SET ASIDE");
+    EXPECT_EQ(Place_Of(HISCORE_WORLD, "DORA", 7000), 0);
+    EXPECT_EQ(Place_Of(HISCORE_LOCAL, "DORA", 7000), 0);
+    EXPECT_TRUE(Scratch_Folder::Exists("Classic/Classic_3.dat.bad")) << "kept for the player to look at";
+    if (std::string(c.what) == "a folder")
+      EXPECT_EQ(Scratch_Folder::Read("Classic/Classic_3.dat.bad/inside.txt"), "kept");
+    else
+      EXPECT_EQ(Scratch_Folder::Read("Classic/Classic_3.dat.bad"), c.bytes);
+    // The refresh wrote a good file in its place: a later refresh reads it.
+    Clear_Screen();
+    Refresh();
+    EXPECT_EQ(Message(), "IMPORT SUCCESSFUL");
+    EXPECT_EQ(Place_Of(HISCORE_WORLD, "DORA", 7000), 0);
+  }
+}
+
+TEST_F(World_Table, AMonthFileThatCannotBeWrittenIsSaidAndTheGameGoesOn) {
+  // A folder in the file's place that cannot be moved aside, a file of that name already standing there.
+  Scratch_Folder::Write("Classic/Classic_3.dat/inside.txt", "kept");
+  Scratch_Folder::Write("Classic/Classic_3.dat.bad/inside.txt", "older");
+  Set_Local({{"ERIN", 6000}});
   Refresh();
-  EXPECT_EQ(g_messages.front(), "IMPORT FAILED");
-  EXPECT_EQ(Place_Of(HISCORE_WORLD, "DORA", 7000), 0);
-  EXPECT_EQ(Place_Of(HISCORE_LOCAL, "DORA", 7000), 0);
-  // The refresh wrote a good file over it: a later refresh reads it.
-  g_messages.clear();
-  Refresh();
-  EXPECT_EQ(g_messages.front(), "IMPORT SUCCESSFUL");
-  EXPECT_EQ(Place_Of(HISCORE_WORLD, "DORA", 7000), 0);
+  EXPECT_EQ(Message(), "UPLOAD FAILED");
+  EXPECT_EQ(Place_Of(HISCORE_WORLD, "ERIN", 6000), 0) << "the world table still shows this machine's scores";
+  EXPECT_EQ(Scratch_Folder::Read("Classic/Classic_3.dat/inside.txt"), "kept");
+}
+
+TEST_F(World_Table, ImportLeavesItsMessageOnScreenForItsSecondsAndTheRefreshLinesCanBeRead) {
+  Set_Local({{"FINN", 5000}});
+  ASSERT_EQ(D3DHiscore.Export("Classic\\Classic_3.dat"), 1);
+  D3DHiscore.world_table_step = 0;
+  // The frames as the game runs them: the hiscore module, the texts, and the screen's rows drawn and
+  // emptied after each frame.
+  float refresh_time = 0.0f;
+  int frames_without_row = 0;
+  std::vector<std::string> rows;
+  while (D3DHiscore.world_table_step != -1 && refresh_time < 10.0f) {
+    D3DError_Log.deferred_count = 0;
+    ASSERT_EQ(D3DHiscore.Frame_Move(nullptr, 1.0f / 60.0f), 1);
+    ASSERT_EQ(D3DText.Frame_Move(nullptr, 1.0f / 60.0f), 1);
+    refresh_time += 1.0f / 60.0f;
+    if (D3DHiscore.world_table_step == -1) break;
+    if (D3DError_Log.deferred_count == 0)
+      ++frames_without_row;
+    else if (rows.empty() || rows.back() != D3DError_Log.deferred[0])
+      rows.push_back(D3DError_Log.deferred[0]);
+  }
+  ASSERT_EQ(D3DHiscore.world_table_step, -1);
+  EXPECT_GT(refresh_time, 2.0f) << "each line stays long enough to be read";
+  EXPECT_EQ(frames_without_row, 0);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Downloading world table...", "Uploading world table..."}));
+
+  ASSERT_NE(Text_With("LINE 244"), nullptr) << "the world table is drawn";
+  const auto run = [](float seconds) {
+    for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) {
+      ASSERT_EQ(D3DHiscore.Frame_Move(nullptr, 1.0f / 60.0f), 1);
+      ASSERT_EQ(D3DText.Frame_Move(nullptr, 1.0f / 60.0f), 1);
+    }
+  };
+  run(2.5f);
+  EXPECT_EQ(Message(), "IMPORT SUCCESSFUL") << "still on screen after 2.5 of its 3 seconds";
+  run(3.0f);
+  EXPECT_EQ(Message(), "") << "gone once its time is up";
+  EXPECT_NE(Text_With("LINE 244"), nullptr) << "the table stays";
 }
 
 std::string Version() { return std::to_string(std::atoi(Os_File_Version())); }
@@ -206,10 +299,10 @@ TEST_F(World_Table, AFolderTooLongForThePageIsSaidOnScreenAndTheGameGoesOn) {
     std::snprintf(D3DSettings.record.game_folder, sizeof D3DSettings.record.game_folder, "%s\\",
                   std::string(length, 'Z').c_str());
     g_urls.clear();
-    g_messages.clear();
+    Clear_Screen();
     EXPECT_EQ(D3DHiscore.Post_Top_Score(), 1) << "never a reason to end the program";
     EXPECT_EQ(g_urls.size(), posts ? 1u : 0u);
-    EXPECT_EQ(g_messages, posts ? std::vector<std::string>{} : std::vector<std::string>{"POSTING FAILED"});
+    EXPECT_EQ(Message(), posts ? "" : "POSTING FAILED");
   }
 }
 

@@ -134,6 +134,41 @@ TEST_F(Player_Damage_Test, LastLifeEndsTheGameAndAttractPlayTakesTheShipBack) {
   EXPECT_TRUE(D3DPlayer.Attract_Play()) << "the level modules see attract play again";
 }
 
+TEST_F(Player_Damage_Test, ATwoPlayerGameEndsWhenNeitherShipHasALifeLeftWhoeverGoesFirst) {
+  for (int first : {0, 1}) {
+    SCOPED_TRACE(first == 0 ? "player one out first" : "player two out first");
+    player = Player();
+    player.fuel_warning_timer = 1000.0f;
+    ASSERT_EQ(player.Reset(0), 1);
+    ASSERT_EQ(player.Reset(1), 1);
+    for (Player_Record &p : player.players) {
+      p.autoplaying = 0;
+      p.lives = 1;
+    }
+    player.lives_left_counter = 2;
+    Player_Record &one = player.players[first], &other = player.players[1 - first];
+    ASSERT_EQ(player.Death(one), 1);
+    EXPECT_EQ(player.lives_left_counter, 1);
+    EXPECT_EQ(player.game_over, 0) << "the other player flies on";
+    ASSERT_EQ(player.Death(other), 1);
+    EXPECT_EQ(player.lives_left_counter, 0);
+    EXPECT_EQ(player.game_over, 1);
+  }
+
+  // In a game of one, the wingman's loss ends nothing.
+  player = Player();
+  ASSERT_EQ(player.Reset(0), 1);
+  ASSERT_EQ(player.Reset(1), 1);
+  player.players[0].autoplaying = 0;
+  player.players[0].clone = 1;
+  player.players[1].lives = 1;
+  player.lives_left_counter = 1;
+  ASSERT_EQ(player.Death(player.players[1]), 1);
+  EXPECT_EQ(player.players[0].clone, 0);
+  EXPECT_EQ(player.lives_left_counter, 1);
+  EXPECT_EQ(player.game_over, 0);
+}
+
 TEST_F(Player_Damage_Test, ClaxonSoundsBelowFourEnergyAndMultipliersRunDown) {
   Ship_Record().energy = 3.0f;
   Frame();

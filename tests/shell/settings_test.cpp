@@ -62,8 +62,10 @@ TEST_F(Settings_File, FirstStartTakesDefaultsWithoutAnErrorAndTheNextStartGetsTh
   EXPECT_FALSE(Scratch_Folder::Error_Seen()) << Scratch_Folder::Log();
   EXPECT_NE(Scratch_Folder::Log().find("Settings::Load R3AVuzi.File_Exists Settings.DAT FAILED"), std::string::npos);
   EXPECT_NE(Scratch_Folder::Log().find("Hiscore::Load Classic\\highscore.dat NOT FOUND"), std::string::npos);
+  EXPECT_EQ(D3DSettings.record.world_hiscores_on_exit, 0) << "no browser opens at exit unless the player asks";
 
   Settings_Record &r = D3DSettings.record;
+  r.world_hiscores_on_exit = 1;
   r.language = 2;
   r.key_binding[4] = 30;
   r.render_distance = 321.5f;
