@@ -314,6 +314,7 @@ GPU_RESULT CD3DFile_Mesh::Destroy() {
   system_mesh_.reset();
   bounds_known_ = false;
   material_count = 0;
+  shadow_refused = 0;
   return GPU_OK;
 }
 

@@ -55,6 +55,9 @@ public:
   Gpu_Material *materials = nullptr;
   Gpu_Texture **textures = nullptr;
   std::uint8_t use_materials = 1;
+  // Set by the shadow module when this model cannot cast (too many faces, a foreign vertex layout), so
+  // it is reported once. It goes with the model: another model loaded here casts again.
+  std::uint8_t shadow_refused = 0;
 
 private:
   GPU_RESULT Finish_Load(Gpu_Device *device, Mesh_Data &&mesh);

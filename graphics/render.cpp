@@ -34,6 +34,12 @@ std::uint32_t Float_Bits(float f) {
   return u;
 }
 
+float Bits_Float(std::uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+
 // Sets one render state; a refusal is logged with the pass's own text and ends the pass.
 bool Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value, const char *failure) {
   if (!Gpu_Failed(device->Set_Render_State(state, value))) return true;
@@ -538,7 +544,10 @@ int Render::Mesh_Pass(Gpu_Device *device, Render_Queue queue) {
                                     : "Render::Render Transparent_Mesh - SetTransform( D3DTS_WORLD )  FAILED";
   const char *pass = opaque ? "Render::Render_Mesh" : "Render::Render_Transparent_Mesh";
   bool fog_on = false;
-  float fog_start = D3DGlobals.near_plane, fog_end = D3DGlobals.far_plane;
+  // The range is whatever the device was last given, often by the previous frame's last record: a
+  // record that matches an assumed range would otherwise be fogged with a stale one.
+  float fog_start = Bits_Float(device->Get_Render_State(GPU_RS_FOGSTART)),
+        fog_end = Bits_Float(device->Get_Render_State(GPU_RS_FOGEND));
   const Render_Record *records = queues[queue];
   const Gpu_Matrix view_projection = View_Projection(device);
   for (int i = 0; records && i < counts[queue]; ++i) {

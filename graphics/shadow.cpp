@@ -25,15 +25,11 @@ Shadow D3DShadow;
 namespace {
 
 // A model that cannot cast (too many faces, a foreign vertex layout) is reported once and then left
-// without a shadow; one bad model must not cost the frame or fill the log.
-constexpr int kRefused_Max = 64;
-const CD3DFile_Mesh *g_refused[kRefused_Max];
-int g_refused_count = 0;
-bool Refused(const CD3DFile_Mesh *mesh) {
-  return std::find(g_refused, g_refused + g_refused_count, mesh) != g_refused + g_refused_count;
-}
-void Refuse(const CD3DFile_Mesh *mesh) {
-  if (g_refused_count < kRefused_Max && !Refused(mesh)) g_refused[g_refused_count++] = mesh;
+// without a shadow; one bad model must not cost the frame or fill the log. The mark lives on the model,
+// not in a list of addresses: after a game-folder change a healthy model may sit where a refused one was.
+bool Refused(const CD3DFile_Mesh *mesh) { return mesh && mesh->shadow_refused; }
+void Refuse(CD3DFile_Mesh *mesh) {
+  if (mesh) mesh->shadow_refused = 1;
 }
 
 // Models keep a vertex per corner of each face where their normals or texture coordinates differ, so

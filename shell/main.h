@@ -43,6 +43,9 @@ public:
   int restore_count = 0;
   bool period_set = false;
   bool final_cleanup_done = false;
+  // Fire (control slot 0) as it was on the last frame, and whether this frame's is a new press.
+  bool fire_was_down = false;
+  bool fire_pressed = false;
   // The test harness's replays: a fixed seed for the random generator instead of the clock, so a
   // recorded input stream plays the same game again. Never set by the program itself.
   bool fixed_seed = false;

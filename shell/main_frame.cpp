@@ -188,8 +188,12 @@ GPU_RESULT Main::Frame_Move() {
     D3DError_Log.Error_Printf("Main::Frame Move - Check_User_Input FAILED");
     return GPU_E_FAIL;
   }
-  std::uint32_t pause_key = s.key_binding[6];
-  if (pause_key < 256 && D3DInput.Key_Down(static_cast<int>(pause_key))) {
+  // Fire resumes a paused game on a new press only: a player holding fire through the pause press
+  // would otherwise be let go again on the next frame.
+  const bool fire_down = D3DInput.Control_Slot_Down(0);
+  fire_pressed = fire_down && !fire_was_down;
+  fire_was_down = fire_down;
+  if (D3DPlayer.Input_Slot6()) {
     if (!D3DPause.Request_Pause()) {
       D3DError_Log.Error_Printf("Main::Frame_Move - D3DPause.Request_Pause FAILED");
       return GPU_E_FAIL;
@@ -222,7 +226,7 @@ int Main::Frame_Paused(float frame_time) {
     }
   }
   // Control slot 0 (fire: its key, mouse button or pad button) un-pauses.
-  if (!D3DOptions.open && D3DInput.Control_Slot_Down(0)) D3DPause.Request_Pause();
+  if (!D3DOptions.open && fire_pressed) D3DPause.Request_Pause();
   Os_Yield();
   return 1;
 }

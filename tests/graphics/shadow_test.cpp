@@ -108,6 +108,9 @@ protected:
     D3DBomber.fly_in = 0;
     D3DBricks.shadow_receivers = 1;
     ASSERT_EQ(D3DShadow.One_Time_Init(), 1);
+    // The counters run for the process: the tests read them from nothing.
+    D3DShadow.volumes_drawn = D3DShadow.corners_drawn = 0;
+    D3DShadow.light_outlines_built = D3DShadow.light_outlines_reused = 0;
     Sun_Light({1, 0, 1});
   }
   void TearDown() override {
@@ -295,6 +298,26 @@ TEST_F(Shadow_Test, AModelOverTheFaceLimitIsRefusedOnceAndTheOthersStillCast) {
   const std::string text = "ShadowVolume::BuildFromMesh - dwNumFaces (11000) >= MAX_SHADOW_FACES (11000)";
   EXPECT_NE(log.find(text), std::string::npos);
   EXPECT_EQ(log.find(text), log.rfind(text)) << "reported once";
+}
+
+// A game-folder change loads the models again, and a healthy one may then sit where a refused one was:
+// here the very same object. It casts; the refusal went with the old model.
+TEST_F(Shadow_Test, AHealthyModelLoadedWhereARefusedOneWasCasts) {
+  Start(device_.get());
+  CD3DFile_Mesh model;
+  const std::string big = Many_Faces_Model(static_cast<int>(MAX_SHADOW_FACES));
+  ASSERT_EQ(model.Create_From_Memory(device_.get(), big.data(), big.size()), GPU_OK);
+  Render_Record r = Caster(&model, &world_);
+  std::uint64_t before = D3DShadow.volumes_drawn;
+  ASSERT_EQ(D3DShadow.Render_Opaque_Shadows(device_.get(), device_->Get_Caps(), &r, 1), 1);
+  ASSERT_EQ(D3DShadow.volumes_drawn, before) << "the big model is refused";
+
+  const std::string box = Box_Model({-1, -1, -1}, {1, 1, 1}, 1, 1, 1);
+  ASSERT_EQ(model.Create_From_Memory(device_.get(), box.data(), box.size()), GPU_OK);
+  before = D3DShadow.volumes_drawn;
+  ASSERT_EQ(D3DShadow.Render_Opaque_Shadows(device_.get(), device_->Get_Caps(), &r, 1), 1);
+  EXPECT_EQ(D3DShadow.volumes_drawn - before, 1u) << "the box in its place casts";
+  model.Destroy();
 }
 
 TEST_F(Shadow_Test, TheSunsVolumeIsKeptPerOwnerRebuiltAfterATurnAndFreedWithItsOwner) {

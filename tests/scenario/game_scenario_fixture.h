@@ -79,7 +79,9 @@ protected:
     D3DCamera.overhead = 0;
     D3DLights.Free_All(nullptr, true);
     D3DSun = Sun();
-    app_.system_factory = Null_System;
+    // A game left paused would start the next one in the paused frame, whose order differs.
+    D3DGlobals.paused = 0;
+    app_.system_factory = system_factory_;
     ASSERT_EQ(app_.Create(), GPU_OK);
     // A player who has flown before: no training level first.
     D3DSettings.record.first_game = 0;
@@ -152,4 +154,6 @@ protected:
 
   Scratch_Folder folder_;
   Main app_;
+  // The recording null device, unless a fixture wants the picture itself.
+  Gpu_System *(*system_factory_)() = scenario::Null_System;
 };

@@ -1,0 +1,152 @@
+// Pausing a running game as a player does it: the pause control on a pad, fire held through the pause,
+// and the paused picture itself, drawn by the real OpenGL device.
+#include "game_scenario_fixture.h"
+
+#include "platform/input.h"
+#include "platform/window.h"
+#include "support/gl_leak_check.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A plain pad's buttons reach the game under their own numbers.
+constexpr int kPad_Pause_Button = 5;
+
+class Pause_Scenario_Test : public Game_Scenario_Test {
+protected:
+  void SetUp() override {
+    // SDL hands pad changes on only to a focused window, and no window manager focuses the test's: as
+    // if it had the focus. Read when the pads are set up, so before the program starts.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    Game_Scenario_Test::SetUp();
+  }
+  void TearDown() override {
+    if (pad_ >= 0) In_Detach_Virtual_Joystick(pad_);
+    Game_Scenario_Test::TearDown();
+    unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+  }
+  // What the window loop does between frames: the device changes reach the program's window procedure.
+  bool Pumped_Frame() {
+    In_Pump_Events();
+    Win_Event e;
+    while (Win_Poll_Event(e))
+      app_.Message_Proc(e);
+    return Frame();
+  }
+  bool Pumped_Frames(int n) {
+    for (int i = 0; i < n; ++i)
+      if (!Pumped_Frame()) return false;
+    return true;
+  }
+  // A pad plugged in during the game, chosen on the input page, its pause button bound on the pad page.
+  void Plug_Pad() {
+    Settings_Record &s = D3DSettings.record;
+    s.control_devices = 1;
+    s.joystick_number = 0;
+    s.joystick_button[0][6] = kPad_Pause_Button;
+    pad_ = In_Attach_Virtual_Joystick(false, 2, 8, 0);
+    ASSERT_GE(pad_, 0);
+    ASSERT_TRUE(Pumped_Frames(2));
+    ASSERT_EQ(D3DInput.joystick_present[0], 1) << "the pad reached the program";
+  }
+  bool Pad_Button(bool down) { return In_Set_Virtual_Button(pad_, kPad_Pause_Button, down); }
+  static void Fire(bool down) { D3DInput.Keyboard_State[D3DSettings.record.key_binding[0]] = down ? 0x80 : 0; }
+
+  int pad_ = -1;
+};
+
+TEST_F(Pause_Scenario_Test, ThePadsPauseButtonPausesAndResumes) {
+  Start_Game();
+  Wait_For_Fly_In();
+  Plug_Pad();
+  ASSERT_EQ(D3DGlobals.paused, 0);
+  // Held for several frames, it pauses once; the next press resumes.
+  const bool held[] = {true, true, true, false, false, true, true, false};
+  const std::uint8_t paused_after[] = {1, 1, 1, 1, 1, 0, 0, 0};
+  for (std::size_t i = 0; i < std::size(held); ++i) {
+    ASSERT_TRUE(Pad_Button(held[i]));
+    ASSERT_TRUE(Pumped_Frame()) << D3DError_Log.first_error;
+    EXPECT_EQ(D3DGlobals.paused, paused_after[i]) << "frame " << i;
+  }
+}
+
+TEST_F(Pause_Scenario_Test, FireHeldThroughThePauseDoesNotResumeButANewPressDoes) {
+  Start_Game();
+  Wait_For_Fly_In();
+  Plug_Pad();
+  Fire(true);
+  ASSERT_TRUE(Pumped_Frames(3));
+  ASSERT_TRUE(Pad_Button(true));
+  ASSERT_TRUE(Pumped_Frames(2));
+  ASSERT_TRUE(Pad_Button(false));
+  ASSERT_TRUE(Pumped_Frames(40)) << D3DError_Log.first_error;
+  EXPECT_EQ(D3DGlobals.paused, 1) << "two seconds of fire held while paused";
+  Fire(false);
+  ASSERT_TRUE(Pumped_Frames(2));
+  EXPECT_EQ(D3DGlobals.paused, 1) << "letting go of fire resumes nothing";
+  Fire(true);
+  ASSERT_TRUE(Pumped_Frame());
+  EXPECT_EQ(D3DGlobals.paused, 0) << "a new press of fire resumes";
+  Fire(false);
+}
+
+// The same game on the real OpenGL device (software, off screen), so the picture can be read back.
+class Paused_Picture_Test : public Game_Scenario_Test {
+protected:
+  void SetUp() override {
+    GL_LEAK_CHECK_OFF();
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    saved_driver_ = driver ? driver : "";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Win_Quit();
+    system_factory_ = Gpu_Create_GL_System;
+    Game_Scenario_Test::SetUp();
+    if (!app_.device) GTEST_SKIP() << "no OpenGL device on the offscreen driver";
+  }
+  void TearDown() override {
+    Game_Scenario_Test::TearDown();
+    Win_Quit();
+    if (saved_driver_.empty())
+      unsetenv("SDL_VIDEODRIVER");
+    else
+      setenv("SDL_VIDEODRIVER", saved_driver_.c_str(), 1);
+    GL_LEAK_CHECK_ON();
+  }
+  // The share of the picture brighter than 16 % grey, in per cent.
+  double Lit_Share() {
+    std::vector<std::uint8_t> bgra;
+    std::uint32_t w = 0, h = 0;
+    if (!app_.device->Read_Front_Buffer(bgra, w, h) || w == 0 || h == 0) return -1.0;
+    long lit = 0;
+    for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {
+      const double grey = 0.0722 * bgra[i] + 0.7152 * bgra[i + 1] + 0.2126 * bgra[i + 2];
+      if (grey > 0.16 * 255.0) ++lit;
+    }
+    return 100.0 * static_cast<double>(lit) / (static_cast<double>(w) * h);
+  }
+
+  std::string saved_driver_;
+};
+
+// Level 20 opens among lit structures. Paused, the picture is the running one held still: the
+// structures stay drawn and lit, whatever was drawn last in the frame before.
+TEST_F(Paused_Picture_Test, ThePausedFrameKeepsTheStructuresLit) {
+  Start_Game();
+  Jump_To(20);
+  ASSERT_TRUE(Frames(12.0));
+  const double running = Lit_Share();
+  ASSERT_GT(running, 10.0) << "structures on screen";
+  D3DInput.Keyboard_State[D3DSettings.record.key_binding[6]] = 0x80;
+  ASSERT_TRUE(Frame());
+  D3DInput.Keyboard_State[D3DSettings.record.key_binding[6]] = 0;
+  ASSERT_EQ(D3DGlobals.paused, 1);
+  for (int frame = 1; frame <= 5; ++frame) {
+    ASSERT_TRUE(Frame()) << D3DError_Log.first_error;
+    EXPECT_NEAR(Lit_Share(), running, 3.0) << "paused frame " << frame;
+  }
+}
+
+} // namespace
