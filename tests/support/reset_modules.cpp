@@ -5,11 +5,15 @@
 #include "frontend/reset.h"
 #include "frontend/stats.h"
 #include "graphics/camera.h"
+#include "graphics/lights.h"
+#include "graphics/shadow.h"
 #include "graphics/shutters.h"
 #include "graphics/sun.h"
 #include "player/freeze.h"
 #include "player/player.h"
+#include "player/rewind.h"
 #include "player/shields.h"
+#include "shell/d3dapp.h"
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "world/aliens/aliens.h"
@@ -34,9 +38,15 @@ void Reset_Modules() {
   D3DPortal = Portal();
   D3DPortal.reservoir = portal_block;
 
+  // The framework's pauses are counted for the whole process; a program closed while paused (a case that
+  // ended with a dialog open) would leave the next one paused from its start.
+  g_pause_count = 0;
   D3DGlobals = Globals();
   D3DPlayer = Player();
+  // The crates a restart keeps destroyed: a later level's crate with a logged id would never be placed.
+  D3DRewind = Rewind();
   D3DCamera = Camera();
+  D3DLights = Lights();
   D3DShutters = Shutters();
   D3DShields = Shields();
   D3DSun = Sun();
@@ -49,6 +59,17 @@ void Reset_Modules() {
   D3DReset = Reset();
   D3DStats.laser_hits = 0;
   D3DStats.showing = 0;
+
+  // The shadows keep the last frame's reach, darkened rectangle and tallies; their volumes and buffers
+  // are the fixture's to end (Cleanup), so while it holds them only the tallies start again.
+  Shadow &shadow = D3DShadow;
+  if (!shadow.volume && !shadow.quad && !shadow.batch && !shadow.batch_indices && !shadow.batch_vertex_buffer &&
+      !shadow.batch_index_buffer) {
+    shadow = Shadow();
+  } else {
+    shadow.volumes_drawn = shadow.corners_drawn = shadow.volumes_skipped = 0;
+    shadow.light_outlines_built = shadow.light_outlines_reused = 0;
+  }
 
   std::fill(std::begin(D3DInput.Keyboard_State), std::end(D3DInput.Keyboard_State), 0);
 
