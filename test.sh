@@ -15,8 +15,9 @@ ctest --preset release -L e2e -j 2
 
 cmake --preset asan > /dev/null
 cmake --build --preset asan -j "$jobs"
-# The long-run tests (tests/soak) play and replay 3,000 frames per scenario under the sanitizers (the
-# release run plays 30,000 and replays the kept 10,000).
+# The long-run tests (tests/soak) play 3,000 frames per scenario under the sanitizers (the release run
+# plays 30,000 and replays the kept recordings, whose states the sanitizers do not change); the fuzz
+# corpora are replayed here only, where a fault in a loader shows.
 ZORUN_SOAK_FRAMES=3000 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --preset asan -L unit -j "$jobs"
 # One game played through the real window under the sanitizers (label "sanitized", e2e_game): the code

@@ -60,9 +60,6 @@ protected:
     R3AVuzi.Set_Malloc_Cap(96);
   }
   void TearDown() override {
-    // What the case's program left (a pause held by an open dialog, the player's state) must not reach
-    // the next case, whatever fixture that has.
-    Reset_Modules();
     D3DInput.scripted = false;
     Frame_Timer_Set_Clock(nullptr);
     D3DError_Log.Reset_State();

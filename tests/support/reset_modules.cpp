@@ -13,7 +13,6 @@
 #include "player/player.h"
 #include "player/rewind.h"
 #include "player/shields.h"
-#include "shell/d3dapp.h"
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "world/aliens/aliens.h"
@@ -38,9 +37,6 @@ void Reset_Modules() {
   D3DPortal = Portal();
   D3DPortal.reservoir = portal_block;
 
-  // The framework's pauses are counted for the whole process; a program closed while paused (a case that
-  // ended with a dialog open) would leave the next one paused from its start.
-  g_pause_count = 0;
   D3DGlobals = Globals();
   D3DPlayer = Player();
   // The crates a restart keeps destroyed: a later level's crate with a logged id would never be placed.
