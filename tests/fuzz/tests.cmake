@@ -1,8 +1,8 @@
 # libFuzzer targets for the file loaders. They need clang; tests/fuzz/run.sh configures such a build and
 # runs each for a few seconds on its corpus (tests/fuzz/corpus/<target>: seeds from the generated data
-# and every input that once failed). The sanitizer build replays each corpus through the target once, without
-# libFuzzer, as a unit test (the faults the inputs once caused show there under the checks; a
-# release replay would only repeat it without the checks).
+# and every input that once failed). The sanitizer build replays each corpus through the target once,
+# without libFuzzer, as a unit test: the faults those inputs once caused show there, under the checks,
+# and a release replay would only repeat it without them.
 option(ZORUN_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 set(ZORUN_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz test runs")
 file(GLOB ZORUN_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_*.cpp)
