@@ -8,7 +8,8 @@ jobs="$(nproc)"
 
 cmake --preset release > /dev/null
 cmake --build --preset release -j "$jobs"
-ctest --preset release -LE e2e -j "$jobs"
+# The review sheets (label sheet) are pictures for people, made on request (ctest -L sheet).
+ctest --preset release -LE 'e2e|sheet' -j "$jobs"
 # The end-to-end runs play the real game through its window, two at a time in two lanes of about
 # equal length, on cores the unit tests have left: a game starved of the processor loses keys.
 ctest --preset release -L e2e -j 2
