@@ -8,15 +8,17 @@ jobs="$(nproc)"
 
 cmake --preset release > /dev/null
 cmake --build --preset release -j "$jobs"
-ctest --preset release -LE e2e -j "$jobs"
+# The review sheets (label sheet) are pictures for people, made on request (ctest -L sheet).
+ctest --preset release -LE 'e2e|sheet' -j "$jobs"
 # The end-to-end runs play the real game through its window, two at a time in two lanes of about
 # equal length, on cores the unit tests have left: a game starved of the processor loses keys.
 ctest --preset release -L e2e -j 2
 
 cmake --preset asan > /dev/null
 cmake --build --preset asan -j "$jobs"
-# The long-run tests (tests/soak) play and replay 3,000 frames per scenario under the sanitizers (the
-# release run plays 30,000 and replays the kept 10,000).
+# The long-run tests (tests/soak) play 3,000 frames per scenario under the sanitizers (the release run
+# plays 30,000 and replays the kept recordings, whose states the sanitizers do not change); the fuzz
+# corpora are replayed here only, where a fault in a loader shows.
 ZORUN_SOAK_FRAMES=3000 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --preset asan -L unit -j "$jobs"
 # One game played through the real window under the sanitizers (label "sanitized", e2e_game): the code

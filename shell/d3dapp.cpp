@@ -51,6 +51,7 @@ D3DApp::~D3DApp() {
     Win_Destroy(window);
   }
   if (g_app == this) g_app = nullptr;
+  g_pause_count -= pauses_held_;
 }
 
 GPU_RESULT D3DApp::Adjust_Window_For_Change() {
@@ -290,6 +291,7 @@ void D3DApp::Update_Stats() {
 
 void D3DApp::Pause(bool pause) {
   g_pause_count += pause ? 1 : -1;
+  pauses_held_ += pause ? 1 : -1;
   active = g_pause_count == 0;
   if (pause && g_pause_count == 1 && frame_moving) Frame_Timer(TIMER_STOP);
   if (!pause && g_pause_count == 0 && frame_moving) Frame_Timer(TIMER_START);

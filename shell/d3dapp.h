@@ -126,6 +126,9 @@ protected:
 private:
   GPU_RESULT Build_Present_Params();
   int client_width_ = 0, client_height_ = 0;
+  // This object's share of the process-wide count (its start-up hold, an open dialog's), given back
+  // when it goes so that a later object does not start paused.
+  int pauses_held_ = 0;
 };
 
 // The process-wide pause counter and the fatal-message byte live outside the object.

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <vector>
 
 Error_Log D3DError_Log;
 
@@ -151,9 +152,21 @@ void Error_Log::Show_First_Error() {
     Os_Message_Box(overflow ? "Error Log Overflow" : "First Error Encountered", first_error, OS_BOX_ERROR);
 }
 
+namespace {
+// The methods traced so far: a log started afresh traces each of them again, as a new program's does.
+// Never freed, so a method traced while the program's globals go away still finds it.
+std::vector<Trace_Flag *> &Traced() {
+  static auto *traced = new std::vector<Trace_Flag *>;
+  return *traced;
+}
+} // namespace
+
 void Error_Log::Reset_State() {
   if (file) std::fclose(file);
   *this = Error_Log();
+  for (Trace_Flag *flag : Traced())
+    flag->traced = false;
+  Traced().clear();
 }
 
 int Fail(const char *text) {
@@ -195,5 +208,6 @@ Trace_Scope::~Trace_Scope() {
     D3DError_Log.Add_Line(text);
     D3DError_Log.depth = D3DError_Log.depth > 0 ? D3DError_Log.depth - 1 : 0;
     flag_.traced = true;
+    Traced().push_back(&flag_);
   }
 }

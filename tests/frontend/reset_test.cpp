@@ -15,6 +15,7 @@
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/autoplay.h"
 #include "world/bricks/bricks.h"
@@ -44,6 +45,7 @@ protected:
     return D3DReset.new_game_pending ? 0 : 1;
   }
   void SetUp() override {
+    Reset_Modules();
     D3DSettings.Default(1);
     R3AVuzi.Set_Malloc_Cap(96);
     D3DMap = Map{};

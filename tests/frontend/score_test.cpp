@@ -14,6 +14,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/game_data.h"
+#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/bricks/bricks.h"
@@ -33,7 +34,7 @@ protected:
     D3DSettings.Default(0);
     D3DSettings.record.show_score = 1;
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
-    D3DPlayer = Player();
+    Reset_Modules();
     Player_Record &p = D3DPlayer.players[0];
     p.active = 1;
     p.autoplaying = 0; // a game, so the display shows

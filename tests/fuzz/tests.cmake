@@ -1,7 +1,8 @@
 # libFuzzer targets for the file loaders. They need clang; tests/fuzz/run.sh configures such a build and
 # runs each for a few seconds on its corpus (tests/fuzz/corpus/<target>: seeds from the generated data
-# and every input that once failed). Every build replays each corpus through the target once, without
-# libFuzzer, as a unit test.
+# and every input that once failed). The sanitizer build replays each corpus through the target once,
+# without libFuzzer, as a unit test: the faults those inputs once caused show there, under the checks,
+# and a release replay would only repeat it without them.
 option(ZORUN_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 set(ZORUN_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz test runs")
 file(GLOB ZORUN_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_*.cpp)
@@ -26,7 +27,7 @@ foreach(src IN LISTS ZORUN_FUZZ_SOURCES)
                                   -timeout=20 ${work} ${seeds})
     set_tests_properties(${name} PROPERTIES LABELS fuzz ENVIRONMENT "${ZORUN_TEST_ENV}"
                                             TIMEOUT 7200)
-  elseif(EXISTS ${corpus} AND NOT ZORUN_FUZZ)
+  elseif(EXISTS ${corpus} AND NOT ZORUN_FUZZ AND ZORUN_SANITIZE)
     # The replay driver is the same for every target: built once.
     if(NOT TARGET zorun_fuzz_replay_main)
       add_library(zorun_fuzz_replay_main OBJECT ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)

@@ -18,6 +18,7 @@
 #include "sound/sfx.h"
 #include "support/bullet_stage.h"
 #include "support/cube_model.h"
+#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/aliens/aliens_internal.h"
@@ -45,21 +46,8 @@ class Bullets_Test : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_EQ(Start_Bullet_Stage(96), 1);
-    D3DGlobals = Globals();
-    D3DPlayer = Player();
-    D3DAutoplay.on = 0;
-    D3DBomber.fly_in = 0;
-    D3DFreeze.frozen = 0;
-    D3DPortal.pending = 0;
-    D3DFinale.running = 0;
-    D3DAsteroids.storm = 0;
-    D3DStats.laser_hits = 0;
-    D3DStats.showing = 0;
-    std::fill(std::begin(D3DInput.Keyboard_State), std::end(D3DInput.Keyboard_State), 0);
-    // The listener is the camera's eye, 25 units in front of the play-field's origin.
-    D3DCamera = Camera();
-    D3DAliens.Dequeue_All_Aliens();
-    D3DAsteroids.Dequeue_All_Asteroids();
+    // The listener is the camera's eye, 25 units in front of the play-field's origin, as it starts.
+    Reset_Modules();
     // A sound pack of empty samples: each play is heard by the silent sound system.
     std::string pack;
     for (int id = 0; id < SFX_COUNT; ++id)

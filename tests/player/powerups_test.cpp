@@ -13,6 +13,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/game_data.h"
+#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/asteroids.h"
@@ -39,8 +40,7 @@ protected:
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
-    D3DAutoplay.on = 0;
-    D3DPlayer = Player();
+    Reset_Modules();
     ASSERT_EQ(D3DPlayer.Reset(0), 1);
     D3DPlayer.players[0].autoplaying = 0; // a real game
     D3DPlayer.players[0].position = {0.0f, 0.0f, 0.0f};

@@ -17,6 +17,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/game_data.h"
+#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/asteroids.h"
@@ -36,11 +37,8 @@ protected:
     std::srand(1234);
     R3AVuzi.Set_Malloc_Cap(96);
     D3DSettings.Default(0);
-    D3DGlobals = Globals();
-    D3DFreeze.frozen = 0;
-    D3DStats.showing = D3DStats.pending = 0;
-    D3DStats.laser_hits = 0;
-    D3DCamera.overhead = 0;
+    Reset_Modules();
+    D3DStats.pending = 0;
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
     for (int n :
@@ -49,7 +47,6 @@ protected:
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
     ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
-    D3DPlayer = Player();
     for (int id = 0; id < PLAYER_COUNT; ++id) {
       Player_Record &p = D3DPlayer.players[id];
       p.id = id;
@@ -58,7 +55,6 @@ protected:
       p.score_multiplier = 1.0f;
       p.position = {id * 3.0f, -20.0f, 0.0f};
     }
-    D3DShields = Shields();
     placed_.clear();
   }
 

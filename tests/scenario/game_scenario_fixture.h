@@ -19,6 +19,7 @@
 #include "shell/settings.h"
 #include "sound/sfx.h"
 #include "support/game_data.h"
+#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/bomber.h"
@@ -49,6 +50,8 @@ protected:
 
   void SetUp() override {
     using namespace scenario;
+    // As a fresh program has them, whatever tests ran before in this process.
+    Reset_Modules();
     g_config = Gpu_Null_Config{};
     g_config.identifier.description = "Test Adapter";
     g_calls.clear();
@@ -74,13 +77,7 @@ protected:
     }
     D3DSfx.backend = AUDIO_BACKEND_SILENT;
     R3AVuzi.Set_Malloc_Cap(96);
-    // As a fresh program has them, whatever tests ran before in this process.
-    D3DPlayer = Player();
-    D3DCamera.overhead = 0;
     D3DLights.Free_All(nullptr, true);
-    D3DSun = Sun();
-    // A game left paused would start the next one in the paused frame, whose order differs.
-    D3DGlobals.paused = 0;
     app_.system_factory = system_factory_;
     ASSERT_EQ(app_.Create(), GPU_OK);
     // A player who has flown before: no training level first.

@@ -10,6 +10,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/game_data.h"
+#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/warp.h"
 
@@ -29,8 +30,7 @@ protected:
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
-    D3DPlayer = Player();
-    D3DWarp.distance = 0.0f;
+    Reset_Modules();
     D3DCamera.overhead = 1;
   }
   void TearDown() override {

@@ -8,6 +8,7 @@
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
+#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/bricks/bricks.h"
 #include "world/turret.h"
@@ -73,7 +74,7 @@ protected:
     D3DSettings.Default(0);
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
-    D3DPlayer = Player();
+    Reset_Modules();
     for (Player_Record &p : D3DPlayer.players)
       p.score_multiplier = 1.0f;
     D3DPlayer.players[0].active = 1;
