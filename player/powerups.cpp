@@ -61,7 +61,6 @@ constexpr float kAsteroid_Distance = 0.9f; // squared: a rock this close smashes
 constexpr float kScoop_Distance = 0.8f;    // squared: an alien this close takes a pickup along
 constexpr float kLife = 15.0f;
 constexpr float kSparkle_Time = 3.0f;
-constexpr int kBullet_Bomb = 65;
 constexpr float kAward_Far = 100000.0f;
 // Pickup messages: letter size, how fast they drift off the anchor, and how far apart in time two of one
 // ship's messages start.
@@ -264,7 +263,12 @@ int Powerups::Bullet_Hits(Powerup_Record &r, float step) {
                      Distance_Squared(b->position, r.position) <= Vec3_Dot(reach, reach) + 1.0f))
       continue;
     b->active = 0;
-    if (r.age > 0.5f) r.hit_points -= b->kind == kBullet_Bomb ? r.hit_points : static_cast<float>(b->strength);
+    // A fresh pickup shrugs off laser fire so that a ship firing at the crate that dropped it does not shoot
+    // its own reward apart; a bomb is meant to clear the field and takes it whatever its age.
+    if (b->kind == BULLET_BOMB)
+      r.hit_points = 0.0f;
+    else if (r.age > 0.5f)
+      r.hit_points -= static_cast<float>(b->strength);
     const Vec3 at = b->position;
     if (r.hit_points <= 0.0f) {
       r.life = -1.0f;
