@@ -61,6 +61,7 @@ int Spawn_Line(const char *text, float y, float scale, float r, float g, float b
   a.fade_mode = TEXT_FADING_UP;
   a.start_brightness = 0.0f;
   a.fade_up_rate = a.fade_down_rate = 2.0f;
+  a.anchor = TEXT_ANCHOR_CENTRE;
   return D3DText.Spawn(text, a);
 }
 

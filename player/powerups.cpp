@@ -661,14 +661,14 @@ int Powerups::Powerup_Message(int player, const char *text, int colour_map, int 
   if (!Colour_Map::Map_RGB(colour_map, colour_index, &r, &g, &b))
     return Fail("Powerups::Powerup_Message - Text.Spawn FAILED");
   // Messages of one ship leave its anchor a little apart, so a burst of awards reads as a column rather
-  // than one blot.
+  // than one blot; a message still finding the last one on the anchor waits until it has moved off.
   const float delay = message_wait_[player];
   message_wait_[player] += kMessage_Spacing;
   const float *anchor = &D3DText.powerup_offsets[player * 3];
   const float x = anchor[0] + 0.3f, y = anchor[1], z = anchor[2];
   // The anchors sit by the display's edges: a message drifts towards the middle, clear of the score.
   const float drift = y > 0.0f ? -1.0f : 1.0f;
-  if (!D3DText.Spawn(text, Text_Spawn_Args{.fade_mode = TEXT_FADING_UP, .start = {x, y, z}, .target = {0.0f, drift, 0.0f}, .exit_point = {x, y, z}, .scale = {kMessage_Scale, kMessage_Scale, kMessage_Scale}, .delay = delay, .spacing = 0.9f * kMessage_Scale, .speed_in = kMessage_Rise, .speed_out = kMessage_Rise, .min_speed = 0.1f, .move_wait = 0.0f, .start_brightness = 0.0f, .fade_up_rate = 4.0f, .fade_down_rate = 1.0f, .fade_hold_max = 1.0f, .colour = {r, g, b}, .colour_2 = {0.6f, 0.6f, 0.6f}, .keep_z = 1}))
+  if (!D3DText.Spawn(text, Text_Spawn_Args{.fade_mode = TEXT_FADING_UP, .start = {x, y, z}, .target = {0.0f, drift, 0.0f}, .exit_point = {x, y, z}, .scale = {kMessage_Scale, kMessage_Scale, kMessage_Scale}, .delay = delay, .spacing = 0.9f * kMessage_Scale, .speed_in = kMessage_Rise, .speed_out = kMessage_Rise, .min_speed = 0.1f, .move_wait = 0.0f, .start_brightness = 0.0f, .fade_up_rate = 4.0f, .fade_down_rate = 1.0f, .fade_hold_max = 1.0f, .colour = {r, g, b}, .colour_2 = {0.6f, 0.6f, 0.6f}, .keep_z = 1, .anchor = player == 0 ? TEXT_ANCHOR_SHIP_0 : TEXT_ANCHOR_SHIP_1, .anchor_waits = 1}))
     return Fail("Powerups::Powerup_Message - Text.Spawn FAILED");
   return 1;
 }
