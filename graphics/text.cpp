@@ -434,9 +434,9 @@ const Text_Slot *Text::Anchor_Clash(const Text_Slot &t) const {
 }
 
 void Text::Place_On_Free_Line(Text_Slot &t) {
-  // Towards the middle of the screen: down from the top half and the middle, up from the bottom half.
-  const float towards = (t.target_motion ? t.target.y : t.position.y) < -1.0f ? 1.0f : -1.0f;
-  constexpr float kGap = 1.15f; // a little air between two lines
+  // Down the screen, as a list is read; the wingman's anchor sits at the bottom edge, so its lines go up.
+  const float towards = t.anchor == TEXT_ANCHOR_SHIP_1 ? 1.0f : -1.0f;
+  constexpr float kGap = 1.35f; // air between two lines, so a pushed line still reads as a line of its own
   for (int tries = 0; tries < 16; ++tries) {
     const Text_Slot *o = Anchor_Clash(t);
     if (!o) return;

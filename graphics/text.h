@@ -39,7 +39,7 @@ inline constexpr float TEXT_KERN_TABLE[TEXT_CODE_COUNT] = {
 
 // The places on screen where messages come up. Two messages of one anchor never stand on each other: the
 // newer either waits for the spot to clear (`anchor_waits`, for messages that drift off their anchor) or
-// takes the next free line from the anchor towards the middle of the screen.
+// takes the next free line below (above, at the wingman's anchor on the bottom edge).
 enum Text_Anchor { TEXT_ANCHOR_NONE = -1, TEXT_ANCHOR_CENTRE = 0, TEXT_ANCHOR_SHIP_0 = 1, TEXT_ANCHOR_SHIP_1 = 2 };
 
 enum Text_Fade_Mode { TEXT_FADING_UP = 0, TEXT_FADING_DOWN = 1, TEXT_HOLD_MAX = 2, TEXT_HOLD_MIN = 3 };

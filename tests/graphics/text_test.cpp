@@ -489,6 +489,7 @@ TEST_F(Text_Test, TwoMessagesOfOneAnchorNeverStandOnEachOther) {
   struct Case {
     const char *name;
     std::vector<Message> messages;
+    bool a_list = false; // a list read downwards: pushed lines keep their order
   };
   const Case cases[] = {
       {"sector name, then the place won",
@@ -501,6 +502,15 @@ TEST_F(Text_Test, TwoMessagesOfOneAnchorNeverStandOnEachOther) {
       {"a record over the level time",
        {{0.0f, standing("+ 00.20.00", 7.0f), "+ 00.20.00"},
         {0.0f, secret("NEW POINTS RECORD"), "NEW POINTS RECORD"}}},
+      {"a results list under a secret",
+       {{0.0f, secret("SCORE MULTIPLIER"), "SCORE MULTIPLIER"},
+        {0.5f, standing("+ 00.20.00", 7.0f), "+ 00.20.00"},
+        {0.5f, standing("LASER HITS 9 / 12", 4.2f), "LASER HITS 9 / 12"},
+        {0.5f, standing("ALIENS 4 / 6", 2.75f), "ALIENS 4 / 6"},
+        {0.5f, standing("TURRETS 1 / 2", 1.3f), "TURRETS 1 / 2"},
+        {0.5f, standing("CRATES 2 / 3", -0.15f), "CRATES 2 / 3"},
+        {0.5f, standing("BOMBS + POWERUPS 1 + 2", -1.6f), "BOMBS + POWERUPS 1 + 2"}},
+       true},
       {"a burst of pickups under a warning",
        {{0.0f, pickup("FUEL CRITICAL"), "FUEL CRITICAL"},
         {0.1f, pickup("WINGMAN"), "WINGMAN"},
@@ -544,6 +554,17 @@ TEST_F(Text_Test, TwoMessagesOfOneAnchorNeverStandOnEachOther) {
       }
     }
     for (std::size_t m = 0; m < c.messages.size(); ++m) EXPECT_TRUE(seen[m]) << c.messages[m].text;
+    if (c.a_list) {
+      float above = 1.0e9f;
+      for (std::size_t m = 1; m < c.messages.size(); ++m) {
+        const Text_Slot *line = nullptr;
+        for (const Text_Slot *s = D3DText.head; s; s = s->next)
+          if (std::string(s->text) == c.messages[m].text) line = s;
+        ASSERT_NE(line, nullptr) << c.messages[m].text << " stands until removed";
+        EXPECT_LT(line->position.y, above) << c.messages[m].text << " stays under the line before it";
+        above = line->position.y;
+      }
+    }
   }
   D3DText.Dequeue_All_Texts();
   D3DPowerups = Powerups();
