@@ -43,6 +43,11 @@ constexpr int kAxis_Push = 500;
 constexpr int kDefault_Keys[][2] = {{8, DIK_UP}, {9, DIK_DOWN}, {10, DIK_LEFT}, {11, DIK_RIGHT}, {0, DIK_C},
                                     {1, DIK_X},  {5, DIK_SPACE}, {6, DIK_P},     {7, DIK_Z}};
 
+// The hint under each binding page, on a line number no page selects.
+constexpr int kKeyboard_Hint_Line = 19, kJoystick_Hint_Line = 39, kMouse_Hint_Line = 40;
+constexpr int kString_Hint_Choose = 271, kString_Hint_Key = 272, kString_Hint_Button = 273,
+              kString_Hint_Value = 274;
+
 // Keyboard page: the binding slot of lines 8..16.
 constexpr int kKeyboard_Slots[] = {8, 9, 10, 11, 0, 1, 5, 6, 7};
 constexpr int kKeyboard_Strings[] = {151, 152, 153, 154, 155, 156, 280, 186, 157};
@@ -185,8 +190,26 @@ int Options::Go_To(int new_page) {
 }
 
 int Options::Start_Capture(bool start) {
+  if (start && !capturing_key) before_capture_ = D3DSettings.record;
   capturing_key = start ? 1 : 0;
   highlight_index = start ? OPTIONS_CAPTURE_HIGHLIGHT : 0;
+  return 1;
+}
+
+int Options::Cancel_Capture() {
+  // While a capture runs the hot keys are ignored, so nothing but the capture has touched the record.
+  D3DSettings.record = before_capture_;
+  D3DError_Log.Log_Printf("OPTIONS capture cancelled");
+  return Start_Capture(false);
+}
+
+int Options::Hint(const char *page_name, float y, int line, bool value_line) {
+  const int id = !capturing_key             ? kString_Hint_Choose
+                 : value_line               ? kString_Hint_Value
+                 : page == OPTIONS_KEYBOARD_PAGE ? kString_Hint_Key
+                                            : kString_Hint_Button;
+  // Never under the cursor, so it keeps the plain colour and size.
+  if (!Display_Line(0.0f, y, -1, -1, line, Line_String(id))) return Fail2(page_name, "Display_Line");
   return 1;
 }
 
@@ -202,7 +225,7 @@ int Options::Navigate(const char *page_name, int &cursor, int first, int last, b
     if (key == DIK_DOWN) cursor = cursor >= last ? first : cursor + 1;
     if (!D3DSfx.Play(SFX_MESSAGE_CHAR, false, -2.0f, -2.0f)) return Fail2(page_name, "D3DSfx.Play");
   }
-  // Escape ends a capture as Enter does, without binding anything.
+  // Escape ends a capture as Enter does; the page then puts back what the capture changed.
   if (key == DIK_RETURN || (capturing_key && key == DIK_ESCAPE)) {
     if (!D3DSfx.Play(SFX_OPTION_SELECT, false, -2.0f, -2.0f)) return Fail2(page_name, "D3DSfx.Play");
     enter = true;
@@ -354,7 +377,9 @@ int Options::Keyboard() {
   bool enter;
   if (!Navigate("Keyboard", keyboard_cursor, 8, 18, true, key, enter)) return 0;
   if (capturing_key) {
-    if (enter) {
+    if (key == DIK_ESCAPE) {
+      Cancel_Capture();
+    } else if (enter) {
       Start_Capture(false);
       if (keyboard_capture_slot >= 0)
         D3DError_Log.Log_Printf("OPTIONS key binding %d = %u", keyboard_capture_slot,
@@ -385,8 +410,9 @@ int Options::Keyboard() {
   }
   lines[9] = 17, rows[9] = 9, texts[9] = Line_String(168);
   lines[10] = 18, rows[10] = 11, texts[10] = Line_String(165);
-  return Draw_Lines("Keyboard", 0.0f, line_spacing * 1.25f * 5.0f, keyboard_cursor, keyboard_cursor_drawn, lines,
-                    rows, 11, texts);
+  const float top = line_spacing * 1.25f * 5.0f;
+  if (!Hint("Keyboard", top - 13.0f * line_spacing, kKeyboard_Hint_Line, false)) return 0;
+  return Draw_Lines("Keyboard", 0.0f, top, keyboard_cursor, keyboard_cursor_drawn, lines, rows, 11, texts);
 }
 
 int Options::Joystick() {
@@ -397,7 +423,9 @@ int Options::Joystick() {
   if (!Navigate("Joystick", joystick_cursor, 23, 31, true, key, enter)) return 0;
   const int j = Clamp(joystick, 0, 3);
   if (capturing_key) {
-    if (enter) {
+    if (key == DIK_ESCAPE) {
+      Cancel_Capture();
+    } else if (enter) {
       Start_Capture(false);
     } else {
       if (D3DInput.joystick_count > 0 && !D3DInput.Read_Joystick())
@@ -461,6 +489,7 @@ int Options::Joystick() {
       Format("%15s - %15s", Line_String(161), Format("%d", static_cast<int>(s.joystick_dead_zone[jj])).c_str())};
   static constexpr int kLeft_Lines[] = {23, 24, 25, 26, 27, 28, 29}, kLeft_Rows[] = {0, 1, 2, 3, 4, 5, 6};
   const float top = line_spacing * 1.25f * 4.0f;
+  if (!Hint("Joystick", top - 11.0f * line_spacing, kJoystick_Hint_Line, joystick_cursor >= 28)) return 0;
   int drawn = joystick_cursor_drawn;
   if (!Draw_Lines("Joystick", -3.0f, top, joystick_cursor, drawn, kLeft_Lines, kLeft_Rows, 7, texts)) return 0;
   static constexpr int kRight_Lines[] = {30, 31}, kRight_Rows[] = {7, 9};
@@ -476,7 +505,9 @@ int Options::Mouse() {
   bool enter;
   if (!Navigate("Mouse", mouse_cursor, 32, 38, true, key, enter)) return 0;
   if (capturing_key) {
-    if (enter) {
+    if (key == DIK_ESCAPE) {
+      Cancel_Capture();
+    } else if (enter) {
       Start_Capture(false);
     } else if (mouse_cursor <= 35 && mouse_capture_slot >= 0) {
       if (!(s.control_devices == 2 || s.control_devices == 3) && !D3DInput.Read_Mouse())
@@ -514,8 +545,9 @@ int Options::Mouse() {
       Format("%15s - %15s", Line_String(330), Format("%d", static_cast<int>(s.mouse_threshold_y)).c_str()),
       "EXIT TO INPUT OPTIONS"};
   static constexpr int kLines[] = {32, 33, 34, 35, 36, 37, 38}, kRows[] = {0, 1, 2, 3, 4, 5, 7};
-  return Draw_Lines("Mouse", -3.0f, line_spacing * 1.25f * 4.0f, mouse_cursor, mouse_cursor_drawn, kLines, kRows, 7,
-                    texts);
+  const float top = line_spacing * 1.25f * 4.0f;
+  if (!Hint("Mouse", top - 9.0f * line_spacing, kMouse_Hint_Line, mouse_cursor >= 36)) return 0;
+  return Draw_Lines("Mouse", -3.0f, top, mouse_cursor, mouse_cursor_drawn, kLines, kRows, 7, texts);
 }
 
 int Options::Video() {

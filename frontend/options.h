@@ -3,6 +3,8 @@
 // settings in the running game, and that can abort the running game. Opened during a game it pauses it;
 // its frame also runs while paused. Every value it changes lives in the settings record, saved at exit.
 #pragma once
+#include "shell/settings.h"
+
 #include <cstdint>
 #include <string>
 
@@ -79,6 +81,10 @@ private:
   int Navigate(const char *page_name, int &cursor, int first, int last, bool escape, int &key, bool &enter);
   int Go_To(int new_page);
   int Start_Capture(bool start);
+  // Escape during a capture: every binding and value goes back to what it was when the capture began.
+  int Cancel_Capture();
+  // The line under a binding page that says what Enter and Escape do, for the page's state.
+  int Hint(const char *page_name, float y, int line, bool value_line);
   int Draw_Lines(const char *page_name, float x, float top, int cursor, int &cursor_drawn, const int *lines,
                  const int *rows, int count, const std::string *texts);
   int Window_Command(const char *page_name, int command);
@@ -89,6 +95,7 @@ private:
   int Hold_Step() const;
 
   Gpu_Device *device_ = nullptr;
+  Settings_Record before_capture_{};
   std::string drawn_[OPTIONS_TEXT_IDS];
   int drawn_colour_[OPTIONS_TEXT_IDS] = {};
   float drawn_scale_[OPTIONS_TEXT_IDS] = {};

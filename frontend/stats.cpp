@@ -46,6 +46,11 @@ constexpr float kPoints_Scale = 0.6f, kTime_Scale = 0.75f;
 // behind that pace the player is.
 constexpr float kPar_Seconds = 80.0f;
 constexpr float kResults_Seconds = 5.0f, kTraining_Seconds = 10.0f;
+// The level's figures under the points and the time: smaller, one under another.
+constexpr float kFigures_Y = 4.2f, kFigure_Step = 1.45f, kFigure_Scale = 0.42f;
+constexpr int kString_Laser = 275, kString_Aliens = 276, kString_Turrets = 277, kString_Asteroids = 278,
+              kString_Crates = 279, kString_Crate_Bonus = 281, kString_Multi_Kills = 282,
+              kString_First_Reactor = 283, kString_Pickups = 284;
 constexpr int kMax_Wave = 99;
 constexpr const char *kTraining_Done =
     "Well Done!* *You have completed the training level.* *Now it is time to overcome Vorthal!";
@@ -56,6 +61,7 @@ int Spawn_Line(const char *text, float y, float scale, float r, float g, float b
   a.fade_mode = TEXT_FADING_UP;
   a.start_brightness = 0.0f;
   a.fade_up_rate = a.fade_down_rate = 2.0f;
+  a.anchor = TEXT_ANCHOR_CENTRE;
   return D3DText.Spawn(text, a);
 }
 
@@ -70,6 +76,8 @@ void Two_Digits(int value, char *out, int capacity) {
 Stats::Stats() { std::fill(std::begin(slots), std::end(slots), -1.0f); }
 
 int Stats::Reset() {
+  // A firefly's light belongs to the screen that lit it; a level that starts over must not leave it burning.
+  while (firefly_head) Dequeue_Firefly(firefly_head);
   shots_fired = laser_hits = laser_percent = 0;
   Clear_Level_Counters();
   for (Stats_Pair_Count &p : pairs) p = Stats_Pair_Count{};
@@ -82,6 +90,13 @@ int Stats::Reset() {
   score_at_start = score > 0.0 ? static_cast<std::int32_t>(std::min(score, 2147483647.0)) : 0;
   std::fill(std::begin(slots), std::end(slots), -1.0f);
   return 1;
+}
+
+void Stats::Work_Out_Percentages() {
+  pairs[STATS_PAIR_LASER].hits = laser_hits + std::max(D3DBricks.stats_hits, 0);
+  pairs[STATS_PAIR_LASER].total = shots_fired;
+  for (Stats_Pair_Count &p : pairs) p.percent = Percentage(p.hits, p.total);
+  laser_percent = pairs[STATS_PAIR_LASER].percent;
 }
 
 int Stats::Percentage(int hits, int total) {
@@ -260,11 +275,70 @@ int Stats::Display(float) {
   if (!Colour_Map::Map_RGB(kLine_Colour_Map, kLine_Colour_Index, &r, &g, &b))
     return Fail("Controls::Display_Line - D3DColour_Map.Map_RGB FAILED");
   if (!Spawn_Line(line, kPoints_Y, kPoints_Scale, r, g, b)) return Fail("Stats::Display - Text.Spawn FAILED");
-  if (beaten && !D3DSecret.Game_Secret(D3DString.Get(kString_New_Record), SFX_REPLAY))
-    return Fail("Stats::Display - D3DSecret.Game_Secret FAILED");
 
   const float pace = (STATS_LEVEL_CLOCK - level_clock) - kPar_Seconds * static_cast<float>(D3DMap.levels_played);
   if (!Display_Time(kTime_Y, pace, kTime_Scale)) return Fail("Stats::Display - Display Time FAILED");
+  if (!Display_Figures(r, g, b)) return Fail("Stats::Display - Display_Figures FAILED");
+  // The new record's secret flies in after the figures are up, so it finds their lines taken.
+  if (beaten && !D3DSecret.Game_Secret(D3DString.Get(kString_New_Record), SFX_REPLAY))
+    return Fail("Stats::Display - D3DSecret.Game_Secret FAILED");
+  return 1;
+}
+
+int Stats::Figure_Lines(Figure_Line *out, int capacity) const {
+  const Bricks &bricks = D3DBricks;
+  auto label = [](int id) {
+    const char *s = D3DString.Get(id);
+    return s ? s : "";
+  };
+  int n = 0;
+  auto pair_line = [&](int id, int hits, int total, bool always) {
+    if (n >= capacity || (!always && total <= 0)) return;
+    std::snprintf(out[n].text, sizeof out[n].text, "%s %d / %d", label(id), hits, total);
+    out[n].value = static_cast<float>(Percentage(hits, total));
+    ++n;
+  };
+  auto value_line = [&](int id, int value) {
+    if (n >= capacity) return;
+    std::snprintf(out[n].text, sizeof out[n].text, "%s %d", label(id), value);
+    out[n].value = static_cast<float>(value);
+    ++n;
+  };
+  pair_line(kString_Laser, pairs[STATS_PAIR_LASER].hits, pairs[STATS_PAIR_LASER].total, true);
+  pair_line(kString_Aliens, pairs[STATS_PAIR_ALIENS].hits, pairs[STATS_PAIR_ALIENS].total, false);
+  pair_line(kString_Turrets, pairs[STATS_PAIR_TURRETS].hits, pairs[STATS_PAIR_TURRETS].total, false);
+  pair_line(kString_Asteroids, pairs[STATS_PAIR_ASTEROIDS].hits, pairs[STATS_PAIR_ASTEROIDS].total, false);
+  pair_line(kString_Crates, bricks.stats_crates_collected, bricks.stats_crates, false);
+  if (bricks.stats_crate_value > 0) value_line(kString_Crate_Bonus, bricks.stats_crate_value);
+  if (bricks.stats_multi_kills > 0) value_line(kString_Multi_Kills, bricks.stats_multi_kills);
+  if (bricks.stats_first_reactor_value >= 0) value_line(kString_First_Reactor, bricks.stats_first_reactor_value);
+  if (n < capacity) {
+    std::snprintf(out[n].text, sizeof out[n].text, "%s %d + %d", label(kString_Pickups),
+                  level_counters[STATS_BOMBS], level_counters[STATS_POWERUPS]);
+    out[n].value = static_cast<float>(level_counters[STATS_BOMBS] + level_counters[STATS_POWERUPS]);
+    ++n;
+  }
+  return n;
+}
+
+int Stats::Display_Figures(float r, float g, float b) {
+  Figure_Line lines[STATS_SLOT_COUNT];
+  const int n = Figure_Lines(lines, STATS_SLOT_COUNT);
+  const Vec3 lamp = D3DPlayer.players[0].position;
+  for (int i = 0; i < n; ++i) {
+    // The figures stay in the slots for the screens after this one.
+    slots[i] = lines[i].value;
+    const float y = kFigures_Y - kFigure_Step * static_cast<float>(i);
+    if (!Spawn_Line(lines[i].text, y, kFigure_Scale, r, g, b)) return Fail("Stats::Display_Figures - Text.Spawn FAILED");
+    // Each figure lights a firefly over the ship while the picture closes; the screen's end puts them out.
+    auto *fly = static_cast<Stats_Firefly *>(R3AVuzi.Malloc(static_cast<int>(sizeof(Stats_Firefly))));
+    if (!fly) return Fail("Stats::Display_Figures - R3AVuzi.Malloc FAILED");
+    fly->light_slot = D3DLights.Request_Light(lamp.x + 3.0f * static_cast<float>(i % 3 - 1), lamp.y + 2.0f,
+                                              lamp.z - 3.0f, r, g, b, 12.0f, 0);
+    fly->next = fly->prev = nullptr;
+    List_Link_Tail(firefly_head, firefly_tail, fly);
+    firefly_count += 1;
+  }
   return 1;
 }
 

@@ -68,13 +68,9 @@ public:
   }
   void Count_Total(Stats_Pair pair) { pairs[pair].total += 1; }
   void Count_Hit(Stats_Pair pair) { pairs[pair].hits += 1; }
-  // Every pair's percentage; the laser pair is taken from the shot counters first.
-  void Work_Out_Percentages() {
-    pairs[STATS_PAIR_LASER].hits = laser_hits;
-    pairs[STATS_PAIR_LASER].total = shots_fired;
-    for (Stats_Pair_Count &p : pairs) p.percent = Percentage(p.hits, p.total);
-    laser_percent = pairs[STATS_PAIR_LASER].percent;
-  }
+  // Every pair's percentage; the laser pair is taken from the shot counters first, its hits on aliens and
+  // rocks with those on structures, which the bricks count.
+  void Work_Out_Percentages();
   // The level is over: the scene closes and the results follow.
   int Start();
   int Display(float frame_time);
@@ -93,7 +89,16 @@ public:
   // Seconds the results wait past their own timer for the shutters to shut before they end regardless.
   static constexpr float kShutter_Wait_Limit = 15.0f;
 
+  // One figure of the results under the points and the time, and the value it keeps in a slot.
+  struct Figure_Line {
+    char text[100];
+    float value;
+  };
+  // The level's figures as the results screen shows them, at most capacity.
+  int Figure_Lines(Figure_Line *out, int capacity) const;
+
 private:
+  int Display_Figures(float r, float g, float b);
   float overdue_ = 0.0f; // time waited for the shutters after the timer ran out
   int End_Screen();
   int Record_Level();

@@ -187,6 +187,9 @@ int Text::Spawn(const char *s_text, const Text_Spawn_Args &args, int *text_id_ou
   t.spin_timer = 0.0f;
   t.keep_z = args.keep_z;
   t.outline = args.outline;
+  t.anchor = args.anchor;
+  t.anchor_waits = args.anchor_waits;
+  t.placed = 0;
 
   // Only characters with a letter are kept; anything else is dropped without a word.
   int kept = 0;
@@ -286,7 +289,8 @@ int Text::Spawn_Char(Text_Slot &record) {
   return 1;
 }
 
-int Text::Falling_Text(const char *s_text, int colour_map, int colour_index, float size, float speed, float delay) {
+int Text::Falling_Text(const char *s_text, int colour_map, int colour_index, float size, float speed, float delay,
+                       int anchor) {
   float r = 1.0f, g = 1.0f, b = 1.0f;
   if (!Colour_Map::Map_RGB(colour_map, colour_index, &r, &g, &b)) return Fail("Text::Falling Text - Text.Spawn FAILED");
   // The overlay's eye stands 20 in front of its plane: a line starting further out, its letters scattered
@@ -299,7 +303,7 @@ int Text::Falling_Text(const char *s_text, int colour_map, int colour_index, flo
                     .start_brightness = 0.0f, .fade_up_rate = 0.25f, .fade_down_rate = 0.2f, .spin_angle = 1.0f,
                     .spin_max = 45.0f, .spin_min = -45.0f, .spin_up_rate = 50.0f, .spin_down_rate = 50.0f,
                     .spin_pause_max = 1.0f, .spin_pause_min = 1.0f, .colour = {r, g, b}, .random_exit = 1,
-                    .keep_z = 1};
+                    .keep_z = 1, .anchor = anchor};
   a.Sized(size);
   if (!Spawn(s_text, a)) return Fail("Text::Falling Text - Text.Spawn FAILED");
   return 1;
@@ -373,6 +377,10 @@ int Text::Frame_Move(Gpu_Device *, float frame_time) {
     if (t->mode == 1 && !Grow(*t, dt)) return Fail("Text::Frame_Move - Grow FAILED");
     if (t->delay < 0.0f && Line_Is_Free(*t)) {
       t->delay = -1.0f;
+      if (!t->placed) {
+        if (t->anchor != TEXT_ANCHOR_NONE && !t->anchor_waits) Place_On_Free_Line(*t);
+        t->placed = 1;
+      }
       if (t->width < 0.0f) {
         t->width = Text_Width(*t);
         if (t->width == 0.0f) t->dead = 1;
@@ -397,10 +405,50 @@ int Text::Frame_Move(Gpu_Device *, float frame_time) {
 }
 
 bool Text::Line_Is_Free(const Text_Slot &t) const {
+  if (!t.placed && t.anchor != TEXT_ANCHOR_NONE && t.anchor_waits && Anchor_Clash(t)) return false;
   if (t.group < 0) return true;
   for (const Text_Slot *o = t.prev; o; o = o->prev)
     if (o->group == t.group && std::fabs(o->position.y - t.position.y) < kLine_Height) return false;
   return true;
+}
+
+Text::Footprint Text::Rest_Footprint(const Text_Slot &t) const {
+  // A text flying to a place is judged where it will stand; once it leaves, where it is.
+  const Vec3 &at = t.target_motion && !t.leaving ? t.target : t.position;
+  const float first = at.x - (t.centred ? Centre_Offset(t) : 0.0f);
+  const float last = first + Text_Width(t) - Char_Advance(t, t.length - 1);
+  // Letters are drawn on quads reaching their scale each way from their centres; grown texts are judged
+  // at their full size.
+  const float half_w = std::fabs(t.full_scale.x), half_h = std::fabs(t.full_scale.y);
+  return {first - half_w, at.y - half_h, last + half_w, at.y + half_h};
+}
+
+const Text_Slot *Text::Anchor_Clash(const Text_Slot &t) const {
+  const Footprint mine = Rest_Footprint(t);
+  for (const Text_Slot *o = head; o; o = o->next) {
+    if (o == &t || o->anchor != t.anchor || !o->placed || o->dead) continue;
+    const Footprint theirs = Rest_Footprint(*o);
+    if (mine.x0 < theirs.x1 && theirs.x0 < mine.x1 && mine.y0 < theirs.y1 && theirs.y0 < mine.y1) return o;
+  }
+  return nullptr;
+}
+
+void Text::Place_On_Free_Line(Text_Slot &t) {
+  // Down the screen, as a list is read; the wingman's anchor sits at the bottom edge, so its lines go up.
+  const float towards = t.anchor == TEXT_ANCHOR_SHIP_1 ? 1.0f : -1.0f;
+  constexpr float kGap = 1.35f; // air between two lines, so a pushed line still reads as a line of its own
+  for (int tries = 0; tries < 16; ++tries) {
+    const Text_Slot *o = Anchor_Clash(t);
+    if (!o) return;
+    const Footprint mine = Rest_Footprint(t), theirs = Rest_Footprint(*o);
+    const float my_y = 0.5f * (mine.y0 + mine.y1), their_y = 0.5f * (theirs.y0 + theirs.y1);
+    const float reach = 0.5f * ((mine.y1 - mine.y0) + (theirs.y1 - theirs.y0)) * kGap;
+    const float shift = their_y + towards * reach - my_y;
+    t.start.y += shift;
+    t.target.y += shift;
+    t.exit_point.y += shift;
+    t.position.y += shift;
+  }
 }
 
 int Text::Cull() {

@@ -37,6 +37,11 @@ inline constexpr float TEXT_KERN_TABLE[TEXT_CODE_COUNT] = {
     0.9193f, 0.8844f, 0.8870f, 0.8975f, 0.8774f, 1.0f,                                        //
     0.9419f, 0.9524f, 0.6558f, 0.3713f, 0.25f,   0.25f,   0.25f,   0.25f,   0.6196f, 0.0f};
 
+// The places on screen where messages come up. Two messages of one anchor never stand on each other: the
+// newer either waits for the spot to clear (`anchor_waits`, for messages that drift off their anchor) or
+// takes the next free line below (above, at the wingman's anchor on the bottom edge).
+enum Text_Anchor { TEXT_ANCHOR_NONE = -1, TEXT_ANCHOR_CENTRE = 0, TEXT_ANCHOR_SHIP_0 = 1, TEXT_ANCHOR_SHIP_1 = 2 };
+
 enum Text_Fade_Mode { TEXT_FADING_UP = 0, TEXT_FADING_DOWN = 1, TEXT_HOLD_MAX = 2, TEXT_HOLD_MIN = 3 };
 enum Text_Spin_State {
   TEXT_SPIN_NONE = 0,
@@ -82,6 +87,9 @@ struct Text_Slot {
   Vec3 brake_point;
   std::uint8_t keep_z;
   std::uint8_t outline;
+  std::int32_t anchor;       // Text_Anchor
+  std::uint8_t anchor_waits; // wait for the spot rather than take the next line
+  std::uint8_t placed;       // its line is chosen: it has started
   Gpu_Matrix char_matrix[TEXT_BUFFER_SIZE];
   Text_Slot *next, *prev;
 };
@@ -127,6 +135,8 @@ struct Text_Spawn_Args {
   Vec3 colour_2{0.0f, 0.0f, 0.0f};
   std::uint8_t mesh_letters = 0, centred = 1, billboard = 0, random_start = 0, random_exit = 0, kerned = 1;
   std::uint8_t target_motion = 0, braking = 0, keep_z = 0, outline = 0;
+  int anchor = TEXT_ANCHOR_NONE;
+  std::uint8_t anchor_waits = 0;
 
   // Letters `size` high, spaced as the kerning table expects.
   Text_Spawn_Args &Sized(float size) {
@@ -174,8 +184,10 @@ public:
 
   // text_id_out, when given, receives the new text's id.
   int Spawn(const char *s_text, const Text_Spawn_Args &args, int *text_id_out = nullptr);
-  // The game's standard message: a line that falls away from the viewer, fading in and out.
-  int Falling_Text(const char *s_text, int colour_map, int colour_index, float size, float speed, float delay);
+  // The game's standard message: a line that falls away from the viewer, fading in and out. It comes up in
+  // the middle of the screen, on the next free line there unless told otherwise.
+  int Falling_Text(const char *s_text, int colour_map, int colour_index, float size, float speed, float delay,
+                   int anchor = TEXT_ANCHOR_CENTRE);
 
   // Removal.
   int Dequeue_All_Texts();
@@ -198,6 +210,16 @@ public:
   int Kern();
   int Cull();
   bool Line_Is_Free(const Text_Slot &t) const;
+  // Where a text stands on screen once it has come to rest (its target, for a text flying to one), as
+  // the box its letters cover: x and y of the lower left and upper right corners.
+  struct Footprint {
+    float x0, y0, x1, y1;
+  };
+  Footprint Rest_Footprint(const Text_Slot &t) const;
+  // An older started text of the same anchor whose footprint meets this one's, or null.
+  const Text_Slot *Anchor_Clash(const Text_Slot &t) const;
+  // Moves a text that takes the next line off every line of its anchor that is taken.
+  void Place_On_Free_Line(Text_Slot &t);
   int Spawn_Char(Text_Slot &record);
   int Move(Text_Slot &t, float dt);
   int Spin(Text_Slot &t, float dt);

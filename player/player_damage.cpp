@@ -392,9 +392,11 @@ int Player::Abort_Game() {
 
 int Player::Game_Over() {
   D3DFreeze.Start(0.0f);
-  // The line falls letter by letter, so the eight texts start a little apart.
+  // The line falls letter by letter, so the eight texts start a little apart. They are one line drawn over
+  // itself on purpose, so they keep no distance from each other.
   for (int i = 0; i < 8; ++i) {
-    if (!D3DText.Falling_Text(D3DString.Get(kString_Game_Over), 14, 80, 1.35f, 5.0f, 0.025f * static_cast<float>(i)))
+    if (!D3DText.Falling_Text(D3DString.Get(kString_Game_Over), 14, 80, 1.35f, 5.0f, 0.025f * static_cast<float>(i),
+                              TEXT_ANCHOR_NONE))
       return Fail("Player::Frame Move - Text.Falling_Text FAILED");
   }
   if (!Attract_Play()) {

@@ -61,7 +61,6 @@ constexpr float kAsteroid_Distance = 0.9f; // squared: a rock this close smashes
 constexpr float kScoop_Distance = 0.8f;    // squared: an alien this close takes a pickup along
 constexpr float kLife = 15.0f;
 constexpr float kSparkle_Time = 3.0f;
-constexpr int kBullet_Bomb = 65;
 constexpr float kAward_Far = 100000.0f;
 // Pickup messages: letter size, how fast they drift off the anchor, and how far apart in time two of one
 // ship's messages start.
@@ -264,7 +263,12 @@ int Powerups::Bullet_Hits(Powerup_Record &r, float step) {
                      Distance_Squared(b->position, r.position) <= Vec3_Dot(reach, reach) + 1.0f))
       continue;
     b->active = 0;
-    if (r.age > 0.5f) r.hit_points -= b->kind == kBullet_Bomb ? r.hit_points : static_cast<float>(b->strength);
+    // A fresh pickup shrugs off laser fire so that a ship firing at the crate that dropped it does not shoot
+    // its own reward apart; a bomb is meant to clear the field and takes it whatever its age.
+    if (b->kind == BULLET_BOMB)
+      r.hit_points = 0.0f;
+    else if (r.age > 0.5f)
+      r.hit_points -= static_cast<float>(b->strength);
     const Vec3 at = b->position;
     if (r.hit_points <= 0.0f) {
       r.life = -1.0f;
@@ -657,14 +661,14 @@ int Powerups::Powerup_Message(int player, const char *text, int colour_map, int 
   if (!Colour_Map::Map_RGB(colour_map, colour_index, &r, &g, &b))
     return Fail("Powerups::Powerup_Message - Text.Spawn FAILED");
   // Messages of one ship leave its anchor a little apart, so a burst of awards reads as a column rather
-  // than one blot.
+  // than one blot; a message still finding the last one on the anchor waits until it has moved off.
   const float delay = message_wait_[player];
   message_wait_[player] += kMessage_Spacing;
   const float *anchor = &D3DText.powerup_offsets[player * 3];
   const float x = anchor[0] + 0.3f, y = anchor[1], z = anchor[2];
   // The anchors sit by the display's edges: a message drifts towards the middle, clear of the score.
   const float drift = y > 0.0f ? -1.0f : 1.0f;
-  if (!D3DText.Spawn(text, Text_Spawn_Args{.fade_mode = TEXT_FADING_UP, .start = {x, y, z}, .target = {0.0f, drift, 0.0f}, .exit_point = {x, y, z}, .scale = {kMessage_Scale, kMessage_Scale, kMessage_Scale}, .delay = delay, .spacing = 0.9f * kMessage_Scale, .speed_in = kMessage_Rise, .speed_out = kMessage_Rise, .min_speed = 0.1f, .move_wait = 0.0f, .start_brightness = 0.0f, .fade_up_rate = 4.0f, .fade_down_rate = 1.0f, .fade_hold_max = 1.0f, .colour = {r, g, b}, .colour_2 = {0.6f, 0.6f, 0.6f}, .keep_z = 1}))
+  if (!D3DText.Spawn(text, Text_Spawn_Args{.fade_mode = TEXT_FADING_UP, .start = {x, y, z}, .target = {0.0f, drift, 0.0f}, .exit_point = {x, y, z}, .scale = {kMessage_Scale, kMessage_Scale, kMessage_Scale}, .delay = delay, .spacing = 0.9f * kMessage_Scale, .speed_in = kMessage_Rise, .speed_out = kMessage_Rise, .min_speed = 0.1f, .move_wait = 0.0f, .start_brightness = 0.0f, .fade_up_rate = 4.0f, .fade_down_rate = 1.0f, .fade_hold_max = 1.0f, .colour = {r, g, b}, .colour_2 = {0.6f, 0.6f, 0.6f}, .keep_z = 1, .anchor = player == 0 ? TEXT_ANCHOR_SHIP_0 : TEXT_ANCHOR_SHIP_1, .anchor_waits = 1}))
     return Fail("Powerups::Powerup_Message - Text.Spawn FAILED");
   return 1;
 }

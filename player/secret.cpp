@@ -34,6 +34,7 @@ bool Secret_Text(const char *text, float start_x, float start_z) {
   a.colour = {r, g, b};
   a.colour_2 = {0.8f, 0.8f, 0.8f};
   a.target_motion = a.braking = 1;
+  a.anchor = TEXT_ANCHOR_CENTRE;
   return D3DText.Spawn(text, a) != 0;
 }
 

@@ -176,6 +176,61 @@ TEST_F(Options_Test, AKeyCapturedLandsInItsBindingAndReservedKeysAreSwallowed) {
   EXPECT_EQ(D3DOptions.page, OPTIONS_INPUT_PAGE);
 }
 
+// Escape takes back every key pressed during a capture; the line under the page says which keys do what,
+// for choosing a line and for capturing.
+TEST_F(Options_Test, EscapeCancelsACaptureAndThePageSaysWhatToDo) {
+  Settings_Record &s = D3DSettings.record;
+  D3DOptions.main_cursor = D3DOptions.main_cursor_drawn = 3;
+  D3DOptions.input_cursor = D3DOptions.input_cursor_drawn = 50;
+  D3DOptions.keyboard_cursor = D3DOptions.keyboard_cursor_drawn = 12; // fire
+  Open();
+  Press(DIK_RETURN);
+  Press(DIK_RETURN);
+  ASSERT_EQ(D3DOptions.page, OPTIONS_KEYBOARD_PAGE);
+  Frame(); // the page draws from the frame after the one that opened it
+  constexpr int kHint = 19;
+  EXPECT_EQ(Line(kHint), "LINE 271") << "choosing a line";
+  const std::uint32_t fire = s.key_binding[0];
+  Press(DIK_RETURN);
+  ASSERT_EQ(D3DOptions.Is_Capturing_Key(), 1);
+  EXPECT_EQ(Line(kHint), "LINE 272") << "capturing a key";
+  Press(DIK_V);
+  Press(DIK_B);
+  ASSERT_EQ(s.key_binding[0], static_cast<std::uint32_t>(DIK_B)) << "shown live while capturing";
+  Press(DIK_ESCAPE);
+  EXPECT_EQ(D3DOptions.Is_Capturing_Key(), 0);
+  EXPECT_EQ(s.key_binding[0], fire) << "cancelled: the binding from before the capture";
+  EXPECT_EQ(D3DOptions.page, OPTIONS_KEYBOARD_PAGE) << "Escape ends the capture, not the page";
+  EXPECT_EQ(Line(kHint), "LINE 271");
+
+  // Enter keeps what was pressed; a later capture cancelled goes back to that, not to the default.
+  Press(DIK_RETURN);
+  Press(DIK_V);
+  Press(DIK_RETURN);
+  ASSERT_EQ(s.key_binding[0], static_cast<std::uint32_t>(DIK_V));
+  Press(DIK_RETURN);
+  Press(DIK_N);
+  Press(DIK_ESCAPE);
+  EXPECT_EQ(s.key_binding[0], static_cast<std::uint32_t>(DIK_V));
+
+  // The mouse page's threshold lines take back a changed value the same way, with their own hint.
+  Press(DIK_ESCAPE); // to the input page
+  ASSERT_EQ(D3DOptions.page, OPTIONS_INPUT_PAGE);
+  D3DOptions.input_cursor = 52;
+  Press(DIK_RETURN);
+  ASSERT_EQ(D3DOptions.page, OPTIONS_MOUSE_PAGE);
+  D3DOptions.mouse_cursor = 36;
+  Frame();
+  const std::uint32_t threshold = s.mouse_threshold_x = 2;
+  Press(DIK_RETURN);
+  EXPECT_EQ(Line(40), "LINE 274");
+  Press(DIK_RIGHT);
+  ASSERT_EQ(s.mouse_threshold_x, threshold + 1);
+  Press(DIK_ESCAPE);
+  EXPECT_EQ(s.mouse_threshold_x, threshold);
+  EXPECT_EQ(D3DOptions.Is_Capturing_Key(), 0);
+}
+
 TEST_F(Options_Test, HeldArrowsChangeValuesInTheRunningGameWithinTheirLimits) {
   Settings_Record &s = D3DSettings.record;
   s.music_volume = 10;

@@ -249,6 +249,55 @@ TEST_F(Stats_Test, TheResultsShowThenTheNextLevelLoadsBehindTheShutters) {
   EXPECT_FALSE(Scratch_Folder::Error_Seen()) << D3DError_Log.first_error;
 }
 
+// A level with crates and a reactor: the results list what the bricks counted in play beside the weapons'
+// and the aliens' figures, keep them in the slots, and light a firefly per figure until the screen ends.
+TEST_F(Stats_Test, TheResultsShowTheCratesReactorAndOtherFiguresOfTheLevel) {
+  D3DPlayer.players[0].energy = 1.0f;
+  // As the level's play left them: 12 shots, 4 on aliens and 5 on structures; 3 crates, 2 taken (the
+  // statistics crate worth 5); one bomb's shrapnel took two cubes; the first reactor to go was worth 30.
+  D3DStats.shots_fired = 12;
+  D3DStats.laser_hits = 4;
+  D3DBricks.stats_hits = 5;
+  for (int i = 0; i < 6; ++i) D3DStats.Count_Total(STATS_PAIR_ALIENS);
+  for (int i = 0; i < 4; ++i) D3DStats.Count_Hit(STATS_PAIR_ALIENS);
+  D3DBricks.stats_crates = 3;
+  D3DBricks.stats_crates_collected = 2;
+  D3DBricks.stats_crate_value = 5;
+  D3DBricks.stats_multi_kills = 2;
+  D3DBricks.stats_first_reactor_value = 30;
+  D3DStats.level_counters[STATS_BOMBS] = 1;
+  D3DStats.level_counters[STATS_POWERUPS] = 2;
+
+  ASSERT_EQ(D3DStats.Start(), 1);
+  ASSERT_EQ(D3DStats.Frame_Move(nullptr, 0.1f), 1);
+  ASSERT_EQ(D3DStats.showing, 1);
+  struct Figure {
+    const char *text;
+    float slot;
+  };
+  const Figure shown[] = {{"LINE 275 9 / 12", 75.0f}, {"LINE 276 4 / 6", 66.0f}, {"LINE 279 2 / 3", 66.0f},
+                          {"LINE 281 5", 5.0f},        {"LINE 282 2", 2.0f},     {"LINE 283 30", 30.0f},
+                          {"LINE 284 1 + 2", 3.0f}};
+  float last_y = 1.0e9f;
+  for (std::size_t i = 0; i < std::size(shown); ++i) {
+    SCOPED_TRACE(shown[i].text);
+    const Text_Slot *line = Text_With(shown[i].text);
+    ASSERT_NE(line, nullptr);
+    EXPECT_LT(line->position.y, last_y) << "one under another";
+    EXPECT_LT(line->position.y, 7.0f) << "below the time";
+    last_y = line->position.y;
+    EXPECT_FLOAT_EQ(D3DStats.slots[i], shown[i].slot);
+  }
+  EXPECT_FLOAT_EQ(D3DStats.slots[std::size(shown)], -1.0f) << "the rest stay empty";
+  EXPECT_EQ(Text_With("LINE 277"), nullptr) << "a level without turrets lists none";
+  EXPECT_EQ(D3DStats.firefly_count, static_cast<int>(std::size(shown)));
+
+  ASSERT_GT(Run_Results(), 0);
+  EXPECT_EQ(D3DStats.firefly_count, 0);
+  EXPECT_EQ(D3DStats.firefly_head, nullptr);
+  EXPECT_FALSE(Scratch_Folder::Error_Seen()) << D3DError_Log.first_error;
+}
+
 TEST_F(Stats_Test, AJumpLevelIsUsedOnceAndTheWaveStopsAtNinetyNine) {
   Player_Record &ship = D3DPlayer.players[0];
   ship.wave = 99;

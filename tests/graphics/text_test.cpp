@@ -4,6 +4,12 @@
 #include "graphics/render.h"
 #include "graphics/text.h"
 #include "graphics_support.h"
+#include "player/player.h"
+#include "player/powerups.h"
+#include "player/secret.h"
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -453,6 +459,116 @@ TEST_F(Text_Test, SolidLettersAreOfferedToTheMovingObjectsWhereTheyAreDrawn) {
   EXPECT_EQ(m.m[3][1], -2.0f);
   EXPECT_EQ(m.m[0][0], 1.0f);
   EXPECT_NEAR(m.m[3][0] + g_letters[1].world->m[3][0], 2.0f * solid.x, 1e-4f) << "centred pair";
+}
+
+
+// Messages that come up at one place on screen: the sector name and the place won in the table, a place
+// won over the last one, two secrets at once, a secret over a standing results line, a burst of pickup
+// names at the ship's anchor. Whatever their order and timing, no two of them stand on each other as the
+// overlay's camera shows them, and every one of them is seen.
+TEST_F(Text_Test, TwoMessagesOfOneAnchorNeverStandOnEachOther) {
+  const std::uint8_t autoplaying = D3DPlayer.players[0].autoplaying;
+  D3DPlayer.players[0].autoplaying = 0; // secrets show only in a real game
+  auto falling = [](const char *text, float size) {
+    return [=] { return D3DText.Falling_Text(text, 14, 180, size, 5.0f, 0.0f); };
+  };
+  auto secret = [](const char *text) { return [=] { return D3DSecret.Game_Secret(text, 0); }; };
+  auto pickup = [](const char *text) { return [=] { return D3DPowerups.Powerup_Message(0, text, 14, 150); }; };
+  auto standing = [](const char *text, float y) {
+    return [=] {
+      Text_Spawn_Args a = Text_Spawn_Args::Standing({0.0f, y, 0.0f}, 0.75f, {1.0f, 0.0f, 0.0f}, TEXT_GROW_RATE, true);
+      a.anchor = TEXT_ANCHOR_CENTRE;
+      return D3DText.Spawn(text, a);
+    };
+  };
+  struct Message {
+    float at; // seconds into the case
+    std::function<int()> spawn;
+    const char *text;
+  };
+  struct Case {
+    const char *name;
+    std::vector<Message> messages;
+    bool a_list = false; // a list read downwards: pushed lines keep their order
+  };
+  const Case cases[] = {
+      {"sector name, then the place won",
+       {{0.0f, falling("SECTOR 13 - THE IRON BELT", 0.675f), "SECTOR 13 - THE IRON BELT"},
+        {0.5f, falling("2 - JOLT 150", 0.6f), "2 - JOLT 150"}}},
+      {"a place won over the last one",
+       {{0.0f, falling("3 - JOLT 120", 0.6f), "3 - JOLT 120"}, {1.0f, falling("2 - JOLT 150", 0.6f), "2 - JOLT 150"}}},
+      {"two secrets in one frame",
+       {{0.0f, secret("HEALTH BONUS"), "HEALTH BONUS"}, {0.0f, secret("GAME SECRET"), "GAME SECRET"}}},
+      {"a record over the level time",
+       {{0.0f, standing("+ 00.20.00", 7.0f), "+ 00.20.00"},
+        {0.0f, secret("NEW POINTS RECORD"), "NEW POINTS RECORD"}}},
+      {"a results list under a secret",
+       {{0.0f, secret("SCORE MULTIPLIER"), "SCORE MULTIPLIER"},
+        {0.5f, standing("+ 00.20.00", 7.0f), "+ 00.20.00"},
+        {0.5f, standing("LASER HITS 9 / 12", 4.2f), "LASER HITS 9 / 12"},
+        {0.5f, standing("ALIENS 4 / 6", 2.75f), "ALIENS 4 / 6"},
+        {0.5f, standing("TURRETS 1 / 2", 1.3f), "TURRETS 1 / 2"},
+        {0.5f, standing("CRATES 2 / 3", -0.15f), "CRATES 2 / 3"},
+        {0.5f, standing("BOMBS + POWERUPS 1 + 2", -1.6f), "BOMBS + POWERUPS 1 + 2"}},
+       true},
+      {"a burst of pickups under a warning",
+       {{0.0f, pickup("FUEL CRITICAL"), "FUEL CRITICAL"},
+        {0.1f, pickup("WINGMAN"), "WINGMAN"},
+        {0.1f, pickup("BOMBS FULL"), "BOMBS FULL"},
+        {0.2f, pickup("BOMBS FULL"), "BOMBS FULL"}}},
+  };
+  // The overlay's eye stands 20 in front of its plane: a letter further off looks smaller and nearer
+  // the middle.
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  auto on_screen = [](const Text_Slot &t) {
+    const float k = 20.0f / (t.position.z + 20.0f);
+    const float first = t.position.x - (t.centred ? D3DText.Centre_Offset(t) : 0.0f);
+    const float last = first + D3DText.Text_Width(t) - D3DText.Char_Advance(t, t.length - 1);
+    return Box{(first - t.scale.x) * k, (t.position.y - t.scale.y) * k, (last + t.scale.x) * k,
+               (t.position.y + t.scale.y) * k};
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(D3DText.Dequeue_All_Texts(), 1);
+    D3DPowerups = Powerups();
+    std::vector<bool> seen(c.messages.size(), false);
+    std::size_t next = 0;
+    for (float t = 0.0f; t < 10.0f; t += kFrame) {
+      while (next < c.messages.size() && c.messages[next].at <= t) ASSERT_EQ(c.messages[next++].spawn(), 1);
+      ASSERT_EQ(Frame(), 1);
+      ASSERT_EQ(D3DPowerups.Frame_Move(device_.get(), kFrame), 1) << "its message spacing runs down";
+      // What is lit on screen this frame: started texts that are not dark.
+      std::vector<const Text_Slot *> lit;
+      for (const Text_Slot *s = D3DText.head; s; s = s->next)
+        if (s->delay == -1.0f && s->brightness > 0.0f && s->scale.y > 0.0f) lit.push_back(s);
+      for (std::size_t i = 0; i < lit.size(); ++i) {
+        for (std::size_t m = 0; m < c.messages.size(); ++m)
+          if (std::string(lit[i]->text) == c.messages[m].text) seen[m] = true;
+        for (std::size_t j = i + 1; j < lit.size(); ++j) {
+          const Box a = on_screen(*lit[i]), b = on_screen(*lit[j]);
+          const bool overlap = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+          ASSERT_FALSE(overlap) << lit[i]->text << " and " << lit[j]->text << " at " << t << " s";
+        }
+      }
+    }
+    for (std::size_t m = 0; m < c.messages.size(); ++m) EXPECT_TRUE(seen[m]) << c.messages[m].text;
+    if (c.a_list) {
+      float above = 1.0e9f;
+      for (std::size_t m = 1; m < c.messages.size(); ++m) {
+        const Text_Slot *line = nullptr;
+        for (const Text_Slot *s = D3DText.head; s; s = s->next)
+          if (std::string(s->text) == c.messages[m].text) line = s;
+        ASSERT_NE(line, nullptr) << c.messages[m].text << " stands until removed";
+        EXPECT_LT(line->position.y, above) << c.messages[m].text << " stays under the line before it";
+        above = line->position.y;
+      }
+    }
+  }
+  D3DText.Dequeue_All_Texts();
+  D3DPowerups = Powerups();
+  D3DPlayer.players[0].autoplaying = autoplaying;
 }
 
 } // namespace

@@ -220,4 +220,35 @@ TEST_F(Powerups_Test, RocksSmashPickupsAndAliensTakeThemAlong) {
   }
 }
 
+TEST_F(Powerups_Test, AFreshPickupShrugsOffLaserFireButNotABomb) {
+  Ship().position = {30.0f, 0.0f, 0.0f};
+  // A worn pickup has lost hit points or been shot apart; how many one laser shot takes depends on the mode.
+  struct Case {
+    int kind;
+    float age;
+    bool worn, destroyed;
+  };
+  for (const Case &c : {Case{BULLET_LASER, 0.3f, false, false}, Case{BULLET_LASER, 0.7f, true, false},
+                        Case{BULLET_BOMB, 0.3f, true, true}, Case{BULLET_BOMB, 0.7f, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "bullet kind " << c.kind << " at age " << c.age);
+    ASSERT_EQ(D3DPowerups.Dequeue_All(), 1);
+    ASSERT_EQ(D3DBullets.Dequeue_All_Bullets(), 1);
+    ASSERT_EQ(D3DPowerups.Spawn_Type(POWERUP_FUEL, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+    Powerup_Record &pickup = *D3DPowerups.tail;
+    pickup.speed = 0.0f;
+    pickup.age = c.age;
+    const float full = pickup.hit_points;
+    ASSERT_EQ(D3DBullets.Spawn(c.kind, 0, 0, 1.0f, 1.0f, Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.0f, 1.0f, 0.0f}), 1);
+    const Bullet_Record &shot = *D3DBullets.tail;
+    ASSERT_EQ(shot.kind, c.kind);
+    Frames(0.02f);
+    EXPECT_EQ(shot.active, 0) << "the shot is used up either way";
+    const bool destroyed = D3DPowerups.count == 0;
+    EXPECT_EQ(destroyed || D3DPowerups.tail->hit_points < full, c.worn);
+    if (c.destroyed) {
+      EXPECT_TRUE(destroyed);
+    }
+  }
+}
+
 } // namespace
