@@ -36,6 +36,13 @@ inline void Colour_Of(std::uint32_t argb, float out[4]) {
   out[3] = ((argb >> 24) & 255) / 255.0f;
 }
 
+// Errors are sticky until read: a step that judges its own calls by glGetError must first drop what
+// earlier calls (the overlay's, a failed draw) left behind.
+inline void Clear_Errors() {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
 inline bool Is_DXT(Gpu_Format f) { return f == GPU_FMT_DXT1 || f == GPU_FMT_DXT3 || f == GPU_FMT_DXT5; }
 
 // ------------------------------------------------------------------------------ buffers and textures

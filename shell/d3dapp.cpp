@@ -43,7 +43,10 @@ D3DApp::D3DApp() {
 }
 
 D3DApp::~D3DApp() {
-  if (device) Ui_Renderer_Stop();
+  if (device) {
+    device_dialog.Release_Background();
+    Ui_Renderer_Stop();
+  }
   delete device;
   delete system;
   if (window) {
@@ -228,6 +231,7 @@ void D3DApp::Release_Device() {
     device_objects_inited = false;
     DeleteDeviceObjects();
   }
+  device_dialog.Release_Background();
   Ui_Renderer_Stop();
   delete device;
   device = nullptr;
@@ -486,6 +490,7 @@ void D3DApp::Open_Device_Dialog() {
 
 void D3DApp::Finish_Device_Dialog(int result) {
   device_dialog.Close();
+  device_dialog.Release_Background();
   if (result == Device_Settings_Dialog::OK) {
     Device_Settings chosen;
     device_dialog.Get_Settings(chosen);
