@@ -295,6 +295,7 @@ private:
   bool presented_direct_ = false; // the last Present went to the window straight, not through the copy
   bool offscreen_failed_ = false; // the off-screen picture could not be made since the last Reset
   std::uint32_t width_ = 0, height_ = 0, samples_ = 0;
+  std::uint32_t max_target_ = 0; // the largest side a framebuffer, its attachments and the viewport all take
   Gpu_Format format_ = GPU_FMT_X8R8G8B8;
   Gpu_Viewport viewport_;
   std::map<std::uint32_t, Fixed_Program> programs_;

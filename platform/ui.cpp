@@ -337,6 +337,9 @@ bool Ui_Combo(const char *label, const std::vector<std::string> &items, int *sel
   }
   ImGui::EndDisabled();
   Note_Item(label);
+  // A label on the right would otherwise end on the dialog's frame: the fitted width leaves no margin there.
+  ImGui::SameLine(0.0f, 0.0f);
+  ImGui::Dummy(ImVec2(ImGui::GetStyle().WindowPadding.x * 2.0f, 1.0f));
   return changed;
 }
 

@@ -8,6 +8,7 @@
 #include "shell/frame_timer.h"
 #include "shell/loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -333,6 +334,22 @@ void D3DApp::Handle_Size_Change() {
     Win_Get_Drawable_Size(window, dw, dh);
     if (static_cast<std::uint32_t>(dw) == back_buffer_desc.width && static_cast<std::uint32_t>(dh) == back_buffer_desc.height)
       return;
+  }
+  // A window larger than the renderer can draw (a window manager's or a script's doing) is brought back
+  // to the largest it can: its picture alone would take gigabytes. Beyond twice the desktop nothing more
+  // can be seen, and a software renderer would take seconds a frame.
+  int limit = device ? static_cast<int>(std::min(caps.max_texture_width, caps.max_texture_height)) : 0;
+  int desktop_width = 0, desktop_height = 0, rate = 0, bits = 0;
+  if (limit > 0 && Win_Get_Desktop_Mode(desktop_width, desktop_height, rate, bits) && desktop_width > 0 &&
+      desktop_height > 0)
+    limit = std::min(limit, 2 * std::max(desktop_width, desktop_height));
+  if (windowed && limit > 0 && (width > limit || height > limit)) {
+    D3DError_Log.Log_Printf("D3DApp::Handle_Size_Change - a window of %d x %d is more than the renderer can draw: "
+                            "it is made %d x %d",
+                            width, height, std::min(width, limit), std::min(height, limit));
+    width = std::min(width, limit);
+    height = std::min(height, limit);
+    Win_Set_Client_Size(window, width, height);
   }
   client_width_ = width;
   client_height_ = height;
