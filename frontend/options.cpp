@@ -677,8 +677,10 @@ int Options::Abort() {
     D3DError_Log.Log_Printf("SCREEN options closed");
     return 1;
   }
-  static constexpr int kLines[] = {66, 67}, kRows[] = {0, 1};
-  const std::string texts[] = {Line_String(327), Line_String(328)};
-  return Draw_Lines("Abort", 0.0f, line_spacing * 1.25f * 1.0f, abort_cursor, abort_cursor_drawn, kLines, kRows, 2,
+  // The question over the answers: a bare YES / NO says nothing about what it answers. Its line is never the
+  // cursor's, so it is drawn as a heading.
+  static constexpr int kLines[] = {68, 66, 67}, kRows[] = {-1, 0, 1};
+  const std::string texts[] = {Line_String(339), Line_String(327), Line_String(328)};
+  return Draw_Lines("Abort", 0.0f, line_spacing * 1.25f * 1.0f, abort_cursor, abort_cursor_drawn, kLines, kRows, 3,
                     texts);
 }

@@ -24,7 +24,7 @@ enum Options_Page {
 };
 
 // Every line of every page has its own number, which is also the cursor value selecting it.
-constexpr int OPTIONS_TEXT_IDS = 68;
+constexpr int OPTIONS_TEXT_IDS = 69;
 constexpr int OPTIONS_CAPTURE_HIGHLIGHT = 303;
 
 class Options {

@@ -630,6 +630,14 @@ std::uint32_t Gpu_Samples_For(const Gpu_Caps &caps, std::uint32_t type, std::uin
 // Levels of a full mip chain down to 1 x 1 for a picture of that size.
 std::uint32_t Gpu_Full_Chain(std::uint32_t width, std::uint32_t height);
 
+// The renderer's name without what a driver update changes: parenthesised notes, version numbers, the bus
+// and instruction set after '/', the driver's own name before it ("llvmpipe (LLVM 15.0.6, 256 bits)" and
+// "llvmpipe (LLVM 17.0.1, 128 bits)" are both "llvmpipe"). Lower case, single spaces.
+std::string Gpu_Renderer_Family(const std::string &renderer);
+// The 16-byte identity of the graphics hardware kept with the settings: the vendor's first word and the
+// renderer's family, so that it changes with the hardware and not with the driver's version.
+void Gpu_Hardware_Identity(const std::string &vendor, const std::string &renderer, std::uint8_t out[16]);
+
 // Names of formats as Direct3D prints them ("D3DFMT_A8R8G8B8").
 const char *Gpu_Format_Name(Gpu_Format format, bool strip_prefix);
 

@@ -1,6 +1,10 @@
 #include "platform/gpu.h"
 
+#include <sodium.h>
+
+#include <cctype>
 #include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -39,6 +43,75 @@ constexpr Format_Entry kFormats[] = {
 };
 
 } // namespace
+
+namespace {
+
+bool Is_Version_Word(const std::string &word) {
+  bool digit = false, dot = false;
+  for (char c : word) {
+    digit = digit || std::isdigit(static_cast<unsigned char>(c));
+    dot = dot || c == '.';
+  }
+  return digit && dot;
+}
+
+// Words that name the driver stack rather than the device; they come and go between driver releases.
+bool Is_Driver_Word(const std::string &word) { return word == "mesa" || word == "dri" || word == "gallium"; }
+
+} // namespace
+
+std::string Gpu_Renderer_Family(const std::string &renderer) {
+  std::string plain;
+  int depth = 0;
+  for (char c : renderer) {
+    if (c == '(' || c == '[') {
+      ++depth;
+      continue;
+    }
+    if ((c == ')' || c == ']') && depth > 0) {
+      --depth;
+      continue;
+    }
+    if (depth) continue;
+    if (c == '/' || c == ';' || c == ',') break;
+    // Trade marks in UTF-8 (registered, trade mark) and any other non-ASCII byte say nothing about the device.
+    if (static_cast<unsigned char>(c) >= 0x80) continue;
+    plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  std::istringstream words(plain);
+  std::vector<std::string> kept;
+  for (std::string w; words >> w;) {
+    // Old software renderers named themselves "Gallium 0.4 on llvmpipe": the device is after "on".
+    if (w == "on" && !kept.empty() && kept.front() == "gallium") {
+      kept.clear();
+      continue;
+    }
+    if (Is_Version_Word(w)) continue;
+    kept.push_back(w);
+  }
+  std::string family;
+  for (const std::string &w : kept) {
+    if (Is_Driver_Word(w)) continue;
+    if (!family.empty()) family += ' ';
+    family += w;
+  }
+  return family;
+}
+
+void Gpu_Hardware_Identity(const std::string &vendor, const std::string &renderer, std::uint8_t out[16]) {
+  std::string maker;
+  for (char c : vendor) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      if (maker.empty()) continue;
+      break;
+    }
+    maker += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  std::string id = maker + "|" + Gpu_Renderer_Family(renderer);
+  std::memset(out, 0, 16);
+  if (sodium_init() >= 0)
+    crypto_generichash(out, 16, reinterpret_cast<const unsigned char *>(id.data()), id.size(), nullptr, 0);
+}
 
 const char *Gpu_Format_Name(Gpu_Format format, bool strip_prefix) {
   for (const Format_Entry &e : kFormats)

@@ -2,8 +2,6 @@
 // (platform/gpu_gl_device.cpp and its neighbours, sharing platform/gpu_gl_internal.h).
 #include "platform/gpu_gl_internal.h"
 
-#include <sodium.h>
-
 #include <map>
 #include <string>
 
@@ -67,11 +65,7 @@ public:
     const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
     identifier_.description = renderer ? renderer : "OpenGL";
     identifier_.driver = version ? version : "";
-    // Vendor and renderer only: a driver update is not new hardware.
-    std::string id = std::string(vendor ? vendor : "") + "|" + identifier_.description;
-    if (sodium_init() >= 0)
-      crypto_generichash(identifier_.device_identifier, sizeof identifier_.device_identifier,
-                         reinterpret_cast<const unsigned char *>(id.data()), id.size(), nullptr, 0);
+    Gpu_Hardware_Identity(vendor ? vendor : "", identifier_.description, identifier_.device_identifier);
     GLint max_texture = 0, max_samples = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
     glGetIntegerv(GL_MAX_SAMPLES, &max_samples);

@@ -69,6 +69,7 @@ GL_Device::GL_Device(SDL_Window *window, SDL_GLContext context, const Gpu_Caps &
 
 GL_Device::~GL_Device() {
   SDL_GL_MakeCurrent(window_, context_);
+  Clear_Errors();
   Release_Targets();
   for (auto &p : programs_)
     if (p.second.program) glDeleteProgram(p.second.program);
@@ -85,6 +86,7 @@ GL_Device::~GL_Device() {
 }
 
 bool GL_Device::Start(const Gpu_Present_Params &params) {
+  Clear_Errors();
   copy_program_ = Link_Copy();
   if (!copy_program_) return false;
   glGenVertexArrays(1, &copy_vao_);
@@ -113,6 +115,7 @@ bool GL_Device::Start(const Gpu_Present_Params &params) {
 
 GPU_RESULT GL_Device::Reset(const Gpu_Present_Params &params) {
   SDL_GL_MakeCurrent(window_, context_);
+  Clear_Errors();
   Release_Targets();
   // As on Direct3D, a reset returns every state to its start value; resources survive.
   state_.Reset_To_Defaults();

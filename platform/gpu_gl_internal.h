@@ -36,6 +36,13 @@ inline void Colour_Of(std::uint32_t argb, float out[4]) {
   out[3] = ((argb >> 24) & 255) / 255.0f;
 }
 
+// Errors are sticky until read: a step that judges its own calls by glGetError must first drop what
+// earlier calls (the overlay's, a failed draw) left behind.
+inline void Clear_Errors() {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
 inline bool Is_DXT(Gpu_Format f) { return f == GPU_FMT_DXT1 || f == GPU_FMT_DXT3 || f == GPU_FMT_DXT5; }
 
 // ------------------------------------------------------------------------------ buffers and textures
@@ -288,6 +295,7 @@ private:
   bool presented_direct_ = false; // the last Present went to the window straight, not through the copy
   bool offscreen_failed_ = false; // the off-screen picture could not be made since the last Reset
   std::uint32_t width_ = 0, height_ = 0, samples_ = 0;
+  std::uint32_t max_target_ = 0; // the largest side a framebuffer, its attachments and the viewport all take
   Gpu_Format format_ = GPU_FMT_X8R8G8B8;
   Gpu_Viewport viewport_;
   std::map<std::uint32_t, Fixed_Program> programs_;

@@ -4,6 +4,7 @@
 // instead of to the whole display. Texture render targets and reading pictures back live here too.
 #include "platform/gpu_gl_internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace gpu_gl {
@@ -248,8 +249,17 @@ bool GL_Device::Build_Offscreen() {
 }
 
 bool GL_Device::Build_Targets(const Gpu_Present_Params &params) {
-  width_ = params.back_buffer_width ? params.back_buffer_width : 1;
-  height_ = params.back_buffer_height ? params.back_buffer_height : 1;
+  if (!max_target_) {
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    GLint side = std::min({texture, renderbuffer, viewport[0], viewport[1]});
+    max_target_ = side > 0 ? static_cast<std::uint32_t>(side) : 4096u;
+  }
+  // A window larger than the renderer can draw gets the largest picture it can, scaled to the window.
+  width_ = std::clamp(params.back_buffer_width, 1u, max_target_);
+  height_ = std::clamp(params.back_buffer_height, 1u, max_target_);
   format_ = params.back_buffer_format;
   samples_ = Gpu_Samples_For(caps_, params.multisample_type, params.multisample_quality);
   SDL_GL_SetSwapInterval(params.presentation_interval == GPU_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);

@@ -27,6 +27,7 @@ struct Ui_State {
   int display_width = 800, display_height = 600;
   std::map<std::string, ImVec2> items, items_next;
   int dialog_colours = 0; // style colours a dialog background pushed, popped at the dialog's end
+  int menu_depth = 0;     // pull-downs begun and not yet ended this frame
 };
 Ui_State g_ui;
 
@@ -161,9 +162,16 @@ float Ui_Menu_Bar_Height() { return g_ui.started ? ImGui::GetFrameHeight() : 0.0
 bool Ui_Begin_Menu(const char *label, bool enabled) {
   bool open = ImGui::BeginMenu(label, enabled);
   Note_Item(label);
-  return open;
+  if (!open) return false;
+  // Esc leaves a pull-down as it does a window's own menu; closing the outermost takes its submenus along.
+  if (g_ui.menu_depth++ == 0 && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+    ImGui::CloseCurrentPopup();
+  return true;
 }
-void Ui_End_Menu() { ImGui::EndMenu(); }
+void Ui_End_Menu() {
+  if (g_ui.menu_depth > 0) --g_ui.menu_depth;
+  ImGui::EndMenu();
+}
 
 bool Ui_Menu_Item(const char *label, const char *shortcut, bool checked, bool enabled) {
   bool chosen = ImGui::MenuItem(label, shortcut, checked, enabled);
@@ -194,6 +202,11 @@ void Ui_End_Dialog() {
   ImGui::EndPopup();
 }
 void Ui_Close_Dialog() { ImGui::CloseCurrentPopup(); }
+bool Ui_Confirm_Pressed() {
+  return g_ui.started && ImGui::IsWindowFocused() &&
+         (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
+}
 bool Ui_Cancel_Pressed() { return g_ui.started && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 
 struct Ui_Image {
@@ -275,6 +288,8 @@ void Ui_Text_Coloured(std::uint32_t rgba, const char *format, ...) {
 }
 
 void Ui_Same_Line() { ImGui::SameLine(); }
+void Ui_Push_Field_Width(float font_heights) { ImGui::PushItemWidth(ImGui::GetFontSize() * font_heights); }
+void Ui_Pop_Field_Width() { ImGui::PopItemWidth(); }
 void Ui_Spacing() { ImGui::Spacing(); }
 
 bool Ui_Button(const char *label) {
@@ -322,6 +337,9 @@ bool Ui_Combo(const char *label, const std::vector<std::string> &items, int *sel
   }
   ImGui::EndDisabled();
   Note_Item(label);
+  // A label on the right would otherwise end on the dialog's frame: the fitted width leaves no margin there.
+  ImGui::SameLine(0.0f, 0.0f);
+  ImGui::Dummy(ImVec2(ImGui::GetStyle().WindowPadding.x * 2.0f, 1.0f));
   return changed;
 }
 

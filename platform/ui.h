@@ -55,6 +55,8 @@ void Ui_End_Dialog();
 void Ui_Close_Dialog(); // the one being drawn
 // Esc pressed this frame: dialogs take it as Cancel.
 bool Ui_Cancel_Pressed();
+// Enter in a dialog whose own window has the keyboard (not a list dropped down from it): its default button.
+bool Ui_Confirm_Pressed();
 
 // A picture for a dialog's background, loaded from a BMP file. Loading works without a renderer too (the
 // picture is then only laid out, not drawn).
@@ -70,6 +72,9 @@ void Ui_Text(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // rgba: 0xRRGGBBAA
 void Ui_Text_Coloured(std::uint32_t rgba, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void Ui_Same_Line();
+// The width of the fields that follow, in multiples of the font's height, until the pop.
+void Ui_Push_Field_Width(float font_heights);
+void Ui_Pop_Field_Width();
 void Ui_Spacing();
 bool Ui_Button(const char *label);
 // Returns true when Enter was pressed in it; take_focus gives it the keyboard unless another item has it.

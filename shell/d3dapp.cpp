@@ -8,6 +8,7 @@
 #include "shell/frame_timer.h"
 #include "shell/loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -43,7 +44,10 @@ D3DApp::D3DApp() {
 }
 
 D3DApp::~D3DApp() {
-  if (device) Ui_Renderer_Stop();
+  if (device) {
+    device_dialog.Release_Background();
+    Ui_Renderer_Stop();
+  }
   delete device;
   delete system;
   if (window) {
@@ -229,6 +233,7 @@ void D3DApp::Release_Device() {
     device_objects_inited = false;
     DeleteDeviceObjects();
   }
+  device_dialog.Release_Background();
   Ui_Renderer_Stop();
   delete device;
   device = nullptr;
@@ -331,6 +336,22 @@ void D3DApp::Handle_Size_Change() {
     Win_Get_Drawable_Size(window, dw, dh);
     if (static_cast<std::uint32_t>(dw) == back_buffer_desc.width && static_cast<std::uint32_t>(dh) == back_buffer_desc.height)
       return;
+  }
+  // A window larger than the renderer can draw (a window manager's or a script's doing) is brought back
+  // to the largest it can: its picture alone would take gigabytes. Beyond twice the desktop nothing more
+  // can be seen, and a software renderer would take seconds a frame.
+  int limit = device ? static_cast<int>(std::min(caps.max_texture_width, caps.max_texture_height)) : 0;
+  int desktop_width = 0, desktop_height = 0, rate = 0, bits = 0;
+  if (limit > 0 && Win_Get_Desktop_Mode(desktop_width, desktop_height, rate, bits) && desktop_width > 0 &&
+      desktop_height > 0)
+    limit = std::min(limit, 2 * std::max(desktop_width, desktop_height));
+  if (windowed && limit > 0 && (width > limit || height > limit)) {
+    D3DError_Log.Log_Printf("D3DApp::Handle_Size_Change - a window of %d x %d is more than the renderer can draw: "
+                            "it is made %d x %d",
+                            width, height, std::min(width, limit), std::min(height, limit));
+    width = std::min(width, limit);
+    height = std::min(height, limit);
+    Win_Set_Client_Size(window, width, height);
   }
   client_width_ = width;
   client_height_ = height;
@@ -488,6 +509,7 @@ void D3DApp::Open_Device_Dialog() {
 
 void D3DApp::Finish_Device_Dialog(int result) {
   device_dialog.Close();
+  device_dialog.Release_Background();
   if (result == Device_Settings_Dialog::OK) {
     Device_Settings chosen;
     device_dialog.Get_Settings(chosen);

@@ -259,3 +259,59 @@ done:
   c.present_interval = GPU_PRESENT_INTERVAL_DEFAULT;
   return true;
 }
+
+std::vector<const char *> Check_Stored_Choice(Device_Choice &c, bool windowed, bool uses_depth_buffer) {
+  std::vector<const char *> replaced;
+  const Device_Combo *combo = c.combo;
+  if (!combo) return replaced;
+  auto offers = [](const auto &list, auto value) { return std::find(list.begin(), list.end(), value) != list.end(); };
+  if (!windowed && c.adapter) {
+    bool found = false;
+    const Gpu_Display_Mode *first = nullptr;
+    for (const Gpu_Display_Mode &m : c.adapter->modes) {
+      if (m.format != combo->adapter_format) continue;
+      if (!first) first = &m;
+      found = found || (m.width == c.mode.width && m.height == c.mode.height && m.refresh_rate == c.mode.refresh_rate &&
+                        m.format == c.mode.format);
+    }
+    if (!found && first) {
+      c.mode = *first;
+      replaced.push_back("display mode");
+    }
+  }
+  if (uses_depth_buffer && !combo->depth_stencil_formats.empty() &&
+      !offers(combo->depth_stencil_formats, c.depth_stencil_format)) {
+    c.depth_stencil_format = combo->depth_stencil_formats.front();
+    replaced.push_back("depth/stencil format");
+  }
+  auto sampling_fits = [&](std::uint32_t type) {
+    if (!offers(combo->multisample_types, type)) return false;
+    for (const Depth_Multisample_Conflict &k : combo->conflicts)
+      if (k.depth_stencil_format == c.depth_stencil_format && k.multisample_type == type) return false;
+    return true;
+  };
+  if (!combo->multisample_types.empty() && !sampling_fits(c.multisample_type)) {
+    for (std::uint32_t type : combo->multisample_types)
+      if (sampling_fits(type)) {
+        c.multisample_type = type;
+        break;
+      }
+    c.multisample_quality = 0;
+    replaced.push_back("multisample type");
+  }
+  for (std::size_t i = 0; i < combo->multisample_types.size() && i < combo->multisample_qualities.size(); ++i)
+    if (combo->multisample_types[i] == c.multisample_type && combo->multisample_qualities[i] > 0 &&
+        c.multisample_quality >= combo->multisample_qualities[i]) {
+      c.multisample_quality = 0;
+      replaced.push_back("multisample quality");
+    }
+  if (!combo->vertex_processing_types.empty() && !offers(combo->vertex_processing_types, c.vertex_processing)) {
+    c.vertex_processing = combo->vertex_processing_types.front();
+    replaced.push_back("vertex processing");
+  }
+  if (!combo->present_intervals.empty() && !offers(combo->present_intervals, c.present_interval)) {
+    c.present_interval = combo->present_intervals.front();
+    replaced.push_back("present interval");
+  }
+  return replaced;
+}

@@ -89,6 +89,11 @@ bool Find_Best_Windowed_Settings(const Device_Enumeration &e, const Desktop_Mode
                                  Device_Settings &settings);
 bool Find_Best_Fullscreen_Settings(const Device_Enumeration &e, const Desktop_Mode_Query &desktop_mode,
                                    bool require_hal, bool require_ref, Device_Settings &settings);
+// A block of choices read back from the settings file, checked against what its combination (and, in
+// full screen, its adapter's modes) offers: each choice not offered is replaced by the list's first entry,
+// so stored choices that no longer fit cannot fail every later start. Returns the names of the fields
+// replaced; a block without a combination is left alone.
+std::vector<const char *> Check_Stored_Choice(Device_Choice &choice, bool windowed, bool uses_depth_buffer);
 // Colour and alpha channel bits and depth and stencil bits of a format.
 std::uint32_t Format_Colour_Bits(Gpu_Format format);
 std::uint32_t Format_Alpha_Bits(Gpu_Format format);

@@ -46,12 +46,34 @@ std::string Refresh_Text(std::uint32_t rate) { return rate ? Number_Text("%u Hz"
 
 } // namespace
 
+// The player meets these names, so they say what the choice means on this machine, not what a
+// driver calls it.
 const char *Device_Type_Text(Gpu_Device_Type type) {
   switch (type) {
-  case GPU_DEVTYPE_HAL: return "D3DDEVTYPE HAL";
-  case GPU_DEVTYPE_REF: return "D3DDEVTYPE REF";
-  case GPU_DEVTYPE_SW: return "D3DDEVTYPE SW";
+  case GPU_DEVTYPE_HAL: return "OpenGL renderer";
+  case GPU_DEVTYPE_REF: return "Reference renderer";
+  case GPU_DEVTYPE_SW: return "Software renderer";
   default: return "Unknown Device Type";
+  }
+}
+
+const char *Display_Format_Text(Gpu_Format format) {
+  switch (format) {
+  case GPU_FMT_X8R8G8B8: return "32-bit colour";
+  case GPU_FMT_A8R8G8B8: return "32-bit colour with alpha";
+  case GPU_FMT_A2R10G10B10: return "30-bit colour";
+  case GPU_FMT_R8G8B8: return "24-bit colour";
+  case GPU_FMT_R5G6B5: return "16-bit colour";
+  case GPU_FMT_X1R5G5B5: return "15-bit colour";
+  case GPU_FMT_A1R5G5B5: return "15-bit colour with 1-bit alpha";
+  case GPU_FMT_D32: return "32-bit depth";
+  case GPU_FMT_D24X8: return "24-bit depth";
+  case GPU_FMT_D24S8: return "24-bit depth, 8-bit stencil";
+  case GPU_FMT_D24X4S4: return "24-bit depth, 4-bit stencil";
+  case GPU_FMT_D15S1: return "15-bit depth, 1-bit stencil";
+  case GPU_FMT_D16:
+  case GPU_FMT_D16_LOCKABLE: return "16-bit depth";
+  default: return Gpu_Format_Name(format, true);
   }
 }
 
@@ -66,10 +88,10 @@ const char *Multisample_Text(std::uint32_t type) {
 
 const char *Vertex_Processing_Name(int type) {
   switch (type) {
-  case VP_SOFTWARE: return "SOFTWARE";
-  case VP_MIXED: return "MIXED";
-  case VP_HARDWARE: return "HARDWARE";
-  case VP_PURE_HARDWARE: return "PURE HARDWARE";
+  case VP_SOFTWARE: return "By the processor";
+  case VP_MIXED: return "Shared by processor and renderer";
+  case VP_HARDWARE: return "By the renderer";
+  case VP_PURE_HARDWARE: return "By the renderer, fastest";
   default: return "Unknown Vertex Processing Type";
   }
 }
@@ -186,7 +208,7 @@ void Device_Settings_Dialog::Mode_Changed() {
   if (windowed) {
     // A window takes the desktop as it is: its format, size and rate show, but cannot be chosen.
     const Gpu_Display_Mode &m = c.mode;
-    Add(formats, Gpu_Format_Name(m.format, false), m.format, false);
+    Add(formats, Display_Format_Text(m.format), m.format, false);
     box[BOX_RESOLUTION] = Dialog_List{};
     Add(box[BOX_RESOLUTION], Number_Text("%u by %u", m.width, m.height), Size_Value(m.width, m.height), false);
     box[BOX_REFRESH_RATE] = Dialog_List{};
@@ -199,7 +221,7 @@ void Device_Settings_Dialog::Mode_Changed() {
     return;
   }
   for (const Device_Combo &combo : device.combos)
-    Add(formats, Gpu_Format_Name(combo.adapter_format, false), combo.adapter_format, true);
+    Add(formats, Display_Format_Text(combo.adapter_format), combo.adapter_format, true);
   Fill(BOX_ADAPTER_FORMAT, c.mode.format);
 }
 
@@ -220,7 +242,7 @@ void Device_Settings_Dialog::Adapter_Format_Changed() {
   Dialog_List &buffers = box[BOX_BACK_BUFFER] = Dialog_List{};
   for (const Device_Combo &combo : device.combos)
     if (combo.windowed == windowed && combo.adapter_format == c.mode.format)
-      Add(buffers, Gpu_Format_Name(combo.back_buffer_format, false), combo.back_buffer_format, true);
+      Add(buffers, Display_Format_Text(combo.back_buffer_format), combo.back_buffer_format, true);
   Fill(BOX_BACK_BUFFER, c.combo ? c.combo->back_buffer_format : GPU_FMT_UNKNOWN);
 }
 
@@ -256,7 +278,7 @@ void Device_Settings_Dialog::Back_Buffer_Changed() {
   Dialog_List &depth = box[BOX_DEPTH_STENCIL] = Dialog_List{};
   if (enumeration_->uses_depth_buffer) {
     for (Gpu_Format f : found->depth_stencil_formats)
-      Add(depth, Gpu_Format_Name(f, false), f, false);
+      Add(depth, Display_Format_Text(f), f, false);
     Fill(BOX_DEPTH_STENCIL, c.depth_stencil_format);
   } else {
     Add(depth, "(not used)", GPU_FMT_UNKNOWN, false);
@@ -306,6 +328,12 @@ void Device_Settings_Dialog::Show(const Device_Enumeration &enumeration, const D
   Start(enumeration, current);
   open_ = true;
   requested_ = true;
+  D3DError_Log.Log_Printf("SCREEN display settings");
+}
+
+void Device_Settings_Dialog::Release_Background() {
+  Ui_Free_Image(bitmap_);
+  bitmap_ = nullptr;
 }
 
 int Device_Settings_Dialog::Draw() {
@@ -316,8 +344,6 @@ int Device_Settings_Dialog::Draw() {
   }
   if (!Ui_Begin_Dialog(kDialog_Title)) {
     open_ = false;
-    Ui_Free_Image(bitmap_);
-    bitmap_ = nullptr;
     return CANCEL;
   }
   // A background that cannot be had ends the program, as a broken installation would.
@@ -328,6 +354,8 @@ int Device_Settings_Dialog::Draw() {
     D3DError_Log.Error_Printf("Menu::Booking::WM_PAINT - R3AVuzi.Paint_Dialog_Background FAILED");
     Win_Post_Close();
   }
+  // Fields of one width let the dialog size itself around the longest label, with its margin kept.
+  Ui_Push_Field_Width(17.0f);
   auto list = [this](Device_Dialog_Box b) {
     int chosen = box[b].selected;
     if (Ui_Combo(kBox_Labels[b], box[b].texts, &chosen, box[b].enabled)) Select(b, chosen);
@@ -340,19 +368,17 @@ int Device_Settings_Dialog::Draw() {
   for (Device_Dialog_Box b : {BOX_ADAPTER_FORMAT, BOX_RESOLUTION, BOX_REFRESH_RATE, BOX_BACK_BUFFER, BOX_DEPTH_STENCIL,
                               BOX_MULTISAMPLE, BOX_QUALITY, BOX_VERTEX_PROCESSING, BOX_PRESENT_INTERVAL})
     list(b);
+  Ui_Pop_Field_Width();
   Ui_Text("There may be a short delay after selecting 'OK'");
   int result = 0;
-  if (Ui_Button("OK")) result = OK;
+  if (Ui_Button("OK") || Ui_Confirm_Pressed()) result = OK;
   Ui_Same_Line();
   if (Ui_Button("Cancel") || Ui_Cancel_Pressed()) result = CANCEL;
   if (result) {
     Ui_Close_Dialog();
     open_ = false;
+    D3DError_Log.Log_Printf("SCREEN display settings closed with %s", result == OK ? "OK" : "Cancel");
   }
   Ui_End_Dialog();
-  if (result) {
-    Ui_Free_Image(bitmap_);
-    bitmap_ = nullptr;
-  }
   return result;
 }

@@ -35,6 +35,7 @@ struct Dialog_List {
 
 // Display texts.
 const char *Device_Type_Text(Gpu_Device_Type type);
+const char *Display_Format_Text(Gpu_Format format);
 const char *Multisample_Text(std::uint32_t type);
 const char *Vertex_Processing_Name(int type);
 const char *Present_Interval_Text(std::uint32_t interval);
@@ -54,8 +55,12 @@ public:
 
   // Opens the overlay dialog.
   void Show(const Device_Enumeration &enumeration, const Device_Settings &current);
-  // Draws it while open; returns OK or CANCEL once, when it closes, else 0.
+  // Draws it while open; returns OK or CANCEL once, when it closes, else 0. The background stays
+  // loaded after that: the overlay frame that closed the dialog still draws it, and a texture deleted
+  // under a pending draw list leaves an error that the next device reset would take as its own.
   int Draw();
+  // Frees the background; only once the frame that last drew it has been drawn.
+  void Release_Background();
   bool Is_Open() const { return open_; }
   void Close() { open_ = false; }
 

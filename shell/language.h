@@ -4,7 +4,7 @@
 
 constexpr int STRING_LANGUAGE_COUNT = 5;
 // The texts the screens fetch: ids 0..338. A file with fewer lines leaves menus without words.
-constexpr int STRING_COUNT = 339;
+constexpr int STRING_COUNT = 340;
 
 class String {
 public:

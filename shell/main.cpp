@@ -280,6 +280,13 @@ GPU_RESULT Main::OneTimeSceneInit() {
     settings.fullscreen_choice.mode.format = static_cast<Gpu_Format>(s.fullscreen_mode[3]);
     Restore_Choice(settings.fullscreen_choice, s.fullscreen_choice);
     Restore_Choice(settings.windowed_choice, s.windowed_choice);
+    for (bool block_windowed : {false, true}) {
+      Device_Choice &c = block_windowed ? settings.windowed_choice : settings.fullscreen_choice;
+      for (const char *field : Check_Stored_Choice(c, block_windowed, use_depth_buffer))
+        D3DError_Log.Log_Printf("Main::OneTimeSceneInit - the stored %s %s is not offered by this device: its first "
+                                "choice is used",
+                                block_windowed ? "windowed" : "full-screen", field);
+    }
   }
   D3DGlobals.reset_pending = 1;
   D3DGlobals.shadows = s.shadows;
@@ -571,16 +578,17 @@ bool Main::Is_Same_Display_Hardware() {
   const Adapter_Info *adapter = Current_Adapter(*this);
   if (!adapter) return true;
   Settings_Record &s = D3DSettings.record;
+  // The names are compared as the identity is made: a new driver version names the same device.
+  const std::string stored(s.adapter_description, strnlen(s.adapter_description, sizeof s.adapter_description));
+  const std::string now = adapter->identifier.description.substr(0, sizeof s.adapter_description - 1);
   bool same = true;
   if (std::memcmp(s.device_identifier, adapter->identifier.device_identifier, 16) != 0) {
     D3DError_Log.Log_Printf("Main::Is_Same_Display_Hardware - DRIVER-CHIPSET GUID TEST FAILED");
     Log_Device_Identifier("WAS: %ld %d %d %d %d %d %d %d %d %d %d", s.device_identifier);
     Log_Device_Identifier("NOW: %ld %d %d %d %d %d %d %d %d %d %d", adapter->identifier.device_identifier);
     same = false;
-  } else if (std::strncmp(s.adapter_description, adapter->identifier.description.c_str(),
-                          sizeof s.adapter_description - 1) != 0) {
-    D3DError_Log.Log_Printf("Main::Is_Same_Display_Hardware - Adapter WAS: %s NOW: %s", s.adapter_description,
-                            adapter->identifier.description.c_str());
+  } else if (Gpu_Renderer_Family(stored) != Gpu_Renderer_Family(now)) {
+    D3DError_Log.Log_Printf("Main::Is_Same_Display_Hardware - Adapter WAS: %s NOW: %s", stored.c_str(), now.c_str());
     same = false;
   }
   if (!same)

@@ -46,10 +46,10 @@ const Menu_Entry kMain_Menu[] = {
     {MENU_ITEM, IDM_IMPORT_HISCORES, "&Import Hiscore Table", nullptr, nullptr, false},
     {MENU_POPUP_END, 0, nullptr, nullptr, nullptr, true},
     {MENU_POPUP, 0, "&Settings", nullptr, nullptr, true},
-    {MENU_ITEM, IDM_MUSIC, "Music &On\\Off", "F1", &Settings_Record::music_on, true},
+    {MENU_ITEM, IDM_MUSIC, "Music &On/Off", "F1", &Settings_Record::music_on, true},
     {MENU_ITEM, IDM_FRAME_RATE, "&Frame Rate", "F2", nullptr, true},
     // The item sends what its key sends: a shadows item that did nothing would be a dead end.
-    {MENU_ITEM, IDM_SHADOWS, "Shadows", "F3", nullptr, true},
+    {MENU_ITEM, IDM_SHADOWS, "Shadows", "F3", &Settings_Record::shadows, true},
     {MENU_ITEM, IDM_OPTIONS, "Configuration Options", "F4", nullptr, true},
     {MENU_SEPARATOR, 0, nullptr, nullptr, nullptr, true},
     {MENU_ITEM, IDM_HISCORE_NAME, "Default Hiscore Name", nullptr, nullptr, true},
@@ -101,7 +101,6 @@ constexpr File_Kind kFile_Kinds[] = {
 
 constexpr const char *kName_Dialog_Title = "Default Hiscore Name";
 constexpr const char *kValue_Dialog_Title = "Setting";
-constexpr const char *kFile_Dialog_Title = "Choose a File";
 constexpr const char *kAbout_Title = "About Zorun";
 constexpr const char *kNotice_Title = "Notice";
 
@@ -135,13 +134,13 @@ int Hiscore_Name_Dialog::Submit(char name_out[], std::size_t name_size) {
   for (std::size_t i = 0; i < length; ++i)
     typed[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(typed[i])));
   if (length < 1 || length > 17) {
-    hint = "Hiscore_Name must be 1 to 17 characters long";
+    hint = "A name must be 1 to 17 letters long";
     typed[0] = 0;
     return 0;
   }
   for (std::size_t i = 0; i < length; ++i) {
     if (typed[i] < 'A' || typed[i] > 'Z') {
-      hint = "Please use uppercase A-Z hiscore_names only";
+      hint = "Please use only the letters A to Z";
       typed[0] = 0;
       return 0;
     }
@@ -294,9 +293,10 @@ int Menu::Show_Hiscore_Tail() {
   return 1;
 }
 
-void Menu::Open_File_Chooser(int kind, bool save, const char *start_folder,
+void Menu::Open_File_Chooser(const char *title, int kind, bool save, const char *start_folder,
                              std::function<void(const std::string &)> chosen) {
   file_chooser = File_Chooser{};
+  file_chooser.title = title;
   file_chooser.kind = kind;
   file_chooser.save = save;
   file_chooser.chosen = std::move(chosen);
@@ -325,7 +325,7 @@ int Menu::Select_Game_Folder() {
   if (Game_Running())
     return Message_Text("YOU CAN'T CHANGE FOLDERS DURING A GAME",
                         "MENU_FILE_SELECT_GAME_FOLDER - Display_Generic_Message FAILED");
-  Open_File_Chooser(6, false, D3DSettings.record.game_folder,
+  Open_File_Chooser("Select Game Folder: Choose Any File In It", 6, false, D3DSettings.record.game_folder,
                     [this](const std::string &path) { Game_Folder_Chosen(path); });
   return 1;
 }
@@ -417,7 +417,7 @@ int Menu::Toggle_Music(bool sound) {
 }
 
 int Menu::Import_Hiscores() {
-  Open_File_Chooser(1, false, nullptr, [this](const std::string &path) {
+  Open_File_Chooser("Import Hiscore Table", 1, false, nullptr, [this](const std::string &path) {
     // The import's word shows over the table that follows it, not under it where the table would sweep it away.
     D3DHiscore.Hold_Messages();
     if (!D3DHiscore.Import(path.c_str(), 0)) {
@@ -443,7 +443,7 @@ int Menu::Import_Hiscores() {
 }
 
 int Menu::Export_Hiscores() {
-  Open_File_Chooser(1, true, nullptr, [this](const std::string &path) {
+  Open_File_Chooser("Export Hiscore Table", 1, true, nullptr, [this](const std::string &path) {
     // A folder the player cannot write to is no reason to end the game.
     if (!D3DHiscore.Export(path.c_str()))
       Message_Text("EXPORT FAILED", "MENU_FILE_EXPORT - D3DHiscore.Export FAILED");
@@ -482,7 +482,7 @@ int Menu::Post_Score() {
 
 int Menu::Select_Music() {
   Settings_Record &s = D3DSettings.record;
-  Open_File_Chooser(4, false, s.music_folder, [this](const std::string &path) {
+  Open_File_Chooser("Select Music Folder: Choose Any Track In It", 4, false, s.music_folder, [this](const std::string &path) {
     Settings_Record &r = D3DSettings.record;
     std::string folder = std::filesystem::path(path).parent_path().string() + "/";
     if (folder.size() >= sizeof r.music_folder) {
@@ -819,7 +819,7 @@ bool Menu::Draw_About_Dialog() {
 void Menu::Draw_Dialogs() {
   const char *title = dialog == NAME     ? kName_Dialog_Title
                       : dialog == VALUE  ? kValue_Dialog_Title
-                      : dialog == FILE   ? kFile_Dialog_Title
+                      : dialog == FILE   ? file_chooser.title.c_str()
                       : dialog == ABOUT  ? kAbout_Title
                       : dialog == NOTICE ? kNotice_Title
                                          : nullptr;

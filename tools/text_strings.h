@@ -5,7 +5,7 @@
 #include <string>
 
 constexpr int TEXT_LANGUAGE_COUNT = 5;
-constexpr int TEXT_STRING_COUNT = 339; // ids 0..338: the highest id any screen fetches is 338
+constexpr int TEXT_STRING_COUNT = 340; // ids 0..339: the highest id any screen fetches is 339
 extern const char *const kText_Language_Names[TEXT_LANGUAGE_COUNT]; // "ENGLISH" .. "ITALIAN", settings order
 
 // Builds the bytes of the five language files from the source text: CR LF lines, line k = id k, then

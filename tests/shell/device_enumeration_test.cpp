@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 Device_Combo Combo(Gpu_Device_Type type, Gpu_Format adapter, Gpu_Format back_buffer, bool windowed) {
@@ -120,6 +123,73 @@ TEST(Device_Choice_Test, EnumerationOfTheNullSystemKeepsOnlyAcceptedCombinations
       EXPECT_FALSE(c.windowed && interval == GPU_PRESENT_INTERVAL_TWO);
   }
   delete system;
+}
+
+// Choices read back from a settings file written on other hardware, by another version or by hand: each
+// one the combination does not offer falls back to the list's first entry, the rest are kept.
+TEST(Device_Choice_Test, StoredChoicesTheDeviceDoesNotOfferFallBackToTheFirstEntry) {
+  Adapter_Info adapter;
+  adapter.modes = {{640, 480, 60, GPU_FMT_R5G6B5}, {800, 600, 60, GPU_FMT_X8R8G8B8}, {1024, 768, 75, GPU_FMT_X8R8G8B8}};
+  Device_Combo combo = Combo(GPU_DEVTYPE_HAL, GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, false);
+  combo.depth_stencil_formats = {GPU_FMT_D24S8, GPU_FMT_D16};
+  combo.multisample_types = {0, 2, 4};
+  combo.multisample_qualities = {1, 1, 2};
+  combo.conflicts = {{GPU_FMT_D16, 4}};
+  combo.vertex_processing_types = {VP_PURE_HARDWARE, VP_SOFTWARE};
+  Device_Choice good;
+  good.adapter = &adapter;
+  good.combo = &combo;
+  good.mode = {1024, 768, 75, GPU_FMT_X8R8G8B8};
+  good.depth_stencil_format = GPU_FMT_D16;
+  good.multisample_type = 2;
+  good.multisample_quality = 0;
+  good.vertex_processing = VP_SOFTWARE;
+  good.present_interval = GPU_PRESENT_INTERVAL_DEFAULT;
+
+  struct Case {
+    const char *name;
+    std::function<void(Device_Choice &)> spoil;
+    bool windowed;
+    std::vector<std::string> replaced;
+    std::function<bool(const Device_Choice &)> holds;
+  };
+  const Case cases[] = {
+      {"offered choices stay", [](Device_Choice &) {}, false, {}, [](const Device_Choice &c) {
+         return c.mode.width == 1024 && c.depth_stencil_format == GPU_FMT_D16 && c.multisample_type == 2 &&
+                c.vertex_processing == VP_SOFTWARE && c.present_interval == GPU_PRESENT_INTERVAL_DEFAULT;
+       }},
+      {"unknown mode", [](Device_Choice &c) { c.mode = {1920, 1080, 144, GPU_FMT_X8R8G8B8}; }, false, {"display mode"},
+       [](const Device_Choice &c) { return c.mode.width == 800 && c.mode.refresh_rate == 60; }},
+      {"mode in another format", [](Device_Choice &c) { c.mode = {640, 480, 60, GPU_FMT_R5G6B5}; }, false,
+       {"display mode"}, [](const Device_Choice &c) { return c.mode.format == GPU_FMT_X8R8G8B8; }},
+      {"a window keeps the desktop's mode", [](Device_Choice &c) { c.mode = {333, 222, 1, GPU_FMT_X8R8G8B8}; }, true,
+       {}, [](const Device_Choice &c) { return c.mode.width == 333; }},
+      {"depth format", [](Device_Choice &c) { c.depth_stencil_format = static_cast<Gpu_Format>(12345); }, false,
+       {"depth/stencil format"}, [](const Device_Choice &c) { return c.depth_stencil_format == GPU_FMT_D24S8; }},
+      {"sampling not offered", [](Device_Choice &c) { c.multisample_type = 16; }, false, {"multisample type"},
+       [](const Device_Choice &c) { return c.multisample_type == 0 && c.multisample_quality == 0; }},
+      {"sampling the depth format refuses", [](Device_Choice &c) { c.multisample_type = 4; }, false,
+       {"multisample type"}, [](const Device_Choice &c) { return c.multisample_type == 0; }},
+      {"quality out of range", [](Device_Choice &c) { c.multisample_quality = 7; }, false, {"multisample quality"},
+       [](const Device_Choice &c) { return c.multisample_type == 2 && c.multisample_quality == 0; }},
+      {"vertex processing and interval", [](Device_Choice &c) {
+         c.vertex_processing = 99;
+         c.present_interval = 0xDEAD;
+       },
+       false, {"vertex processing", "present interval"}, [](const Device_Choice &c) {
+         return c.vertex_processing == VP_PURE_HARDWARE && c.present_interval == GPU_PRESENT_INTERVAL_IMMEDIATE;
+       }},
+  };
+  for (const Case &k : cases) {
+    Device_Choice c = good;
+    k.spoil(c);
+    std::vector<const char *> replaced = Check_Stored_Choice(c, k.windowed, true);
+    EXPECT_EQ(std::vector<std::string>(replaced.begin(), replaced.end()), k.replaced) << k.name;
+    EXPECT_TRUE(k.holds(c)) << k.name;
+  }
+  Device_Choice none;
+  none.multisample_type = 77;
+  EXPECT_TRUE(Check_Stored_Choice(none, false, true).empty()) << "a block without a combination is left alone";
 }
 
 } // namespace

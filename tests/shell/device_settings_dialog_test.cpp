@@ -93,15 +93,15 @@ TEST(Device_Settings_Dialog_Test, WindowedShowsTheDesktopAloneInDisabledBoxes) {
     Device_Dialog_Box box;
     const char *text;
   };
-  for (const Case &c : {Case{BOX_ADAPTER_FORMAT, "D3DFMT_X8R8G8B8"}, Case{BOX_RESOLUTION, "1024 by 768"},
+  for (const Case &c : {Case{BOX_ADAPTER_FORMAT, "32-bit colour"}, Case{BOX_RESOLUTION, "1024 by 768"},
                         Case{BOX_REFRESH_RATE, "60 Hz"}}) {
     EXPECT_EQ(d.box[c.box].texts, std::vector<std::string>{c.text});
     EXPECT_FALSE(d.box[c.box].enabled);
   }
   // Only the windowed combinations' back buffers; the current block had none, so the first is taken.
-  EXPECT_EQ(d.box[BOX_BACK_BUFFER].texts, (std::vector<std::string>{"D3DFMT_A8R8G8B8", "D3DFMT_X8R8G8B8"}));
-  EXPECT_EQ(Selected(d, BOX_BACK_BUFFER), "D3DFMT_A8R8G8B8");
-  EXPECT_EQ(Selected(d, BOX_VERTEX_PROCESSING), "SOFTWARE");
+  EXPECT_EQ(d.box[BOX_BACK_BUFFER].texts, (std::vector<std::string>{"32-bit colour with alpha", "32-bit colour"}));
+  EXPECT_EQ(Selected(d, BOX_BACK_BUFFER), "32-bit colour with alpha");
+  EXPECT_EQ(Selected(d, BOX_VERTEX_PROCESSING), "By the processor");
   EXPECT_EQ(Selected(d, BOX_PRESENT_INTERVAL), "Default: Sync every refresh");
 
   // Switching to full screen offers the distinct formats and sizes of the modes.
@@ -143,12 +143,16 @@ TEST(Device_Settings_Dialog_Test, DepthStencilConflictsAndQualitiesFollowTheSele
 }
 
 TEST(Device_Settings_Dialog_Test, TextsOfTheChoices) {
-  EXPECT_STREQ(Device_Type_Text(GPU_DEVTYPE_HAL), "D3DDEVTYPE HAL");
+  EXPECT_STREQ(Device_Type_Text(GPU_DEVTYPE_HAL), "OpenGL renderer");
   EXPECT_STREQ(Device_Type_Text(static_cast<Gpu_Device_Type>(9)), "Unknown Device Type");
   EXPECT_STREQ(Multisample_Text(1), "Nonmaskable Multisample");
   EXPECT_STREQ(Multisample_Text(16), "16x Multisample");
   EXPECT_STREQ(Multisample_Text(17), "Unknown Multisample Type");
-  EXPECT_STREQ(Vertex_Processing_Name(VP_PURE_HARDWARE), "PURE HARDWARE");
+  EXPECT_STREQ(Vertex_Processing_Name(VP_PURE_HARDWARE), "By the renderer, fastest");
+  // Formats in words a player reads; one with no plain name still shows something, without a driver prefix.
+  EXPECT_STREQ(Display_Format_Text(GPU_FMT_X8R8G8B8), "32-bit colour");
+  EXPECT_STREQ(Display_Format_Text(GPU_FMT_D24S8), "24-bit depth, 8-bit stencil");
+  EXPECT_STREQ(Display_Format_Text(GPU_FMT_DXT1), "DXT1");
   EXPECT_STREQ(Present_Interval_Text(GPU_PRESENT_INTERVAL_FOUR), "Four: Sync every 4th refresh");
   EXPECT_STREQ(Present_Interval_Text(3), "Unknown Interval");
 }

@@ -120,7 +120,7 @@ TEST_F(Language, ALanguageWithTooFewLinesIsRefusedWithALineAndEnglishUsed) {
   ASSERT_EQ(D3DString.Load(1), 1);
   EXPECT_STREQ(D3DString.Get(0), "Hello");
   EXPECT_EQ(D3DSettings.record.language, 0u);
-  EXPECT_TRUE(Scratch_Folder::Log().find("GERMAN.txt has 338 lines, the game needs 339: using English instead") !=
+  EXPECT_TRUE(Scratch_Folder::Log().find("GERMAN.txt has 339 lines, the game needs 340: using English instead") !=
               std::string::npos)
       << Scratch_Folder::Log();
 }

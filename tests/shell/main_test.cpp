@@ -254,6 +254,53 @@ TEST_F(Main_Test, OtherHardwareAtFirstFrameDeletesSettingsAndSavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(SETTINGS_FILE_NAME));
 }
 
+TEST_F(Main_Test, ADriverUpdateThatRenamesTheRendererKeepsTheSettings) {
+  null_config.identifier.description = "llvmpipe (LLVM 17.0.1, 128 bits)";
+  Gpu_Hardware_Identity("Mesa", null_config.identifier.description, null_config.identifier.device_identifier);
+  D3DSettings.record.display_stored = 1;
+  std::snprintf(D3DSettings.record.adapter_description, 260, "llvmpipe (LLVM 15.0.6, 256 bits)");
+  Gpu_Hardware_Identity("Mesa/X.org", D3DSettings.record.adapter_description, D3DSettings.record.device_identifier);
+  Scratch_Folder::Write(SETTINGS_FILE_NAME, "stored settings");
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  EXPECT_EQ(Frame_After(0.02), GPU_OK);
+  EXPECT_TRUE(std::filesystem::exists(SETTINGS_FILE_NAME));
+  app_.Close();
+  EXPECT_TRUE(Matching(Scratch_Folder::Log_Lines(), "Final Cleanup: - IGNORING display settings").empty());
+  EXPECT_STREQ(D3DSettings.record.adapter_description, "llvmpipe (LLVM 17.0.1, 128 bits)");
+}
+
+// Stored choices that the device cannot take (another machine's, a damaged file's) would make every start
+// fail and be stored again at exit: they are replaced before the device is made.
+TEST_F(Main_Test, StoredChoicesTheDeviceDoesNotOfferAreReplacedAndTheGameStarts) {
+  null_config.caps.max_multisample = 4;
+  Settings_Record &r = D3DSettings.record;
+  r.display_stored = 1;
+  std::snprintf(r.adapter_description, 260, "Test Adapter");
+  std::memcpy(r.device_identifier, null_config.identifier.device_identifier, 16);
+  for (std::uint32_t *choice : {r.windowed_choice, r.fullscreen_choice}) {
+    choice[0] = 4242;       // depth format
+    choice[1] = 16;         // samples
+    choice[2] = 9;          // quality
+    choice[3] = 77;         // vertex processing
+    choice[4] = 0xBADu;     // interval
+  }
+  r.fullscreen_mode[0] = 12345;
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  ASSERT_EQ(Frame_After(0.02), GPU_OK);
+  for (const Device_Choice *c : {&app_.settings.windowed_choice, &app_.settings.fullscreen_choice}) {
+    ASSERT_NE(c->combo, nullptr);
+    EXPECT_EQ(c->depth_stencil_format, c->combo->depth_stencil_formats.front());
+    EXPECT_EQ(c->multisample_type, 0u);
+    EXPECT_EQ(c->multisample_quality, 0u);
+    EXPECT_EQ(c->vertex_processing, c->combo->vertex_processing_types.front());
+    EXPECT_EQ(c->present_interval, c->combo->present_intervals.front());
+  }
+  EXPECT_NE(app_.settings.fullscreen_choice.mode.width, 12345u);
+  app_.Close();
+  EXPECT_EQ(r.windowed_choice[1], 0u) << "what is stored again is what the device took";
+  EXPECT_EQ(Matching(Scratch_Folder::Log_Lines(), "is not offered by this device").size(), 9u);
+}
+
 TEST_F(Main_Test, HotKeyGatesActOncePerPress) {
   ASSERT_EQ(app_.Create(), GPU_OK);
   // F2 toggles the frame statistics through its gate: holding it acts once.

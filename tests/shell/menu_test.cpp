@@ -167,10 +167,10 @@ TEST_F(Menu_Test, HiscoreNameIsFoldedToUpperCaseAndRefusedOutsideItsRule) {
   const Case cases[] = {
       {"abc", 1, "ABC", nullptr},
       {"ABCDEFGHIJKLMNOPQ", 1, "ABCDEFGHIJKLMNOPQ", nullptr},
-      {"A1", 0, "ZZ", "Please use uppercase A-Z hiscore_names only"},
-      {"AB CD", 0, "ZZ", "Please use uppercase A-Z hiscore_names only"},
-      {"ABCDEFGHIJKLMNOPQR", 0, "ZZ", "Hiscore_Name must be 1 to 17 characters long"},
-      {"", 0, "ZZ", "Hiscore_Name must be 1 to 17 characters long"},
+      {"A1", 0, "ZZ", "Please use only the letters A to Z"},
+      {"AB CD", 0, "ZZ", "Please use only the letters A to Z"},
+      {"ABCDEFGHIJKLMNOPQR", 0, "ZZ", "A name must be 1 to 17 letters long"},
+      {"", 0, "ZZ", "A name must be 1 to 17 letters long"},
   };
   for (const Case &c : cases) {
     Hiscore_Name_Dialog d;

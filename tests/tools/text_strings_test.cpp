@@ -68,6 +68,7 @@ TEST(Text_Strings, Every_Language_Has_The_Same_Ids_And_The_End_Mark) {
   // Texts the screens fetch by id: a few spot checks of the numbering.
   EXPECT_EQ(languages[0][176], "GAME OVER");
   EXPECT_EQ(languages[0][338], "OFF");
+  EXPECT_EQ(languages[0][339], "ABORT THIS GAME?");
   EXPECT_EQ(languages[1][327], "JA");
   EXPECT_EQ(languages[0][1], "@ZORUN");
 }
@@ -80,8 +81,8 @@ TEST(Text_Strings, Wrong_Sources_Are_Refused_With_Their_Line) {
   const Case cases[] = {
       {"[5]\nEN A\nDE A\nFR A\nES A\n", "lacks a language"},
       {"[5]\nALL A\n[5]\nALL B\n", "given twice"},
-      {"[339]\nALL A\n", "ID 0..338"},
-      {"[x]\nALL A\n", "ID 0..338"},
+      {"[340]\nALL A\n", "ID 0..339"},
+      {"[x]\nALL A\n", "ID 0..339"},
       {"ALL A\n", "before the first [ID]"},
       {"[5]\nEN A\nEN B\n", "gives EN twice"},
       {"[5]\nXX A\n", "starts with EN"},
