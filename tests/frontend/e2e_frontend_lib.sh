@@ -1,43 +1,12 @@
-# Shared by the front-end end-to-end scripts (sourced after tests/e2e/e2e_lib.sh): counting log lines,
-# screenshots on request and the way to the abort page of the options.
+# Shared by the front-end end-to-end scripts (sourced after tests/e2e/e2e_lib.sh): screenshots on request
+# and the way to the abort page of the options.
 shot() { if [ -n "${E2E_SHOTS:-}" ]; then import -window root "$E2E_SHOTS/$1.png"; fi; }
-count() { grep -c "$1" "$log" 2>/dev/null; }
-# Waits up to 20 s until the log holds more than n lines matching a pattern.
-wait_for_count() {
-  for _ in $(seq 1 200); do
-    [ "$(count "$1")" -gt "$2" ] && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for: $1"
-    sleep 0.1
-  done
-  fail "the log never showed a further: $1"
-}
-# From the running game: Escape, then the abort line, yes. The main page remembers its cursor between
-# openings, so the abort line is found by the page each line leads to.
+# From the running game: Escape opens the option pages, the abort line leads to its page, "yes" there.
+# Each step waits for the page or the cursor line the program logs, so a lost key is pressed again.
 abort_game() {
-  local mains aborts closes tries
-  aborts=$(count "SCREEN options page 9")
-  mains=$(count "SCREEN options page 0")
-  press Escape
-  wait_for_count "SCREEN options page 0" "$mains"
-  sleep 0.3
-  press Up
-  for tries in 1 2 3 4 5 6 7 8; do
-    mains=$(count "SCREEN options page 0")
-    closes=$(count "SCREEN options closed")
-    press Return
-    sleep 1
-    [ "$(count "SCREEN options page 9")" -gt "$aborts" ] && break
-    if [ "$(count "SCREEN options closed")" -gt "$closes" ]; then
-      press Escape # the close line: open the pages again
-    else
-      press Escape # another page: back to the main page
-    fi
-    wait_for_count "SCREEN options page 0" "$mains"
-    sleep 0.3
-    press Down
-  done
-  [ "$(count "SCREEN options page 9")" -gt "$aborts" ] || fail "the abort page was not found"
-  sleep 0.3
-  press Up
-  press Return
+  press_until "SCREEN options page 0" Escape
+  move_to_line "OPTIONS Main" 6 Down
+  press_until "SCREEN options page 9" Return
+  move_to_line "OPTIONS Abort" 66 Up
+  press_until "SCREEN options closed" Return
 }

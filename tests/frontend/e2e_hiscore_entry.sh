@@ -10,28 +10,19 @@ E2E_NAME="e2e hiscore entry"
 
 touch "$work/game/Settings.BAK.dat"
 start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
-sleep 0.5
+wait_for_menu
 # The first game is training: abort it, then a real game from attract play.
-press Return
-wait_for_log "NEW GAME level 7"
-sleep 2
+press_until "NEW GAME level 7" Return
 abort_game
-wait_for_log "SCREEN hiscore table"
-sleep 1
-press Return
-wait_for_count "SCREEN index" 1
-sleep 0.5
+wait_for_log "SCREEN hiscore table" 40
+press_until "SCREEN index" Return
 # A busy machine may run the game so slowly that no alien comes into view in time, and a game with no
 # score ends on the table without a name to type: such a game is played again, up to three times.
 entered=""
 for game in 1 2 3; do
-  games=$(count "NEW GAME level 13")
   tables=$(count "SCREEN hiscore table")
-  press Return
-  wait_for_count "NEW GAME level 13" "$games"
-  sleep 2
+  move_to_line INDEX 1 Up trust
+  press_until "NEW GAME level 13" Return
   xdotool keydown c
   # Level 13 opens on a calm stretch: the first aliens to kill for a score come some seconds in.
   for _ in $(seq 1 $((16 + 8 * game))); do
@@ -40,7 +31,7 @@ for game in 1 2 3; do
   done
   xdotool keyup c
   abort_game
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 $((400 * patience))); do
     grep -q "Enter Hiscore::Read_Name" "$log" && { entered=1; break; }
     [ "$(count "SCREEN hiscore table")" -gt "$tables" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended after the abort"
@@ -48,21 +39,15 @@ for game in 1 2 3; do
   done
   [ -n "$entered" ] && break
   echo "game $game scored too little for the table; playing again"
-  sleep 1
-  screens=$(count "SCREEN index")
-  press Return
-  wait_for_count "SCREEN index" "$screens"
-  sleep 0.5
+  press_until "SCREEN index" Return
 done
 [ -n "$entered" ] || fail "three games never scored enough for the hiscore table"
-sleep 0.5
-press a
+press_until "HISCORE name typed" a
 press Escape
 press F4
-press b
+press_until "HISCORE name typed" b
 shot name_entry
-press Return
-wait_for_log "Hiscore - new entry"
+press_until "Hiscore - new entry" Return
 grep -q "Hiscore - new entry AB " "$log" || fail "the name typed around Esc and F4 was not AB: $(grep 'Hiscore - new entry' "$log")"
 sed -n '/Enter Hiscore::Read_Name/,$p' "$log" | grep -q "SCREEN options page 0" &&
   fail "Esc or F4 during the name entry opened the option pages"
