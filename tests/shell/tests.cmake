@@ -1,6 +1,7 @@
 # End to end: the window menu clicked in the real program under Xvfb.
 add_test(NAME e2e_menu COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_menu.sh $<TARGET_FILE:zorun>)
 set_tests_properties(e2e_menu PROPERTIES LABELS e2e TIMEOUT 120)
-# Every command and dialog of the window menu and every option page, toured through the real window.
+# Every command and dialog of the window menu and every option page, toured through the real window: about
+# five minutes on a quiet machine, one key or click at a time.
 add_test(NAME e2e_menu_tour COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_menu_tour.sh $<TARGET_FILE:zorun>)
-set_tests_properties(e2e_menu_tour PROPERTIES LABELS e2e TIMEOUT 300)
+set_tests_properties(e2e_menu_tour PROPERTIES LABELS e2e TIMEOUT 600)
