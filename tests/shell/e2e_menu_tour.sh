@@ -146,9 +146,7 @@ for page in 50:5:keyboard 52:7:mouse; do
 done
 # No joystick under test: its line says so instead of opening its page.
 move_to_line "OPTIONS Input" 51 Down
-before=$(messages)
-press Return
-grep -q "SCREEN options page 6" "$log" || wait_for_count "Message \"" "$before"
+press_until "Message \"\|SCREEN options page 6" Return
 grep -q "SCREEN options page 6" "$log" && press_until "SCREEN options page 2" Escape
 press_until "SCREEN options page 0" Escape
 # The brightness down and back up to its full value; leaving the page logs what it holds.
