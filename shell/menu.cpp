@@ -762,6 +762,7 @@ bool Menu::Draw_Name_Dialog(bool take_focus) {
   Ui_Text("%s", name_dialog.hint);
   if (Ui_Button("OK") || entered) {
     close = name_dialog.Submit(s.default_hiscore_name, sizeof s.default_hiscore_name) != 0;
+    if (close) D3DError_Log.Log_Printf("MENU default hiscore name %s", s.default_hiscore_name);
     if (!close) dialog_refocus_ = true;
   }
   Ui_Same_Line();
