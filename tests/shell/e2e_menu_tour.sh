@@ -230,7 +230,11 @@ still_playing custom_music
 # ---- File, Exit
 menu_command "$MENU_FILE" "$MENU_ITEM_X" "$(menu_row 4 1)" 40006
 expect_clean_exit "File, Exit"
+# A fresh install's start notes the packs it has yet to build; from the index menu on, nothing may fail.
 # Messages on the screen (the offline world table's) are the player's news, not failures of the program.
-if grep -n "FAILED" "$log" | grep -v "Message \""; then fail "the tour logged a failure"; fi
+if sed -n '/Enter Index::Main/,$p' "$log" | grep "FAILED" | grep -v "Message \""; then fail "the tour logged a failure"; fi
+if grep -q "First Error Encountered\|Error Log Overflow" "$work/stderr.txt"; then
+  fail "the tour logged an error: $(grep -m1 "First Error\|Overflow" "$work/stderr.txt")"
+fi
 if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work"/[0-9]*.png "$ZORUN_E2E_SHOT"/ 2>/dev/null; fi
 echo "e2e menu tour: $step steps passed"
