@@ -177,6 +177,7 @@ int Controls::Display_Line(float y, const char *label, const char *text, int col
 }
 
 int Controls::Display_Generic_Message(const char *text, float seconds) {
+  D3DError_Log.Log_Printf("Message \"%s\" for %.1f seconds", text ? text : "", static_cast<double>(seconds));
   if (generic_message_id != -1) D3DText.Dequeue_Text_Id(generic_message_id);
   generic_message_id = -1;
   float r, g, b;
@@ -204,6 +205,5 @@ int Controls::DIK_to_Text(int key, char *out) {
 }
 
 int Controls_Generic_Message(const char *text, float seconds) {
-  D3DError_Log.Log_Printf("Message \"%s\" for %.1f seconds", text ? text : "", static_cast<double>(seconds));
   return D3DControls.Display_Generic_Message(text, seconds);
 }

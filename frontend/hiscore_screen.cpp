@@ -311,6 +311,7 @@ int Hiscore::Read_Name() {
       changed = true;
     }
   }
+  if (changed) D3DError_Log.Log_Printf("HISCORE name typed %s", entry.name);
   if (changed && !Show_Typed_Name()) return Fail("Hiscore::Read Name - Update Text FAILED");
 
   if (!enter_pressed_) return 1;

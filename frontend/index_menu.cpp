@@ -152,6 +152,7 @@ int Index::Main() {
   const int step = Key_Step(key);
   if (step < 0) main_cursor = main_cursor == INDEX_FIRST_ITEM ? INDEX_LAST_MAIN_ITEM : main_cursor - 1;
   if (step > 0) main_cursor = main_cursor == INDEX_LAST_MAIN_ITEM ? INDEX_FIRST_ITEM : main_cursor + 1;
+  if (main_cursor != before) D3DError_Log.Log_Printf("INDEX line %d", main_cursor);
   if (main_cursor != before && !D3DSfx.Play(SFX_MESSAGE_CHAR, false, -2.0f, -2.0f))
     return Fail("Index::Main - D3DSfx.Play FAILED");
   if (key == DIK_RETURN) {
@@ -185,6 +186,7 @@ int Index::Choose(int item) {
   case 8:
     Clear_Lines();
     page = INDEX_QUIT_PAGE;
+    D3DError_Log.Log_Printf("INDEX quit page");
     return 1;
   default: return 1;
   }
@@ -197,6 +199,7 @@ int Index::Quit() {
   const int step = Key_Step(key);
   if (step < 0 && quit_cursor > INDEX_QUIT_YES) --quit_cursor;
   if (step > 0 && quit_cursor < INDEX_QUIT_NO) ++quit_cursor;
+  if (quit_cursor != before) D3DError_Log.Log_Printf("INDEX line %d", quit_cursor);
   if (quit_cursor != before && !D3DSfx.Play(SFX_MESSAGE_CHAR, false, -2.0f, -2.0f))
     return Fail("Options::Quit - D3DSfx.Play FAILED");
   if (key == DIK_RETURN) {
@@ -209,6 +212,7 @@ int Index::Quit() {
       quit_cursor = quit_cursor_drawn = INDEX_QUIT_NO;
     } else {
       page = INDEX_MAIN_PAGE;
+      D3DError_Log.Log_Printf("INDEX main page");
     }
     return 1;
   }

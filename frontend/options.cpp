@@ -223,6 +223,7 @@ int Options::Navigate(const char *page_name, int &cursor, int first, int last, b
   if (!capturing_key && (key == DIK_UP || key == DIK_DOWN)) {
     if (key == DIK_UP) cursor = cursor <= first ? last : cursor - 1;
     if (key == DIK_DOWN) cursor = cursor >= last ? first : cursor + 1;
+    D3DError_Log.Log_Printf("OPTIONS %s line %d", page_name, cursor);
     if (!D3DSfx.Play(SFX_MESSAGE_CHAR, false, -2.0f, -2.0f)) return Fail2(page_name, "D3DSfx.Play");
   }
   // Escape ends a capture as Enter does; the page then puts back what the capture changed.
@@ -587,7 +588,10 @@ int Options::Video() {
       if (D3DGlobals.fullscreen_gamma && device_) R3AVuzi.Set_Gamma_Ramp(device_, 128, 128, 128);
       D3DSun.Reset(false);
       break;
-    case 49: return Go_To(OPTIONS_MAIN_PAGE);
+    case 49:
+      D3DError_Log.Log_Printf("OPTIONS video gamma %d brightness %.2f", static_cast<int>(s.gamma),
+                              static_cast<double>(s.brightness));
+      return Go_To(OPTIONS_MAIN_PAGE);
     default: break;
     }
   }

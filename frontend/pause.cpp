@@ -51,6 +51,7 @@ int Pause::Request_Pause() {
   if (D3DHiscore.Is_Reading_Name() || D3DOptions.Is_Capturing_Key()) return 1;
   D3DGlobals.paused = D3DGlobals.paused ? 0 : 1;
   D3DGlobals.gate_pause = 0;
+  D3DError_Log.Log_Printf("PAUSE %s", D3DGlobals.paused ? "on" : "off");
   if (D3DGlobals.paused) {
     D3DLoops.Fade_To(0, kLoop_Fade_Seconds, -1);
   } else {

@@ -123,6 +123,7 @@ int Reset::Developer_Keys(Gpu_Device *device) {
   if (ctrl && Key(DIK_E) && !D3DAliens.Kill_Visible_Aliens(0, 0))
     return Fail("Reset::Check_User_Input - D3DAliens.Kill_Visible_Aliens FAILED");
   if (ctrl && Key(DIK_C)) {
+    D3DError_Log.Log_Printf("Reset::Developer_Keys - ships kept whole");
     D3DGlobals.cheat_on = 1;
     for (Player_Record &p : D3DPlayer.players) {
       p.energy = p.max_energy = 99.0f;

@@ -63,7 +63,10 @@ int Shutters::Frame_Move(Gpu_Device *, float frame_time) {
     }
     break;
   }
-  default: running = 0; break;
+  default:
+    if (running) D3DError_Log.Log_Printf("SCREEN shutters open");
+    running = 0;
+    break;
   }
   return 1;
 }

@@ -193,8 +193,10 @@ bool Ui_Begin_Dialog(const char *title, float width) {
   ImGuiIO &io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Appearing,
                           ImVec2(0.5f, 0.5f));
-  if (width > 0.0f) ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Appearing);
-  return ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize * (width <= 0.0f));
+  // A fixed width still grows in height: a line the dialog gains (a refusal) must not push its buttons
+  // out of sight.
+  if (width > 0.0f) ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, 100000.0f));
+  return ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize);
 }
 void Ui_End_Dialog() {
   if (g_ui.dialog_colours) ImGui::PopStyleColor(g_ui.dialog_colours);

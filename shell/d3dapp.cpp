@@ -505,9 +505,11 @@ void D3DApp::Open_Device_Dialog() {
     return;
   }
   device_dialog.Show(enumeration, settings);
+  D3DError_Log.Log_Printf("DISPLAY dialog open");
 }
 
 void D3DApp::Finish_Device_Dialog(int result) {
+  D3DError_Log.Log_Printf("DISPLAY dialog %s", result == Device_Settings_Dialog::OK ? "OK" : "cancelled");
   device_dialog.Close();
   device_dialog.Release_Background();
   if (result == Device_Settings_Dialog::OK) {

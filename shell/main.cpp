@@ -628,6 +628,7 @@ void Main::Message_Proc(const Win_Event &event) {
     D3DMenu.Pointer_Moved(event.y);
     break;
   case WIN_EVENT_COMMAND: {
+    D3DError_Log.Log_Printf("COMMAND %d", event.command);
     if (event.command == IDM_FRAME_RATE) {
       if (D3DGlobals.gate_frame_rate) {
         D3DGlobals.gate_frame_rate = 0;
@@ -646,6 +647,25 @@ void Main::Message_Proc(const Win_Event &event) {
   D3DApp::Message_Proc(event);
 }
 
+// A dialog lands where its content puts it, and a line of text it gains moves its buttons: the log
+// tells a player without eyes (the end-to-end drivers) where they are each time they settle.
+void Main::Log_Dialog_Buttons() {
+  float x = -1.0f, y = -1.0f, cancel_x = -1.0f, cancel_y = -1.0f;
+  if (!Ui_Any_Popup_Open() || !Ui_Find_Item("OK", x, y)) {
+    dialog_ok_x = dialog_ok_y = logged_ok_x = logged_ok_y = -1.0f;
+    return;
+  }
+  const bool settled = x == dialog_ok_x && y == dialog_ok_y;
+  dialog_ok_x = x;
+  dialog_ok_y = y;
+  if (!settled || (x == logged_ok_x && y == logged_ok_y)) return;
+  Ui_Find_Item("Cancel", cancel_x, cancel_y);
+  D3DError_Log.Log_Printf("DIALOG OK at %d %d Cancel at %d %d", static_cast<int>(x), static_cast<int>(y),
+                          static_cast<int>(cancel_x), static_cast<int>(cancel_y));
+  logged_ok_x = x;
+  logged_ok_y = y;
+}
+
 bool Main::Overlay_Open() const { return D3DApp::Overlay_Open() || D3DMenu.Is_Open(); }
 
 void Main::Render_Overlay() {
@@ -658,6 +678,7 @@ void Main::Render_Overlay() {
   D3DMenu.Draw(windowed);
   int result = device_dialog.Draw();
   Ui_End_Frame();
+  Log_Dialog_Buttons();
   if (result) Finish_Device_Dialog(result);
   bool open = Overlay_Open();
   if (open != overlay_paused) {

@@ -38,6 +38,9 @@ public:
   // The game holds still while a menu or dialog is open.
   bool overlay_paused = false;
   std::int64_t overlay_clock_ns = 0;
+  // Where the open dialog's OK button was last frame and where it was last logged (-1: nowhere).
+  float dialog_ok_x = -1.0f, dialog_ok_y = -1.0f, logged_ok_x = -1.0f, logged_ok_y = -1.0f;
+  void Log_Dialog_Buttons();
   float frame_time_accumulator = 0.0f;
   std::uint8_t first_frame = 1;
   int restore_count = 0;

@@ -675,8 +675,11 @@ void Menu::Draw(bool windowed) {
   // to it, so it never hides the top of the picture while the game is played.
   if (windowed && (was_open || (pointer_y_ >= 0 && pointer_y_ < static_cast<int>(Ui_Menu_Bar_Height()) + 4)))
     Draw_Menu_Bar();
+  if (menu_open != was_open) D3DError_Log.Log_Printf("MENU bar %s", menu_open ? "open" : "closed");
   if (menu_open && !was_open) Update_Menu_Items();
+  const Dialog shown = dialog;
   Draw_Dialogs();
+  if (shown != NONE && dialog != shown) D3DError_Log.Log_Printf("MENU dialog closed");
 }
 
 void Menu::Draw_Menu_Bar() {
@@ -772,6 +775,7 @@ bool Menu::Draw_Name_Dialog(bool take_focus) {
   Ui_Text("%s", name_dialog.hint);
   if (Ui_Button("OK") || entered) {
     close = name_dialog.Submit(s.default_hiscore_name, sizeof s.default_hiscore_name) != 0;
+    if (close) D3DError_Log.Log_Printf("MENU default hiscore name %s", s.default_hiscore_name);
     if (!close) dialog_refocus_ = true;
   }
   Ui_Same_Line();
@@ -836,6 +840,7 @@ void Menu::Draw_Dialogs() {
   bool take_focus = focus_frames_ > 0;
   if (focus_frames_ > 0) --focus_frames_;
   if (dialog_requested_) {
+    D3DError_Log.Log_Printf("MENU dialog %s", title);
     Ui_Open_Dialog(title);
     dialog_requested_ = false;
   }

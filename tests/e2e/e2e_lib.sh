@@ -1,8 +1,10 @@
 # Shared by the end-to-end scripts: a private copy of the program folder, an Xvfb display with Mesa's
 # software OpenGL, the game started and waited for, and the clean-exit check.
 # Source it with the program's path in $1 and E2E_NAME set; it defines fail, start_game,
-# expect_clean_exit and quit, press and wait_for_log, start_real_game and jump_to_level, and the variables
-# work, log, game_pid and window.
+# expect_clean_exit and quit, press, press_until and move_to_line, wait_for_log and wait_for_count,
+# start_real_game and jump_to_level, and the variables work, log, game_pid, window and patience.
+# The drivers wait for the program's own word (a log line) after every step rather than for fixed times,
+# so a loaded machine makes a run slower, not wrong.
 set -u
 program="$1"
 work="$(mktemp -d /tmp/zorun-e2e.XXXXXX)"
@@ -25,31 +27,116 @@ fail() {
   [ -f "$work/stderr.txt" ] && { echo "---- stderr"; tail -n 20 "$work/stderr.txt"; }
   exit 1
 }
-# Starts the game and waits for its window (sets game_pid and window).
+# How many times longer than on a quiet machine a step may take: one more for each runnable process per
+# core beyond the first. Every wait below is in quiet-machine seconds times this; E2E_PATIENCE overrides.
+patience="${E2E_PATIENCE:-$(awk -v cores="$(nproc)" '{ p = 1 + int($1 / cores); print (p > 6 ? 6 : p) }' /proc/loadavg)}"
+
+# Starts the game and waits for its window, found by the program's process rather than by its title
+# (sets game_pid and window). The pointer is put in the window's middle: without a window manager,
+# keys go to the window under it.
 start_game() {
   "$work/game/zorun" > "$work/stdout.txt" 2> "$work/stderr.txt" &
   game_pid=$!
   window=""
-  for _ in $(seq 1 150); do
-    window="$(xdotool search --onlyvisible --name '^Zorun$' 2>/dev/null | head -n1)"
-    [ -n "$window" ] && return 0
+  local deadline=$((SECONDS + 60 * patience))
+  while [ $SECONDS -lt $deadline ]; do
+    find_window && break
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended before showing its window"
     sleep 0.2
   done
-  fail "no window titled Zorun appeared"
+  [ -n "$window" ] || fail "process $game_pid showed no window in $((60 * patience)) s"
+  point_at_window
+}
+# The start-up may show and drop a short-lived window of its own first: the newest one that still
+# answers is the game's.
+find_window() {
+  local w
+  window=""
+  for w in $(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null); do
+    xdotool getwindowgeometry "$w" > /dev/null 2>&1 && window="$w"
+  done
+  [ -n "$window" ]
+}
+point_at_window() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+  [ -n "${WIDTH:-}" ] && xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  xdotool windowfocus "$window" 2>/dev/null
+  return 0
 }
 
-# One key: held long enough for a frame to see it, released before the next.
-press() { xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; sleep 0.4; }
+# One key: held long enough for a frame to see it (longer on a loaded machine, whose frames are slow),
+# released before the next.
+hold_time="$(awk -v p="$patience" 'BEGIN { t = 0.3 * p; print (t > 0.9 ? 0.9 : t) }')"
+press() { xdotool keydown "$1"; sleep "$hold_time"; xdotool keyup "$1"; sleep 0.4; }
 
-# Waits up to 15 s (or $2 seconds) for a line in the log.
+count() { grep -c "$1" "$log" 2>/dev/null; }
+# The last word of the last line matching a pattern (the log's lines end in CR LF).
+last_word() { grep "$1" "$log" 2>/dev/null | tail -n1 | tr -d '\r' | awk '{ print $NF }'; }
+
+# Waits up to 15 s (or $2 seconds), times the patience, for a line in the log.
 wait_for_log() {
-  for _ in $(seq 1 $((${2:-15} * 10))); do
+  local deadline=$((SECONDS + ${2:-15} * patience))
+  while [ $SECONDS -lt $deadline ]; do
     grep -q "$1" "$log" 2>/dev/null && return 0
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for: $1"
     sleep 0.1
   done
   fail "the log never showed: $1"
+}
+
+# Waits up to 20 s (or $3 seconds), times the patience, until the log holds more than $2 lines matching $1.
+wait_for_count() {
+  poll_count "$@" || fail "the log never showed a further: $1"
+}
+# The same, returning 1 instead of failing when the time is up.
+poll_count() {
+  local deadline=$((SECONDS + ${3:-20} * patience))
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(count "$1")" -gt "$2" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for: $1"
+    sleep 0.1
+  done
+  return 1
+}
+
+# Presses a key until the log acknowledges it with one more line matching a pattern: a press that fell
+# between two frames of a starved game is pressed again ($3 tries, 4 by default), a slow answer is
+# waited for (5 s times the patience) before that.
+press_until() {
+  local before try
+  before=$(count "$1")
+  for try in $(seq 1 "${3:-4}"); do
+    press "$2"
+    poll_count "$1" "$before" 5 && return 0
+    echo "no answer to $2 (waiting for \"$1\"): pressing it again"
+  done
+  fail "$2 was pressed ${3:-4} times and the log never showed: $1"
+}
+
+# Moves a menu's cursor with a key until the program logs it on a line: "INDEX line N" for the index
+# menu, "OPTIONS <page> line N" for an option page. The cursor is moved at least once, since an option
+# page puts it back without saying so on Escape; the index menu's cursor stays where the log last put it,
+# which "trust" as $4 takes as the start.
+move_to_line() {
+  local prefix="$1" target="$2" key="$3" now
+  if [ "${4:-}" = trust ]; then
+    now="$(last_word "^.* $prefix line ")"
+    [ "$now" = "$target" ] && return 0
+  fi
+  for _ in $(seq 1 14); do
+    press_until "^.* $prefix line " "$key"
+    now="$(last_word "^.* $prefix line ")"
+    [ "$now" = "$target" ] && return 0
+  done
+  fail "the cursor of $prefix never reached line $target (last $now)"
+}
+
+# The first start of a fresh copy builds the packs before the index menu takes keys.
+wait_for_menu() {
+  wait_for_log "Enter Index::Main" 60
+  find_window || fail "the game's window is gone"
+  point_at_window
 }
 
 # Shift+Esc quits; the program must end cleanly.
@@ -63,42 +150,31 @@ quit() {
 start_real_game() {
   touch "$work/game/Settings.BAK.dat"
   start_game
-  xdotool windowfocus "$window" 2>/dev/null
-  wait_for_log "Enter Index::Main"
-  sleep 1
-  press Return
-  wait_for_log "NEW GAME level"
-  sleep 1
+  wait_for_menu
+  press_until "NEW GAME level" Return
   quit
   mv "$log" "$work/first_log.txt"
   start_game
-  xdotool windowfocus "$window" 2>/dev/null
-  wait_for_log "Enter Index::Main"
-  sleep 1
-  press Return
-  wait_for_log "NEW GAME level 13"
-  sleep 2
+  wait_for_menu
+  press_until "NEW GAME level 13" Return
 }
 
 # Keypad + and - move a level on or back with the developer keys, up to $2 presses; each jump is logged,
 # and a press lost between two frames is pressed again.
 jump_to_level() {
-  local key=KP_Add jumps
+  local key=KP_Add
   [ "$1" -lt 13 ] && key=KP_Subtract
   for _ in $(seq 1 "$2"); do
     grep -q "Jump_Level - to level $1\b" "$log" && break
-    jumps=$(grep -c "Jump_Level - to level" "$log")
-    xdotool keydown $key; sleep 0.15; xdotool keyup $key
-    for _ in $(seq 1 50); do [ "$(grep -c "Jump_Level - to level" "$log")" -gt "$jumps" ] && break; sleep 0.1; done
-    sleep 0.3
+    press_until "Jump_Level - to level" $key
   done
   grep -q "Jump_Level - to level $1\b" "$log" || fail "level $1 was not reached"
 }
 
-# Waits up to 20 s for the game to end and checks it ended with status 0.
+# Waits up to 20 s, times the patience, for the game to end and checks it ended with status 0.
 expect_clean_exit() {
   local status=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 $((100 * patience))); do
     if ! kill -0 "$game_pid" 2>/dev/null; then wait "$game_pid"; status=$?; break; fi
     sleep 0.2
   done

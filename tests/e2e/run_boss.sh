@@ -9,9 +9,8 @@ E2E_NAME="e2e boss"
 start_real_game
 # Level by level on to level 24, whose bosses come once 150 s of it are played; each jump is logged.
 jump_to_level 24 20
-sleep 3
-xdotool keydown Control_L; press c; xdotool keyup Control_L
-for _ in $(seq 1 6); do xdotool keydown Control_L; press t; xdotool keyup Control_L; done
+press_until "ships kept whole" Control_L+c
+for _ in $(seq 1 6); do press_until "level time now" Control_L+t; done
 wait_for_log "level time now 1[5-9][0-9]" 10
 wait_for_log "Aliens::Spawn_Boss - a boss arrives" 120
 sleep 4

@@ -8,7 +8,6 @@ E2E_NAME="e2e effects"
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
-ctrl() { xdotool keydown Control_L; press "$1"; xdotool keyup Control_L; }
 shot() { sleep 1; import -window root "$work/$1.png" || fail "screenshot failed"; }
 # Parts in ten thousand of the screen's pixels more than 1.5% darker in picture $2 than in picture $1.
 darker() {
@@ -26,7 +25,7 @@ darkest() {
 }
 
 start_real_game
-ctrl c # no death in the way
+press_until "ships kept whole" Control_L+c # no death in the way
 go_to_level() {
   jump_to_level "$1" 12
   wait_for_log "Zone: SECTOR $1"
@@ -43,16 +42,14 @@ for _ in $(seq 1 80); do
 done
 [ "$(scrolled)" -ge 185 ] 2>/dev/null || fail "the developer scroll did not reach the mirror"
 grep -q "the mirror comes into view at -10.0 190.0" "$log" || fail "the mirror was not reported on screen"
-press p
+press_until "PAUSE on" p
 shot paused_a
 shot paused_b
 moved=$(($(darker paused_a paused_b) + $(brighter paused_a paused_b))) # what the PAUSED text moves
 shot mirror
-ctrl r
-wait_for_log "reflections off"
+press_until "reflections off" Control_L+r
 shot no_mirror
-ctrl r
-wait_for_log "reflections on"
+press_until "reflections on" Control_L+r
 mirror_changed=$(($(darker no_mirror mirror) + $(brighter no_mirror mirror)))
 shot still_a
 shot still_b
@@ -62,19 +59,17 @@ darkest still_a still_b still_ab
 noise=$(darker still_ab still_c)
 darkest still_a still_b still_c still_abc
 noise3=$(darker still_abc still_d)
-press F3
-wait_for_log 'Message "SHADOWS ON'
+press_until 'Message "SHADOWS ON' F3
 sleep 4.5 # the message's time on screen
 shot shadows
-press F3
-wait_for_log 'Message "SHADOWS OFF'
+press_until 'Message "SHADOWS OFF' F3
 sleep 4.5
 shot no_shadows
 darkest still_c no_shadows shadows_off
 shadow_dark=$(darker shadows_off shadows)
-press F5 # no message: the ship itself shows it
+press_until "COMMAND 40148" F5 # no message: the ship itself shows it
 shot chrome
-press F5
+press_until "COMMAND 40148" F5
 shot plain
 shot plain_again
 # The ship is small and the wandering text is not: the plain ship is taken three times.

@@ -8,13 +8,9 @@ E2E_NAME="e2e game"
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.2; }
 
 start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
-sleep 1
-press Return
-wait_for_log "Enter Reset::New_Game"
-wait_for_log "NEW GAME level"
-sleep 2
+wait_for_menu
+press_until "NEW GAME level" Return
+sleep 2 # the shutters open on the level
 import -window root "$work/game_shot.png" || fail "screenshot failed"
 if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work/game_shot.png" "$ZORUN_E2E_SHOT"; fi
 

@@ -11,9 +11,9 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -ge 240 ] && [ "$HEIGHT" -ge 128 ] || fail "window is ${WIDTH}x${HEIGHT}"
 echo "window $window at ${X},${Y} size ${WIDTH}x${HEIGHT}"
 
-# Let a few frames run, then look at the picture: the window's inside must be drawn (the zone's
+# Once the index menu runs, look at the picture: the window's inside must be drawn (the zone's
 # space colour clears it), not garbage or an unpainted hole.
-sleep 2
+wait_for_menu
 import -window root "$work/shot.png" || fail "screenshot failed"
 cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
 colours="$(convert "$work/shot.png" -crop 64x64+$((cx - 32))+$((cy - 32)) +repage -unique-colors -format '%k' info:)"

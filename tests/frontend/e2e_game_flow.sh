@@ -10,62 +10,45 @@ E2E_NAME="e2e game flow"
 . "$(dirname "$0")/e2e_frontend_lib.sh"
 
 start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
-sleep 0.5
+wait_for_menu
 
 # The hiscore table from the index, and back with Enter.
-press Down
-press Down
-press Return
-wait_for_log "SCREEN hiscore table"
-sleep 1
+move_to_line INDEX 3 Down
+press_until "SCREEN hiscore table" Return
 shot table
 indexes=$(count "SCREEN index")
-press Return
-wait_for_count "SCREEN index" "$indexes"
-sleep 1.5
+press_until "SCREEN index" Return
+# A second table would follow the index at once; the index's own line moved proves it took keys.
+move_to_line INDEX 1 Up
 [ "$(count "SCREEN hiscore table")" -eq 1 ] || fail "Enter on RETURN TO INDEX showed the table again"
 shot index_again
 
 # The first game is training; abort it.
-press Up
-press Up
-press Return
-wait_for_log "NEW GAME level 7"
-sleep 2
+press_until "NEW GAME level 7" Return
 shot training
 tables=$(count "SCREEN hiscore table")
 abort_game
-sleep 1.5
 shot game_over
 # The game-over countdown ends in attract play, which shows the table (no score, so no name entry).
-wait_for_count "SCREEN hiscore table" "$tables"
-sleep 1
+wait_for_count "SCREEN hiscore table" "$tables" 40
 shot attract
 grep -q "Options::Abort.*FAILED\|Player::.*FAILED" "$log" && fail "the abort logged a failure"
 
 # A new game from attract play: Enter opens the index, Enter starts the game.
-indexes=$(count "SCREEN index")
-press Return
-wait_for_count "SCREEN index" "$indexes"
-sleep 0.5
-press Return
-wait_for_log "NEW GAME level 13"
-sleep 2
+press_until "SCREEN index" Return
+move_to_line INDEX 1 Up trust
+press_until "NEW GAME level 13" Return
 shot game
 # Fire and bomb for a while, then end this game too.
 xdotool keydown c
 for i in 1 2 3 4 5 6; do
   press x
-  sleep 0.3
   shot "bomb_$i"
   xdotool keydown Left; sleep 0.3; xdotool keyup Left
   xdotool keydown Right; sleep 0.3; xdotool keyup Right
 done
 xdotool keyup c
 abort_game
-sleep 2
 shot after
 
 xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L

@@ -10,28 +10,19 @@ E2E_NAME="e2e hiscore entry"
 
 touch "$work/game/Settings.BAK.dat"
 start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
-sleep 0.5
+wait_for_menu
 # The first game is training: abort it, then a real game from attract play.
-press Return
-wait_for_log "NEW GAME level 7"
-sleep 2
+press_until "NEW GAME level 7" Return
 abort_game
-wait_for_log "SCREEN hiscore table"
-sleep 1
-press Return
-wait_for_count "SCREEN index" 1
-sleep 0.5
+wait_for_log "SCREEN hiscore table" 40
+press_until "SCREEN index" Return
 reach_name_entry
-sleep 0.5
-press a
+press_until "HISCORE name typed" a
 press Escape
 press F4
-press b
+press_until "HISCORE name typed" b
 shot name_entry
-press Return
-wait_for_log "Hiscore - new entry"
+press_until "Hiscore - new entry" Return
 grep -q "Hiscore - new entry AB " "$log" || fail "the name typed around Esc and F4 was not AB: $(grep 'Hiscore - new entry' "$log")"
 sed -n '/Enter Hiscore::Read_Name/,$p' "$log" | grep -q "SCREEN options page 0" &&
   fail "Esc or F4 during the name entry opened the option pages"

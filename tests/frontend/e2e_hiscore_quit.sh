@@ -9,36 +9,25 @@ E2E_NAME="e2e hiscore quit"
 
 touch "$work/game/Settings.BAK.dat"
 start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
-sleep 0.5
-press Return
-wait_for_log "NEW GAME level 7"
-sleep 2
+wait_for_menu
+press_until "NEW GAME level 7" Return
 abort_game
-wait_for_log "SCREEN hiscore table"
+wait_for_log "SCREEN hiscore table" 40
 grep -q "Hiscore - a training game is not entered" "$log" || fail "the aborted training game was checked for the table"
-sleep 1
-press Return
-wait_for_count "SCREEN index" 1
-sleep 0.5
+press_until "SCREEN index" Return
 reach_name_entry
 score=$(sed -n 's/.*Hiscore - score \([0-9]*\) enters the table.*/\1/p' "$log" | tail -n1)
 [ -n "$score" ] || fail "the log did not say which score was being entered"
-sleep 0.5
-press q
-press z
+press_until "HISCORE name typed Q" q
+press_until "HISCORE name typed QZ" z
 shot name_half_typed
 xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
 expect_clean_exit "Shift+Esc during the name entry"
 
 mv "$log" "$work/first_log.txt"
 start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
-sleep 1
-press F7
-wait_for_log "SCREEN hiscore table 0 - "
+wait_for_menu
+press_until "SCREEN hiscore table 0 - " F7
 shot table_after_restart
 grep "SCREEN hiscore table 0 - " "$log" | tail -n1 | grep -q "[-,] QZ $score\b" ||
   fail "the score $score typed as QZ is not in the table: $(grep 'SCREEN hiscore table 0' "$log" | tail -n1)"

@@ -6,20 +6,16 @@ E2E_NAME="e2e index"
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
 
 start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
+wait_for_menu
 # Up from the first item wraps to the last, QUIT; its page starts on "no", which leads back.
-press Up
-press Return
-wait_for_log "Enter Options::Quit"
-press Return
-sleep 0.5
+move_to_line INDEX 8 Up
+press_until "INDEX quit page" Return
+press_until "INDEX main page" Return
 kill -0 "$game_pid" 2>/dev/null || fail "\"no\" on the quit page ended the program"
+press_until "INDEX quit page" Return
+move_to_line INDEX 9 Up
 press Return
-sleep 0.5
-press Up
-press Return
-for _ in $(seq 1 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.2; done
+for _ in $(seq 1 $((100 * patience))); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$game_pid" 2>/dev/null && fail "\"yes\" on the quit page did not end the program"
 wait "$game_pid"
 status=$?

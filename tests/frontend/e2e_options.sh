@@ -8,46 +8,36 @@ E2E_NAME="e2e options"
 shot() { [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/$1.png"; sleep 0.1; }
 
 start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
-press Escape
-wait_for_log "Enter Options::Main"
-sleep 0.6
+wait_for_menu
+press_until "SCREEN options page 0" Escape
 shot main
 # The main page opens on its close line: down wraps to the controls line.
-press Down
-press Return
-wait_for_log "Enter Options::Input"
-press Down
-press Return
-wait_for_log "Enter Options::Keyboard"
-for _ in 1 2 3 4 5; do press Down; done
+move_to_line "OPTIONS Main" 3 Down
+press_until "SCREEN options page 2" Return
+move_to_line "OPTIONS Input" 50 Down
+press_until "SCREEN options page 5" Return
+move_to_line "OPTIONS Keyboard" 12 Down
+# The capture has no line of its own: V and F1 go in while it listens, and Enter ends it with the binding.
 press Return
 press v
 press F1
 shot capture
-press Return
-wait_for_log "OPTIONS key binding 0 = 47"
-grep -q "OPTIONS key binding 0 = 47" "$log" || fail "the fire key was not rebound to V"
+press_until "OPTIONS key binding 0 = " Return
+grep -q "OPTIONS key binding 0 = 47" "$log" || fail "the fire key was not rebound to V: $(grep 'key binding' "$log")"
 shot keyboard
-press Escape
-press Escape
-wait_for_log "SCREEN options page 0"
+press_until "SCREEN options page 2" Escape
+press_until "SCREEN options page 0" Escape
 # To the sound page; hold the music volume down for a second.
-press Down
-press Down
-press Return
-wait_for_log "Enter Options::Sound"
-press Down
+move_to_line "OPTIONS Main" 5 Down
+press_until "SCREEN options page 8" Return
+move_to_line "OPTIONS Sound" 55 Down
 xdotool keydown Left; sleep 1.0; xdotool keyup Left; sleep 0.3
 shot sound
-press Escape
-press Down
-press Down
-press Return
-wait_for_log "SCREEN options closed"
-[ "$(grep -c 'SCREEN index' "$log")" -ge 2 ] || fail "closing the options did not bring the index menu back"
-xdotool key shift+Escape
+press_until "SCREEN options page 0" Escape
+move_to_line "OPTIONS Main" 7 Down
+press_until "SCREEN options closed" Return
+wait_for_count "SCREEN index" 1
+xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
 expect_clean_exit "Shift+Esc"
 if grep -q "Options::.*FAILED\|Controls::.*FAILED\|Text::.*FAILED" "$log"; then
   fail "the options logged a failure"

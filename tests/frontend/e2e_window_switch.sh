@@ -6,23 +6,21 @@ E2E_NAME="e2e window switch"
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
 shot() { if [ -n "${E2E_SHOTS:-}" ]; then import -window root "$E2E_SHOTS/$1.png"; fi; }
 geometry() { xdotool getwindowgeometry --shell "$window" | tr '\n' ' '; }
-# Waits up to 10 s for the window to reach a geometry ("X Y W H").
-wait_for_geometry() {
-  local now
-  for _ in $(seq 1 100); do
+# Whether the window reaches a geometry ("X Y W H") within $2 seconds, times the patience.
+at_geometry() {
+  for _ in $(seq 1 $(($2 * 10 * patience))); do
     eval "$(xdotool getwindowgeometry --shell "$window")"
     now="$X $Y $WIDTH $HEIGHT"
     [ "$now" = "$1" ] && return 0
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for the window at $1"
     sleep 0.1
   done
-  fail "$2: the window is at $now, not $1"
+  return 1
 }
+wait_for_geometry() { at_geometry "$1" 10 || fail "$2: the window is at $now, not $1"; }
 
 start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
-sleep 0.5
+wait_for_menu
 screen="$(xdpyinfo 2>/dev/null | awk '/dimensions:/ { split($2, d, "x"); print "0 0 " d[1] " " d[2] }')"
 [ -n "$screen" ] || screen="0 0 1280 1024"
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -31,8 +29,8 @@ windowed="$X $Y $WIDTH $HEIGHT"
 # not one covering the screen from its corner.
 if [ "$windowed" = "$screen" ]; then
   xdotool mousemove 300 300
-  press grave
-  for _ in $(seq 1 100); do
+  press_until "COMMAND 40003" grave
+  for _ in $(seq 1 $((100 * patience))); do
     eval "$(xdotool getwindowgeometry --shell "$window")"
     windowed="$X $Y $WIDTH $HEIGHT"
     [ "$windowed" != "$screen" ] && break
@@ -47,11 +45,19 @@ echo "window at $windowed, screen $screen"
 
 for back in Alt_L grave; do
   xdotool mousemove 300 300
-  press grave
+  press_until "COMMAND 40003" grave
   wait_for_geometry "$screen" "the grave key did not switch to full screen"
   sleep 1
   shot "full_$back"
-  press "$back"
+  # Alt sends no command to wait for: a press lost to a slow frame shows as the window staying put.
+  if [ "$back" = grave ]; then
+    press_until "COMMAND 40003" grave
+  else
+    for _ in 1 2 3; do
+      press "$back"
+      at_geometry "$windowed" 5 && break
+    done
+  fi
   wait_for_geometry "$windowed" "$back in full screen did not bring the window back"
   sleep 1
   shot "window_$back"

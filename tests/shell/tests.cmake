@@ -4,3 +4,7 @@ set_tests_properties(e2e_menu PROPERTIES LABELS e2e TIMEOUT 120)
 # End to end: the display-settings dialog opened, confirmed and cancelled, the device rebuilt each time.
 add_test(NAME e2e_display_settings COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_display_settings.sh $<TARGET_FILE:zorun>)
 set_tests_properties(e2e_display_settings PROPERTIES LABELS e2e TIMEOUT 180)
+# Every command and dialog of the window menu and every option page, toured through the real window: about
+# five minutes on a quiet machine, one key or click at a time.
+add_test(NAME e2e_menu_tour COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_menu_tour.sh $<TARGET_FILE:zorun>)
+set_tests_properties(e2e_menu_tour PROPERTIES LABELS e2e TIMEOUT 600)
