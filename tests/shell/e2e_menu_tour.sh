@@ -11,7 +11,7 @@ E2E_NAME="e2e menu tour"
 . "$(dirname "$0")/e2e_menu_lib.sh"
 
 # OK in the display dialog rebuilds the device; set to 1 where that keeps the game running.
-display_ok=0
+display_ok=1
 
 # The game folder holds its own models, as a zone designer's would, so Pack and Unpack have work to do.
 cp -rl "$work/game/Meshes" "$work/game/Classic/Meshes" || fail "cannot give the game folder its models"
