@@ -117,6 +117,24 @@ int Error_Log::Log_Printf(const char *format, ...) {
   return ok;
 }
 
+int Error_Log::Notice_Printf(const char *format, ...) {
+  char text[ERROR_LOG_TEXT_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (notice_count < ERROR_LOG_NOTICES) std::snprintf(notices[notice_count++], ERROR_LOG_TEXT_SIZE, "%s", text);
+  return Log_Printf("Notice to the player: %s", text);
+}
+
+bool Error_Log::Take_Notice(char *text, std::size_t size) {
+  if (notice_count <= 0) return false;
+  std::snprintf(text, size, "%s", notices[0]);
+  for (int i = 1; i < notice_count; ++i) std::memcpy(notices[i - 1], notices[i], ERROR_LOG_TEXT_SIZE);
+  --notice_count;
+  return true;
+}
+
 int Error_Log::Log_Once_Printf(const char *format, ...) {
   char text[ERROR_LOG_TEXT_SIZE + 1];
   va_list args;
