@@ -123,7 +123,7 @@ int String::Load(unsigned language) {
     if (language != 0) {
       D3DError_Log.Log_Printf("String::Load - %s has %d lines, the game needs %d: using English instead", path, count,
                               STRING_COUNT);
-      D3DError_Log.Notice_Printf("%s has only %d of its %d lines: English is used", kLanguage_Names[language], count,
+      D3DError_Log.Notice_Printf("%s has only %d of its %d lines - English is used", kLanguage_Names[language], count,
                                  STRING_COUNT);
       Cleanup();
       D3DSettings.record.language = 0;

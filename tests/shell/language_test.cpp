@@ -133,8 +133,8 @@ TEST_F(Language, AShortLanguageFileIsToldToThePlayer) {
     const char *notice;
   } cases[] = {
       {0, 10, STRING_COUNT, "ENGLISH has only 10 of its 339 lines"},
-      {1, STRING_COUNT, 10, "GERMAN has only 10 of its 339 lines: English is used"},
-      {1, 10, 10, "GERMAN has only 10 of its 339 lines: English is used"},
+      {1, STRING_COUNT, 10, "GERMAN has only 10 of its 339 lines - English is used"},
+      {1, 10, 10, "GERMAN has only 10 of its 339 lines - English is used"},
   };
   for (const auto &c : cases) {
     Scratch_Folder::Write("String/ENGLISH.txt", Language_Text("Hello", c.english_lines));
