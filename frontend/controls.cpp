@@ -23,6 +23,8 @@ constexpr float kLabel_X = -14.0f, kText_X = -4.0f;
 constexpr float kText_Scale = 0.9f;
 // The help stays until the index menu sweeps it away; the message line grows in over a third of a second.
 constexpr float kForever = 1.0e9f;
+// Long enough to read a line about a file of ones own.
+constexpr float kNotice_Seconds = 6.0f;
 
 // Letters and digits by key code, as the name entry reads them on a US layout.
 constexpr const char *kPrintable[] = {
@@ -132,6 +134,14 @@ int Controls::Reset() {
 int Controls::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Controls::Frame_Move");
   if (active && !Display(frame_time)) return Fail("Controls::Frame_Move - Display FAILED");
+  // A file of the player's set aside at start is said on screen, one notice after another, not only in a
+  // log few players open.
+  notice_wait -= frame_time;
+  char notice[ERROR_LOG_TEXT_SIZE];
+  if (notice_wait <= 0.0f && D3DError_Log.Take_Notice(notice, sizeof notice)) {
+    if (!Controls_Generic_Message(notice, kNotice_Seconds)) return Fail("Controls::Frame_Move - Generic Message FAILED");
+    notice_wait = kNotice_Seconds;
+  }
   return 1;
 }
 

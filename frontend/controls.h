@@ -18,6 +18,7 @@ public:
   std::uint8_t spare = 0;
   std::uint8_t active = 0;
   int generic_message_id = -1; // text id of the message line, -1 none
+  float notice_wait = 0.0f;     // seconds until the next start-up notice may be shown
 
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);

@@ -22,9 +22,11 @@ GPU_RESULT Find_Media_File(char *path, std::size_t capacity, const char *file_na
 bool Prepare_Texture_Picture(const Gpu_Caps &caps, const void *data, std::size_t size, Gpu_Format format,
                              const char *file_name, Img_Picture &picture, std::string &error) {
   const char *shown = file_name ? file_name : "image in memory";
-  // The file's name says what it holds, and no side larger than the device takes is decoded.
-  const std::uint32_t max_side =
+  // The file's name says what it holds, and no side larger than the device takes, or than the game can show,
+  // is decoded.
+  std::uint32_t max_side =
       caps.max_texture_width < caps.max_texture_height ? caps.max_texture_width : caps.max_texture_height;
+  if (max_side > GAME_TEXTURE_MAX_SIDE) max_side = GAME_TEXTURE_MAX_SIDE;
   std::string why;
   if (!Img_Decode(data, size, picture, why, Img_Kind_Of(file_name), max_side)) {
     error = std::string("Create_Texture - ") + shown + ": " + why;

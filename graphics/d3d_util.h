@@ -22,6 +22,9 @@ GPU_RESULT Create_Texture(Gpu_Device *device, const char *file_name, Gpu_Texture
 // cannot be decoded logs the decoder's reason.
 GPU_RESULT Create_Texture_From_Memory(Gpu_Device *device, const void *data, std::size_t size, Gpu_Texture **out,
                                       Gpu_Format format = GPU_FMT_UNKNOWN, const char *file_name = nullptr);
+// Largest texture side the game decodes: its own textures are at most 256 pixels across and no surface it
+// draws on needs more than this, while a picture of the device's limit would take hundreds of MiB.
+constexpr std::uint32_t GAME_TEXTURE_MAX_SIDE = 2048;
 // Its two halves: the picture decoded with its mip chain, which touches no device and may run on any
 // thread (false with the reason to log), then the texture made from it.
 bool Prepare_Texture_Picture(const Gpu_Caps &caps, const void *data, std::size_t size, Gpu_Format format,

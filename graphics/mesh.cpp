@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -75,7 +76,14 @@ std::vector<Shared_Texture> &Shared_Textures() {
   return *shared;
 }
 
-Gpu_Texture *Acquire_Texture(Gpu_Device *device, const std::string &file) {
+// A model names its textures as its author typed them: "./a.bmp", "Textures\\A.BMP" and "textures//a.bmp" are
+// one file on disk, and one decoded picture.
+std::string Texture_Key(const std::string &file) {
+  return std::filesystem::path(Os_Path(file.c_str())).lexically_normal().generic_string();
+}
+
+Gpu_Texture *Acquire_Texture(Gpu_Device *device, const std::string &named) {
+  const std::string file = Texture_Key(named);
   for (Shared_Texture &s : Shared_Textures())
     if (s.device == device && s.file == file) {
       ++s.users;

@@ -104,10 +104,11 @@ int Mirror::Render(Gpu_Device *device, float red, float green, float blue, float
     in_view = 0;
     return 1;
   }
-  // Said each time the mirror comes on screen (the end-to-end runs wait for it), not every frame.
+  // Said when the mirror first comes on screen at a place (the end-to-end runs wait for it): attract play
+  // passes the same mirror again and again, for hours.
   const bool on_screen = D3DCamera.Box_Visible(box_min, box_max);
   if (on_screen && !in_view)
-    D3DError_Log.Log_Printf("Mirror::Render - the mirror comes into view at %.1f %.1f %.1f", box_min.x, box_min.y,
+    D3DError_Log.Log_Once_Printf("Mirror::Render - the mirror comes into view at %.1f %.1f %.1f", box_min.x, box_min.y,
                             box_min.z);
   in_view = on_screen ? 1 : 0;
   if (!shown) {

@@ -73,6 +73,7 @@ int Texture::InitDeviceObjects(Gpu_Device *device) {
   std::vector<Picture_Entry> entries(TEXTURE_COUNT);
   std::vector<std::string> files(TEXTURE_COUNT);
   std::vector<GPU_RESULT> found(TEXTURE_COUNT, GPU_OK);
+  bool refused = false;
   for (int first = 0; first < TEXTURE_COUNT; first += Decode_Batch()) {
     const int end = std::min(first + Decode_Batch(), TEXTURE_COUNT);
     for (int n = first; n < end; ++n) {
@@ -91,8 +92,14 @@ int Texture::InitDeviceObjects(Gpu_Device *device) {
       Picture_Entry &e = entries[n];
       GPU_RESULT r = found[n];
       if (!Gpu_Failed(r) && !e.decoded) {
-        D3DError_Log.Log_Printf("%s", e.error.c_str());
-        r = GPU_E_FAIL;
+        // A file that is there but refused (damaged, or asking for more memory than a texture may take)
+        // costs its own surfaces their picture, not the game: they are drawn untextured.
+        D3DError_Log.Error_Printf("Texture::InitDeviceObjects - %s is set aside: %s", TEXTURE_FILE_NAMES[n],
+                                  e.error.c_str());
+        refused = true;
+        e.picture = Img_Picture{};
+        std::string().swap(files[n]);
+        continue;
       }
       if (!Gpu_Failed(r)) r = Upload_Texture_Picture(device, e.picture, &textures[n]);
       e.picture = Img_Picture{};
@@ -105,6 +112,8 @@ int Texture::InitDeviceObjects(Gpu_Device *device) {
     }
   }
   Os_Return_Free_Memory();
+  // A pack never holds a refused picture; the loose files are read again until it is replaced.
+  if (refused) return 1;
   // A pack that cannot be written costs only the time the loose files take to read at every start.
   if (!Save()) D3DError_Log.Log_Printf("Texture::InitDeviceObjects - Save FAILED: the textures were read from their files");
   return 1;

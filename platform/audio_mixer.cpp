@@ -40,6 +40,40 @@ bool Wave_Claims_Too_Much(const unsigned char *p, std::size_t size) {
   return false;
 }
 
+// Longest sample decoded whole. The game's effects last a few seconds, and a decoded second of output takes
+// 176 KB: a few MB of Ogg Vorbis silence would otherwise decode to gigabytes.
+constexpr double kMax_Sample_Seconds = 30.0;
+
+// Reads a sample's headers through the stream decoders (which refuse what the sample decoders refuse) and
+// its play length; false with the reason when it cannot or must not be decoded whole.
+bool Sample_Can_Be_Decoded(const void *data, std::size_t length, std::string &why) {
+  if (Wave_Claims_Too_Much(static_cast<const unsigned char *>(data), length)) {
+    why = "a WAV chunk claims more bytes than the file holds";
+    return false;
+  }
+  SDL_RWops *rw = SDL_RWFromConstMem(data, static_cast<int>(std::min<std::size_t>(length, INT_MAX)));
+  if (!rw) {
+    why = SDL_GetError();
+    return false;
+  }
+  // Closed here rather than by the mixer, whose decoders leave it open on some broken files.
+  Mix_Music *probe = Mix_LoadMUS_RW(rw, 0);
+  SDL_RWclose(rw);
+  if (!probe) {
+    why = Mix_GetError();
+    return false;
+  }
+  double seconds = Mix_MusicDuration(probe);
+  Mix_FreeMusic(probe);
+  if (seconds <= 0.0) seconds = Audio_Ogg_Length_Ms(data, length) / 1000.0;
+  if (seconds > kMax_Sample_Seconds) {
+    why = "a sample of " + std::to_string(static_cast<long>(seconds)) + " s is longer than the " +
+          std::to_string(static_cast<int>(kMax_Sample_Seconds)) + " s an effect may last";
+    return false;
+  }
+  return true;
+}
+
 struct Mixer_Sound final : Backend_Sound {
   Mix_Chunk *chunk = nullptr;
   Mix_Music *music = nullptr;
@@ -145,14 +179,15 @@ public:
         delete s;
         return AUDIO_ERR_FILE_NOT_FOUND;
       }
-      SDL_RWops *rw = Wave_Claims_Too_Much(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size())
+      std::string why;
+      SDL_RWops *rw = !Sample_Can_Be_Decoded(bytes.data(), bytes.size(), why)
                           ? nullptr
                           : SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
       if (rw) {
         s->chunk = Mix_LoadWAV_RW(rw, 0);
         SDL_RWclose(rw);
       } else {
-        Mix_SetError("a WAV chunk claims more bytes than the file holds");
+        Mix_SetError("%s", why.c_str());
       }
       if (s->chunk) s->length_ms = Chunk_Length_Ms(s->chunk);
     }
@@ -171,21 +206,8 @@ public:
     sound = nullptr;
     if (!initialised_) return AUDIO_ERR_NOT_INITIALISED;
     if (!data || length == 0 || length > INT_MAX || (mode & AUDIO_CREATE_STREAM)) return AUDIO_ERR_BAD_PARAMETER;
-    if (Wave_Claims_Too_Much(static_cast<const unsigned char *>(data), length)) {
-      error_ = "a WAV chunk claims more bytes than the file holds";
-      return AUDIO_ERR_FORMAT;
-    }
-    SDL_RWops *rw = SDL_RWFromConstMem(data, static_cast<int>(length));
-    if (!rw) return AUDIO_ERR_MEMORY;
-    // Only its headers are read now, by the stream decoders, which refuse what the sample decoders refuse.
-    // Closed here rather than by the mixer, whose decoders leave it open on some broken files.
-    Mix_Music *probe = Mix_LoadMUS_RW(rw, 0);
-    SDL_RWclose(rw);
-    if (!probe) {
-      error_ = Mix_GetError();
-      return AUDIO_ERR_FORMAT;
-    }
-    Mix_FreeMusic(probe);
+    // Only its headers are read now; it is decoded when first heard.
+    if (!Sample_Can_Be_Decoded(data, length, error_)) return AUDIO_ERR_FORMAT;
     Mixer_Sound *s = new Mixer_Sound;
     const auto *bytes = static_cast<const std::uint8_t *>(data);
     s->encoded.assign(bytes, bytes + length);

@@ -11,6 +11,9 @@ std::uint32_t U32(const std::uint8_t *p) { return U16(p) | U16(p + 2) << 16; }
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlpha_Bitfields = 6;
 // Far above any picture the game draws; the output of a small 1-bit or RLE file stays bounded.
 constexpr std::uint64_t kMax_Pixels = 4096ull * 4096ull;
+// A paint program's runs cover at most 255 pixels in two bytes, about 114 pixels a byte once each row's end
+// is counted; a file claiming far more than that per byte of its data is a few bytes asking for megabytes.
+constexpr std::uint64_t kMax_Rle_Pixels_Per_Byte = 256;
 
 // One colour channel under a bit mask, scaled to 0..255.
 struct Channel {
@@ -79,6 +82,13 @@ bool Read_Header(const std::uint8_t *p, std::size_t size, std::uint32_t max_side
   }
   if (offset >= size || offset < 14 + header) {
     error = "BMP pixel offset " + std::to_string(offset) + " is outside the file";
+    return false;
+  }
+  if ((compression == kRle8 || compression == kRle4) &&
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+          (size - offset) * kMax_Rle_Pixels_Per_Byte) {
+    error = "BMP of " + std::to_string(width) + " x " + std::to_string(height) + " holds only " +
+            std::to_string(size - offset) + " bytes of run-length data";
     return false;
   }
   return true;

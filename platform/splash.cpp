@@ -1,9 +1,11 @@
 #include "platform/splash.h"
 
+#include "platform/image.h"
 #include "platform/os.h"
 
 #include <SDL.h>
 
+#include <cstring>
 #include <string>
 
 struct Win_Splash {
@@ -12,6 +14,9 @@ struct Win_Splash {
 };
 
 namespace {
+
+constexpr std::uint32_t kSplash_Max_Side = 4096;
+constexpr long long kSplash_Max_File_Bytes = 4096ll * 4096 * 4 + 4096;
 
 // The splash's window surface must not bring an OpenGL context of its own (SDL may draw window surfaces
 // through one), and whatever context the game has made current stays current around the splash.
@@ -46,11 +51,34 @@ void Win_Splash_Close(Win_Splash *splash) {
   delete splash;
 }
 
-bool Win_Splash_Load(Win_Splash *splash, const char *path) {
+bool Win_Splash_Load(Win_Splash *splash, const char *path, std::string *why) {
   if (!splash) return false;
   Win_Splash_Unload(splash);
-  std::string file = Os_Path(path);
-  splash->picture = SDL_LoadBMP(file.c_str());
+  std::string error, bytes;
+  Img_Picture picture;
+  // The picture is stretched over a window no larger than a screen: the game's own reader checks its header
+  // against that before a pixel is decoded, where a general loader would first allocate what it claims.
+  const long long size = Os_File_Size(path);
+  if (size > kSplash_Max_File_Bytes)
+    error = "its " + std::to_string(size) + " bytes are more than a start-up picture needs";
+  else if (size < 0 || !Os_Read_File(path, bytes))
+    error = "it cannot be read";
+  else if (Img_Decode(bytes.data(), bytes.size(), picture, error, IMG_BMP, kSplash_Max_Side)) {
+    SDL_Surface *surface =
+        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(picture.width), static_cast<int>(picture.height), 32,
+                                       SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+      error = SDL_GetError();
+    } else {
+      // Rows of B, G, R, A bytes: ARGB words in memory on a little-endian machine, as SDL names them.
+      const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
+      for (std::uint32_t y = 0; y < picture.height; ++y)
+        std::memcpy(static_cast<std::uint8_t *>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
+                    picture.levels[0].data() + y * row, row);
+      splash->picture = surface;
+    }
+  }
+  if (!splash->picture && why) *why = error;
   return splash->picture != nullptr;
 }
 

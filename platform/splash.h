@@ -1,6 +1,7 @@
 // A plain borderless window that shows a picture while the game starts, drawn without OpenGL.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct Win_Splash;
 
@@ -9,8 +10,8 @@ struct Win_Splash;
 constexpr int WIN_SPLASH_CENTRED = -0x7FFFFFFF;
 Win_Splash *Win_Splash_Open(const char *title, int x, int y, int width, int height);
 void Win_Splash_Close(Win_Splash *splash);
-// Loads a BMP file; false when it cannot be read.
-bool Win_Splash_Load(Win_Splash *splash, const char *path);
+// Loads a BMP file; false when it cannot be read or is larger than a screen could show, why says which.
+bool Win_Splash_Load(Win_Splash *splash, const char *path, std::string *why = nullptr);
 // Fills a rectangle of the picture, in the picture's own pixels, with 0xRRGGBB.
 void Win_Splash_Fill(Win_Splash *splash, int left, int top, int right, int bottom, std::uint32_t rgb);
 // The loaded picture's colour at x, y as 0xRRGGBB; 0 outside it or without a picture.

@@ -26,6 +26,8 @@ void Log_Prompt(const char *text) {
 int Save_Error_Log_To_File(const char *name, const char *text, int mode) {
   Error_Log &log = D3DError_Log;
   if (!name || !name[0]) return 0;
+  // A full log stays as it is for the rest of the run: its last line already says why it stops.
+  if (log.overflow) return 0;
   if (!text || !text[0]) return 1;
   if (std::strlen(text) > ERROR_LOG_TEXT_SIZE) return 0;
 
@@ -51,7 +53,7 @@ int Save_Error_Log_To_File(const char *name, const char *text, int mode) {
   }
   long size = std::ftell(log.file);
   if (size < 0) size = 0;
-  if (size + n < ERROR_LOG_SIZE_CAP) {
+  if (size + n < ERROR_LOG_SIZE_CAP - ERROR_LOG_LAST_LINE_ROOM) {
     if (std::fwrite(line, 1, static_cast<std::size_t>(n), log.file) != static_cast<std::size_t>(n) ||
         std::fflush(log.file) != 0) {
       log.logging_on = 0;
@@ -63,6 +65,15 @@ int Save_Error_Log_To_File(const char *name, const char *text, int mode) {
       log.file = nullptr;
     }
     return 1;
+  }
+  // The cap keeps a long session's log readable and its disk use bounded; the game plays on without it.
+  char last[ERROR_LOG_LAST_LINE_ROOM];
+  int m = std::snprintf(last, sizeof last,
+                        "%d:%d:%d:%d The error log is full (%ld bytes): nothing more is written this run\r\n",
+                        t.hour, t.minute, t.second, t.millisecond, ERROR_LOG_SIZE_CAP);
+  if (m > 0 && m < static_cast<int>(sizeof last) && size + m < ERROR_LOG_SIZE_CAP) {
+    std::fwrite(last, 1, static_cast<std::size_t>(m), log.file);
+    std::fflush(log.file);
   }
   log.logging_on = 0;
   log.overflow = 1;
@@ -105,6 +116,40 @@ int Error_Log::Log_Printf(const char *format, ...) {
   int ok = Add_Formatted(text, sizeof text, format, args);
   va_end(args);
   return ok;
+}
+
+int Error_Log::Notice_Printf(const char *format, ...) {
+  char text[ERROR_LOG_TEXT_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (notice_count < ERROR_LOG_NOTICES) std::snprintf(notices[notice_count++], ERROR_LOG_TEXT_SIZE, "%s", text);
+  return Log_Printf("Notice to the player: %s", text);
+}
+
+bool Error_Log::Take_Notice(char *text, std::size_t size) {
+  if (notice_count <= 0) return false;
+  std::snprintf(text, size, "%s", notices[0]);
+  for (int i = 1; i < notice_count; ++i) std::memcpy(notices[i - 1], notices[i], ERROR_LOG_TEXT_SIZE);
+  --notice_count;
+  return true;
+}
+
+int Error_Log::Log_Once_Printf(const char *format, ...) {
+  char text[ERROR_LOG_TEXT_SIZE + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  // FNV-1a: a clash only drops one information line.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char *c = text; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+  for (int i = 0; i < once_count; ++i)
+    if (once_seen[i] == hash) return 1;
+  // Past the table's end every line is written again, as plain information lines are.
+  if (once_count < ERROR_LOG_ONCE_LINES) once_seen[once_count++] = hash;
+  return Add_Line(text);
 }
 
 int Error_Log::Add_Formatted(char *text, std::size_t size, const char *format, va_list args) {

@@ -3,11 +3,18 @@
 #pragma once
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 constexpr int ERROR_LOG_TEXT_SIZE = 260;
 constexpr int ERROR_LOG_DEFERRED_ROWS = 30;
 constexpr long ERROR_LOG_SIZE_CAP = 95739;
+// Kept free below the cap for the line that says the log is full.
+constexpr int ERROR_LOG_LAST_LINE_ROOM = 128;
+// Files set aside at start that the player is told of on the title.
+constexpr int ERROR_LOG_NOTICES = 4;
+// Distinct lines that Log_Once_Printf remembers.
+constexpr int ERROR_LOG_ONCE_LINES = 256;
 constexpr const char *ERROR_LOG_FILE_NAME = "error_log.txt";
 
 class Error_Log {
@@ -22,10 +29,21 @@ public:
   const char *default_text = "Undefined Error";
   unsigned char logging_on = 0;
   char deferred[ERROR_LOG_DEFERRED_ROWS][ERROR_LOG_TEXT_SIZE] = {};
+  int notice_count = 0;
+  char notices[ERROR_LOG_NOTICES][ERROR_LOG_TEXT_SIZE] = {};
+  int once_count = 0;
+  std::uint64_t once_seen[ERROR_LOG_ONCE_LINES] = {};
 
   int Add_Line(const char *text);
   int Error_Printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
   int Log_Printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  // A short line the player must see (a file of theirs set aside), beside the error its caller logs: kept for
+  // the title to show; past ERROR_LOG_NOTICES only logged.
+  int Notice_Printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  // Takes the oldest notice not yet shown into text; false when none is waiting.
+  bool Take_Notice(char *text, std::size_t size);
+  // An information line that frames may repeat for hours: written the first time its text comes, then no more.
+  int Log_Once_Printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
   int Defer_Printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
   int Write_Date_Stamp(const char *suffix);
   int Close();

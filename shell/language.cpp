@@ -123,12 +123,15 @@ int String::Load(unsigned language) {
     if (language != 0) {
       D3DError_Log.Log_Printf("String::Load - %s has %d lines, the game needs %d: using English instead", path, count,
                               STRING_COUNT);
+      D3DError_Log.Notice_Printf("%s has only %d of its %d lines - English is used", kLanguage_Names[language], count,
+                                 STRING_COUNT);
       Cleanup();
       D3DSettings.record.language = 0;
       return Load(0);
     }
     D3DError_Log.Log_Printf("String::Load - %s has %d lines, the game needs %d: the texts past line %d are missing",
                             path, count, STRING_COUNT, count);
+    D3DError_Log.Notice_Printf("%s has only %d of its %d lines", kLanguage_Names[language], count, STRING_COUNT);
   }
   // The first pass turned every line end into a NUL, which this pass reads as a line end again,
   // so both passes cut the same lines.

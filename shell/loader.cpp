@@ -4,6 +4,8 @@
 #include "platform/splash.h"
 #include "shell/error_log.h"
 
+#include <string>
+
 Loader D3DLoader;
 
 namespace {
@@ -29,8 +31,9 @@ constexpr Step kSteps[] = {
 
 int Loader::Display_Step(const char *step, int cover_top) {
   // A missing picture is reported, and the splash still runs its course.
-  if (!Win_Splash_Load(splash_, LOADER_BITMAP_FILE))
-    D3DError_Log.Error_Printf("%s - LoadImage FAILED", step);
+  std::string why;
+  if (!Win_Splash_Load(splash_, LOADER_BITMAP_FILE, &why))
+    D3DError_Log.Error_Printf("%s - LoadImage FAILED (%s)", step, why.c_str());
   else if (cover_top >= 0)
     Win_Splash_Fill(splash_, 0, cover_top, kCover_Right, kCover_Bottom, kCover_Colour);
   bool shown = Win_Splash_Show(splash_);
@@ -63,9 +66,14 @@ void Loader::Show_Start_Progress(int step) {
   if (!Showing_Start_Picture()) return;
   constexpr int kLast = static_cast<int>(sizeof kSteps / sizeof kSteps[0]) - 1;
   const Step &s = kSteps[step < 0 ? 0 : step > kLast ? kLast : step];
-  if (!Win_Splash_Load(splash_, LOADER_BITMAP_FILE)) {
-    // Gone since the window opened: leave the window as it is rather than show it blank.
-    if (step == 0) Cleanup();
+  std::string why;
+  if (!Win_Splash_Load(splash_, LOADER_BITMAP_FILE, &why)) {
+    // Unreadable, or gone since the window opened: leave the window as it is rather than show it blank.
+    if (step == 0) {
+      D3DError_Log.Log_Printf("Loader::Open_Start_Picture - %s is set aside (%s): no start-up picture",
+                              LOADER_BITMAP_FILE, why.c_str());
+      Cleanup();
+    }
     return;
   }
   // The bars still to come are hidden under the picture's own backdrop (taken just above the hidden part,

@@ -120,7 +120,8 @@ constexpr float kMax_Frame_Time = 0.06f;
 } // namespace
 
 GPU_RESULT Main::Frame_Move() {
-  if (D3DGlobals.quit_request || D3DError_Log.overflow) return GPU_E_FAIL;
+  // A full error log only stops the logging (see Save_Error_Log_To_File), never the game.
+  if (D3DGlobals.quit_request) return GPU_E_FAIL;
   if (!device) return GPU_OK;
   Settings_Record &s = D3DSettings.record;
   if (first_frame) {

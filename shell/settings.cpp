@@ -134,6 +134,8 @@ int Keep_Aside_Bad_File(const char *game_path) {
     return 0;
   }
   D3DError_Log.Log_Printf("Keep_Aside_Bad_File - %s kept as %s", path.c_str(), bad.c_str());
+  const std::string shown = std::filesystem::path(path).filename().string();
+  D3DError_Log.Notice_Printf("%s was damaged - it is kept as %s.bad", shown.c_str(), shown.c_str());
   return 1;
 }
 

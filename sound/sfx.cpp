@@ -187,7 +187,7 @@ int FMOD_Sfx::Load() {
     AUDIO_RESULT r = system->Create_Sound_From_Memory(buffer + at, static_cast<std::size_t>(length),
                                                       kSample_Mode | AUDIO_OPEN_MEMORY, slot[id].sound);
     if (!Audio_Succeeded(r)) {
-      D3DError_Log.Error_Printf("FMOD_Sfx:Load - FMOD error (%d) ", r);
+      D3DError_Log.Error_Printf("FMOD_Sfx:Load - FMOD error (%d) %s", r, system->Last_Error_Text());
       ok = false;
     } else if (!slot[id].sound) {
       D3DError_Log.Error_Printf("FMOD_Sfx::Load - FMOD_Sound[%d] should not be NULL", id);

@@ -8,6 +8,7 @@
 #include "shell/sage.h"
 #include "world/level_file.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,9 +90,21 @@ int Waypoints::Load(int level) {
     return 0;
   }
   const std::size_t records = size / LEVEL_WAYPOINT_SIZE;
+  // A path is looked up by every order from 0 on, so a bad point is mended, not left out: it takes the
+  // place of the path's previous point, as if the editor had set two points on one spot.
+  Level_Vec3 last_good[LEVEL_MAX_PATHS] = {};
   for (std::size_t i = 0; i < records; ++i) {
     Level_Waypoint record;
     Level_Read_Waypoint(file.bytes + at + i * LEVEL_WAYPOINT_SIZE, record);
+    const bool known_path = record.path >= 0 && record.path < LEVEL_MAX_PATHS;
+    if (!std::isfinite(record.position.x) || !std::isfinite(record.position.y) || !std::isfinite(record.position.z)) {
+      D3DError_Log.Error_Printf("Waypoints::Load - waypoint %d of %s is not at a number: moved to the path's "
+                                "previous point",
+                                static_cast<int>(i), file_path);
+      if (known_path) record.position = last_good[record.path];
+    } else if (known_path) {
+      last_good[record.path] = record.position;
+    }
     if (!Spawn(record)) {
       D3DError_Log.Error_Printf("Waypoints::Load - Spawn waypoint %d FAILED", static_cast<int>(i));
       break;

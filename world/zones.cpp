@@ -42,6 +42,18 @@ int Clamp_Count(float value, int limit) {
   return static_cast<int>(value);
 }
 
+bool Zone_Is_Finite(const Level_Zone &z) {
+  const float single[] = {z.distance,   z.sun_brightness, z.scroll_hold,      z.half_width,       z.unread_244,
+                          z.view_margin, z.boss_time,     z.gravity,          z.sun_position.x,   z.sun_position.y,
+                          z.sun_position.z};
+  for (float v : single)
+    if (!std::isfinite(v)) return false;
+  for (const float *colour : {z.sun_colour_1, z.sun_colour_2, z.space_colour})
+    for (int k = 0; k < 4; ++k)
+      if (!std::isfinite(colour[k])) return false;
+  return true;
+}
+
 } // namespace
 
 int Zones::One_Time_Init() {
@@ -124,6 +136,12 @@ int Zones::Load(int level) {
     Level_Zone zone;
     Level_Read_Zone(file.bytes + at + i * LEVEL_ZONE_SIZE, zone);
     zone.description_shown = 0;
+    // One NaN blended in spreads to every colour, count and bound the zones give, frame after frame.
+    if (!Zone_Is_Finite(zone)) {
+      D3DError_Log.Error_Printf("Zones::Load - zone %d of %s holds a value that is not a number: it is left out",
+                                static_cast<int>(i), path);
+      continue;
+    }
     if (!Spawn(zone)) {
       D3DError_Log.Error_Printf("Zones::Load - Spawn zone %d FAILED", static_cast<int>(i));
       break;

@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
   if (size > 0 && (data[0] & 1)) {
     std::memset(&image, 0, sizeof image);
     std::memcpy(&image, data + 1, std::min(size - 1, sizeof image));
-    std::snprintf(image.game_folder, sizeof image.game_folder, "%s", D3DSettings.record.game_folder);
+    const std::size_t folder = strnlen(D3DSettings.record.game_folder, sizeof image.game_folder - 1);
+    std::memcpy(image.game_folder, D3DSettings.record.game_folder, folder);
+    image.game_folder[folder] = '\0';
     Hiscore_Image saved = D3DHiscore.image;
     D3DHiscore.image = image;
     image.checksum = D3DHiscore.Checksum();

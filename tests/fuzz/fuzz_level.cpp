@@ -1,11 +1,14 @@
 // Fuzzes the level files: the file read and descrambled as the game does, its three sections found,
-// and every map object checked the way the level loader checks it before a module sees it. Odd first
-// bytes scramble the rest like the level writer, so the fuzzer also reaches past the descrambling.
+// every map object checked the way the level loader checks it before a module sees it, and the zones and
+// waypoints read by the loaders the game calls. Odd first bytes scramble the rest like the level writer, so
+// the fuzzer also reaches past the descrambling.
 #include "fuzz_support.h"
 
 #include "world/level_file.h"
 #include "world/level_format.h"
 #include "world/map.h"
+#include "world/waypoints.h"
+#include "world/zones.h"
 
 #include <cmath>
 #include <vector>
@@ -45,5 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
   std::string error;
   Level_Contents contents;
   Level_Parse_File(file.bytes, file.length, contents, error);
+  file.Free();
+  // The loaders the game calls when a level starts, on the same file as its level 0.
+  Fuzz_Write("Classic/Levels/0.dat", bytes.data(), bytes.size());
+  std::snprintf(D3DSettings.record.game_folder, sizeof D3DSettings.record.game_folder, "Classic\\");
+  if (D3DZones.Load(0))
+    for (const Zone_Node *z = D3DZones.head; z; z = z->next)
+      Fuzz_Check(std::isfinite(z->zone.distance) && std::isfinite(z->zone.half_width) &&
+                     std::isfinite(z->zone.space_colour[0]) && std::isfinite(z->zone.sun_position.y),
+                 "a zone holds a value that is not a number");
+  if (D3DWaypoints.Load(0))
+    for (int p = 0; p < LEVEL_MAX_PATHS; ++p)
+      for (int k = 0; D3DWaypoints.path[p] && k < D3DWaypoints.count[p]; ++k) {
+        const Vec3 &at = D3DWaypoints.path[p][k].position;
+        Fuzz_Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z),
+                   "a waypoint is not at a number");
+      }
+  D3DZones.Dequeue_All_Zones();
+  D3DWaypoints.Dequeue_All_Waypoints();
   return 0;
 }

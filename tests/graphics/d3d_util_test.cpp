@@ -48,6 +48,18 @@ TEST_F(D3D_Util, TexturesFromMemoryTakeTheFilesSizeAndAFullChain) {
   EXPECT_EQ(u, nullptr);
 }
 
+// A device may take pictures of 16384 pixels a side; the game decodes none wider than it can use.
+TEST_F(D3D_Util, TexturesWiderThanTheGameUsesAreRefusedWhateverTheDeviceTakes) {
+  config_.caps.max_texture_width = config_.caps.max_texture_height = 16384;
+  for (std::uint32_t width : {GAME_TEXTURE_MAX_SIDE, GAME_TEXTURE_MAX_SIDE + 1}) {
+    std::string bmp = Make_Bitmap(width, 1, std::vector<std::uint32_t>(width, 0x102030));
+    Gpu_Texture *t = nullptr;
+    GPU_RESULT r = Create_Texture_From_Memory(device_.get(), bmp.data(), bmp.size(), &t, GPU_FMT_UNKNOWN, "wide.bmp");
+    std::unique_ptr<Gpu_Texture> owned(t);
+    EXPECT_EQ(Gpu_Failed(r), width > GAME_TEXTURE_MAX_SIDE) << width;
+  }
+}
+
 TEST_F(D3D_Util, CursorPicturesFollowTheMaskAndCarryTheOverlay) {
   // A 16 x 8 colour icon, blue, with the mask's left half set (clear).
   Cursor_Icon icon;

@@ -269,4 +269,25 @@ TEST_F(Mesh_Library, ModelsNamingOneTextureFileShareIt) {
   EXPECT_EQ(textures_made(), 1);
 }
 
+// A model's author may spell one file many ways; each spelling would otherwise decode its own copy.
+TEST_F(Mesh_Library, EverySpellingOfOneTextureFileIsOneTexture) {
+  Write_File("Textures/shared.bmp", Make_Bitmap(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}));
+  const char *spellings[] = {"Textures/shared.bmp", "./Textures/shared.bmp", "Textures//shared.bmp",
+                             "Textures\\shared.bmp", ".\\Textures\\.\\SHARED.BMP", "Textures/none/../shared.bmp"};
+  std::vector<std::unique_ptr<CD3DFile_Mesh>> models;
+  calls_.clear();
+  for (const char *spelling : spellings) {
+    std::string model = Make_Model();
+    model.replace(model.find("0.0;0.0;0.0;; } }"), 17,
+                  std::string("0.0;0.0;0.0;; TextureFilename { \"") + spelling + "\"; } } }");
+    models.push_back(std::make_unique<CD3DFile_Mesh>());
+    ASSERT_EQ(models.back()->Create_From_Memory(device_.get(), model.data(), model.size()), GPU_OK) << spelling;
+    ASSERT_NE(models.back()->textures[0], nullptr) << spelling;
+    EXPECT_EQ(models.back()->textures[0], models.front()->textures[0]) << spelling;
+  }
+  EXPECT_EQ(std::count_if(calls_.begin(), calls_.end(),
+                          [](const std::string &c) { return c.rfind("Create_Texture", 0) == 0; }),
+            1);
+}
+
 } // namespace

@@ -77,6 +77,23 @@ TEST_F(Texture_Library, DamagedPackEntriesAndAnUnwritablePackFallBackToTheLooseF
   EXPECT_EQ(Red_Of(library_.textures[153]), 153);
 }
 
+// A loose file that is there but refused (1 KB of run-length data claiming 4096 x 4096) costs its own
+// texture, not the start; no pack is written around it.
+TEST_F(Texture_Library, ALooseFileThatIsRefusedLeavesItsTextureEmptyAndTheRestLoaded) {
+  Write_Images();
+  std::string rle = Make_Bitmap(1, 1, {0});
+  rle[18] = rle[22] = '\0', rle[19] = rle[23] = '\x10'; // 4096 x 4096
+  rle[28] = 8, rle[30] = 1;                              // 8 bits, run-length
+  rle += std::string(1000, '\0');
+  const int refused = 0;
+  Write_File(Path(refused), rle);
+  ASSERT_EQ(library_.InitDeviceObjects(device_.get()), 1);
+  EXPECT_EQ(library_.textures[refused], nullptr);
+  EXPECT_TRUE(Logged(std::string("Texture::InitDeviceObjects - ") + TEXTURE_FILE_NAMES[refused] + " is set aside"));
+  EXPECT_EQ(Red_Of(library_.textures[153]), 153);
+  EXPECT_FALSE(std::filesystem::exists("Textures/Texture.dat"));
+}
+
 TEST_F(Texture_Library, MissingPackLoadsTheFilesAndWritesAPackOf154) {
   Write_Images();
   ASSERT_EQ(library_.InitDeviceObjects(device_.get()), 1);

@@ -210,6 +210,35 @@ TEST(Image, BrokenFilesFailWithAReason) {
   }
 }
 
+// A run-length file cannot paint more than its runs cover: one that declares a large picture over a few bytes
+// is refused before the picture is made, while one written as a paint program writes its runs loads.
+TEST(Image, RunLengthPicturesAreBoundByTheirData) {
+  const std::string palette(8, '\0');
+  std::string black_rows; // 2048 x 64 of palette entry 0, in runs of 255 and a row end each
+  for (int row = 0; row < 64; ++row) {
+    for (int left = 2048; left > 0; left -= 255) black_rows += Bytes({left < 255 ? left : 255, 0});
+    black_rows += Bytes({0, 0});
+  }
+  black_rows += Bytes({0, 1});
+  const struct {
+    const char *what;
+    std::string file;
+    bool loads;
+  } cases[] = {
+      {"RLE8 4096 x 4096 in 1 KB", Bitmap_Of(4096, 4096, 8, 1, palette, std::string(1000, '\0') + Bytes({0, 1})), false},
+      {"RLE4 2048 x 2048 in 100 bytes", Bitmap_Of(2048, 2048, 4, 2, palette, std::string(100, '\0')), false},
+      {"RLE8 4096 x 4096 of row ends only", Bitmap_Of(4096, 4096, 8, 1, palette, std::string(4096 * 2, '\0')), false},
+      {"RLE8 2048 x 64 in full runs", Bitmap_Of(2048, 64, 8, 1, palette, black_rows), true},
+  };
+  for (const auto &c : cases) {
+    Img_Picture p;
+    std::string error;
+    EXPECT_EQ(Img_Decode(c.file.data(), c.file.size(), p, error, IMG_BMP), c.loads) << c.what << ": " << error;
+    EXPECT_EQ(p.levels.empty(), !c.loads) << c.what;
+    EXPECT_EQ(error.empty(), c.loads) << c.what;
+  }
+}
+
 // The layouts paint programs write, each a 2 x 2 picture of red, green (top row), blue, white (bottom row).
 TEST(Image, EveryBitmapLayoutPlayersToolsWriteLoads) {
   const std::string palette = Bytes({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0}); // R G B W

@@ -94,6 +94,43 @@ TEST_F(Error_Log_Test, CapStopsLoggingAndMarksOverflow) {
   EXPECT_EQ(Scratch_Folder::Read("error_log.txt").size(), 95700u);
 }
 
+TEST_F(Error_Log_Test, TheCapEndsTheLogWithOneLastLineAndNothingAfterIt) {
+  // Room for a last line, not for a further ordinary one.
+  long size = std::ftell(D3DError_Log.file);
+  std::string filler(ERROR_LOG_SIZE_CAP - ERROR_LOG_LAST_LINE_ROOM - 20 - size, 'x');
+  std::fwrite(filler.data(), 1, filler.size(), D3DError_Log.file);
+  std::fflush(D3DError_Log.file);
+  EXPECT_EQ(D3DError_Log.Log_Printf("%s", std::string(40, 'y').c_str()), 0);
+  EXPECT_EQ(D3DError_Log.overflow, 1);
+  D3DError_Log.Error_Printf("an error after the cap");
+  D3DError_Log.Close();
+  const std::string text = Scratch_Folder::Read("error_log.txt");
+  EXPECT_LT(static_cast<long>(text.size()), ERROR_LOG_SIZE_CAP);
+  auto lines = Scratch_Folder::Log_Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "The error log is full (95739 bytes): nothing more is written this run");
+  EXPECT_EQ(text.find("yyyy"), std::string::npos);
+  EXPECT_STREQ(D3DError_Log.first_error, "an error after the cap") << "the first error is still shown at the end";
+}
+
+TEST_F(Error_Log_Test, ALineLoggedOnceIsWrittenOnlyTheFirstTimeItsTextComes) {
+  for (int i = 0; i < 3; ++i) {
+    D3DError_Log.Log_Once_Printf("in view at %d", 1);
+    D3DError_Log.Log_Once_Printf("in view at %d", 2);
+    D3DError_Log.Log_Printf("plain");
+  }
+  auto lines = Scratch_Folder::Log_Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "in view at 1"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "in view at 2"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "plain"), 3);
+  // A fresh run remembers nothing.
+  D3DError_Log.Reset_State();
+  ASSERT_EQ(Setup_Error_Log(), 1);
+  D3DError_Log.Log_Once_Printf("in view at %d", 1);
+  lines = Scratch_Folder::Log_Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "in view at 1"), 1);
+}
+
 TEST_F(Error_Log_Test, OverLongTextIsRefusedNotCut) {
   std::string long_text(261, 'z');
   EXPECT_EQ(Save_Error_Log_To_File("error_log.txt", long_text.c_str(), 0), 0);

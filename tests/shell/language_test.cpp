@@ -125,6 +125,31 @@ TEST_F(Language, ALanguageWithTooFewLinesIsRefusedWithALineAndEnglishUsed) {
       << Scratch_Folder::Log();
 }
 
+// A short file leaves menus blank: the player is told on the title, and the log names the file.
+TEST_F(Language, AShortLanguageFileIsToldToThePlayer) {
+  const struct {
+    unsigned language;
+    int english_lines, german_lines;
+    const char *notice;
+  } cases[] = {
+      {0, 10, STRING_COUNT, "ENGLISH has only 10 of its 339 lines"},
+      {1, STRING_COUNT, 10, "GERMAN has only 10 of its 339 lines - English is used"},
+      {1, 10, 10, "GERMAN has only 10 of its 339 lines - English is used"},
+  };
+  for (const auto &c : cases) {
+    Scratch_Folder::Write("String/ENGLISH.txt", Language_Text("Hello", c.english_lines));
+    Scratch_Folder::Write("String/GERMAN.txt", Language_Text("Hallo", c.german_lines));
+    D3DError_Log.notice_count = 0;
+    D3DSettings.record.language = c.language;
+    ASSERT_EQ(D3DString.Load(c.language), 1) << c.notice;
+    EXPECT_STREQ(D3DString.Get(0), "Hello");
+    char notice[ERROR_LOG_TEXT_SIZE] = {};
+    ASSERT_TRUE(D3DError_Log.Take_Notice(notice, sizeof notice)) << c.notice;
+    EXPECT_STREQ(notice, c.notice);
+  }
+  EXPECT_NE(Scratch_Folder::Log().find("String\\ENGLISH.txt has 10 lines, the game needs 339"), std::string::npos);
+}
+
 TEST_F(Language, AnInvalidLanguageNumberLoadsEnglishSoTheGameStarts) {
   Scratch_Folder::Write("String/ENGLISH.txt", "Hello\r\n*");
   D3DSettings.record.language = 9;

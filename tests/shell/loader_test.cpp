@@ -120,4 +120,44 @@ TEST_F(Loader_Test, WithoutTheMarkerThePictureShowsAtOnceUntilTheFirstFrame) {
   app.Close();
 }
 
+// A start-up picture costs what a screen can show: a header claiming more is set aside with a log line and
+// the game starts without the picture, where a general loader would first allocate what it claims.
+TEST_F(Loader_Test, APictureLargerThanAScreenIsSetAsideAndTheGameStarts) {
+  auto header = [](std::int32_t w, std::int32_t h, std::uint16_t bits, std::uint32_t compression, std::size_t data) {
+    std::string b(54 + 8 + data, '\0');
+    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, static_cast<std::uint32_t>(b.size()), 4);
+    put(10, 54 + 8, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(w), 4);
+    put(22, static_cast<std::uint32_t>(h), 4);
+    put(26, 1, 2);
+    put(28, bits, 2);
+    put(30, compression, 4);
+    return b;
+  };
+  const struct {
+    const char *what;
+    std::string file;
+  } cases[] = {
+      {"16384 x 16384 x 32 bits, header only", header(16384, 16384, 32, 0, 0).substr(0, 54)},
+      {"4096 x 4096 run-length in 1 KB", header(4096, 4096, 8, 1, 1000)},
+      {"4097 x 1 x 24 bits in full", header(4097, 1, 24, 0, 4097 * 3 + 1)},
+  };
+  for (const auto &c : cases) {
+    Scratch_Folder::Write("Loader.bmp", c.file);
+    g_config = Gpu_Null_Config{};
+    D3DApp app;
+    app.system_factory = Null_System;
+    ASSERT_EQ(app.Create(), GPU_OK) << c.what;
+    EXPECT_FALSE(D3DLoader.Is_Open()) << c.what;
+    app.Close();
+    EXPECT_NE(Scratch_Folder::Log().find("Loader.bmp is set aside"), std::string::npos) << c.what;
+  }
+}
+
 } // namespace

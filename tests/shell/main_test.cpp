@@ -116,14 +116,14 @@ TEST_F(Main_Test, FrameSkippingAccumulatesAndClamps) {
   app_.Close();
 }
 
-TEST_F(Main_Test, QuitRequestAndLogOverflowEndTheNextFrame) {
+TEST_F(Main_Test, QuitRequestEndsTheNextFrameAndAFullLogDoesNot) {
   ASSERT_EQ(app_.Create(), GPU_OK);
+  D3DError_Log.overflow = 1;
+  EXPECT_EQ(Frame_After(0.02), GPU_OK);
+  D3DError_Log.overflow = 0;
   D3DGlobals.quit_request = 1;
   EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
   D3DGlobals.quit_request = 0;
-  D3DError_Log.overflow = 1;
-  EXPECT_TRUE(Gpu_Failed(Frame_After(0.02)));
-  D3DError_Log.overflow = 0;
   app_.Close();
 }
 

@@ -130,8 +130,13 @@ TEST_F(Settings_File, DamagedFilesGiveDefaultsAndAreKeptAside) {
     Scratch_Folder::Write(SETTINGS_FILE_NAME, c.bytes);
     D3DError_Log.first_error_seen = 0;
     std::memset(&D3DSettings.record, 0x5A, sizeof D3DSettings.record);
+    D3DError_Log.notice_count = 0;
 
     EXPECT_EQ(D3DSettings.Load(), 0);
+    // The player hears of it on the title, not only from the log at exit.
+    char notice[ERROR_LOG_TEXT_SIZE] = {};
+    EXPECT_TRUE(D3DError_Log.Take_Notice(notice, sizeof notice));
+    EXPECT_STREQ(notice, "Settings.DAT was damaged - it is kept as Settings.DAT.bad");
     EXPECT_TRUE(Same_Settings(D3DSettings.record, defaults_));
     EXPECT_TRUE(Scratch_Folder::Error_Seen());
     EXPECT_EQ(Top_Name(), "KEPT") << "the folder's hiscore file was not loaded";

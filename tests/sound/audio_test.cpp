@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <memory>
 
 namespace {
@@ -166,6 +168,34 @@ TEST_P(Audio_Backend_Test, StreamsPlayFromAFile) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, Audio_Backend_Test, ::testing::Values(AUDIO_BACKEND_MIXER, AUDIO_BACKEND_SILENT),
                          [](const auto &info) { return info.param == AUDIO_BACKEND_MIXER ? "Mixer" : "Silent"; });
+
+// A sample is decoded whole, at 176 KB a second: a few KB of Ogg silence must not become gigabytes.
+TEST(Audio_Mixer, SamplesLongerThanAnEffectAreRefusedBeforeDecoding) {
+  Temp_Folder folder;
+  Audio_System *s = nullptr;
+  ASSERT_EQ(Audio_System_Create(AUDIO_BACKEND_MIXER, s), AUDIO_OK);
+  std::unique_ptr<Audio_System> system(s);
+  ASSERT_EQ(system->Init(4, 0), AUDIO_OK);
+  const struct {
+    float seconds;
+    bool loads;
+  } cases[] = {{2.0f, true}, {29.0f, true}, {31.0f, false}, {600.0f, false}};
+  for (const auto &c : cases) {
+    const std::vector<std::uint8_t> ogg = Make_Ogg_Tone(c.seconds, 440.0f, 0.0f, 8000);
+    Audio_Sound *from_memory = nullptr, *from_file = nullptr;
+    EXPECT_EQ(system->Create_Sound_From_Memory(ogg.data(), ogg.size(), AUDIO_CREATE_SAMPLE, from_memory) == AUDIO_OK,
+              c.loads)
+        << c.seconds;
+    if (!c.loads) {
+      EXPECT_NE(std::string(system->Last_Error_Text()).find("longer than"), std::string::npos);
+    }
+    std::ofstream("long.ogg", std::ios::binary).write(reinterpret_cast<const char *>(ogg.data()),
+                                                      static_cast<std::streamsize>(ogg.size()));
+    EXPECT_EQ(system->Create_Sound("long.ogg", AUDIO_CREATE_SAMPLE, from_file) == AUDIO_OK, c.loads) << c.seconds;
+    if (from_memory) system->Sound_Release(from_memory);
+    if (from_file) system->Sound_Release(from_file);
+  }
+}
 
 TEST(Audio_Mixer, CorruptDataIsAFormatErrorNotACrash) {
   Audio_System *s = nullptr;

@@ -4,6 +4,9 @@
 
 #include "player/rewind.h"
 
+#include <cmath>
+#include <string>
+
 namespace {
 
 class Waypoints_Test : public Level_Test {
@@ -23,6 +26,37 @@ protected:
     ASSERT_EQ(D3DWaypoints.Load(0), 1);
   }
 };
+
+// A point that is not at a number would send every alien on its path to NaN; the path must stay whole, so
+// the point is mended onto the path's point before it, with a log line.
+TEST_F(Waypoints_Test, APointThatIsNotAtANumberTakesThePlaceOfThePointBeforeIt) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  const struct {
+    int spoilt; // index in the file
+    Level_Vec3 at;
+    float want_y; // where the point ends up
+  } cases[] = {
+      {2, {nan, 20.0f, 0.0f}, 10.0f},
+      {2, {0.0f, inf, 0.0f}, 10.0f},
+      {3, {0.0f, 30.0f, -inf}, 20.0f},
+      {0, {nan, nan, nan}, 0.0f}, // the first point of a path has nothing before it: the origin
+  };
+  for (const auto &c : cases) {
+    Level_Contents level = Small_Level(0);
+    level.waypoints.clear();
+    for (int i = 0; i < 4; ++i) level.waypoints.push_back(Make_Waypoint(3, i, 10.0f * static_cast<float>(i)));
+    level.waypoints[static_cast<std::size_t>(c.spoilt)].position = c.at;
+    Write_Level(0, level);
+    ASSERT_EQ(D3DWaypoints.Load(0), 1) << c.spoilt;
+    ASSERT_EQ(D3DWaypoints.count[3], 4) << "the path keeps every point";
+    const Waypoint &w = D3DWaypoints.path[3][c.spoilt];
+    EXPECT_TRUE(std::isfinite(w.position.x) && std::isfinite(w.position.y) && std::isfinite(w.position.z));
+    EXPECT_FLOAT_EQ(w.position.y, c.want_y) << c.spoilt;
+    EXPECT_NE(Scratch_Folder::Log().find("waypoint " + std::to_string(c.spoilt) + " of Classic\\Levels\\0.dat is not at "
+                                         "a number"),
+              std::string::npos);
+  }
+}
 
 TEST_F(Waypoints_Test, PathsAreBuiltInOrderWithTheirSwitches) {
   EXPECT_EQ(D3DWaypoints.node_count, 6);

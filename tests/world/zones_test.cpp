@@ -196,4 +196,46 @@ TEST_F(Zones_Test, FirstZoneSetsOverheadViewRestartLevelAndBossTime) {
   D3DCamera.overhead = 0;
 }
 
+// A NaN or an infinity anywhere in a zone would spread through every blend: the zone is left out with a
+// log line, and the level goes on with the zones that hold numbers.
+TEST_F(Zones_Test, AZoneHoldingAValueThatIsNotANumberIsLeftOutOfTheLevel) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  const struct {
+    const char *field;
+    void (*spoil)(Level_Zone &, float);
+  } fields[] = {
+      {"distance", [](Level_Zone &z, float v) { z.distance = v; }},
+      {"sun colour", [](Level_Zone &z, float v) { z.sun_colour_1[2] = v; }},
+      {"second sun colour", [](Level_Zone &z, float v) { z.sun_colour_2[3] = v; }},
+      {"space colour", [](Level_Zone &z, float v) { z.space_colour[0] = v; }},
+      {"sun brightness", [](Level_Zone &z, float v) { z.sun_brightness = v; }},
+      {"scroll hold", [](Level_Zone &z, float v) { z.scroll_hold = v; }},
+      {"half width", [](Level_Zone &z, float v) { z.half_width = v; }},
+      {"view margin", [](Level_Zone &z, float v) { z.view_margin = v; }},
+      {"boss time", [](Level_Zone &z, float v) { z.boss_time = v; }},
+      {"gravity", [](Level_Zone &z, float v) { z.gravity = v; }},
+      {"sun position", [](Level_Zone &z, float v) { z.sun_position.y = v; }},
+  };
+  for (const auto &f : fields)
+    for (float bad : {nan, inf, -inf}) {
+      Level_Contents c = Small_Level(0);
+      c.zones = {Coloured_Zone(0.0f, 0.2f, 10), Coloured_Zone(100.0f, 0.4f, 20), Coloured_Zone(200.0f, 0.6f, 30)};
+      f.spoil(c.zones[1], bad);
+      Write_Level(0, c);
+      ASSERT_EQ(D3DZones.Load(0), 1) << f.field;
+      EXPECT_EQ(D3DZones.num_zones, 2) << f.field << " " << bad;
+      for (Zone_Node *z = D3DZones.head; z; z = z->next) EXPECT_NE(z->zone.distance, 100.0f) << f.field;
+      EXPECT_NE(Scratch_Folder::Log().find("zone 1 of Classic\\Levels\\0.dat holds a value that is not a number"),
+                std::string::npos)
+          << f.field;
+      // Halfway between the two zones left, every blended value is a number.
+      D3DWarp.distance = 100.0f;
+      ASSERT_EQ(D3DZones.Frame_Move(nullptr, 0.01f), 1);
+      float r = 0, g = 0, b = 0, a = 0;
+      ASSERT_EQ(D3DZones.Space_Colour(r, g, b, a), 1);
+      EXPECT_NEAR(r, 0.4f, 1e-4f) << f.field;
+      EXPECT_TRUE(std::isfinite(D3DZones.half_width) && std::isfinite(D3DZones.view_margin)) << f.field;
+    }
+}
+
 } // namespace
