@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit and end-to-end tests on the release build, then the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer. Both builds treat a warning
+# in our own code as an error (ZORUN_WERROR in their presets).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+# Formatting is judged on the lines changed since this branch left main, so untouched files never fail.
+./scripts/check-format.sh
 jobs="$(nproc)"
 
 cmake --preset release > /dev/null

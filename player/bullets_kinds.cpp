@@ -31,8 +31,8 @@ struct Row : Bullet_Kind {
   constexpr Row &Max(float length) { return max_direction = length, *this; }
   constexpr Row &Attract(float weight = 1.0f) { return attraction = weight, *this; }
   constexpr Row &Spin(float rate) { return spin = rate, *this; }
-  constexpr Row &Glow(int texture, int ramp, int index, float scale) {
-    return glow_texture = texture, glow_ramp = ramp, glow_index = index, glow_scale = scale, *this;
+  constexpr Row &Glow(int texture, int ramp_number, int index, float scale) {
+    return glow_texture = texture, glow_ramp = ramp_number, glow_index = index, glow_scale = scale, *this;
   }
   constexpr Row &Light() { return light = 1, *this; }
   constexpr Row &Burst(float seconds, int count, int spread, int kind, int pattern, float size_factor, float size_add) {

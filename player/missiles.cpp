@@ -387,11 +387,11 @@ int Missiles::Render_Exhaust(Missile_Record &m) {
   return 1;
 }
 
-int Missiles::Render_Exhaust_Jet(Missile_Record &m, const Vec3 &exhaust, float size, int count, int ramp, int index) {
+int Missiles::Render_Exhaust_Jet(Missile_Record &m, const Vec3 &exhaust, float size, int limit, int ramp, int index) {
   float r, g, b;
   if (!Colour_Map::Map_RGB(ramp, index, &r, &g, &b)) return Fail("Missiles::Render_Exhaust_Jet - Map_RGB FAILED");
   // Each step reads an entry and the one before it: a fresh ring has fewer pairs than its length.
-  const int steps = std::min({count, MISSILE_TRAIL_LENGTH - 1, m.trail_count - 1});
+  const int steps = std::min({limit, MISSILE_TRAIL_LENGTH - 1, m.trail_count - 1});
   Vec3 point = exhaust;
   int i = m.trail_index;
   for (int step = 0; step < steps; ++step) {

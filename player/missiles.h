@@ -69,7 +69,7 @@ private:
   int Collision(Missile_Record &m);
   int Lifespan(Missile_Record &m, float frame_time);
   int Render_Exhaust(Missile_Record &m);
-  int Render_Exhaust_Jet(Missile_Record &m, const Vec3 &exhaust, float size, int count, int ramp, int index);
+  int Render_Exhaust_Jet(Missile_Record &m, const Vec3 &exhaust, float size, int limit, int ramp, int index);
   int Draw(Missile_Record &m);
 };
 

@@ -65,11 +65,11 @@ void Draw_View(Target &t, const Art_Mesh &mesh, const glm::mat3 &rotation,
           glm::vec3 texel(1.0f);
           if (texture) {
             const glm::vec2 uv = w0 * mesh.vertices[ia].uv + w1 * mesh.vertices[ib].uv + w2 * mesh.vertices[ic].uv;
-            auto wrap = [](float coordinate, int size) {
-              return ((static_cast<int>(std::floor(coordinate * size)) % size) + size) % size;
+            auto wrap = [](float coordinate, int extent) {
+              return ((static_cast<int>(std::floor(coordinate * extent)) % extent) + extent) % extent;
             };
-            const Art_Colour &c = texture->At(wrap(uv.x, texture->width), wrap(uv.y, texture->height));
-            texel = {c.r, c.g, c.b};
+            const Art_Colour &sample = texture->At(wrap(uv.x, texture->width), wrap(uv.y, texture->height));
+            texel = {sample.r, sample.g, sample.b};
           }
           glm::vec3 colour =
               (glm::vec3(mat.diffuse) * (0.3f + 0.8f * diffuse) + mat.emissive) * texel + mat.specular * spec * 0.6f;

@@ -1,11 +1,12 @@
 // The game's sound table and the recipes that synthesize its 83 effects and 18 ambience pieces.
 #pragma once
+#include "sound/sound_ids.h"
 #include "tools/sound_synth.h"
 
 #include <string>
 
-constexpr int SOUND_COUNT = 101;     // ids 0..100
-constexpr int SOUND_FIRST_LOOP = 83; // ids 83..100 are the ambience pieces
+constexpr int SOUND_COUNT = SFX_COUNT;                 // ids 0..100
+constexpr int SOUND_FIRST_LOOP = SFX_FIRST_LOOP_PIECE; // ids 83..100 are the ambience pieces
 constexpr int SOUND_EFFECT_RATE = 22050;
 
 // The file of a sound id, as the sound module names it ("FMOD_Sfx\alien_bonus_sound.ogg",

@@ -154,8 +154,8 @@ TEST_P(Soak_Replay_Test, ReplayGivesTheRecordedStates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, Soak_Replay_Test, ::testing::Values("attract.replay", "game.replay"),
-                         [](const auto &info) {
-                           std::string n = info.param;
+                         [](const auto &replay) {
+                           std::string n = replay.param;
                            return n.substr(0, n.find('.'));
                          });
 

@@ -167,7 +167,7 @@ TEST_P(Audio_Backend_Test, StreamsPlayFromAFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Audio_Backend_Test, ::testing::Values(AUDIO_BACKEND_MIXER, AUDIO_BACKEND_SILENT),
-                         [](const auto &info) { return info.param == AUDIO_BACKEND_MIXER ? "Mixer" : "Silent"; });
+                         [](const auto &backend) { return backend.param == AUDIO_BACKEND_MIXER ? "Mixer" : "Silent"; });
 
 // A sample is decoded whole, at 176 KB a second: a few KB of Ogg silence must not become gigabytes.
 TEST(Audio_Mixer, SamplesLongerThanAnEffectAreRefusedBeforeDecoding) {

@@ -282,8 +282,8 @@ TEST_P(Music_Decoders, A_Good_Mp3_Opens_With_Its_Length_And_Corrupt_Ones_Are_Ref
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Music_Decoders, ::testing::Values(AUDIO_BACKEND_MIXER, AUDIO_BACKEND_SILENT),
-                         [](const ::testing::TestParamInfo<Audio_Backend> &info) {
-                           return std::string(info.param == AUDIO_BACKEND_MIXER ? "Mixer" : "Silent");
+                         [](const ::testing::TestParamInfo<Audio_Backend> &backend) {
+                           return std::string(backend.param == AUDIO_BACKEND_MIXER ? "Mixer" : "Silent");
                          });
 
 TEST(Music_Silent, The_Playlist_Plays_A_Real_Mp3_And_Skips_A_Corrupt_One) {

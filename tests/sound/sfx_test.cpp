@@ -346,8 +346,8 @@ protected:
   void TearDown() override { sfx.Cleanup(); }
   void Write_Loose_Files(int missing = -1) {
     ASSERT_TRUE(Os_Make_Folder("FMOD_Sfx\\Loops"));
-    for (const char *folder : {"Grey", "Green", "Blue", "Red", "Stats", "Intro", "Death", "Challenge", "Bomber"}) {
-      std::string path = std::string("FMOD_Sfx\\Loops\\") + folder;
+    for (const char *set : {"Grey", "Green", "Blue", "Red", "Stats", "Intro", "Death", "Challenge", "Bomber"}) {
+      std::string path = std::string("FMOD_Sfx\\Loops\\") + set;
       ASSERT_TRUE(Os_Make_Folder(path.c_str()));
     }
     for (int id = 0; id < SFX_COUNT; ++id)

@@ -281,7 +281,7 @@ public:
   int Spawn_Child(Alien_Record &alien, float frame_time);
   // A child of the parent; `made` receives it, or null when Spawn declined.
   int Child(Alien_Record &parent, Alien_Record **made = nullptr);
-  int Spawn_Linear_Child(Alien_Record &parent, int count, float frame_time = 0.0f);
+  int Spawn_Linear_Child(Alien_Record &parent, int children, float frame_time = 0.0f);
   int Mamba(Alien_Record &alien, float frame_time);
   int Death(Alien_Record &alien);
   int Drop_Powerup(Alien_Record &alien);

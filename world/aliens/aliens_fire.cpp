@@ -297,11 +297,11 @@ int Aliens::Child(Alien_Record &parent, Alien_Record **made) {
   return 1;
 }
 
-int Aliens::Spawn_Linear_Child(Alien_Record &parent, int count, float) {
-  if (count < 1) return 1;
+int Aliens::Spawn_Linear_Child(Alien_Record &parent, int children, float) {
+  if (children < 1) return 1;
   float angle = static_cast<float>(std::rand() % 360);
   const int behaviour = std::rand() % 20 == 0 ? ALIEN_ATTACK : ALIEN_MAMBA_RUN;
-  for (int i = 0; i < count; ++i, angle += 360.0f / static_cast<float>(count)) {
+  for (int i = 0; i < children; ++i, angle += 360.0f / static_cast<float>(children)) {
     // The ring's children are small plain drones; spawned as model 0 so their box and spin are that model's.
     Alien_Spawn_Info info = Child_Info(parent);
     info.model = 0;
