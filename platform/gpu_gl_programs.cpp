@@ -419,6 +419,7 @@ Fixed_Program *GL_Device::Program_For(std::uint32_t key) {
                  key & KEY_SPECIALISED ? ", drawing with the general program" : "");
     return key & KEY_SPECIALISED ? Program_For(key & KEY_VERTEX_MASK) : nullptr;
   }
+  // The keys a run compiles, appended to a file, are what the list in Warm_Programs is refreshed from.
   if (const char *path = std::getenv("ZORUN_PROGRAM_KEYS")) {
     if (FILE *f = std::fopen(path, "a")) {
       std::fprintf(f, "0x%08x\n", key);
