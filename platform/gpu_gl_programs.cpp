@@ -437,10 +437,10 @@ void GL_Device::Warm_Programs() {
                                       (2u | 1u << 3) << KEY_ALPHA_STAGE_SHIFT | 8u << KEY_ALPHA_FUNC_SHIFT;
   constexpr std::uint32_t kLit_Model = KEY_NORMAL | KEY_UV | KEY_LIGHTING | KEY_SPECULAR_ENABLE;
   static const std::uint32_t kCommon[] = {
-      kModulate | kLit_Model,                           // untextured models
-      kModulate | kLit_Model | KEY_FOG,                 // and under fog
-      kModulate | kLit_Model | KEY_FOG | KEY_TEXTURE,   // textured models under fog
-      kModulate | KEY_DIFFUSE | KEY_UV | KEY_TEXTURE,   // sprites, particles and text
+      kModulate | kLit_Model,                         // untextured models
+      kModulate | kLit_Model | KEY_FOG,               // and under fog
+      kModulate | kLit_Model | KEY_FOG | KEY_TEXTURE, // textured models under fog
+      kModulate | KEY_DIFFUSE | KEY_UV | KEY_TEXTURE, // sprites, particles and text
   };
   programs_warmed_ = true;
   for (std::uint32_t key : kCommon)
