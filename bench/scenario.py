@@ -13,8 +13,10 @@ Each run:
      held for S seconds (with --jump N, the developer keys first move N levels on or back; with
      --shadows, F3 switches the stencil shadows on).
 For each window: frames per second (buffer swaps counted by a small preloaded shim), CPU ms per
-displayed frame (all threads, from /proc/PID/stat), the main thread's share of it, and resident
-memory at the end of the window. Both starts also give their stages from the log's time stamps
+displayed frame (all threads, from /proc/PID/stat), split into the main thread's and the software
+driver's drawing threads' (/proc/PID/task/*/stat), the main thread's share, and at the end of the
+window resident memory and the game's own part of it (anonymous and heap pages from
+/proc/PID/smaps_rollup: resident less the mapped libraries and the window's shared image). Both starts also give their stages from the log's time stamps
 (stage_* for the start with the packs, first_stage_* for the first): launch to the log's first line,
 the display driver and window, the modules' one-time set-up, the device, the models, the textures,
 then to the first frame and to the menu. Figures are medians over the runs, with min and max; the load
@@ -89,6 +91,31 @@ def main_thread_cpu(pid):
 def rss_mib(pid):
     with open(f"/proc/{pid}/statm") as f:
         return int(f.read().split()[1]) * PAGE / (1 << 20)
+
+
+def drawing_threads_cpu(pid):
+    """The software driver's drawing threads (named llvmpipe-N) together: they shade and blend the
+    fragments the main thread bins for them."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                if not f.read().startswith("llvmpipe"):
+                    continue
+            total += cpu_ticks(f"/proc/{pid}/task/{tid}/stat")
+        except OSError:
+            pass  # a thread that ended between the listing and the read
+    return total
+
+
+def own_mib(pid):
+    """The game's own memory: anonymous pages (heap included), without mapped libraries and the
+    window's shared image."""
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith("Anonymous:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
 
 
 # Start-up stages, from the log's time stamps (wall clock, to the millisecond): each mark is the first
@@ -264,13 +291,16 @@ class Game:
     def window(self, seconds):
         """Frames, CPU and memory over a window of play."""
         pid = self.pid
-        f0, c0, m0, t0 = self.frames(), process_cpu(pid), main_thread_cpu(pid), time.monotonic()
+        f0, c0, m0, d0, t0 = (self.frames(), process_cpu(pid), main_thread_cpu(pid), drawing_threads_cpu(pid),
+                              time.monotonic())
         time.sleep(seconds)
-        f1, c1, m1, t1 = self.frames(), process_cpu(pid), main_thread_cpu(pid), time.monotonic()
+        f1, c1, m1, d1, t1 = (self.frames(), process_cpu(pid), main_thread_cpu(pid), drawing_threads_cpu(pid),
+                              time.monotonic())
         frames = max(f1 - f0, 1)
-        cpu_ms = (c1 - c0) * 1000.0 / TICK
-        return {"fps": (f1 - f0) / (t1 - t0), "cpu_ms_per_frame": cpu_ms / frames,
-                "main_share": (m1 - m0) / max(c1 - c0, 1), "rss_mib": rss_mib(pid)}
+        per_frame = 1000.0 / TICK / frames
+        return {"fps": (f1 - f0) / (t1 - t0), "cpu_ms_per_frame": (c1 - c0) * per_frame,
+                "main_ms_per_frame": (m1 - m0) * per_frame, "draw_threads_ms_per_frame": (d1 - d0) * per_frame,
+                "main_share": (m1 - m0) / max(c1 - c0, 1), "rss_mib": rss_mib(pid), "own_mib": own_mib(pid)}
 
 
 def one_run(program, seconds, shim, keep, shadows, jump):

@@ -305,13 +305,15 @@ Vec3 Burst_Direction(const Explosion_Kind &k, int i, float step) {
 int Explosions::One_Time_Init() {
   TRACE_METHOD("Explosions::One_Time_Init");
   if (!reservoir) {
-    reservoir = static_cast<Explosion_Record *>(R3AVuzi.Malloc(static_cast<int>(kReservoir_Bytes)));
+    // Zeroed lazily by the system: only the pages of slots that explosions reach cost memory.
+    reservoir = static_cast<Explosion_Record *>(R3AVuzi.Calloc(static_cast<int>(kReservoir_Bytes)));
     if (!reservoir) {
-      D3DError_Log.Error_Printf("Explosions::One_Time_Init - R3AVuzi.Malloc FAILED");
+      D3DError_Log.Error_Printf("Explosions::One_Time_Init - R3AVuzi.Calloc FAILED");
       return 0;
     }
+  } else {
+    std::memset(static_cast<void *>(reservoir), 0, kReservoir_Bytes);
   }
-  std::memset(static_cast<void *>(reservoir), 0, kReservoir_Bytes);
   head = tail = nullptr;
   num_explosions = cursor = 0;
   return 1;

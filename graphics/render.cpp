@@ -230,12 +230,12 @@ int Render::One_Time_Init() {
                                             QUEUE_TRANSPARENT_MESH};
   for (Render_Queue q : kOrder) {
     if (queues[q]) continue;
-    queues[q] = static_cast<Render_Record *>(R3AVuzi.Malloc(static_cast<int>(kQueue_Bytes)));
+    // Zeroed lazily by the system: a queue costs memory only as deep as it fills.
+    queues[q] = static_cast<Render_Record *>(R3AVuzi.Calloc(static_cast<int>(kQueue_Bytes)));
     if (!queues[q]) {
-      D3DError_Log.Error_Printf("Render::One_Time_Init(): R3AVuzi.Malloc FAILED");
+      D3DError_Log.Error_Printf("Render::One_Time_Init(): R3AVuzi.Calloc FAILED");
       return 0;
     }
-    std::memset(static_cast<void *>(queues[q]), 0, kQueue_Bytes);
     counts[q] = 0;
   }
   return 1;

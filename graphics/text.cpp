@@ -70,10 +70,9 @@ Text::Text() { std::copy(std::begin(TEXT_KERN_TABLE), std::end(TEXT_KERN_TABLE),
 
 int Text::One_Time_Init() {
   TRACE_METHOD("Text::One_Time_Init");
-  reservoir = static_cast<Text_Slot *>(R3AVuzi.Malloc(static_cast<int>(sizeof(Text_Slot) * TEXT_RESERVOIR_SIZE)));
-  if (!reservoir) return Fail("Text::One_Time_Init - R3AVuzi.Malloc FAILED");
-  for (int i = 0; i < TEXT_RESERVOIR_SIZE; ++i)
-    reservoir[i].in_use = 0;
+  // Every slot starts free; zeroed lazily by the system, so only the slots texts reach cost memory.
+  reservoir = static_cast<Text_Slot *>(R3AVuzi.Calloc(static_cast<int>(sizeof(Text_Slot) * TEXT_RESERVOIR_SIZE)));
+  if (!reservoir) return Fail("Text::One_Time_Init - R3AVuzi.Calloc FAILED");
   cursor = 0;
   head = tail = nullptr;
   count = 0;

@@ -452,6 +452,21 @@ std::uint32_t GL_Device::Program_Key() const {
       (state_.render[GPU_RS_FOGVERTEXMODE] != GPU_FOG_NONE || state_.render[GPU_RS_FOGTABLEMODE] != GPU_FOG_NONE))
     key |= KEY_FOG;
   if (state_.render[GPU_RS_SPECULARENABLE]) key |= KEY_SPECULAR_ENABLE;
+  // The texture stage and alpha test as the fragment program reads them: ops and arguments it has no
+  // case for collapse onto the case it falls through to, so equal pictures share a program.
+  const std::uint32_t *t = state_.stage[0];
+  auto op = [](std::uint32_t o) { return o >= 2 && o <= 7 ? o : 0u; };
+  auto arg = [](std::uint32_t a) { return a >= 2 && a <= 4 ? a - 1 : 0u; };
+  auto stage = [&](Gpu_Texture_Stage_State o, Gpu_Texture_Stage_State a1, Gpu_Texture_Stage_State a2) {
+    return op(t[o]) | arg(t[a1]) << 3 | arg(t[a2]) << 5;
+  };
+  std::uint32_t func = state_.render[GPU_RS_ALPHATESTENABLE] ? state_.render[GPU_RS_ALPHAFUNC] : GPU_CMP_ALWAYS;
+  if (func < 1 || func > 8) func = 1; // the program rejects every fragment for a function it does not know
+  key |= KEY_SPECIALISED | stage(GPU_TSS_COLOROP, GPU_TSS_COLORARG1, GPU_TSS_COLORARG2) << KEY_COLOUR_STAGE_SHIFT |
+         stage(GPU_TSS_ALPHAOP, GPU_TSS_ALPHAARG1, GPU_TSS_ALPHAARG2) << KEY_ALPHA_STAGE_SHIFT |
+         func << KEY_ALPHA_FUNC_SHIFT;
+  GL_Texture *texture = static_cast<GL_Texture *>(state_.texture[0]);
+  if (texture && !(texture->Is_Target() && texture == state_.render_target) && texture->Name()) key |= KEY_TEXTURE;
   return key;
 }
 

@@ -169,7 +169,19 @@ enum : std::uint32_t {
   KEY_LIGHTING = 32,
   KEY_FOG = 64,
   KEY_SPECULAR_ENABLE = 128,
+  KEY_VERTEX_MASK = 255,
+  // A specialised program: the texture stage and alpha test below are compiled in as constants
+  // instead of read from uniforms, so the software rasteriser runs no masked branches and, with the
+  // alpha test off, no discard. Without this bit the fields are zero and the program is the general one.
+  KEY_SPECIALISED = 1u << 8,
+  KEY_TEXTURE = 1u << 9,
+  KEY_COLOUR_STAGE_SHIFT = 10, // op (3 bits), arg1 and arg2 (2 bits each)
+  KEY_ALPHA_STAGE_SHIFT = 17,
+  KEY_ALPHA_FUNC_SHIFT = 24, // 4 bits
 };
+
+// The specialised programs a device keeps beyond the general ones; past it, draws share the general one.
+constexpr int kMax_Specialised_Programs = 48;
 
 // Uniform groups, re-sent to a program only when changed since it last drew.
 // U_TRANSFORM is the world matrix alone: it changes with every model and sprite, the camera far less often.
@@ -270,6 +282,7 @@ private:
   // gpu_gl_programs.cpp
   void Upload_Lights();
   Fixed_Program *Program_For(std::uint32_t key);
+  void Warm_Programs();
   void Upload_Uniforms(Fixed_Program &p);
   bool Prepare_Effect(GLuint buffer, std::uint32_t offset, std::uint32_t stride);
 
@@ -299,6 +312,8 @@ private:
   Gpu_Format format_ = GPU_FMT_X8R8G8B8;
   Gpu_Viewport viewport_;
   std::map<std::uint32_t, Fixed_Program> programs_;
+  int specialised_programs_ = 0;
+  bool programs_warmed_ = false;
   Fixed_Program *current_program_ = nullptr;
   std::uint32_t versions_[U_COUNT];
   bool raster_dirty_ = true, sampler_dirty_ = true, lights_dirty_ = true;

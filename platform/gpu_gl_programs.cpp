@@ -4,6 +4,9 @@
 #include "platform/gpu_gl_internal.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -172,13 +175,26 @@ in float v_fog;
 out vec4 out_colour;
 
 uniform sampler2D u_texture;
+uniform vec4 u_texture_factor;
+uniform vec4 u_fog_colour;
+uniform float u_alpha_ref;
+// A specialised program gets the stage and the alpha test as constants: the same expressions below
+// fold to the one path taken, so it draws exactly what the general program draws.
+#ifdef SPECIALISED
+#define HAS_TEXTURE_VALUE K_HAS_TEXTURE
+#define COLOUR_STAGE ivec3(K_COLOUR_OP, K_COLOUR_ARG1, K_COLOUR_ARG2)
+#define ALPHA_STAGE ivec3(K_ALPHA_OP, K_ALPHA_ARG1, K_ALPHA_ARG2)
+#define ALPHA_FUNC K_ALPHA_FUNC
+#else
 uniform int u_has_texture;
 uniform ivec3 u_colour_stage; // op, arg1, arg2
 uniform ivec3 u_alpha_stage;
-uniform vec4 u_texture_factor;
-uniform vec4 u_fog_colour;
 uniform int u_alpha_func;
-uniform float u_alpha_ref;
+#define HAS_TEXTURE_VALUE u_has_texture
+#define COLOUR_STAGE u_colour_stage
+#define ALPHA_STAGE u_alpha_stage
+#define ALPHA_FUNC u_alpha_func
+#endif
 
 vec4 Arg(int which, vec4 texel) {
   if (which == 2) return texel;
@@ -199,9 +215,9 @@ vec4 Op(int op, vec4 a, vec4 b) {
 
 void main() {
   // An empty stage reads as opaque white, so untextured draws show their lit colour.
-  vec4 texel = u_has_texture != 0 ? texture(u_texture, v_uv) : vec4(1.0);
-  vec4 c = clamp(Op(u_colour_stage.x, Arg(u_colour_stage.y, texel), Arg(u_colour_stage.z, texel)), 0.0, 1.0);
-  vec4 a = clamp(Op(u_alpha_stage.x, Arg(u_alpha_stage.y, texel), Arg(u_alpha_stage.z, texel)), 0.0, 1.0);
+  vec4 texel = HAS_TEXTURE_VALUE != 0 ? texture(u_texture, v_uv) : vec4(1.0);
+  vec4 c = clamp(Op(COLOUR_STAGE.x, Arg(COLOUR_STAGE.y, texel), Arg(COLOUR_STAGE.z, texel)), 0.0, 1.0);
+  vec4 a = clamp(Op(ALPHA_STAGE.x, Arg(ALPHA_STAGE.y, texel), Arg(ALPHA_STAGE.z, texel)), 0.0, 1.0);
   vec4 colour = vec4(c.rgb, a.a);
 #ifdef SPECULAR
   colour.rgb = min(colour.rgb + v_specular.rgb, 1.0);
@@ -209,16 +225,19 @@ void main() {
 #ifdef FOG
   colour.rgb = mix(u_fog_colour.rgb, colour.rgb, v_fog);
 #endif
-  if (u_alpha_func != 8) {
+  // A program holding a discard loses the early depth test, so one whose test always passes has none.
+#if !defined(SPECIALISED) || K_ALPHA_FUNC != 8
+  if (ALPHA_FUNC != 8) {
     float alpha = floor(colour.a * 255.0 + 0.5);
-    bool pass = u_alpha_func == 2 ? alpha < u_alpha_ref :
-                u_alpha_func == 3 ? alpha == u_alpha_ref :
-                u_alpha_func == 4 ? alpha <= u_alpha_ref :
-                u_alpha_func == 5 ? alpha > u_alpha_ref :
-                u_alpha_func == 6 ? alpha != u_alpha_ref :
-                u_alpha_func == 7 ? alpha >= u_alpha_ref : false;
+    bool pass = ALPHA_FUNC == 2 ? alpha < u_alpha_ref :
+                ALPHA_FUNC == 3 ? alpha == u_alpha_ref :
+                ALPHA_FUNC == 4 ? alpha <= u_alpha_ref :
+                ALPHA_FUNC == 5 ? alpha > u_alpha_ref :
+                ALPHA_FUNC == 6 ? alpha != u_alpha_ref :
+                ALPHA_FUNC == 7 ? alpha >= u_alpha_ref : false;
     if (!pass) discard;
   }
+#endif
   out_colour = colour;
 }
 )";
@@ -330,6 +349,23 @@ GLuint Build_Fixed_Program(std::uint32_t key, Fixed_Program &p) {
   if (key & KEY_LIGHTING) defines += "#define LIGHTING\n";
   if (key & KEY_FOG) defines += "#define FOG\n";
   if (key & KEY_SPECULAR_ENABLE) defines += "#define SPECULAR\n";
+  if (key & KEY_SPECIALISED) {
+    auto define = [&defines](const char *name, std::uint32_t value) {
+      defines += std::string("#define ") + name + " " + std::to_string(value) + "\n";
+    };
+    // The key's argument codes 1..3 stand for texture, factor and specular (2..4); 0 for diffuse.
+    auto arg = [](std::uint32_t code) { return code ? code + 1 : 0u; };
+    std::uint32_t c = key >> KEY_COLOUR_STAGE_SHIFT, a = key >> KEY_ALPHA_STAGE_SHIFT;
+    defines += "#define SPECIALISED\n";
+    define("K_HAS_TEXTURE", key & KEY_TEXTURE ? 1 : 0);
+    define("K_COLOUR_OP", c & 7);
+    define("K_COLOUR_ARG1", arg((c >> 3) & 3));
+    define("K_COLOUR_ARG2", arg((c >> 5) & 3));
+    define("K_ALPHA_OP", a & 7);
+    define("K_ALPHA_ARG1", arg((a >> 3) & 3));
+    define("K_ALPHA_ARG2", arg((a >> 5) & 3));
+    define("K_ALPHA_FUNC", (key >> KEY_ALPHA_FUNC_SHIFT) & 15);
+  }
   std::string vs = defines + kFixed_Vertex, fs = defines + kFixed_Fragment;
   p.program = Link(vs.c_str(), fs.c_str());
   if (!p.program) return 0;
@@ -368,11 +404,47 @@ GLuint Build_Fixed_Program(std::uint32_t key, Fixed_Program &p) {
 
 Fixed_Program *GL_Device::Program_For(std::uint32_t key) {
   auto found = programs_.find(key);
-  if (found != programs_.end()) return found->second.program ? &found->second : nullptr;
+  if (found != programs_.end()) {
+    if (found->second.program) return &found->second;
+    return key & KEY_SPECIALISED ? Program_For(key & KEY_VERTEX_MASK) : nullptr;
+  }
+  // Past the bound, rare states share the general program rather than grow the driver's memory.
+  if (key & KEY_SPECIALISED && specialised_programs_ >= kMax_Specialised_Programs)
+    return Program_For(key & KEY_VERTEX_MASK);
   Fixed_Program &p = programs_[key];
-  if (!Build_Fixed_Program(key, p)) return nullptr;
   current_program_ = nullptr;
+  if (key & KEY_SPECIALISED) ++specialised_programs_;
+  if (!Build_Fixed_Program(key, p)) {
+    SDL_LogError(SDL_LOG_CATEGORY_RENDER, "GL_Device::Program_For - Build_Fixed_Program FAILED (key %08x)%s", key,
+                 key & KEY_SPECIALISED ? ", drawing with the general program" : "");
+    return key & KEY_SPECIALISED ? Program_For(key & KEY_VERTEX_MASK) : nullptr;
+  }
+  // The keys a run compiles, appended to a file, are what the list in Warm_Programs is refreshed from.
+  if (const char *path = std::getenv("ZORUN_PROGRAM_KEYS")) {
+    if (FILE *f = std::fopen(path, "a")) {
+      std::fprintf(f, "0x%08x\n", key);
+      std::fclose(f);
+    }
+  }
   return &p;
+}
+
+// The programs the game's passes draw with, compiled while the models load so that no pass stalls
+// on a compile the first time it draws in play.
+void GL_Device::Warm_Programs() {
+  // The stage every pass sets: colour the texture times the diffuse, alpha the texture's, no alpha test.
+  constexpr std::uint32_t kModulate = KEY_SPECIALISED | (4u | 1u << 3) << KEY_COLOUR_STAGE_SHIFT |
+                                      (2u | 1u << 3) << KEY_ALPHA_STAGE_SHIFT | 8u << KEY_ALPHA_FUNC_SHIFT;
+  constexpr std::uint32_t kLit_Model = KEY_NORMAL | KEY_UV | KEY_LIGHTING | KEY_SPECULAR_ENABLE;
+  static const std::uint32_t kCommon[] = {
+      kModulate | kLit_Model,                         // untextured models
+      kModulate | kLit_Model | KEY_FOG,               // and under fog
+      kModulate | kLit_Model | KEY_FOG | KEY_TEXTURE, // textured models under fog
+      kModulate | KEY_DIFFUSE | KEY_UV | KEY_TEXTURE, // sprites, particles and text
+  };
+  programs_warmed_ = true;
+  for (std::uint32_t key : kCommon)
+    Program_For(key);
 }
 
 namespace {

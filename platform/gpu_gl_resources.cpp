@@ -146,6 +146,7 @@ void GL_Texture::Upload(std::uint32_t level, const void *data) {
 GPU_RESULT GL_Device::Create_Vertex_Buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
                                            Gpu_Vertex_Buffer **out) {
   if (!out || length == 0) return GPU_E_INVALIDCALL;
+  if (!programs_warmed_) Warm_Programs(); // the first buffer is the models' loading, after the first picture
   *out = new GL_Vertex_Buffer(length, usage, fvf, vao_);
   return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_OUTOFVIDEOMEMORY;
 }

@@ -102,14 +102,14 @@ int Game_Mode() { return static_cast<int>(D3DSettings.record.game_mode); }
 int Bullets::One_Time_Init() {
   TRACE_METHOD("Bullets::One_Time_Init");
   if (reservoir) return 1;
-  reservoir = static_cast<Bullet_Record *>(R3AVuzi.Malloc(kReservoir_Bytes));
+  // Zeroed lazily by the system: only the pages of slots that bullets reach cost memory.
+  reservoir = static_cast<Bullet_Record *>(R3AVuzi.Calloc(kReservoir_Bytes));
   attractors_ = static_cast<Bullet_Record **>(R3AVuzi.Malloc(kAttractor_Bytes));
   groups_ = static_cast<Attractor_Group *>(R3AVuzi.Malloc(kGroup_Bytes));
   if (!reservoir || !attractors_ || !groups_ || !Allocate_Index()) {
     Cleanup();
     return Fail("Bullets::One_Time_Init - R3AVuzi.Malloc FAILED");
   }
-  std::memset(static_cast<void *>(reservoir), 0, kReservoir_Bytes);
   cursor = 0;
   head = tail = nullptr;
   count = 0;

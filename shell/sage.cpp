@@ -29,15 +29,20 @@ const char *const kVersionItems[] = {"CompanyName",      "FileDescription", "Fil
 
 void Sage::Set_Malloc_Cap(std::uint32_t megabytes) { malloc_cap = static_cast<std::uint64_t>(megabytes) << 20; }
 
-void *Sage::Malloc(int size) {
+void *Sage::Malloc(int size) { return Allocate(size, false, "Sage::Malloc"); }
+
+void *Sage::Calloc(int size) { return Allocate(size, true, "Sage::Calloc"); }
+
+void *Sage::Allocate(int size, bool zeroed, const char *caller) {
   if (size < 0) return nullptr;
   std::uint64_t total = malloc_total + static_cast<std::uint64_t>(size);
   if (total > malloc_cap) {
-    D3DError_Log.Error_Printf("Sage::Malloc - malloc'd memory %.6lf exceeds cap %.6lf MB", total / kMegabyte,
+    D3DError_Log.Error_Printf("%s - malloc'd memory %.6lf exceeds cap %.6lf MB", caller, total / kMegabyte,
                               malloc_cap / kMegabyte);
     return nullptr;
   }
-  void *p = std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1);
+  std::size_t bytes = size > 0 ? static_cast<std::size_t>(size) : 1;
+  void *p = zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
   if (!p) return nullptr;
   malloc_total = total;
   if (malloc_total > malloc_peak) malloc_peak = malloc_total;

@@ -37,6 +37,8 @@ public:
 
   void Set_Malloc_Cap(std::uint32_t megabytes);
   void *Malloc(int size);
+  // Zeroed by the system as its pages are first touched: a large pool costs memory only for the slots used.
+  void *Calloc(int size);
   void Free(void *pointer, std::uint32_t size);
   void Log_Malloc_State();
   int File_Exists(const char *name);
@@ -72,6 +74,9 @@ public:
   // The limiter's clock; tests replace it with a fake one.
   std::int64_t (*read_counter)() = &Sage_Default_Counter;
   void (*sleep_ms)(int) = &Os_Sleep_Ms;
+
+private:
+  void *Allocate(int size, bool zeroed, const char *caller);
 };
 
 extern Sage R3AVuzi;

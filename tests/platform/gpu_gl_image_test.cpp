@@ -555,3 +555,106 @@ TEST_F(Gl_Image, ALockAfterTheUploadSeesWhatTheBufferAndTheTextureHold) {
 }
 
 } // namespace
+
+// Every colour op with every pair of arguments, each in its own 4 x 4 block: more combinations than
+// the device keeps programs of their own, so the later blocks are drawn by the shared program and
+// both must colour as the formulas say.
+TEST_F(Gl_Image, EveryStageOpAndArgumentPairColoursAsItsFormula) {
+  struct Vertex {
+    float x, y, z, rhw;
+    std::uint32_t diffuse, specular;
+    float u, v;
+  };
+  const std::uint32_t diffuse = 0xFF3366CCu, specular = 0xFF1A334Du, factor = 0xFF4D4D1Au, texel = 0xFF8040FFu;
+  auto channel = [](std::uint32_t argb, int shift) { return static_cast<float>((argb >> shift) & 0xFF) / 255.0f; };
+  Gpu_Texture *raw = nullptr;
+  ASSERT_EQ(device_->Create_Texture(1, 1, 1, 0, GPU_FMT_A8R8G8B8, &raw), GPU_OK);
+  std::unique_ptr<Gpu_Texture> texture(raw);
+  Gpu_Locked_Rect rect;
+  ASSERT_EQ(texture->Lock_Rect(0, rect, 0), GPU_OK);
+  std::memcpy(rect.bits, &texel, sizeof texel);
+  texture->Unlock_Rect(0);
+  device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  device_->Set_Texture(0, texture.get());
+  device_->Set_Render_State(GPU_RS_TEXTUREFACTOR, factor);
+  device_->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1);
+  device_->Set_Texture_Stage_State(0, GPU_TSS_ALPHAARG1, GPU_TA_DIFFUSE);
+  device_->Set_FVF(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | GPU_FVF_SPECULAR | GPU_FVF_TEX1);
+  // An op the stage has no case for (13) shows the diffuse colour, as the disabled stage does.
+  const std::uint32_t ops[] = {GPU_TOP_DISABLE,    GPU_TOP_SELECTARG1, GPU_TOP_SELECTARG2, GPU_TOP_MODULATE,
+                               GPU_TOP_MODULATE2X, GPU_TOP_MODULATE4X, GPU_TOP_ADD,        13};
+  const std::uint32_t args[] = {GPU_TA_DIFFUSE, GPU_TA_TEXTURE, GPU_TA_TFACTOR, GPU_TA_SPECULAR};
+  auto value = [&](std::uint32_t arg, int shift) {
+    std::uint32_t argb = arg == GPU_TA_TEXTURE ? texel : arg == GPU_TA_TFACTOR ? factor
+                       : arg == GPU_TA_SPECULAR ? specular : diffuse;
+    return channel(argb, shift);
+  };
+  auto expected = [&](std::uint32_t op, std::uint32_t a1, std::uint32_t a2, int shift) {
+    float a = value(a1, shift), b = value(a2, shift);
+    switch (op) {
+    case GPU_TOP_SELECTARG1: return a;
+    case GPU_TOP_SELECTARG2: return b;
+    case GPU_TOP_MODULATE: return a * b;
+    case GPU_TOP_MODULATE2X: return a * b * 2.0f;
+    case GPU_TOP_MODULATE4X: return a * b * 4.0f;
+    case GPU_TOP_ADD: return a + b;
+    default: return channel(diffuse, shift);
+    }
+  };
+  int block = 0;
+  for (std::uint32_t op : ops)
+    for (std::uint32_t a1 : args)
+      for (std::uint32_t a2 : args) {
+        device_->Set_Texture_Stage_State(0, GPU_TSS_COLOROP, op);
+        device_->Set_Texture_Stage_State(0, GPU_TSS_COLORARG1, a1);
+        device_->Set_Texture_Stage_State(0, GPU_TSS_COLORARG2, a2);
+        float x0 = static_cast<float>(block % 16 * 4) - 0.5f, y0 = static_cast<float>(block / 16 * 4) - 0.5f;
+        Vertex q[4] = {{x0, y0, 0.5f, 1, diffuse, specular, 0.5f, 0.5f},
+                       {x0 + 4, y0, 0.5f, 1, diffuse, specular, 0.5f, 0.5f},
+                       {x0, y0 + 4, 0.5f, 1, diffuse, specular, 0.5f, 0.5f},
+                       {x0 + 4, y0 + 4, 0.5f, 1, diffuse, specular, 0.5f, 0.5f}};
+        ASSERT_EQ(device_->Draw_Primitive_UP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(Vertex)), GPU_OK);
+        ++block;
+      }
+  block = 0;
+  for (std::uint32_t op : ops)
+    for (std::uint32_t a1 : args)
+      for (std::uint32_t a2 : args) {
+        SCOPED_TRACE(testing::Message() << "op " << op << " args " << a1 << ", " << a2);
+        Expect_Rgb(block % 16 * 4 + 1, block / 16 * 4 + 1, Byte(expected(op, a1, a2, 16)),
+                   Byte(expected(op, a1, a2, 8)), Byte(expected(op, a1, a2, 0)));
+        ++block;
+      }
+  device_->Set_Texture(0, nullptr);
+}
+
+// Each alpha function against a reference of 128, one row each: fragments of alpha 127, 128 and 129.
+TEST_F(Gl_Image, EveryAlphaFunctionKeepsTheFragmentsItPasses) {
+  struct Case {
+    std::uint32_t func;
+    bool below, equal, above;
+  };
+  const Case cases[] = {{GPU_CMP_NEVER, false, false, false},   {GPU_CMP_LESS, true, false, false},
+                        {GPU_CMP_EQUAL, false, true, false},    {GPU_CMP_LESSEQUAL, true, true, false},
+                        {GPU_CMP_GREATER, false, false, true},  {GPU_CMP_NOTEQUAL, true, false, true},
+                        {GPU_CMP_GREATEREQUAL, false, true, true}, {GPU_CMP_ALWAYS, true, true, true},
+                        {0, false, false, false} /* a function the device does not know rejects all */};
+  device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  Diffuse_Only();
+  device_->Set_Render_State(GPU_RS_ALPHATESTENABLE, 1);
+  device_->Set_Render_State(GPU_RS_ALPHAREF, 128);
+  const std::uint32_t alphas[] = {127, 128, 129};
+  for (int i = 0; i < 9; ++i) {
+    device_->Set_Render_State(GPU_RS_ALPHAFUNC, cases[i].func);
+    for (int k = 0; k < 3; ++k) {
+      float x = static_cast<float>(k * 8), y = static_cast<float>(i * 7);
+      Screen_Quad(x, y, x + 6, y + 6, alphas[k] << 24 | 0xFFFFFFu);
+    }
+  }
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(testing::Message() << "function " << cases[i].func);
+    const bool kept[3] = {cases[i].below, cases[i].equal, cases[i].above};
+    for (int k = 0; k < 3; ++k)
+      Expect_Rgb(k * 8 + 3, i * 7 + 3, kept[k] ? 255 : 0, kept[k] ? 255 : 0, kept[k] ? 255 : 0, 0);
+  }
+}
