@@ -639,7 +639,7 @@ int Text::Grow(Text_Slot &t, float dt) {
     t.grow_angle = std::min(t.grow_angle + dt * t.speed_in, 90.0f);
   } else if (t.hold_time <= 0.0f && t.grow_angle > 0.0f) {
     t.grow_angle -= dt * t.speed_out;
-    if (t.grow_angle < 0.0f) {
+    if (t.grow_angle <= 0.0f) {
       t.grow_angle = 0.0f;
       t.dead = 1;
     }

@@ -111,6 +111,9 @@ struct Gpu_Adapter_Identifier {
   std::string description; // the renderer's own name
   std::string driver;
   std::uint8_t device_identifier[16] = {}; // stable per vendor and renderer
+  // What earlier versions stored: the whole renderer string, driver version and all. A settings file
+  // written by one of them on this very driver still names this device.
+  std::uint8_t earlier_device_identifier[16] = {};
 };
 
 struct Gpu_Present_Params {
@@ -637,6 +640,8 @@ std::string Gpu_Renderer_Family(const std::string &renderer);
 // The 16-byte identity of the graphics hardware kept with the settings: the vendor's first word and the
 // renderer's family, so that it changes with the hardware and not with the driver's version.
 void Gpu_Hardware_Identity(const std::string &vendor, const std::string &renderer, std::uint8_t out[16]);
+// The identity as earlier versions made it, from the whole renderer name, to recognise their settings files.
+void Gpu_Earlier_Hardware_Identity(const std::string &vendor, const std::string &renderer, std::uint8_t out[16]);
 
 // Names of formats as Direct3D prints them ("D3DFMT_A8R8G8B8").
 const char *Gpu_Format_Name(Gpu_Format format, bool strip_prefix);

@@ -113,6 +113,13 @@ void Gpu_Hardware_Identity(const std::string &vendor, const std::string &rendere
     crypto_generichash(out, 16, reinterpret_cast<const unsigned char *>(id.data()), id.size(), nullptr, 0);
 }
 
+void Gpu_Earlier_Hardware_Identity(const std::string &vendor, const std::string &renderer, std::uint8_t out[16]) {
+  const std::string id = vendor + "|" + renderer;
+  std::memset(out, 0, 16);
+  if (sodium_init() >= 0)
+    crypto_generichash(out, 16, reinterpret_cast<const unsigned char *>(id.data()), id.size(), nullptr, 0);
+}
+
 const char *Gpu_Format_Name(Gpu_Format format, bool strip_prefix) {
   for (const Format_Entry &e : kFormats)
     if (e.format == format) return strip_prefix ? e.name + 7 : e.name;

@@ -66,6 +66,8 @@ public:
     identifier_.description = renderer ? renderer : "OpenGL";
     identifier_.driver = version ? version : "";
     Gpu_Hardware_Identity(vendor ? vendor : "", identifier_.description, identifier_.device_identifier);
+    Gpu_Earlier_Hardware_Identity(vendor ? vendor : "", identifier_.description,
+                                  identifier_.earlier_device_identifier);
     GLint max_texture = 0, max_samples = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
     glGetIntegerv(GL_MAX_SAMPLES, &max_samples);

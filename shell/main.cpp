@@ -582,7 +582,9 @@ bool Main::Is_Same_Display_Hardware() {
   const std::string stored(s.adapter_description, strnlen(s.adapter_description, sizeof s.adapter_description));
   const std::string now = adapter->identifier.description.substr(0, sizeof s.adapter_description - 1);
   bool same = true;
-  if (std::memcmp(s.device_identifier, adapter->identifier.device_identifier, 16) != 0) {
+  const bool stored_by_earlier_version =
+      std::memcmp(s.device_identifier, adapter->identifier.earlier_device_identifier, 16) == 0;
+  if (std::memcmp(s.device_identifier, adapter->identifier.device_identifier, 16) != 0 && !stored_by_earlier_version) {
     D3DError_Log.Log_Printf("Main::Is_Same_Display_Hardware - DRIVER-CHIPSET GUID TEST FAILED");
     Log_Device_Identifier("WAS: %ld %d %d %d %d %d %d %d %d %d %d", s.device_identifier);
     Log_Device_Identifier("NOW: %ld %d %d %d %d %d %d %d %d %d %d", adapter->identifier.device_identifier);

@@ -269,6 +269,26 @@ TEST_F(Main_Test, ADriverUpdateThatRenamesTheRendererKeepsTheSettings) {
   EXPECT_STREQ(D3DSettings.record.adapter_description, "llvmpipe (LLVM 17.0.1, 128 bits)");
 }
 
+// Files written before the identity left out version details hold the hash of the whole renderer name:
+// on the same driver they still name this device, so an update of the game alone keeps the settings.
+TEST_F(Main_Test, SettingsStoredByAnEarlierVersionOnTheSameDriverAreKept) {
+  null_config.identifier.description = "llvmpipe (LLVM 15.0.6, 256 bits)";
+  Gpu_Hardware_Identity("Mesa", null_config.identifier.description, null_config.identifier.device_identifier);
+  const std::uint8_t earlier[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+  std::memcpy(null_config.identifier.earlier_device_identifier, earlier, 16);
+  D3DSettings.record.display_stored = 1;
+  std::snprintf(D3DSettings.record.adapter_description, 260, "llvmpipe (LLVM 15.0.6, 256 bits)");
+  std::memcpy(D3DSettings.record.device_identifier, earlier, 16);
+  Scratch_Folder::Write(SETTINGS_FILE_NAME, "stored settings");
+  ASSERT_EQ(app_.Create(), GPU_OK);
+  EXPECT_EQ(Frame_After(0.02), GPU_OK);
+  EXPECT_TRUE(std::filesystem::exists(SETTINGS_FILE_NAME));
+  app_.Close();
+  EXPECT_TRUE(Matching(Scratch_Folder::Log_Lines(), "Final Cleanup: - IGNORING display settings").empty());
+  // Stored again in the new form.
+  EXPECT_EQ(std::memcmp(D3DSettings.record.device_identifier, null_config.identifier.device_identifier, 16), 0);
+}
+
 // Stored choices that the device cannot take (another machine's, a damaged file's) would make every start
 // fail and be stored again at exit: they are replaced before the device is made.
 TEST_F(Main_Test, StoredChoicesTheDeviceDoesNotOfferAreReplacedAndTheGameStarts) {
