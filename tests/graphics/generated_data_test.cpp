@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kText_Ids = 339; // ids 0..338: the highest id a screen fetches is 338
+constexpr int kText_Ids = 340; // ids 0..339: the highest id a screen fetches is 339
 constexpr int kLevel_Count = 51;
 
 class Generated_Data : public Graphics_Test {

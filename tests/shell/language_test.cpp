@@ -132,9 +132,9 @@ TEST_F(Language, AShortLanguageFileIsToldToThePlayer) {
     int english_lines, german_lines;
     const char *notice;
   } cases[] = {
-      {0, 10, STRING_COUNT, "ENGLISH has only 10 of its 339 lines"},
-      {1, STRING_COUNT, 10, "GERMAN has only 10 of its 339 lines - English is used"},
-      {1, 10, 10, "GERMAN has only 10 of its 339 lines - English is used"},
+      {0, 10, STRING_COUNT, "ENGLISH has only 10 of its 340 lines"},
+      {1, STRING_COUNT, 10, "GERMAN has only 10 of its 340 lines - English is used"},
+      {1, 10, 10, "GERMAN has only 10 of its 340 lines - English is used"},
   };
   for (const auto &c : cases) {
     Scratch_Folder::Write("String/ENGLISH.txt", Language_Text("Hello", c.english_lines));
@@ -147,7 +147,7 @@ TEST_F(Language, AShortLanguageFileIsToldToThePlayer) {
     ASSERT_TRUE(D3DError_Log.Take_Notice(notice, sizeof notice)) << c.notice;
     EXPECT_STREQ(notice, c.notice);
   }
-  EXPECT_NE(Scratch_Folder::Log().find("String\\ENGLISH.txt has 10 lines, the game needs 339"), std::string::npos);
+  EXPECT_NE(Scratch_Folder::Log().find("String\\ENGLISH.txt has 10 lines, the game needs 340"), std::string::npos);
 }
 
 TEST_F(Language, AnInvalidLanguageNumberLoadsEnglishSoTheGameStarts) {

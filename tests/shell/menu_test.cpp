@@ -316,7 +316,7 @@ TEST_F(Menu_Overlay_Test, CheckMarksFollowTheSettingsAndTheBarHidesInFullScreen)
   std::vector<int> checked;
   for (int i = 0; i < kMain_Menu_Count; ++i)
     if (kMain_Menu[i].check) checked.push_back(kMain_Menu[i].id);
-  EXPECT_EQ(checked, (std::vector<int>{IDM_MUSIC, IDM_WORLD_HISCORES_ON_EXIT, IDM_START_FULLSCREEN, IDM_MOUSE_CONTROL,
+  EXPECT_EQ(checked, (std::vector<int>{IDM_MUSIC, IDM_SHADOWS, IDM_WORLD_HISCORES_ON_EXIT, IDM_START_FULLSCREEN, IDM_MOUSE_CONTROL,
                                        IDM_SHINY_SHIP, IDM_CUSTOM_MUSIC}));
   D3DMenu.Pointer_Moved(5);
   Ui_Begin_Frame(0.016f);
