@@ -76,13 +76,13 @@ confirm() {
 }
 
 start_game
-xdotool windowfocus "$window" 2>/dev/null
-wait_for_log "Enter Index::Main"
+wait_for_menu
 sleep 1
 xdotool mousemove 640 512
 # The settings start in full screen, where the window has no menu: the switch key makes it a window.
 press grave
 sleep 1.5
+find_window || fail "the game's window is gone"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
 open_from_menu

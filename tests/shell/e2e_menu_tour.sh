@@ -63,7 +63,7 @@ still_playing about_esc
 # The game folder's file chooser: OK with no file chosen is refused, with a line that says so, and keeps
 # it open; Cancel closes it. Then the folder's marker file is chosen: the same folder again, whose
 # hiscores are saved and read back and whose table is shown.
-menu_dialog "Choose a File" "$MENU_FILE" "$MENU_ITEM_X" "$(menu_row 1)" 40132
+menu_dialog "Select Game Folder" "$MENU_FILE" "$MENU_ITEM_X" "$(menu_row 1)" 40132
 shot game_folder
 closed=$(count "MENU dialog closed")
 buttons=$(count "DIALOG OK at")
@@ -73,7 +73,7 @@ shot game_folder_refused
 [ "$(count "MENU dialog closed")" -eq "$closed" ] || fail "OK with no file chosen closed the game folder's chooser"
 close_dialog Cancel
 still_playing game_folder_cancel
-menu_dialog "Choose a File" "$MENU_FILE" "$MENU_ITEM_X" "$(menu_row 1)" 40132
+menu_dialog "Select Game Folder" "$MENU_FILE" "$MENU_ITEM_X" "$(menu_row 1)" 40132
 # The list's rows are 20 px apart, its first ("..") 285 px above OK: .., Levels/, Meshes/, the marker.
 click_in_window $((ok_x + 90)) $((ok_y - 285 + 3 * 20))
 shot game_folder_marker
@@ -217,7 +217,7 @@ wait_for_count "Message \"" "$before"
 still_playing unpack
 
 # Custom music: the folder's chooser cancelled, custom music on, shuffled, its track shown, and off.
-menu_dialog "Choose a File" "$MENU_SETTINGS" "$SUBMENU_ITEM_X" "$(menu_row 10 2)" 40149 "$(menu_row 10 2)"
+menu_dialog "Select Music Folder" "$MENU_SETTINGS" "$SUBMENU_ITEM_X" "$(menu_row 10 2)" 40149 "$(menu_row 10 2)"
 shot music_folder
 close_dialog Cancel
 still_playing music_folder_cancel
