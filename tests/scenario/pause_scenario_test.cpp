@@ -1,5 +1,5 @@
 // Pausing a running game as a player does it: the pause control on a pad, fire held through the pause,
-// and the paused picture itself, drawn by the real OpenGL device.
+// and the pictures themselves, paused and in play, drawn by the real OpenGL device.
 #include "game_scenario_fixture.h"
 
 #include "platform/input.h"
@@ -7,6 +7,7 @@
 #include "frontend/options.h"
 #include "shell/accelerators.h"
 #include "shell/keys.h"
+#include "world/warp.h"
 #include "support/gl_leak_check.h"
 
 #include <cstdlib>
@@ -176,5 +177,21 @@ TEST_P(Held_Picture_Test, KeepsTheStructuresLit) {
 INSTANTIATE_TEST_SUITE_P(PauseKeyAndOptionPage, Held_Picture_Test,
                          ::testing::Values(Held_Case{"pause key", false}, Held_Case{"option page", true}),
                          [](const auto &info) { return info.param.option_page ? "OptionPage" : "PauseKey"; });
+
+// Level 36's guardian wakes past the mirror, at about scroll 570, and fights until it dies: its tail bursts
+// once washed the whole screen white. The lit share counts every pixel over 16 % grey, so a frame full of
+// structures stays well under 80 % while a white-out reaches 85-99 %.
+TEST_F(Paused_Picture_Test, LevelThirtySixPastTheMirrorNeverWhitesOut) {
+  Start_Game();
+  Jump_To(36);
+  double worst = 0.0, worst_scroll = 0.0;
+  while (D3DWarp.distance < 300.0f) ASSERT_TRUE(Frames(2.0)) << D3DError_Log.first_error;
+  while (D3DWarp.distance < 660.0f) {
+    ASSERT_TRUE(Frames(1.0)) << D3DError_Log.first_error;
+    const double lit = Lit_Share();
+    if (lit > worst) worst = lit, worst_scroll = D3DWarp.distance;
+  }
+  EXPECT_LT(worst, 80.0) << "at scroll " << worst_scroll;
+}
 
 } // namespace
