@@ -2,13 +2,13 @@
 // and the pictures themselves, paused and in play, drawn by the real OpenGL device.
 #include "game_scenario_fixture.h"
 
+#include "frontend/options.h"
 #include "platform/input.h"
 #include "platform/window.h"
-#include "frontend/options.h"
 #include "shell/accelerators.h"
 #include "shell/keys.h"
-#include "world/warp.h"
 #include "support/gl_leak_check.h"
+#include "world/warp.h"
 
 #include <cstdlib>
 #include <ostream>
@@ -185,7 +185,8 @@ TEST_F(Paused_Picture_Test, LevelThirtySixPastTheMirrorNeverWhitesOut) {
   Start_Game();
   Jump_To(36);
   double worst = 0.0, worst_scroll = 0.0;
-  while (D3DWarp.distance < 300.0f) ASSERT_TRUE(Frames(2.0)) << D3DError_Log.first_error;
+  while (D3DWarp.distance < 300.0f)
+    ASSERT_TRUE(Frames(2.0)) << D3DError_Log.first_error;
   while (D3DWarp.distance < 660.0f) {
     ASSERT_TRUE(Frames(1.0)) << D3DError_Log.first_error;
     const double lit = Lit_Share();
