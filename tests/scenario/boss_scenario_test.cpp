@@ -45,6 +45,13 @@ TEST_F(Game_Scenario_Test, TheBossOfLevelTwentyFourComesAfterItsTimeFightsDiesAn
   EXPECT_EQ(D3DStats.pairs[STATS_PAIR_BOSSES].total, 1);
   const int boss_id = First_Boss()->id;
   const float full = First_Boss()->max_energy;
+  {
+    // It wears the green sky's tint, lit at full strength: the sky itself is too dark to show a craft.
+    const Gpu_Colour &d = First_Boss()->material.diffuse;
+    EXPECT_FLOAT_EQ(std::max({d.r, d.g, d.b}), 1.0f);
+    EXPECT_FLOAT_EQ(d.g, 1.0f);
+    EXPECT_LT(d.r, 0.5f);
+  }
 
   // It fights: bullets, missiles or a ring of children of its own while the ship holds its fire ...
   bool fired = false;

@@ -1,12 +1,17 @@
 // Pausing a running game as a player does it: the pause control on a pad, fire held through the pause,
-// and the paused picture itself, drawn by the real OpenGL device.
+// and the pictures themselves, paused and in play, drawn by the real OpenGL device.
 #include "game_scenario_fixture.h"
 
+#include "frontend/options.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "shell/accelerators.h"
+#include "shell/keys.h"
 #include "support/gl_leak_check.h"
+#include "world/warp.h"
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -131,22 +136,63 @@ protected:
   std::string saved_driver_;
 };
 
-// Level 20 opens among lit structures. Paused, the picture is the running one held still: the
-// structures stay drawn and lit, whatever was drawn last in the frame before.
-TEST_F(Paused_Picture_Test, ThePausedFrameKeepsTheStructuresLit) {
+// Level 20 opens among lit structures. Held still, by the pause key or under an option page, the picture
+// is the running one: the structures stay drawn and lit, whatever was drawn last in the frame before.
+struct Held_Case {
+  const char *how;
+  bool option_page;
+  friend void PrintTo(const Held_Case &c, std::ostream *out) { *out << c.how; }
+};
+
+class Held_Picture_Test : public Paused_Picture_Test, public ::testing::WithParamInterface<Held_Case> {};
+
+TEST_P(Held_Picture_Test, KeepsTheStructuresLit) {
+  const Held_Case &c = GetParam();
   Start_Game();
   Jump_To(20);
   ASSERT_TRUE(Frames(12.0));
   const double running = Lit_Share();
   ASSERT_GT(running, 10.0) << "structures on screen";
-  D3DInput.Keyboard_State[D3DSettings.record.key_binding[6]] = 0x80;
-  ASSERT_TRUE(Frame());
-  D3DInput.Keyboard_State[D3DSettings.record.key_binding[6]] = 0;
+  if (c.option_page) {
+    // The window turns Escape into the options command, as it does for F4.
+    Win_Event command;
+    command.type = WIN_EVENT_COMMAND;
+    command.command = Accelerator_Command(DIK_ESCAPE, 0);
+    app_.Message_Proc(command);
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(D3DOptions.open, 1);
+  } else {
+    D3DInput.Keyboard_State[D3DSettings.record.key_binding[6]] = 0x80;
+    ASSERT_TRUE(Frame());
+    D3DInput.Keyboard_State[D3DSettings.record.key_binding[6]] = 0;
+  }
   ASSERT_EQ(D3DGlobals.paused, 1);
+  // The option page's own lines add a little light of their own.
   for (int frame = 1; frame <= 5; ++frame) {
     ASSERT_TRUE(Frame()) << D3DError_Log.first_error;
-    EXPECT_NEAR(Lit_Share(), running, 3.0) << "paused frame " << frame;
+    EXPECT_NEAR(Lit_Share(), running, c.option_page ? 6.0 : 3.0) << "held frame " << frame;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseKeyAndOptionPage, Held_Picture_Test,
+                         ::testing::Values(Held_Case{"pause key", false}, Held_Case{"option page", true}),
+                         [](const auto &info) { return info.param.option_page ? "OptionPage" : "PauseKey"; });
+
+// Level 36's guardian wakes past the mirror, at about scroll 570, and fights until it dies: its tail bursts
+// once washed the whole screen white. The lit share counts every pixel over 16 % grey, so a frame full of
+// structures stays well under 80 % while a white-out reaches 85-99 %.
+TEST_F(Paused_Picture_Test, LevelThirtySixPastTheMirrorNeverWhitesOut) {
+  Start_Game();
+  Jump_To(36);
+  double worst = 0.0, worst_scroll = 0.0;
+  while (D3DWarp.distance < 300.0f)
+    ASSERT_TRUE(Frames(2.0)) << D3DError_Log.first_error;
+  while (D3DWarp.distance < 660.0f) {
+    ASSERT_TRUE(Frames(1.0)) << D3DError_Log.first_error;
+    const double lit = Lit_Share();
+    if (lit > worst) worst = lit, worst_scroll = D3DWarp.distance;
+  }
+  EXPECT_LT(worst, 80.0) << "at scroll " << worst_scroll;
 }
 
 } // namespace

@@ -34,6 +34,7 @@ constexpr int kBoss_Drops = 10;
 constexpr float kBoss_Attack_Range = 600.0f;
 constexpr int kBoss_Tail_Effect = 10;
 constexpr int kBoss_Accessory = 5;
+constexpr float kBoss_Tint_Floor = 0.001f; // a sky this dark has no tint to give
 // A boss fight ends: a boss that has fought this long, or has been out of sight this long, breaks off.
 constexpr float kBoss_Fight_Limit = 150.0f;
 constexpr float kBoss_Unseen_Limit = 20.0f;
@@ -86,6 +87,14 @@ int Aliens::Spawn_Boss(int type, float x, float y, float z, float sx, float sy, 
   float r = 0.0f, g = 0.0f, b = 0.0f, alpha = 1.0f;
   if (!D3DZones.Space_Colour(r, g, b, alpha)) return Fail("Aliens::Spawn_Boss - D3DZones.Space_Colour FAILED");
   Gpu_Material material{};
+  // The boss wears the zone's tint, but the skies are nearly black: taken as they are, the craft drew as
+  // a dark shape that only the red lock-on glow showed. Its brightest channel is brought up to full.
+  const float brightest = std::max({r, g, b});
+  if (brightest > kBoss_Tint_Floor) {
+    r /= brightest, g /= brightest, b /= brightest;
+  } else {
+    r = g = b = 1.0f;
+  }
   material.diffuse = Gpu_Colour{r, g, b, 0.0f};
   material.specular = Gpu_Colour{1.0f, 1.0f, 1.0f, 0.0f};
   material.power = 20.0f;

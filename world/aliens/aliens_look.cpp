@@ -18,6 +18,7 @@
 #include "world/force_field.h"
 #include "world/turret.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -27,6 +28,8 @@ constexpr int kBrick_Avoider_Effect = 15;
 constexpr float kExhaust_Shrink = 0.8726003f;
 constexpr int kMamba_Exhaust_Ramp = 7;
 constexpr int kFlame_Ramp = 5;
+// About twice the model of an ordinary alien: the largest burst a tail effect gives.
+constexpr float kMax_Tail_Burst = 12.0f;
 constexpr int kGauge_Kind = 0;
 constexpr int kVapour_Puff = 1;
 // The gun an alien carries: its points, how fast it turns (degrees a second) and its squared reach.
@@ -48,6 +51,9 @@ int Ring(const Alien_Record &a, int kind, float size, float spin, const Vec3 &dr
 
 int Explode(const Alien_Record &a, int kind, int count, float s) {
   const Vec3 &p = a.position;
+  // The bursts are added light: sized after a guardian's model they filled the screen with white for as
+  // long as it lived, and hid the ship.
+  s = std::min(s, kMax_Tail_Burst);
   if (!D3DExplosions.Explode(kind, count, a.colour_ramp, s * 0.667f, p))
     return Fail("Aliens::Fancy_Tails- Explode FAILED");
   return 1;
