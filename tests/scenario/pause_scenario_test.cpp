@@ -176,7 +176,7 @@ TEST_P(Held_Picture_Test, KeepsTheStructuresLit) {
 
 INSTANTIATE_TEST_SUITE_P(PauseKeyAndOptionPage, Held_Picture_Test,
                          ::testing::Values(Held_Case{"pause key", false}, Held_Case{"option page", true}),
-                         [](const auto &info) { return info.param.option_page ? "OptionPage" : "PauseKey"; });
+                         [](const auto &test_info) { return test_info.param.option_page ? "OptionPage" : "PauseKey"; });
 
 // Level 36's guardian wakes past the mirror, at about scroll 570, and fights until it dies: its tail bursts
 // once washed the whole screen white. The lit share counts every pixel over 16 % grey, so a frame full of
