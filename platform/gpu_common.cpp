@@ -98,6 +98,14 @@ std::string Gpu_Renderer_Family(const std::string &renderer) {
   return family;
 }
 
+namespace {
+void Identity_Hash(const std::string &id, std::uint8_t out[16]) {
+  std::memset(out, 0, 16);
+  if (sodium_init() >= 0)
+    crypto_generichash(out, 16, reinterpret_cast<const unsigned char *>(id.data()), id.size(), nullptr, 0);
+}
+} // namespace
+
 void Gpu_Hardware_Identity(const std::string &vendor, const std::string &renderer, std::uint8_t out[16]) {
   std::string maker;
   for (char c : vendor) {
@@ -107,17 +115,11 @@ void Gpu_Hardware_Identity(const std::string &vendor, const std::string &rendere
     }
     maker += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
-  std::string id = maker + "|" + Gpu_Renderer_Family(renderer);
-  std::memset(out, 0, 16);
-  if (sodium_init() >= 0)
-    crypto_generichash(out, 16, reinterpret_cast<const unsigned char *>(id.data()), id.size(), nullptr, 0);
+  Identity_Hash(maker + "|" + Gpu_Renderer_Family(renderer), out);
 }
 
 void Gpu_Earlier_Hardware_Identity(const std::string &vendor, const std::string &renderer, std::uint8_t out[16]) {
-  const std::string id = vendor + "|" + renderer;
-  std::memset(out, 0, 16);
-  if (sodium_init() >= 0)
-    crypto_generichash(out, 16, reinterpret_cast<const unsigned char *>(id.data()), id.size(), nullptr, 0);
+  Identity_Hash(vendor + "|" + renderer, out);
 }
 
 const char *Gpu_Format_Name(Gpu_Format format, bool strip_prefix) {
