@@ -15,6 +15,14 @@ abort_game() {
 
 # From the index menu after a first (training) game: real games with the developer keys' Ctrl+E scoring,
 # each aborted, until one scores enough for a name to be typed.
+# A fresh profile's first game is training: it is aborted, and its table left for the index menu.
+abort_training() {
+  press_until "NEW GAME level 7" Return
+  abort_game
+  wait_for_log "SCREEN hiscore table" 40
+  press_until "SCREEN index" Return
+}
+
 reach_name_entry() {
   local entered="" game tables
   # A busy machine may run the game so slowly that no alien comes into view in time, and a game with no

@@ -12,10 +12,7 @@ touch "$work/game/Settings.BAK.dat"
 start_game
 wait_for_menu
 # The first game is training: abort it, then a real game from attract play.
-press_until "NEW GAME level 7" Return
-abort_game
-wait_for_log "SCREEN hiscore table" 40
-press_until "SCREEN index" Return
+abort_training
 reach_name_entry
 press_until "HISCORE name typed" a
 press Escape

@@ -10,11 +10,8 @@ E2E_NAME="e2e hiscore quit"
 touch "$work/game/Settings.BAK.dat"
 start_game
 wait_for_menu
-press_until "NEW GAME level 7" Return
-abort_game
-wait_for_log "SCREEN hiscore table" 40
+abort_training
 grep -q "Hiscore - a training game is not entered" "$log" || fail "the aborted training game was checked for the table"
-press_until "SCREEN index" Return
 reach_name_entry
 score=$(sed -n 's/.*Hiscore - score \([0-9]*\) enters the table.*/\1/p' "$log" | tail -n1)
 [ -n "$score" ] || fail "the log did not say which score was being entered"
