@@ -2,9 +2,9 @@
 // the render queues), a frame of the busiest mix the spawn limits allow (3333 particles with tails,
 // swarms and fancy tails leaving rings), and the spawning of a large burst.
 #include "graphics/camera.h"
-#include "graphics/explosions.h"
+#include "effects/explosions.h"
 #include "graphics/render.h"
-#include "graphics/rings.h"
+#include "effects/rings.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"

@@ -2,7 +2,7 @@
 
 #include "frontend/about.h"
 #include "frontend/stats.h"
-#include "graphics/explosions.h"
+#include "effects/explosions.h"
 #include "graphics/shutters.h"
 #include "graphics/sun.h"
 #include "player/player.h"

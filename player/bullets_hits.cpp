@@ -3,10 +3,10 @@
 #include "player/bullets.h"
 
 #include "frontend/stats.h"
-#include "graphics/bonus.h"
+#include "effects/bonus.h"
 #include "graphics/collision.h"
-#include "graphics/effect_random.h"
-#include "graphics/explosions.h"
+#include "effects/effect_random.h"
+#include "effects/explosions.h"
 #include "graphics/lights.h"
 #include "player/player.h"
 #include "shell/error_log.h"

@@ -2,7 +2,7 @@
 // accelerates, steers toward its target, trails an exhaust jet and bursts into bullets when its life runs
 // out or it hits something.
 #pragma once
-#include "graphics/heap_list.h"
+#include "shell/heap_list.h"
 #include "platform/gpu.h"
 #include "platform/maths.h"
 

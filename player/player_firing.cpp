@@ -5,7 +5,7 @@
 #include "frontend/stats.h"
 #include "graphics/asset_ids.h"
 #include "graphics/colour_map.h"
-#include "graphics/effect_random.h"
+#include "effects/effect_random.h"
 #include "graphics/render.h"
 #include "player/bullets.h"
 #include "player/freeze.h"

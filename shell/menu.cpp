@@ -6,7 +6,7 @@
 #include "frontend/pause.h"
 #include "frontend/reset.h"
 #include "graphics/mesh.h"
-#include "graphics/stars.h"
+#include "effects/stars.h"
 #include "graphics/text.h"
 #include "platform/os.h"
 #include "platform/ui.h"

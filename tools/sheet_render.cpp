@@ -6,7 +6,7 @@
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
-#include "tests/support/gl_leak_check.h"
+#include "platform/gl_leak_check.h"
 
 #include <unistd.h>
 

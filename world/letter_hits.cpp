@@ -3,8 +3,8 @@
 #include "world/letter_hits.h"
 
 #include "graphics/collision.h"
-#include "graphics/effect_random.h"
-#include "graphics/explosions.h"
+#include "effects/effect_random.h"
+#include "effects/explosions.h"
 #include "graphics/text.h"
 #include "player/bullets.h"
 #include "player/powerups.h"

@@ -2,10 +2,10 @@
 
 #include "graphics/asset_ids.h"
 #include "graphics/camera.h"
-#include "graphics/effect_random.h"
+#include "effects/effect_random.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
-#include "graphics/rings.h"
+#include "effects/rings.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/reservoir.h"

@@ -3,7 +3,7 @@
 #include "front_end_support.h"
 #include "frontend/credits.h"
 #include "frontend/hiscore.h"
-#include "graphics/stars.h"
+#include "effects/stars.h"
 #include "shell/menu.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "front_end_support.h"
 #include "frontend/trainer.h"
-#include "graphics/bonus.h"
-#include "graphics/energy_bars.h"
+#include "effects/bonus.h"
+#include "effects/energy_bars.h"
 #include "graphics/lights.h"
-#include "graphics/progress_arrow.h"
+#include "effects/progress_arrow.h"
 #include "graphics/shutters.h"
 #include "graphics/text.h"
 #include "platform/gpu.h"

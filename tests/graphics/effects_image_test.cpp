@@ -5,7 +5,7 @@
 #include "effects_support.h"
 #include "graphics/asset_names.h"
 #include "graphics/d3d_util.h"
-#include "graphics/energy_bars.h"
+#include "effects/energy_bars.h"
 #include "graphics/texture.h"
 #include "support/game_data.h"
 

@@ -2,12 +2,12 @@
 // camera at its start, a measured frame rate the pools accept, and a colour ramp table whose entries
 // name themselves (red = ramp / 100, green = index / 360), so a drawn colour tells where it came from.
 #pragma once
-#include "graphics/bonus.h"
+#include "effects/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
-#include "graphics/explosions.h"
+#include "effects/explosions.h"
 #include "graphics/render.h"
-#include "graphics/rings.h"
+#include "effects/rings.h"
 #include "graphics_support.h"
 #include "player/player.h"
 #include "shell/globals.h"

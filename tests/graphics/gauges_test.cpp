@@ -3,8 +3,8 @@
 #include "effects_support.h"
 #include "frontend/finale.h"
 #include "frontend/stats.h"
-#include "graphics/energy_bars.h"
-#include "graphics/progress_arrow.h"
+#include "effects/energy_bars.h"
+#include "effects/progress_arrow.h"
 #include "player/player.h"
 #include "world/zones.h"
 

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "support/gl_leak_check.h"
+#include "platform/gl_leak_check.h"
 
 namespace {
 

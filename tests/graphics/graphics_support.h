@@ -7,7 +7,7 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 
-#include "support/gl_leak_check.h"
+#include "platform/gl_leak_check.h"
 #include "support/reset_modules.h"
 
 #include <gtest/gtest.h>

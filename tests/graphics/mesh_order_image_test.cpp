@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "support/gl_leak_check.h"
+#include "platform/gl_leak_check.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "support/gl_leak_check.h"
+#include "platform/gl_leak_check.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // removed; the clouds' overhead fading, the scroll-riding clouds and the camera's say on the rest.
 #include "graphics/asset_ids.h"
 #include "graphics/camera.h"
-#include "graphics/clouds.h"
-#include "graphics/debris.h"
+#include "effects/clouds.h"
+#include "effects/debris.h"
 #include "graphics/render.h"
-#include "graphics/stars.h"
+#include "effects/stars.h"
 #include "graphics_support.h"
 #include "shell/globals.h"
 #include "world/warp.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "support/gl_leak_check.h"
+#include "platform/gl_leak_check.h"
 
 namespace {
 

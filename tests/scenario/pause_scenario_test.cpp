@@ -7,7 +7,7 @@
 #include "platform/window.h"
 #include "shell/accelerators.h"
 #include "shell/keys.h"
-#include "support/gl_leak_check.h"
+#include "platform/gl_leak_check.h"
 #include "world/warp.h"
 
 #include <cstdlib>

@@ -3,8 +3,8 @@
 #include "alien_combat_fixture.h"
 
 #include "graphics/camera.h"
-#include "graphics/energy_bars.h"
-#include "graphics/explosions.h"
+#include "effects/energy_bars.h"
+#include "effects/explosions.h"
 #include "graphics/lights.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // frame walk (world box, view test, collision table, removal).
 #include "level_fixture.h"
 
-#include "graphics/energy_bars.h"
+#include "effects/energy_bars.h"
 #include "graphics/collision.h"
 
 #include "graphics/lights.h"

@@ -1,7 +1,7 @@
 // Model letters are solid: a shot flying into one bursts there, and an asteroid that runs into one breaks.
 #include "world/letter_hits.h"
 
-#include "graphics/explosions.h"
+#include "effects/explosions.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
 #include "graphics/text.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include "frontend/stats.h"
 #include "graphics/camera.h"
-#include "graphics/clouds.h"
+#include "effects/clouds.h"
 #include "graphics/mesh.h"
 #include "graphics/text.h"
 #include "player/freeze.h"

@@ -1,7 +1,7 @@
 // The spreads of effects and structures are written against a 15-bit generator. The C library's rand()
 // runs to 31 bits here, so a raw difference of two draws scales a quarter-unit spark spread out to
 // thousands of units. Every spread goes through graphics/effect_random.h; this check keeps it so.
-#include "graphics/effect_random.h"
+#include "effects/effect_random.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "frontend/stats.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
-#include "graphics/effect_random.h"
+#include "effects/effect_random.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"

@@ -1,10 +1,10 @@
 // How aliens die and what they leave: the blast, the debris that flies on for whoever made the kill, the
 // pickups they drop, the bonus for wiping out a whole group, and the crates an alien scoops up on its way
 // and gives back when it goes. Also how the player's shots see the aliens.
-#include "graphics/bonus.h"
-#include "graphics/effect_random.h"
+#include "effects/bonus.h"
+#include "effects/effect_random.h"
 #include "graphics/lights.h"
-#include "graphics/rings.h"
+#include "effects/rings.h"
 #include "player/bullets.h"
 #include "player/player.h"
 #include "player/powerups.h"

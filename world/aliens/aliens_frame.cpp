@@ -9,7 +9,7 @@
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
-#include "graphics/explosions.h"
+#include "effects/explosions.h"
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/error_log.h"

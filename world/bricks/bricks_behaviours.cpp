@@ -4,12 +4,12 @@
 // launchers, geysers and firewheels. The meltdown fade that follows the last reactor lives here too.
 #include "world/bricks/bricks.h"
 
-#include "graphics/bonus.h"
+#include "effects/bonus.h"
 #include "graphics/collision.h"
-#include "graphics/effect_random.h"
-#include "graphics/energy_bars.h"
-#include "graphics/explosions.h"
-#include "graphics/rings.h"
+#include "effects/effect_random.h"
+#include "effects/energy_bars.h"
+#include "effects/explosions.h"
+#include "effects/rings.h"
 #include "graphics/sun.h"
 #include "player/bullets.h"
 #include "player/freeze.h"

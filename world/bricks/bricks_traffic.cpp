@@ -2,7 +2,7 @@
 // handed back after it, so a hit changes the real bullet, pickup, alien, asteroid, mine, missile or spark.
 #include "world/bricks/bricks.h"
 
-#include "graphics/explosions.h"
+#include "effects/explosions.h"
 #include "player/bullets.h"
 #include "player/mines.h"
 #include "player/missiles.h"

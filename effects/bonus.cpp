@@ -1,4 +1,4 @@
-#include "graphics/bonus.h"
+#include "effects/bonus.h"
 
 #include "graphics/asset_ids.h"
 #include "graphics/camera.h"

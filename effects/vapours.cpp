@@ -1,4 +1,4 @@
-#include "graphics/vapours.h"
+#include "effects/vapours.h"
 
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"

@@ -1,4 +1,4 @@
-#include "graphics/clouds.h"
+#include "effects/clouds.h"
 
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"

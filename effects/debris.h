@@ -2,7 +2,7 @@
 // the scroll carries past. A particle that leaves the view is placed ahead again while the current
 // zone still wants it, and removed once the zone wants fewer.
 #pragma once
-#include "graphics/heap_list.h"
+#include "shell/heap_list.h"
 #include "platform/maths.h"
 
 class Gpu_Device;

@@ -1,4 +1,4 @@
-#include "graphics/energy_bars.h"
+#include "effects/energy_bars.h"
 
 #include "graphics/asset_ids.h"
 #include "graphics/render.h"

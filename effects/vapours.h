@@ -1,7 +1,7 @@
 // Vapour puffs: engine exhaust, missile trails and smoke. Each puff is born near a point and shrinks
 // away; a kind-1 puff also streams away from its source (the engine that made it).
 #pragma once
-#include "graphics/heap_list.h"
+#include "shell/heap_list.h"
 #include "platform/maths.h"
 
 #include <cstdint>

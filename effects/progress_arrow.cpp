@@ -1,4 +1,4 @@
-#include "graphics/progress_arrow.h"
+#include "effects/progress_arrow.h"
 
 #include "frontend/finale.h"
 #include "frontend/stats.h"

@@ -2,7 +2,7 @@
 // all at z 3001 so that they barely move as the level scrolls. Stars that fall below the view are made
 // anew ahead of it; the current zone says how many should live, and the surplus fades out one by one.
 #pragma once
-#include "graphics/heap_list.h"
+#include "shell/heap_list.h"
 #include "platform/maths.h"
 
 #include <cstdint>

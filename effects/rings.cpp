@@ -1,8 +1,8 @@
-#include "graphics/rings.h"
+#include "effects/rings.h"
 
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
-#include "graphics/effect_random.h"
+#include "effects/effect_random.h"
 #include "graphics/render.h"
 #include "player/player.h"
 #include "shell/error_log.h"
