@@ -1,11 +1,11 @@
 // The main thread's CPU for one busy frame, drawn through the null device so that only the game's own work
 // counts: 999 structures queued as models, 10,000 bullets and 10,000 particles moving and queueing their
 // sprites, full alpha and screen-fixed queues, then the sort and every pass. The goal is at most 8 ms a frame.
-#include "graphics/camera.h"
 #include "effects/explosions.h"
+#include "effects/rings.h"
+#include "graphics/camera.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
-#include "effects/rings.h"
 #include "player/bullets.h"
 #include "shell/sage.h"
 #include "shell/settings.h"

@@ -1,10 +1,10 @@
 // The effect pools' costs on the CPU: one frame of a full explosion pool (10000 particles, drawn into
 // the render queues), a frame of the busiest mix the spawn limits allow (3333 particles with tails,
 // swarms and fancy tails leaving rings), and the spawning of a large burst.
-#include "graphics/camera.h"
 #include "effects/explosions.h"
-#include "graphics/render.h"
 #include "effects/rings.h"
+#include "graphics/camera.h"
+#include "graphics/render.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/sage.h"

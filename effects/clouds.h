@@ -2,8 +2,8 @@
 // own axis. In the overhead view they fade with their distance up the scroll, and a cloud whose axis
 // has an x of exactly 1.0 rides along with the scroll line.
 #pragma once
-#include "shell/heap_list.h"
 #include "platform/maths.h"
+#include "shell/heap_list.h"
 
 #include <cstdint>
 

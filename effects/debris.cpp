@@ -1,8 +1,8 @@
 #include "effects/debris.h"
 
+#include "effects/effect_random.h"
 #include "graphics/asset_ids.h"
 #include "graphics/camera.h"
-#include "effects/effect_random.h"
 #include "graphics/render.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"

@@ -2,8 +2,8 @@
 // the scroll carries past. A particle that leaves the view is placed ahead again while the current
 // zone still wants it, and removed once the zone wants fewer.
 #pragma once
-#include "shell/heap_list.h"
 #include "platform/maths.h"
+#include "shell/heap_list.h"
 
 class Gpu_Device;
 

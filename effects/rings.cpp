@@ -1,8 +1,8 @@
 #include "effects/rings.h"
 
+#include "effects/effect_random.h"
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
-#include "effects/effect_random.h"
 #include "graphics/render.h"
 #include "player/player.h"
 #include "shell/error_log.h"

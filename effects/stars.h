@@ -2,8 +2,8 @@
 // all at z 3001 so that they barely move as the level scrolls. Stars that fall below the view are made
 // anew ahead of it; the current zone says how many should live, and the surplus fades out one by one.
 #pragma once
-#include "shell/heap_list.h"
 #include "platform/maths.h"
+#include "shell/heap_list.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // Vapour puffs: engine exhaust, missile trails and smoke. Each puff is born near a point and shrinks
 // away; a kind-1 puff also streams away from its source (the engine that made it).
 #pragma once
-#include "shell/heap_list.h"
 #include "platform/maths.h"
+#include "shell/heap_list.h"
 
 #include <cstdint>
 

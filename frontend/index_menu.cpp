@@ -1,5 +1,6 @@
 #include "frontend/index_menu.h"
 
+#include "effects/shutters.h"
 #include "frontend/about.h"
 #include "frontend/controls.h"
 #include "frontend/credits.h"
@@ -9,7 +10,6 @@
 #include "frontend/stats.h"
 #include "frontend/trainer.h"
 #include "graphics/colour_map.h"
-#include "graphics/shutters.h"
 #include "graphics/text.h"
 #include "player/player.h"
 #include "shell/error_log.h"

@@ -1,12 +1,14 @@
 #include "frontend/options.h"
 
+#include "effects/shutters.h"
 #include "frontend/controls.h"
 #include "frontend/index_menu.h"
+#include "frontend/loops.h"
+#include "frontend/music.h"
 #include "frontend/pause.h"
 #include "frontend/stats.h"
 #include "frontend/trainer.h"
 #include "graphics/colour_map.h"
-#include "graphics/shutters.h"
 #include "graphics/sun.h"
 #include "graphics/text.h"
 #include "platform/window.h"
@@ -17,12 +19,9 @@
 #include "shell/input.h"
 #include "shell/keys.h"
 #include "shell/language.h"
-#include "shell/main.h"
-#include "shell/menu.h"
+#include "shell/menu_commands.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
-#include "sound/loops.h"
-#include "sound/music.h"
 #include "sound/sfx.h"
 #include "world/bricks/bricks.h"
 
@@ -81,7 +80,7 @@ bool Text_Exists(int text_id) {
 
 bool Any_Joystick() { return D3DInput.joystick_present[0] || D3DInput.joystick_present[1]; }
 
-bool Full_Screen() { return g_main && !g_main->windowed; }
+bool Full_Screen() { return g_app && !g_app->windowed; }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -301,7 +300,7 @@ int Options::Window_Command(const char *page_name, int command) {
 int Options::Windowed_Notice() {
   if (windowed_notice_frames_ <= 0) return 1;
   // While the dialog is up no game frame runs; counted frames make sure it has opened and closed.
-  if (g_main && g_main->Overlay_Open()) return 1;
+  if (g_app && g_app->Overlay_Open()) return 1;
   if (--windowed_notice_frames_ > 0) return 1;
   if (Full_Screen()) return 1;
   if (!D3DControls.Display_Generic_Message(Line_String(262), 3.0f))

@@ -1,17 +1,17 @@
 #include "frontend/pause.h"
 
+#include "effects/shutters.h"
 #include "frontend/hiscore.h"
+#include "frontend/loops.h"
 #include "frontend/options.h"
 #include "frontend/stats.h"
 #include "graphics/colour_map.h"
-#include "graphics/shutters.h"
 #include "graphics/text.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/language.h"
 #include "shell/settings.h"
-#include "sound/loops.h"
 
 #include <cmath>
 #include <cstdlib>

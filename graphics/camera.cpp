@@ -1,11 +1,9 @@
 #include "graphics/camera.h"
 
-#include "frontend/stats.h"
 #include "graphics/freakout.h"
 #include "shell/error_log.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
-#include "world/zones.h"
 
 #include <cmath>
 
@@ -79,7 +77,7 @@ void Camera::Build_Frustum(const Vec3 &p0, const Vec3 &p1, const Vec3 &p2, const
 }
 
 void Camera::Update_Frustum() {
-  float m = D3DFreakout.active && D3DFreakout.phase == 1 ? 18.0f : D3DZones.view_margin;
+  float m = D3DFreakout.active && D3DFreakout.phase == 1 ? 18.0f : Game_State::View_Margin();
   float s = Game_State::Scroll_Distance();
   float left = eye.x - 25.0f - m, right = eye.x + m + 25.0f;
   float top = s + 3.0f * m + 20.0f, bottom = s - 20.0f - 3.0f * m, z = eye.z + 20.0f;
@@ -95,7 +93,7 @@ int Camera::Frame_Move(Gpu_Device *device, float frame_time) {
     view_changed = 0;
   }
   if (!Game_State::Attract_Play() && !Game_State::Finale_Running() && !Game_State::Training() &&
-      D3DStats.level_clock < 60.0f) {
+      Game_State::Level_Clock() < 60.0f) {
     wobble_angle += 45.0f * frame_time;
     wobble_factor = 1.0f + 0.35f * std::sin(wobble_angle * kDegrees);
   } else if (wobble_factor == 1.0f) {

@@ -4,11 +4,11 @@
 #include "graphics/mesh.h"
 #include "graphics/mirror.h"
 #include "graphics/shadow.h"
-#include "graphics/shutters.h"
 #include "graphics/sphere_map.h"
 #include "graphics/texture.h"
 #include "graphics/zoom.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
@@ -457,7 +457,7 @@ void Render::Enqueue_Mesh_Ex(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Mat
 
 int Render::Frame_Move(Gpu_Device *, float) {
   TRACE_METHOD("Render::Frame_Move");
-  if (D3DShutters.running && D3DShutters.state == 2) Clear_Queues();
+  if (Game_State::Shutters_Closed()) Clear_Queues();
   for (std::int32_t &c : counts) c = std::min(c, RENDER_QUEUE_LIMIT);
   auto by_depth = [](const Render_Record &a, const Render_Record &b) { return a.z < b.z; };
   for (Render_Queue q : {QUEUE_TRANSFORMED, QUEUE_ALPHA, QUEUE_OPAQUE_MESH, QUEUE_TRANSPARENT_MESH}) {

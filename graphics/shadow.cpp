@@ -7,10 +7,9 @@
 #include "graphics/render.h"
 #include "graphics/sun.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "shell/sage.h"
-#include "world/bomber.h"
-#include "world/bricks/bricks.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -930,7 +929,7 @@ int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, cons
       !shadow.batch_vertex_buffer || !shadow.batch_index_buffer)
     return 1;
   // Shadows fall on the play-field's structures: over open space there is nothing for them to darken.
-  if (D3DBricks.shadow_receivers <= 0) return 1;
+  if (Game_State::Shadow_Receivers() <= 0) return 1;
   const Pass_Texts &t = transparent ? kTransparent_Texts : kOpaque_Texts;
   shadow.Find_Reach();
   shadow.dark_any = shadow.dark_whole = 0;
@@ -980,7 +979,7 @@ int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, cons
   }
 
   // The other lights, within the count of shadow casters the lights module keeps.
-  if (D3DLights.shadow_casters < 2 || (!transparent && D3DBomber.fly_in)) return 1;
+  if (D3DLights.shadow_casters < 2 || (!transparent && Game_State::Bomber_Flying_In())) return 1;
   const float sun = (D3DSun.colour[0] + D3DSun.colour[1] + D3DSun.colour[2]) / 3.0f;
   const float cap = transparent ? 0.32f : 0.45f;
   const int slots = std::min(D3DLights.limit, static_cast<std::int32_t>(LIGHT_SLOTS));

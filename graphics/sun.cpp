@@ -1,16 +1,12 @@
 #include "graphics/sun.h"
 
-#include "frontend/stats.h"
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
 #include "graphics/lights.h"
-#include "player/freeze.h"
-#include "player/player.h"
 #include "shell/error_log.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
-#include "world/bricks/bricks.h"
-#include "world/zones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,22 +69,22 @@ int Sun::Frame_Move(Gpu_Device *device, float frame_time) {
   }
   // The zone's sun vector is where the sun stands, as the first-frame placement has it: the light
   // travels from there towards the play-field.
-  const Vec3 &v = D3DZones.sun_position;
+  const Vec3 v = Game_State::Zone_Sun_Position();
   position = v;
   direction = Vec3{-v.x, -v.y, -v.z};
   // Without a device (tools, tests) the slot still follows the zone; the lights module sends it later.
   if (device ? !D3DLights.Position_Light(light_slot, device, position, direction)
              : !D3DLights.Set_Position_Direction(light_slot, position, direction))
     return Fail("Sun::Frame_Move - D3DLights.Position_Light FAILED");
-  if (!D3DFreeze.frozen && !D3DStats.showing) {
+  if (!Game_State::Frozen() && !Game_State::Stats_Showing()) {
     if (!Invulnerable()) return Fail("Sun::Frame_Move - Invulnerable FAILED");
     if (!Eclipse(dt)) return Fail("Sun::Frame_Move - Eclipse FAILED");
-    if (!transition_on && !Effect_On() && D3DZones.num_zones > 0 && !Update_Zone(dt))
+    if (!transition_on && !Effect_On() && Game_State::Zone_Count() > 0 && !Update_Zone(dt))
       return Fail("Sun::Frame_Move - Update_Zone FAILED");
   }
   if (!disco_on && !Alter_Colour(dt)) return Fail("Sun::Frame_Move - Alter Colour FAILED");
   if (!Disco(dt)) return Fail("Sun::Frame_Move - Disco FAILED");
-  if (D3DPlayer.Attract_Play() && D3DStats.showing) Disco_Stop();
+  if (Game_State::Attract_Play() && Game_State::Stats_Showing()) Disco_Stop();
   return 1;
 }
 
@@ -156,7 +152,7 @@ int Sun::Restore() {
   if (eclipse_on)
     ok = Alter_Sun(0, colour[0], colour[1], colour[2], kEffect_Fade_Speed, brightness, kDim_Brightness, 0.0f,
                    SUN_FADING_OUT);
-  else if (D3DPlayer.Any_Player_Immune())
+  else if (Game_State::Any_Ship_Immune())
     ok = Alter_Sun(0, kTint[0], kTint[1], kTint[2], kEffect_Fade_Speed, brightness, Scale(), 0.0f, SUN_FADING_OUT);
   else
     ok = Alter_Sun(0, colour[0], colour[1], colour[2], kEffect_Fade_Speed, brightness, Scale(), 0.0f, SUN_FADING_OUT);
@@ -171,14 +167,14 @@ int Sun::Mirror(Gpu_Device *device) {
 
 int Sun::Update_Zone(float frame_time) {
   float diffuse[4], specular[4], zone_brightness;
-  if (!D3DZones.Sun_Colour(diffuse, specular, zone_brightness))
+  if (!Game_State::Zone_Sun_Colour(diffuse, specular, zone_brightness))
     return Fail("Sun::Update_Zone - D3DZones.Sun_Colour FAILED");
   float aim;
   if (D3DCamera.overhead) {
     aim = brightness = zone_brightness;
   } else {
     // The live power cubes feed the sun: the bricks' light factor is their share, 1 in the overhead view.
-    aim = std::clamp(kDim_Brightness + 0.65f * D3DBricks.speed_factor, kDim_Brightness, 1.0f);
+    aim = std::clamp(kDim_Brightness + 0.65f * Game_State::Power_Cube_Share(), kDim_Brightness, 1.0f);
     const float step = 0.1f * frame_time;
     brightness = brightness < aim ? std::min(brightness + step, aim) : std::max(brightness - step, aim);
   }
@@ -191,7 +187,7 @@ int Sun::Update_Zone(float frame_time) {
 }
 
 int Sun::Invulnerable() {
-  const bool immune = D3DPlayer.Any_Player_Immune();
+  const bool immune = Game_State::Any_Ship_Immune();
   if (immune && !tinted) {
     if (!Alter_Sun(0, kTint[0], kTint[1], kTint[2], kEffect_Fade_Speed, brightness, Scale(), 0.0f, SUN_FADING_OUT))
       return Fail("Sun::Invulnerable - Alter_Sun FAILED");
@@ -206,7 +202,7 @@ int Sun::Invulnerable() {
 
 int Sun::Eclipse(float frame_time) {
   if (eclipse_requested) {
-    const bool immune = D3DPlayer.Any_Player_Immune();
+    const bool immune = Game_State::Any_Ship_Immune();
     const float r = immune ? 1.0f : colour[0], g = immune ? 1.0f : colour[1], b = immune ? 1.0f : colour[2];
     if (!Alter_Sun(0, r, g, b, kEffect_Fade_Speed, brightness, kDim_Brightness, 0.0f, SUN_FADING_OUT))
       return Fail("Sun::Eclipse - Alter_Sun FAILED");
@@ -271,7 +267,7 @@ int Sun::Alter_Colour(float frame_time) {
       transition_state = SUN_FADING_IN;
       if (!Effect_On()) {
         float diffuse[4], specular[4], zone_brightness;
-        if (!D3DZones.Sun_Colour(diffuse, specular, zone_brightness))
+        if (!Game_State::Zone_Sun_Colour(diffuse, specular, zone_brightness))
           return Fail("Sun::Alter Colour - D3DZones.Sun Colour FAILED");
         for (int i = 0; i < 3; ++i)
           target_colour[i] = diffuse[i];

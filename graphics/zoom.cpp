@@ -1,9 +1,8 @@
 #include "graphics/zoom.h"
 
 #include "graphics/camera.h"
-#include "player/player.h"
 #include "shell/error_log.h"
-#include "world/warp.h"
+#include "shell/game_state.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -67,14 +66,15 @@ Zoom::View Zoom::Step(float look_x, float depth, float scroll, float ship_x, flo
 
 int Zoom::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Zoom::Frame_Move");
-  const Player_Record &ship = D3DPlayer.players[0];
+  const Vec3 ship = Game_State::Ship_Position(0);
   // The ships in play set the depth, the one further from the camera when the wingman flies too; a ship
   // out of play (dead, or not yet started) leaves wherever it drifted to, so the camera rests at depth 0.
   float ship_depth = -FLT_MAX;
-  if (ship.active) ship_depth = ship.position.z;
-  if (ship.clone && D3DPlayer.players[1].active) ship_depth = std::max(ship_depth, D3DPlayer.players[1].position.z);
+  if (Game_State::Ship_Active(0)) ship_depth = ship.z;
+  if (Game_State::Ship_Cloned(0) && Game_State::Ship_Active(1))
+    ship_depth = std::max(ship_depth, Game_State::Ship_Position(1).z);
   if (ship_depth == -FLT_MAX) ship_depth = 0.0f;
-  const View v = Step(D3DCamera.look_at.x, D3DCamera.eye.z, D3DWarp.distance, ship.position.x, ship_depth,
+  const View v = Step(D3DCamera.look_at.x, D3DCamera.eye.z, Game_State::Scroll_Distance(), ship.x, ship_depth,
                       D3DCamera.overhead != 0, frame_time);
   D3DCamera.Set_View(v.eye, v.look_at, {0.0f, 1.0f, 0.0f}, true);
   return 1;

@@ -2,11 +2,11 @@
 // force fields and shields test the live list from their own modules.
 #include "player/bullets.h"
 
-#include "frontend/stats.h"
 #include "effects/bonus.h"
-#include "graphics/collision.h"
 #include "effects/effect_random.h"
 #include "effects/explosions.h"
+#include "frontend/stats.h"
+#include "graphics/collision.h"
 #include "graphics/lights.h"
 #include "player/player.h"
 #include "shell/error_log.h"

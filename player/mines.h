@@ -1,9 +1,9 @@
 // Slow spinning mines laid by aliens and flame-thrower bricks: they drift, arm, sense nearby ships, count
 // down and blow up into a burst of homing bullets. Bullets, missiles and the shield bubble set them off.
 #pragma once
-#include "shell/heap_list.h"
 #include "platform/gpu.h"
 #include "platform/maths.h"
+#include "shell/heap_list.h"
 
 #include <cstdint>
 #include <vector>

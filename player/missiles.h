@@ -2,9 +2,9 @@
 // accelerates, steers toward its target, trails an exhaust jet and bursts into bullets when its life runs
 // out or it hits something.
 #pragma once
-#include "shell/heap_list.h"
 #include "platform/gpu.h"
 #include "platform/maths.h"
+#include "shell/heap_list.h"
 
 #include <cstdint>
 

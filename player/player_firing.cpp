@@ -2,10 +2,10 @@
 // muzzle flashes and exhaust jets drawn with the ship.
 #include "frontend/finale.h"
 
+#include "effects/effect_random.h"
 #include "frontend/stats.h"
 #include "graphics/asset_ids.h"
 #include "graphics/colour_map.h"
-#include "effects/effect_random.h"
 #include "graphics/render.h"
 #include "player/bullets.h"
 #include "player/freeze.h"

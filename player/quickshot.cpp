@@ -1,8 +1,8 @@
 #include "player/quickshot.h"
 
-#include "frontend/alerts.h"
 #include "effects/bonus.h"
 #include "effects/effect_random.h"
+#include "frontend/alerts.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"

@@ -1,8 +1,8 @@
 #include "player/secret.h"
 
 #include "effects/bonus.h"
-#include "graphics/colour_map.h"
 #include "effects/effect_random.h"
+#include "graphics/colour_map.h"
 #include "graphics/text.h"
 #include "player/player.h"
 #include "shell/error_log.h"

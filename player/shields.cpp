@@ -1,9 +1,9 @@
 #include "player/shields.h"
 
-#include "graphics/asset_ids.h"
 #include "effects/bonus.h"
-#include "graphics/colour_map.h"
 #include "effects/explosions.h"
+#include "graphics/asset_ids.h"
+#include "graphics/colour_map.h"
 #include "graphics/geometric_shapes.h"
 #include "graphics/lights.h"
 #include "graphics/render.h"

@@ -1,7 +1,5 @@
 #include "sound/sfx.h"
 
-#include "frontend/options.h"
-#include "graphics/camera.h"
 #include "platform/os.h"
 #include "shell/error_log.h"
 #include "shell/game_state.h"
@@ -48,9 +46,10 @@ bool FMOD_Sfx::Audio_Ok(AUDIO_RESULT r, const char *caller) {
 
 // Positional sounds are heard from the camera's eye, which follows the scroll.
 void FMOD_Sfx::Listener(float &x, float &y, float &z) const {
-  x = D3DCamera.eye.x;
-  y = D3DCamera.eye.y;
-  z = D3DCamera.eye.z;
+  const Vec3 eye = Game_State::Camera_Eye();
+  x = eye.x;
+  y = eye.y;
+  z = eye.z;
 }
 
 bool FMOD_Sfx::Attract_Play() const { return Game_State::Attract_Play(); }
@@ -272,7 +271,7 @@ int FMOD_Sfx::Play(int id, bool loop, float volume, float pan) {
   if (!Valid(id)) return 1;
   if (id < SFX_FIRST_LOOP_PIECE) {
     if (Attract_Play() && id != kId_Message_Char && id != kId_Option_Select) return 1;
-    if (D3DGlobals.paused && !D3DOptions.open) return 1;
+    if (D3DGlobals.paused && !Game_State::Options_Open()) return 1;
   }
   Sfx_Slot &s = slot[id];
   if (!setup || !s.sound || s.busy) return 1;
@@ -362,7 +361,7 @@ int FMOD_Sfx::Volume(float volume, int id) {
 
 int FMOD_Sfx::Volume(int id, float x, float y, float z) {
   if (!setup || !Valid(id) || slot[id].channel.Is_Null()) return 1;
-  if (Attract_Play() && !D3DOptions.open) return 1;
+  if (Attract_Play() && !Game_State::Options_Open()) return 1;
   float lx, ly, lz;
   Listener(lx, ly, lz);
   Audio_Channel channel = slot[id].channel;

@@ -2,11 +2,11 @@
 
 #include "graphics/mesh.h"
 #include "graphics/render.h"
+#include "platform/gl_leak_check.h"
 #include "platform/window.h"
 #include "shell/error_log.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
-#include "platform/gl_leak_check.h"
 
 #include <unistd.h>
 

@@ -2,9 +2,9 @@
 // into one are destroyed. The text module asks these hooks each frame with each letter's shape.
 #include "world/letter_hits.h"
 
-#include "graphics/collision.h"
 #include "effects/effect_random.h"
 #include "effects/explosions.h"
+#include "graphics/collision.h"
 #include "graphics/text.h"
 #include "player/bullets.h"
 #include "player/powerups.h"

@@ -1,11 +1,11 @@
 #include "world/reactor.h"
 
+#include "effects/effect_random.h"
+#include "effects/rings.h"
 #include "graphics/asset_ids.h"
 #include "graphics/camera.h"
-#include "effects/effect_random.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
-#include "effects/rings.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"
 #include "shell/reservoir.h"

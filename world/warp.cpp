@@ -1,8 +1,8 @@
 #include "world/warp.h"
 
+#include "effects/shutters.h"
 #include "frontend/finale.h"
 #include "graphics/camera.h"
-#include "graphics/shutters.h"
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/error_log.h"

@@ -2,12 +2,12 @@
 // the game's own ambience is silent unless an update is forced; it pays points and tints the score.
 #include "frontend/alerts.h"
 
+#include "frontend/loops.h"
 #include "frontend/score.h"
 #include "frontend/stats.h"
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/settings.h"
-#include "sound/loops.h"
 #include "world/autoplay.h"
 
 #include <gtest/gtest.h>

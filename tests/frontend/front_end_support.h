@@ -1,12 +1,12 @@
 // Shared by the menu tests: a scratch folder with a language file, the render queues and the 3-D
 // text ready, the keyboard scripted, and a game frame of the modules the menus need.
 #pragma once
+#include "effects/shutters.h"
 #include "frontend/options.h"
 #include "frontend/reset.h"
 #include "frontend/stats.h"
 #include "frontend/trainer.h"
 #include "graphics/render.h"
-#include "graphics/shutters.h"
 #include "graphics/text.h"
 #include "player/player.h"
 #include "shell/globals.h"

@@ -1,10 +1,10 @@
 // The window menu's commands that reach the front end: the hiscore table, the credits and the stars'
 // refill, each acting once per arming of its gate, and only over attract play.
+#include "app/menu.h"
+#include "effects/stars.h"
 #include "front_end_support.h"
 #include "frontend/credits.h"
 #include "frontend/hiscore.h"
-#include "effects/stars.h"
-#include "shell/menu.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The option pages driven with scripted keys: moving among the lines, capturing a key binding, holding
 // a volume down, and leaving the screen back to the index menu or the paused game.
+#include "app/menu.h"
 #include "front_end_support.h"
 #include "frontend/index_menu.h"
+#include "frontend/loops.h"
 #include "platform/window.h"
 #include "shell/keys.h"
-#include "shell/menu.h"
-#include "sound/loops.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // too small for the usual start), the modules emptied, and the next frame loading the level.
 #include "frontend/reset.h"
 
-#include "front_end_support.h"
-#include "frontend/trainer.h"
 #include "effects/bonus.h"
 #include "effects/energy_bars.h"
-#include "graphics/lights.h"
 #include "effects/progress_arrow.h"
-#include "graphics/shutters.h"
+#include "effects/shutters.h"
+#include "front_end_support.h"
+#include "frontend/trainer.h"
+#include "graphics/lights.h"
 #include "graphics/text.h"
 #include "platform/gpu.h"
 #include "player/player.h"

@@ -2,10 +2,10 @@
 // off screen) with the generated textures and colour ramps: every kind must show on screen a moment
 // after its burst, add light without darkening anything, and be gone once its particles have died.
 // ZORUN_EFFECT_SHEET=<file.ppm> keeps a sheet of every panel for a person to look at.
+#include "effects/energy_bars.h"
 #include "effects_support.h"
 #include "graphics/asset_names.h"
 #include "graphics/d3d_util.h"
-#include "effects/energy_bars.h"
 #include "graphics/texture.h"
 #include "support/game_data.h"
 

@@ -3,11 +3,11 @@
 // name themselves (red = ramp / 100, green = index / 360), so a drawn colour tells where it came from.
 #pragma once
 #include "effects/bonus.h"
+#include "effects/explosions.h"
+#include "effects/rings.h"
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
-#include "effects/explosions.h"
 #include "graphics/render.h"
-#include "effects/rings.h"
 #include "graphics_support.h"
 #include "player/player.h"
 #include "shell/globals.h"

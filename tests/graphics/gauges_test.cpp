@@ -1,10 +1,10 @@
 // Energy gauges (growing in, showing the energy as a pie cut by black pieces, fading 7.5 s after the
 // energy stops changing) and the progress arrow's slide along the level's time.
+#include "effects/energy_bars.h"
+#include "effects/progress_arrow.h"
 #include "effects_support.h"
 #include "frontend/finale.h"
 #include "frontend/stats.h"
-#include "effects/energy_bars.h"
-#include "effects/progress_arrow.h"
 #include "player/player.h"
 #include "world/zones.h"
 

@@ -1,7 +1,7 @@
 // The render queues: their bounds, where each request goes, and the end-of-frame sort.
+#include "effects/shutters.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
-#include "graphics/shutters.h"
 #include "graphics_support.h"
 
 namespace {

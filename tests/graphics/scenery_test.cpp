@@ -1,12 +1,12 @@
 // The scenery behind the play-field: the star field's fill and ration, its size from the zones, stars
 // made anew ahead once they fall below the view; the dust placed ahead of the scroll and recycled or
 // removed; the clouds' overhead fading, the scroll-riding clouds and the camera's say on the rest.
-#include "graphics/asset_ids.h"
-#include "graphics/camera.h"
 #include "effects/clouds.h"
 #include "effects/debris.h"
-#include "graphics/render.h"
 #include "effects/stars.h"
+#include "graphics/asset_ids.h"
+#include "graphics/camera.h"
+#include "graphics/render.h"
 #include "graphics_support.h"
 #include "shell/globals.h"
 #include "world/warp.h"

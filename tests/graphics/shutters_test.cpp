@@ -1,6 +1,6 @@
 // The shutters fade the picture out through the current brightness, hold it black for a frame, and fade
 // it back to the brightness the player chose; the rest of the game waits on `running` and `state`.
-#include "graphics/shutters.h"
+#include "effects/shutters.h"
 #include "graphics_support.h"
 #include "player/player.h"
 

@@ -1,11 +1,11 @@
 // What the fighting leaves behind: scorch marks sized from the wreck's box, their pool and its limits,
 // the smoke's phases and its end, holding still while paused; vapour puffs that shrink away at their
 // kind's rate, the streaming kind moving off its source, and puffs refused while paused or in excess.
+#include "effects/scorches.h"
+#include "effects/vapours.h"
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
 #include "graphics/render.h"
-#include "effects/scorches.h"
-#include "effects/vapours.h"
 #include "graphics_support.h"
 #include "player/player.h"
 #include "shell/globals.h"

@@ -2,10 +2,11 @@
 // the Return key, levels reached with the developer keys, and frames stepped on a fake clock. Nothing of
 // the game's state is set by hand; what happens is what the program does.
 #pragma once
+#include "app/main.h"
 #include "frontend/reset.h"
+#include "frontend/stats.h"
 #include "graphics/camera.h"
 #include "graphics/lights.h"
-#include "frontend/stats.h"
 #include "graphics/sun.h"
 #include "platform/audio.h"
 #include "player/player.h"
@@ -14,7 +15,6 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/keys.h"
-#include "shell/main.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"

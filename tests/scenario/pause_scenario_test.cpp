@@ -3,11 +3,11 @@
 #include "game_scenario_fixture.h"
 
 #include "frontend/options.h"
+#include "platform/gl_leak_check.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "shell/accelerators.h"
 #include "shell/keys.h"
-#include "platform/gl_leak_check.h"
 #include "world/warp.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The spine with the null device: the start-up, frame and clean-up orders seen in the log, the
 // limiter and clamp, failures ending the run in order, and the device checks.
-#include "shell/main.h"
+#include "app/main.h"
 
 #include "frontend/hiscore.h"
 #include "frontend/show_powerups.h"

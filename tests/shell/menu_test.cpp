@@ -1,12 +1,12 @@
 // The window menu: commands travelling the queue to their handlers, gates making held keys act once,
 // check marks following the settings, the dialogs' rules, and the menu bar clicked on the overlay.
-#include "shell/menu.h"
+#include "app/menu.h"
 
+#include "app/main.h"
 #include "platform/ui.h"
 #include "platform/window.h"
 #include "player/player.h"
 #include "shell/globals.h"
-#include "shell/main.h"
 #include "shell/settings.h"
 #include "sound/scripted_audio.h"
 #include "sound/sfx.h"

@@ -1,8 +1,9 @@
 // The program as it starts: the real start-up list on the null device, then scenarios played through the
 // real module graph with nothing hand-set. A test that fills in a seam the program never sets proves
 // nothing about the program; these fill in none.
-#include "shell/main.h"
+#include "app/main.h"
 
+#include "app/menu.h"
 #include "frontend/controls.h"
 #include "frontend/hiscore.h"
 #include "frontend/reset.h"
@@ -17,7 +18,6 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/language.h"
-#include "shell/menu.h"
 #include "shell/safe.h"
 #include "shell/sage.h"
 #include "shell/settings.h"

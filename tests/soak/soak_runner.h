@@ -4,7 +4,7 @@
 // After every frame each module's lists are checked; every 1,000 frames a state line (score, lives,
 // level, scroll, live counts per pool) is taken, which a replay must match.
 #pragma once
-#include "shell/main.h"
+#include "app/main.h"
 
 #include <cstdint>
 #include <random>

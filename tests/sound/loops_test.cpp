@@ -6,11 +6,11 @@
 
 #include "frontend/alerts.h"
 #include "frontend/finale.h"
+#include "frontend/loops.h"
 #include "frontend/stats.h"
 #include "graphics/camera.h"
 #include "player/player.h"
 #include "shell/settings.h"
-#include "sound/loops.h"
 #include "sound/sfx.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "ogg_fixture.h"
 
 #include "frontend/alerts.h"
+#include "frontend/loops.h"
+#include "frontend/music.h"
 #include "platform/os.h"
 #include "shell/settings.h"
-#include "sound/loops.h"
-#include "sound/music.h"
 #include "sound/sfx.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "ogg_fixture.h"
 #include "scripted_audio.h"
 
+#include "frontend/music.h"
 #include "platform/os.h"
 #include "shell/settings.h"
-#include "sound/music.h"
 #include "sound/sfx.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // on the recording null device, with a clock the test moves, in a scratch folder holding the program
 // folder's data, and with the silent sound system in place of a sound card.
 #pragma once
+#include "app/main.h"
 #include "platform/gpu.h"
 #include "shell/error_log.h"
 #include "shell/frame_timer.h"
 #include "shell/input.h"
-#include "shell/main.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"

@@ -1,5 +1,6 @@
 #include "support/reset_modules.h"
 
+#include "effects/shutters.h"
 #include "frontend/finale.h"
 #include "frontend/hiscore.h"
 #include "frontend/reset.h"
@@ -7,7 +8,6 @@
 #include "graphics/camera.h"
 #include "graphics/lights.h"
 #include "graphics/shadow.h"
-#include "graphics/shutters.h"
 #include "graphics/sun.h"
 #include "player/freeze.h"
 #include "player/player.h"

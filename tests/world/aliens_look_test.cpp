@@ -2,9 +2,9 @@
 // shield bubble's life and the red glow of a targeted alien.
 #include "alien_combat_fixture.h"
 
-#include "graphics/camera.h"
 #include "effects/energy_bars.h"
 #include "effects/explosions.h"
+#include "graphics/camera.h"
 #include "graphics/lights.h"
 
 #include <cmath>

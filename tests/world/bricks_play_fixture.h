@@ -4,12 +4,12 @@
 #pragma once
 #include "level_fixture.h"
 
-#include "graphics/camera.h"
 #include "effects/energy_bars.h"
 #include "effects/explosions.h"
-#include "graphics/mesh.h"
 #include "effects/rings.h"
 #include "effects/vapours.h"
+#include "graphics/camera.h"
+#include "graphics/mesh.h"
 #include "player/bullets.h"
 #include "player/mines.h"
 #include "player/missiles.h"

@@ -1,9 +1,9 @@
 // A scratch game folder for the level modules: levels written from records (or linked from the
 // generated game data), default settings, and the level modules emptied before and after each test.
 #pragma once
+#include "effects/clouds.h"
 #include "frontend/stats.h"
 #include "graphics/camera.h"
-#include "effects/clouds.h"
 #include "graphics/mesh.h"
 #include "graphics/text.h"
 #include "player/freeze.h"

@@ -5,12 +5,12 @@
 
 #include "level_fixture.h"
 
+#include "effects/shutters.h"
+#include "frontend/loops.h"
 #include "graphics/render.h"
-#include "graphics/shutters.h"
 #include "player/player.h"
 #include "shell/input.h"
 #include "shell/keys.h"
-#include "sound/loops.h"
 #include "world/autoplay.h"
 #include "world/gates.h"
 

@@ -1,6 +1,6 @@
 // The spreads of effects and structures are written against a 15-bit generator. The C library's rand()
 // runs to 31 bits here, so a raw difference of two draws scales a quarter-unit spark spread out to
-// thousands of units. Every spread goes through graphics/effect_random.h; this check keeps it so.
+// thousands of units. Every spread goes through effects/effect_random.h; this check keeps it so.
 #include "effects/effect_random.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@ TEST(Random_Spread_Test, NoSourceTakesARawDifferenceOfTwoDraws) {
   const std::regex raw(R"(rand\(\)\s*-\s*(std::)?rand\(\))");
   std::vector<std::string> found;
   int files = 0;
-  for (const char *folder : {"graphics", "player", "world", "frontend", "shell", "sound", "platform", "tools"}) {
+  for (const char *folder : {"graphics", "effects", "player", "world", "frontend", "app", "shell", "sound", "platform",
+                             "tools"}) {
     const fs::path root = fs::path(ZORUN_SOURCE_DIR) / folder;
     if (!fs::is_directory(root)) continue;
     for (const auto &entry : fs::recursive_directory_iterator(root)) {

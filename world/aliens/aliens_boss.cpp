@@ -1,10 +1,10 @@
 // The aliens that come by time rather than from the level: the zone boss, which arrives once a level has
 // run past its time allowance, and the Black Mamba, a fast raider that sweeps past the ship in a straight
 // run with its twin guns. Both are checked once a frame after the walk, never in training.
+#include "effects/effect_random.h"
 #include "frontend/stats.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
-#include "effects/effect_random.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "shell/globals.h"

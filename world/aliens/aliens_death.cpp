@@ -3,8 +3,8 @@
 // and gives back when it goes. Also how the player's shots see the aliens.
 #include "effects/bonus.h"
 #include "effects/effect_random.h"
-#include "graphics/lights.h"
 #include "effects/rings.h"
+#include "graphics/lights.h"
 #include "player/bullets.h"
 #include "player/player.h"
 #include "player/powerups.h"

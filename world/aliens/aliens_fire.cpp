@@ -1,10 +1,10 @@
 // How aliens shoot: a visible alien decides by chance several times a second, swells to three times its
 // size, and at the top of the swell fires the weapon its weapon code picks. Bosses add missiles, bombs and
 // rings of children. Every shot goes through the bullets, missiles and mines.
+#include "effects/shutters.h"
 #include "frontend/alerts.h"
 #include "frontend/stats.h"
 #include "graphics/collision.h"
-#include "graphics/shutters.h"
 #include "player/bullets.h"
 #include "player/freeze.h"
 #include "player/mines.h"

@@ -4,12 +4,12 @@
 //
 // Level data decides paths and points; a path or point that is not there sends the alien into
 // retreat with one logged warning instead of ending the game.
+#include "effects/explosions.h"
 #include "frontend/alerts.h"
 #include "frontend/finale.h"
 #include "frontend/trainer.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
-#include "effects/explosions.h"
 #include "player/freeze.h"
 #include "player/player.h"
 #include "shell/error_log.h"

@@ -3,14 +3,14 @@
 // the player has in the sights.
 #include "graphics/colour_map.h"
 
-#include "graphics/asset_ids.h"
 #include "effects/effect_random.h"
 #include "effects/energy_bars.h"
 #include "effects/explosions.h"
-#include "graphics/lights.h"
-#include "graphics/render.h"
 #include "effects/rings.h"
 #include "effects/vapours.h"
+#include "graphics/asset_ids.h"
+#include "graphics/lights.h"
+#include "graphics/render.h"
 #include "player/player.h"
 #include "shell/error_log.h"
 #include "world/aliens/aliens.h"

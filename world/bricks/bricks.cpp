@@ -1,7 +1,7 @@
 #include "world/bricks/bricks.h"
 
-#include "graphics/collision.h"
 #include "effects/energy_bars.h"
+#include "graphics/collision.h"
 #include "graphics/lights.h"
 #include "graphics/mesh.h"
 #include "graphics/mirror.h"

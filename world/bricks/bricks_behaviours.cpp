@@ -5,11 +5,11 @@
 #include "world/bricks/bricks.h"
 
 #include "effects/bonus.h"
-#include "graphics/collision.h"
 #include "effects/effect_random.h"
 #include "effects/energy_bars.h"
 #include "effects/explosions.h"
 #include "effects/rings.h"
+#include "graphics/collision.h"
 #include "graphics/sun.h"
 #include "player/bullets.h"
 #include "player/freeze.h"

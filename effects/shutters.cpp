@@ -1,4 +1,4 @@
-#include "graphics/shutters.h"
+#include "effects/shutters.h"
 
 #include "player/player.h"
 #include "shell/error_log.h"

@@ -1,4 +1,4 @@
-#include "shell/main.h"
+#include "app/main.h"
 
 int main() {
   // The command line is not used.

@@ -1,4 +1,4 @@
-#include "sound/loops.h"
+#include "frontend/loops.h"
 
 #include "frontend/alerts.h"
 #include "graphics/camera.h"

@@ -1,10 +1,10 @@
 // The game's frame: the limiter, the input, the out-of-menu keys, and every module's Frame_Move in
 // one fixed order, so that later modules see the work of earlier ones in the same frame.
+#include "app/main.h"
+#include "app/main_modules.h"
 #include "platform/os.h"
 #include "shell/font_texture.h"
 #include "shell/keys.h"
-#include "shell/main.h"
-#include "shell/main_modules.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "shell/main.h"
+#include "app/main.h"
 
+#include "app/main_modules.h"
+#include "app/menu.h"
 #include "platform/os.h"
 #include "platform/ui.h"
 #include "shell/font_texture.h"
-#include "shell/main_modules.h"
-#include "shell/menu.h"
 #include "world/letter_hits.h"
 
 #include <cstdio>

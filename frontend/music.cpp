@@ -1,4 +1,4 @@
-#include "sound/music.h"
+#include "frontend/music.h"
 
 #include "frontend/controls.h"
 #include "graphics/colour_map.h"

@@ -4,6 +4,7 @@
 // drawn frame by frame until the player closes it, and the game frame holds still meanwhile.
 #pragma once
 #include "frontend/controls.h"
+#include "shell/menu_commands.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,43 +12,6 @@
 #include <vector>
 
 struct Settings_Record;
-
-// Menu and command ids of the game (the framework's own are in d3dapp.h).
-enum Menu_Command : int {
-  IDM_PAUSE = 40013,
-  IDM_FRAME_RATE = 40017,
-  IDM_MUSIC = 40026,
-  IDM_DEFAULT_SETTINGS = 40035,
-  IDM_RENDER_DISTANCE = 40043,
-  IDM_PARTICLES = 40045,
-  IDM_STARS = 40046,
-  IDM_ASTEROIDS = 40048,
-  IDM_EXPLOSION_PARTICLES = 40050,
-  IDM_ABOUT = 40053,
-  IDM_DEBRIS = 40063,
-  IDM_START_FULLSCREEN = 40077,
-  IDM_HISCORE_NAME = 40080,
-  IDM_IMPORT_HISCORES = 40082,
-  IDM_EXPORT_HISCORES = 40083,
-  IDM_EXPLOSION_PARTICLES_2 = 40109,
-  IDM_OPTIONS = 40114,
-  IDM_SHOW_HISCORES = 40115,
-  IDM_SHOW_SCORE = 40125,
-  IDM_CREDITS = 40129,
-  IDM_SHADOWS_ITEM = 40130,
-  IDM_SHADOWS = 40131,
-  IDM_SELECT_GAME_FOLDER = 40132,
-  IDM_UNPACK_MESH = 40135,
-  IDM_PACK_MESH = 40136,
-  IDM_POST_SCORE = 40145,
-  IDM_MOUSE_CONTROL = 40146,
-  IDM_WORLD_HISCORES_ON_EXIT = 40147,
-  IDM_SHINY_SHIP = 40148,
-  IDM_SELECT_MUSIC = 40149,
-  IDM_SHUFFLE_MUSIC = 40150,
-  IDM_CURRENT_TRACK = 40151,
-  IDM_CUSTOM_MUSIC = 40152,
-};
 
 // One line of the menu bar's table.
 enum Menu_Entry_Kind { MENU_POPUP, MENU_POPUP_END, MENU_ITEM, MENU_SEPARATOR, MENU_NOTE };
