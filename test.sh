@@ -7,6 +7,8 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 # Formatting is judged on the lines changed since this branch left main, so untouched files never fail.
 ./scripts/check-format.sh
+# Folders include one another one way only: platform, shell, sound, graphics, the game, the program.
+./scripts/check-includes.sh
 jobs="$(nproc)"
 
 cmake --preset release > /dev/null
