@@ -37,9 +37,8 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "world/aliens/aliens.h"
-#include "world/bomber.h"
-#include <cstdlib>
 #include "world/asteroids.h"
+#include "world/bomber.h"
 #include "world/bricks/bricks.h"
 #include "world/force_field.h"
 #include "world/gates.h"
@@ -49,6 +48,7 @@
 #include "world/turret.h"
 #include "world/waypoints.h"
 #include "world/zones.h"
+#include <cstdlib>
 
 #include <algorithm>
 #include <cmath>

@@ -19,8 +19,8 @@ TEST(Random_Spread_Test, NoSourceTakesARawDifferenceOfTwoDraws) {
   const std::regex raw(R"(rand\(\)\s*-\s*(std::)?rand\(\))");
   std::vector<std::string> found;
   int files = 0;
-  for (const char *folder : {"graphics", "effects", "player", "world", "frontend", "app", "shell", "sound", "platform",
-                             "tools"}) {
+  for (const char *folder :
+       {"graphics", "effects", "player", "world", "frontend", "app", "shell", "sound", "platform", "tools"}) {
     const fs::path root = fs::path(ZORUN_SOURCE_DIR) / folder;
     if (!fs::is_directory(root)) continue;
     for (const auto &entry : fs::recursive_directory_iterator(root)) {
