@@ -46,15 +46,23 @@ for folder in "${!allowed[@]}"; do
     rest="${hit#*:}"
     line="${rest%%:*}"
     target="${rest#*:}"
-    target="${target#*\"}"
-    target="${target%%\"*}"
+    if [[ "$target" == *\"* ]]; then
+      target="${target#*\"}"
+      target="${target%%\"*}"
+      case "$target" in */*) to="${target%%/*}" ;; *) to="$folder" ;; esac
+    else
+      # <folder/x.h> is judged like "folder/x.h"; library headers are platform's business, not this check's.
+      target="${target#*<}"
+      target="${target%%>*}"
+      to="${target%%/*}"
+      [ "$to" != "$target" ] && [ -d "$to" ] && [ "$to" != build ] || continue
+    fi
     checked=$((checked + 1))
-    case "$target" in */*) to="${target%%/*}" ;; *) to="$folder" ;; esac
     if [[ " ${allowed[$folder]} " != *" $to "* ]]; then
       echo "$file:$line: $folder/ may not include $target (it may include: ${allowed[$folder]})"
       bad=$((bad + 1))
     fi
-  done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.inc' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$folder" || true)
+  done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.inc' '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' "$folder" || true)
 done
 
 # A folder missing from the table would go unchecked.
