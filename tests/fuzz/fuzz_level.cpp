@@ -1,21 +1,66 @@
-// Fuzzes the level files: the file read and descrambled as the game does, its three sections found,
-// every map object checked the way the level loader checks it before a module sees it, and the zones and
-// waypoints read by the loaders the game calls. Odd first bytes scramble the rest like the level writer, so
-// the fuzzer also reaches past the descrambling.
+// Fuzzes the level files as the game starts a level: the map loader reads the file, places every object it
+// accepts with the module that owns it (bricks, asteroids, clouds) and reads the waypoints and zones, all
+// on the modules a fresh program has. Odd first bytes scramble the rest like the level writer, so the
+// fuzzer also reaches past the descrambling.
 #include "fuzz_support.h"
 
-#include "world/level_file.h"
+#include "graphics/camera.h"
+#include "graphics/clouds.h"
+#include "graphics/mesh.h"
+#include "player/player.h"
+#include "player/rewind.h"
+#include "support/reset_modules.h"
+#include "world/aliens/aliens.h"
+#include "world/asteroids.h"
+#include "world/bomber.h"
+#include "world/bricks/bricks.h"
 #include "world/level_format.h"
 #include "world/map.h"
+#include "world/warp.h"
 #include "world/waypoints.h"
 #include "world/zones.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
+
+namespace {
+
+// The level modules as the program has them after start-up, in attract play with the first ship flying;
+// also what every input leaves behind, so nothing of one level reaches the next.
+void Empty_Level_Modules() {
+  D3DAliens.Dequeue_All_Aliens();
+  D3DBricks.Destroy_Reservoir();
+  D3DZones.Dequeue_All_Zones();
+  D3DClouds.Dequeue_All_Clouds();
+  D3DWaypoints.Dequeue_All_Waypoints();
+  D3DAsteroids.Dequeue_All_Asteroids();
+  Reset_Modules();
+  D3DAliens = Aliens{};
+  D3DBricks = Bricks{};
+  D3DMap = Map{};
+  D3DZones = Zones{};
+  D3DWarp.Reset();
+  D3DWarp.distance = 0.0f;
+  D3DPlayer.players[0].autoplaying = 1;
+  D3DPlayer.players[0].active = 1;
+  D3DPlayer.scroll_speed = 1.0f;
+  D3DRewind.restart_valid = 0;
+  // The stand-in models' boxes: the level modules size their objects from the library's boxes.
+  std::fill(std::begin(D3DMesh.box_min), std::end(D3DMesh.box_min), Vec3{-1.0f, -1.0f, -1.0f});
+  std::fill(std::begin(D3DMesh.box_max), std::end(D3DMesh.box_max), Vec3{1.0f, 1.0f, 1.0f});
+  D3DCamera.Set_View(Vec3{0.0f, 0.0f, -25.0f}, Vec3{0.0f, 0.0f, -5.0f}, Vec3{0.0f, 1.0f, 0.0f}, true);
+  D3DCamera.Update_Frustum();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   Fuzz_Set_Up();
   std::filesystem::create_directories("Classic/Levels");
+  D3DSettings.Default(1);
+  std::snprintf(D3DSettings.record.game_folder, sizeof D3DSettings.record.game_folder, "Classic\\");
   return 0;
 }
 
@@ -23,48 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
   if (size == 0) return 0;
   std::vector<unsigned char> bytes(data + 1, data + size);
   if (data[0] & 1) Level_Scramble(bytes.data(), bytes.size());
-  Fuzz_Write("level.dat", bytes.data(), bytes.size());
-  Level_File file;
-  if (file.Read("level.dat") != LEVEL_FILE_OK) return 0;
-  const std::size_t record_sizes[3] = {LEVEL_MAP_OBJECT_SIZE, LEVEL_ZONE_SIZE, LEVEL_WAYPOINT_SIZE};
-  for (int s = 0; s < 3; ++s) {
-    std::size_t at = 0;
-    std::uint32_t length = 0;
-    if (file.Section(static_cast<Level_Section>(s), record_sizes[s], at, length) != LEVEL_SECTION_OK) break;
-    Fuzz_Check(at + length <= file.length && length % record_sizes[s] == 0, "section inside the file");
-    if (s != 0) continue;
-    for (std::size_t i = 0; i < length / LEVEL_MAP_OBJECT_SIZE; ++i) {
-      Level_Map_Object o;
-      Level_Read_Map_Object(file.bytes + at + i * LEVEL_MAP_OBJECT_SIZE, o);
-      char why[160];
-      if (Map::Object_Is_Usable(o, why, sizeof why)) {
-        Fuzz_Check(o.type >= 0 && o.type < LEVEL_TYPE_COUNT, "type");
-        Fuzz_Check(std::isfinite(o.position.x) && std::isfinite(o.position.y) && std::isfinite(o.position.z) &&
-                       std::isfinite(o.scale.x) && std::isfinite(o.energy),
-                   "numbers");
-      }
-    }
-  }
-  std::string error;
-  Level_Contents contents;
-  Level_Parse_File(file.bytes, file.length, contents, error);
-  file.Free();
-  // The loaders the game calls when a level starts, on the same file as its level 0.
   Fuzz_Write("Classic/Levels/0.dat", bytes.data(), bytes.size());
-  std::snprintf(D3DSettings.record.game_folder, sizeof D3DSettings.record.game_folder, "Classic\\");
-  if (D3DZones.Load(0))
+  Empty_Level_Modules();
+  D3DMap.map_number = 0;
+  if (D3DMap.Load()) {
     for (const Zone_Node *z = D3DZones.head; z; z = z->next)
       Fuzz_Check(std::isfinite(z->zone.distance) && std::isfinite(z->zone.half_width) &&
                      std::isfinite(z->zone.space_colour[0]) && std::isfinite(z->zone.sun_position.y),
                  "a zone holds a value that is not a number");
-  if (D3DWaypoints.Load(0))
     for (int p = 0; p < LEVEL_MAX_PATHS; ++p)
       for (int k = 0; D3DWaypoints.path[p] && k < D3DWaypoints.count[p]; ++k) {
         const Vec3 &at = D3DWaypoints.path[p][k].position;
-        Fuzz_Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z),
-                   "a waypoint is not at a number");
+        Fuzz_Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z), "a waypoint is not at a number");
       }
-  D3DZones.Dequeue_All_Zones();
-  D3DWaypoints.Dequeue_All_Waypoints();
+    Fuzz_Check(std::isfinite(D3DMap.lowest_y) && std::isfinite(D3DMap.highest_y), "the level's height");
+  }
+  Empty_Level_Modules();
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the file-loader fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each for a few
-# seconds on its corpus: ./tests/fuzz/run.sh [seconds] [target...]
+# seconds on its corpus: ./tests/fuzz/run.sh [seconds] [target...]. ZORUN_FUZZ_JOBS=3 runs three at a
+# time; each target's log (executions, coverage) is in build/fuzz/Testing/Temporary/LastTest.log.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-10}
@@ -14,4 +15,4 @@ if [ $# -gt 0 ]; then targets="$*"; else
 # shellcheck disable=SC2086
 cmake --build "$build" -j4 --target $targets
 pattern=$(echo "$targets" | sed 's/ *$//; s/ \+/|/g')
-ctest --test-dir "$build" -L fuzz -R "^($pattern)\$" --output-on-failure
+ctest --test-dir "$build" -L fuzz -R "^($pattern)\$" -j "${ZORUN_FUZZ_JOBS:-1}" --output-on-failure
