@@ -267,7 +267,8 @@ void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, i
     // its corners from here, so the ones that meet agree to the bit and the solid stays closed.
     auto point = [&](glm::ivec3 signs, int out) {
       glm::vec3 p;
-      for (int i = 0; i < 3; ++i) p[i] = static_cast<float>(signs[i]) * (i == out ? h[i] : inner[i]);
+      for (int i = 0; i < 3; ++i)
+        p[i] = static_cast<float>(signs[i]) * (i == out ? h[i] : inner[i]);
       return centre + p;
     };
     for (int axis = 0; axis < 3; ++axis)
