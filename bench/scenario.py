@@ -2,7 +2,7 @@
 """Plays a fixed scenario in the real program under Xvfb (Mesa's software OpenGL) and prints what a
 player's machine pays for it.
 
-Usage: bench/scenario.py [--runs N] [--seconds S] [--program build/release/game/zorun]
+Usage: bench/scenario.py [--runs N] [--seconds S] [--count-seconds C] [--program build/release/game/zorun]
 
 Each run:
   1. a first start in a fresh copy of the program folder with no packs, settings or colour cache:
@@ -19,8 +19,13 @@ window resident memory and the game's own part of it (anonymous and heap pages f
 /proc/PID/smaps_rollup: resident less the mapped libraries and the window's shared image). Both starts also give their stages from the log's time stamps
 (stage_* for the start with the packs, first_stage_* for the first): launch to the log's first line,
 the display driver and window, the modules' one-time set-up, the device, the models, the textures,
-then to the first frame and to the menu. Figures are medians over the runs, with min and max; the load
-average before and after says how busy the machine was.
+then to the first frame and to the menu.
+  3. a third start (unless --count-seconds 0) plays the same two windows, each --count-seconds long,
+     with the software driver counting (Mesa's GALLIUM_HUD queries, hidden, dumped to files): triangles
+     sent per displayed frame, triangles left after clipping, and fragment shader runs per frame. The
+     queries cost CPU of their own, so no timed figure comes from this start.
+Figures are medians over the runs, with min and max; the load average before and after says how busy the
+machine was.
 """
 import argparse
 import datetime
@@ -41,6 +46,7 @@ SHIM_SOURCE = r"""
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -58,6 +64,10 @@ void SDL_GL_SwapWindow(void *window) {
   }
   real(window);
   if (counter) __atomic_add_fetch(counter, 1, __ATOMIC_RELAXED);
+  /* The driver's counter dump is buffered: let each period's line out as the frame that wrote it ends. */
+  static int flush = -1;
+  if (flush < 0) flush = getenv("ZORUN_BENCH_FLUSH") != 0;
+  if (flush) fflush(NULL);
 }
 """
 
@@ -208,9 +218,9 @@ class Xvfb:
 
 
 class Game:
-    def __init__(self, folder, xvfb, shim, frames_file):
+    def __init__(self, folder, xvfb, shim, frames_file, extra_env=None):
         env = dict(os.environ, DISPLAY=xvfb.display, ZORUN_UNATTENDED="1", SDL_AUDIODRIVER="dummy",
-                   LIBGL_ALWAYS_SOFTWARE="1", LD_PRELOAD=shim, ZORUN_BENCH_FRAMES=frames_file)
+                   LIBGL_ALWAYS_SOFTWARE="1", LD_PRELOAD=shim, ZORUN_BENCH_FRAMES=frames_file, **(extra_env or {}))
         self.env = env
         self.log = os.path.join(folder, "error_log.txt")
         self.frames_file = frames_file
@@ -303,7 +313,90 @@ class Game:
                 "main_share": (m1 - m0) / max(c1 - c0, 1), "rss_mib": rss_mib(pid), "own_mib": own_mib(pid)}
 
 
-def one_run(program, seconds, shim, keep, shadows, jump):
+# The driver's own counters, read in a start of their own: its queries cost CPU, so the timed starts go
+# without them. Each file in the dump folder gets a line a period, the mean per frame over that period.
+COUNTERS = [("triangles", "ia-primitives"), ("triangles_clipped", "clipper-primitives-generated"),
+            ("fragment_shader_runs", "ps-invocations")]
+
+
+class Counters:
+    def __init__(self, work):
+        self.dir = os.path.join(work, "hud")
+        os.mkdir(self.dir)
+        self.env = {"GALLIUM_HUD": ",".join(["fps"] + [query for _, query in COUNTERS]), "GALLIUM_HUD_VISIBLE": "false",
+                    "GALLIUM_HUD_PERIOD": "0.5", "GALLIUM_HUD_DUMP_DIR": self.dir, "ZORUN_BENCH_FLUSH": "1"}
+
+    def lines(self, query):
+        try:
+            with open(os.path.join(self.dir, query.replace("-", "_"))) as f:
+                return [float(v) for v in f.read().split()]
+        except (OSError, ValueError):
+            return []
+
+    def mark(self):
+        return {query: len(self.lines(query)) for query in ["fps"] + [q for _, q in COUNTERS]}
+
+    def since(self, mark):
+        """Mean per displayed frame since the mark: each period's mean weighted by its frames."""
+        fps = self.lines("fps")[mark["fps"]:]
+        out = {}
+        for name, query in COUNTERS:
+            values = self.lines(query)[mark[query]:]
+            n = min(len(values), len(fps))
+            frames = sum(fps[:n])
+            if frames > 0:
+                out[name + "_per_frame"] = sum(v * f for v, f in zip(values[:n], fps[:n])) / frames
+        return out
+
+
+def play(g, seconds, shadows, jump, measure):
+    """Attract play, then a game on level 13 (or the level `jump` away) with fire held: `measure(seconds)`
+    gives each window's figures, keyed attract_* and game_*."""
+    result = {}
+    g.wait_log("Enter Index::Main")
+    g.focus()
+    for k, v in measure(seconds).items():
+        result["attract_" + k] = v
+    g.start_game("NEW GAME level 13")
+    time.sleep(3)  # the fly-in
+    for _ in range(abs(jump)):
+        done = g.log_count("Jump_Level - to level")
+        g.xdo("keydown", "KP_Add" if jump > 0 else "KP_Subtract")
+        time.sleep(0.15)
+        g.xdo("keyup", "KP_Add" if jump > 0 else "KP_Subtract")
+        end = time.monotonic() + 10
+        while g.log_count("Jump_Level - to level") == done and time.monotonic() < end:
+            time.sleep(0.1)
+        time.sleep(0.3)
+    if jump:
+        time.sleep(3)
+    if shadows:
+        # F3 switches the stencil shadows on; a press lost between two frames is pressed again.
+        for _ in range(5):
+            g.press("F3")
+            try:
+                g.wait_log('Message "SHADOWS', timeout=3)
+                break
+            except RuntimeError:
+                if g.proc.poll() is not None:
+                    raise
+    g.xdo("keydown", "c")
+    for k, v in measure(seconds).items():
+        result["game_" + k] = v
+    g.xdo("keyup", "c")
+    g.quit()
+    return result
+
+
+def counted_window(counters, seconds):
+    mark = counters.mark()
+    time.sleep(seconds)
+    # The period that was running when the window closed lands within one period.
+    time.sleep(0.6)
+    return counters.since(mark)
+
+
+def one_run(program, seconds, shim, keep, shadows, jump, count):
     work = tempfile.mkdtemp(prefix="zorun-bench.")
     xvfb = None
     result = {}
@@ -339,42 +432,18 @@ def one_run(program, seconds, shim, keep, shadows, jump):
                 raise RuntimeError("no picture within 30 s")
             time.sleep(0.002)
         result["first_picture_s"] = time.monotonic() - g.launch
-        g.wait_log("Enter Index::Main")
-        g.focus()
-        for k, v in g.window(seconds).items():
-            result["attract_" + k] = v
-        g.start_game("NEW GAME level 13")
-        time.sleep(3)  # the fly-in
-        for _ in range(abs(jump)):
-            done = g.log_count("Jump_Level - to level")
-            g.xdo("keydown", "KP_Add" if jump > 0 else "KP_Subtract")
-            time.sleep(0.15)
-            g.xdo("keyup", "KP_Add" if jump > 0 else "KP_Subtract")
-            end = time.monotonic() + 10
-            while g.log_count("Jump_Level - to level") == done and time.monotonic() < end:
-                time.sleep(0.1)
-            time.sleep(0.3)
-        if jump:
-            time.sleep(3)
-        if shadows:
-            # F3 switches the stencil shadows on; a press lost between two frames is pressed again.
-            for _ in range(5):
-                g.press("F3")
-                try:
-                    g.wait_log('Message "SHADOWS', timeout=3)
-                    break
-                except RuntimeError:
-                    if g.proc.poll() is not None:
-                        raise
-        g.xdo("keydown", "c")
-        for k, v in g.window(seconds).items():
-            result["game_" + k] = v
-        g.xdo("keyup", "c")
-        g.quit()
+        result.update(play(g, seconds, shadows, jump, g.window))
         for k, v in stages(g.log, g.launch_clock).items():
             result["stage_" + k + "_s"] = v
         if keep:
             shutil.copy(g.log, keep)
+
+        # Third start, when asked: the same play with the driver counting triangles and fragments.
+        if count:
+            os.unlink(g.log)  # else the last start's lines would pass for this one's
+            counters = Counters(work)
+            g = Game(folder, xvfb, shim, frames_file, counters.env)
+            result.update(play(g, count, shadows, jump, lambda s: counted_window(counters, s)))
     except Exception:
         if xvfb:
             subprocess.run(["import", "-window", "root", "/tmp/zorun-bench-failed.png"],
@@ -399,13 +468,15 @@ def main():
     ap.add_argument("--keep-log", default="")
     ap.add_argument("--shadows", action="store_true", help="play the game window with the stencil shadows on (F3)")
     ap.add_argument("--jump", type=int, default=0, help="levels to move from level 13 before the game window (-1: 12)")
+    ap.add_argument("--count-seconds", type=float, default=10.0,
+                    help="each window of a third start that counts triangles and fragment shader runs (0: none)")
     args = ap.parse_args()
     shim_dir = tempfile.mkdtemp(prefix="zorun-shim.")
     shim = build_shim(shim_dir)
     load_before = loadavg()
     runs = []
     for i in range(args.runs):
-        r = one_run(args.program, args.seconds, shim, args.keep_log, args.shadows, args.jump)
+        r = one_run(args.program, args.seconds, shim, args.keep_log, args.shadows, args.jump, args.count_seconds)
         runs.append(r)
         print(f"run {i + 1}: " + ", ".join(f"{k} {v:.3g}" for k, v in r.items()), flush=True)
     shutil.rmtree(shim_dir, ignore_errors=True)

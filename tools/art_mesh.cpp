@@ -260,6 +260,54 @@ void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, i
   }
   rounding = std::max(1, rounding);
   const glm::vec3 inner = h - glm::vec3(bevel);
+  if (rounding == 1) {
+    // Flat cuts: each face, chamfer and corner is one polygon, 44 triangles where a grid over every face
+    // took 108 (the game pays per triangle on every frame that draws the model). A corner of the solid is
+    // named by its octant's signs and the one axis that reaches the full half extent; every polygon takes
+    // its corners from here, so the ones that meet agree to the bit and the solid stays closed.
+    auto point = [&](glm::ivec3 signs, int out) {
+      glm::vec3 p;
+      for (int i = 0; i < 3; ++i)
+        p[i] = static_cast<float>(signs[i]) * (i == out ? h[i] : inner[i]);
+      return centre + p;
+    };
+    for (int axis = 0; axis < 3; ++axis)
+      for (int sign = -1; sign <= 1; sign += 2) {
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        glm::ivec3 s[4];
+        const int su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+        for (int k = 0; k < 4; ++k) {
+          s[k][axis] = sign;
+          s[k][u] = su[k];
+          s[k][v] = sv[k];
+        }
+        glm::vec3 outward(0);
+        outward[axis] = static_cast<float>(sign);
+        m.Flat_Quad(point(s[0], axis), point(s[1], axis), point(s[2], axis), point(s[3], axis), outward);
+      }
+    for (int a = 0; a < 3; ++a)
+      for (int b = a + 1; b < 3; ++b) {
+        const int c = 3 - a - b;
+        for (int sa = -1; sa <= 1; sa += 2)
+          for (int sb = -1; sb <= 1; sb += 2) {
+            glm::ivec3 lo(0), hi(0);
+            lo[a] = hi[a] = sa;
+            lo[b] = hi[b] = sb;
+            lo[c] = -1;
+            hi[c] = 1;
+            glm::vec3 outward(0);
+            outward[a] = static_cast<float>(sa);
+            outward[b] = static_cast<float>(sb);
+            m.Flat_Quad(point(lo, a), point(hi, a), point(hi, b), point(lo, b), outward);
+          }
+      }
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::ivec3 s((corner & 1) ? 1 : -1, (corner & 2) ? 1 : -1, (corner & 4) ? 1 : -1);
+      const glm::vec3 n = glm::normalize(glm::vec3(s));
+      m.Triangle(m.Vertex(point(s, 0), n, {0, 0}), m.Vertex(point(s, 1), n, {1, 0}), m.Vertex(point(s, 2), n, {0, 1}));
+    }
+    return;
+  }
   // Grid coordinates along a face: the bevel band sampled `rounding` times at each end.
   auto grid = [&](float half) {
     std::vector<float> g;
@@ -270,11 +318,6 @@ void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, i
   auto place = [&](glm::vec3 q, glm::vec3 &normal) {
     glm::vec3 c = glm::clamp(q, -inner, inner);
     glm::vec3 d = q - c;
-    if (rounding == 1) {
-      float l1 = std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z);
-      normal = Safe_Normalize(d);
-      return c + d * (bevel / std::max(l1, 1e-9f));
-    }
     normal = Safe_Normalize(d);
     return c + normal * bevel;
   };
@@ -283,7 +326,6 @@ void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, i
       int u = (axis + 1) % 3, v = (axis + 2) % 3;
       std::vector<float> gu = grid(h[u]), gv = grid(h[v]);
       std::vector<std::uint32_t> ids;
-      std::vector<glm::vec3> pos;
       for (float b : gv)
         for (float a : gu) {
           glm::vec3 q;
@@ -292,20 +334,13 @@ void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, i
           q[v] = b;
           glm::vec3 n;
           glm::vec3 p = place(q, n);
-          pos.push_back(p);
           ids.push_back(m.Vertex(centre + p, n, {(a / h[u] + 1) * 0.5f, (1 - b / h[v]) * 0.5f}));
         }
       const std::size_t w = gu.size();
       for (std::size_t j = 0; j + 1 < gv.size(); ++j)
         for (std::size_t i = 0; i + 1 < w; ++i) {
           std::size_t k = j * w + i;
-          if (rounding == 1) {
-            // Chamfers shade flat so their edges stay crisp.
-            glm::vec3 mid = (pos[k] + pos[k + 1] + pos[k + w] + pos[k + w + 1]) * 0.25f;
-            m.Flat_Quad(centre + pos[k], centre + pos[k + 1], centre + pos[k + w + 1], centre + pos[k + w], mid);
-          } else {
-            m.Quad(ids[k], ids[k + 1], ids[k + w + 1], ids[k + w]);
-          }
+          m.Quad(ids[k], ids[k + 1], ids[k + w + 1], ids[k + w]);
         }
     }
   }

@@ -55,7 +55,8 @@ void Lights_Row(Art_Mesh &m, glm::vec3 from, glm::vec3 to, int count, std::uint3
   m.Use(Art_Glow(rgb));
   for (int i = 0; i < count; ++i) {
     float t = count == 1 ? 0.5f : static_cast<float>(i) / static_cast<float>(count - 1);
-    Art_Sphere(m, from + (to - from) * t, glm::vec3(radius), 8, 5);
+    // A few pixels across in play: six sides read as round.
+    Art_Sphere(m, from + (to - from) * t, glm::vec3(radius), 6, 4);
   }
 }
 
@@ -379,7 +380,8 @@ void Deck(Art_Mesh &m, int variant) {
   if (variant == 1) {
     m.Use(Art_Paint(0xe0e0e0, 0.4f, 20));
     m.Push(Art_Scale({1, 1, 0.15f}));
-    Art_Torus(m, {0, 0, -30}, {0, 0, 1}, 15, 1.6f, 32, 6);
+    // Squashed flat: a tube of four sides shades like six.
+    Art_Torus(m, {0, 0, -30}, {0, 0, 1}, 15, 1.6f, 32, 4);
     m.Pop();
     Lights_Row(m, {-22, -22, -4.6f}, {22, -22, -4.6f}, 5, 0x40ff60, 0.9f);
     Lights_Row(m, {-22, 22, -4.6f}, {22, 22, -4.6f}, 5, 0xff4040, 0.9f);
@@ -505,7 +507,7 @@ void Insignia(Art_Mesh &m) {
   m.Use(Art_Paint(0x203060, 0.5f, 24));
   Art_Cylinder(m, {0, 0, 1}, {0, 0, -1}, 25, 40);
   m.Use(Art_Paint(0xf0f0f0, 0.5f, 24));
-  Art_Torus(m, {0, 0, -1}, {0, 0, 1}, 22, 1.2f, 40, 6);
+  Art_Torus(m, {0, 0, -1}, {0, 0, 1}, 22, 1.2f, 40, 4); // half sunk in the disc
   m.Use(Art_Glow(0xffd040, 0.8f));
   Art_Prism(m, Star_Outline(5, 17, 7), -2, -0.5f);
 }
@@ -731,7 +733,9 @@ void Tube(Art_Mesh &m, bool glass) {
   // Along x: the ring's cross-section swept from one end to the other.
   Art_Lathe(m, {-25, 0, 0}, {25, 0, 0}, {{inner, 0}, {outer, 0}, {outer, 1}, {inner, 1}, {inner, 0}}, 24, false);
   m.Use(glass ? Art_Glow(0x60ffb0, 0.8f) : Dark());
-  for (int i = -1; i <= 1; ++i) Art_Torus(m, {i * 20.0f, 0, 0}, {1, 0, 0}, outer, 1.2f, 24, 6);
+  // Hoops half sunk in the wall, a few pixels thick in play: four sides are enough.
+  for (int i = -1; i <= 1; ++i)
+    Art_Torus(m, {i * 20.0f, 0, 0}, {1, 0, 0}, outer, 1.2f, 24, 4);
 }
 
 void Cylinder_Mesh(Art_Mesh &m, int variant) {
@@ -742,7 +746,9 @@ void Cylinder_Mesh(Art_Mesh &m, int variant) {
     m.Use(Art_Paint(0xc04020, 0.6f, 30));
     Art_Lathe(m, {0, 0, 25}, {0, 0, -25}, {{0, 0}, {18, 0}, {20, 0.05f}, {20, 0.95f}, {18, 1}, {0, 1}}, 32, false);
     m.Use(Dark());
-    for (int i = 0; i < 4; ++i) Art_Torus(m, {0, 0, -18.0f + i * 12}, {0, 0, 1}, 20, 1, 32, 6);
+    // Hoops half sunk in the wall, a few pixels thick in play: four sides are enough.
+    for (int i = 0; i < 4; ++i)
+      Art_Torus(m, {0, 0, -18.0f + i * 12}, {0, 0, 1}, 20, 1, 32, 4);
   } else {
     m.Use(Art_Paint(0xe0e0d0, 0.7f, 40));
     Art_Lathe(m, {0, -25, 0}, {0, 25, 0},
@@ -867,7 +873,8 @@ void Light_Pole(Art_Mesh &m) {
 
 void Light_Sphere(Art_Mesh &m) {
   m.Use(Art_Glow(0xfff4d0));
-  Art_Sphere(m, {0, 0, 0}, glm::vec3(25), 24, 12);
+  // Placed at a twentieth of its size or less: some twenty pixels across in play.
+  Art_Sphere(m, {0, 0, 0}, glm::vec3(25), 16, 8);
 }
 
 void Plane(Art_Mesh &m) {

@@ -267,6 +267,46 @@ TEST(ArtMeshes, TheSolidChecksSeeEachFault) {
   EXPECT_EQ(Art_Open_Edges(plus), 0u);
 }
 
+TEST(ArtMeshes, ABevelledBoxIsOnePolygonPerFaceChamferAndCorner) {
+  // Flat cuts: six faces and twelve chamfers of two triangles, eight corner triangles. The solid must
+  // stay the chamfered box it was (closed, facing out, the same volume) wherever it is placed.
+  struct Case {
+    glm::vec3 centre, size;
+    float bevel;
+    glm::mat4 place;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {50, 50, 50}, 3.5f, glm::mat4(1.0f)},
+      {{-10, -8, -12}, {20, 24, 16}, 2, glm::mat4(1.0f)},
+      {{0, 0, -4}, {50, 50, 8}, 1.5f, Art_Turn(30, {1, 1, 0}) * Art_Scale({0.4f, 0.4f, 0.3f})},
+      {{1, 2, 3}, {4, 4, 1}, 3, glm::mat4(1.0f)}, // the bevel clipped to 0.95 of the thinnest half
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.size.x + c.size.y + c.size.z + c.bevel);
+    Art_Mesh m;
+    m.Push(c.place);
+    Art_Bevel_Box(m, c.centre, c.size, c.bevel);
+    EXPECT_EQ(m.indices.size(), 44u * 3);
+    EXPECT_EQ(Art_Open_Edges(m), 0u);
+    EXPECT_EQ(Art_Shared_Edges(m), 0u);
+    EXPECT_EQ(Art_Inward_Shells(m), 0u);
+    double volume = 0;
+    for (std::size_t f = 0; f < m.indices.size(); f += 3) {
+      const glm::dvec3 a = m.vertices[m.indices[f]].position, b = m.vertices[m.indices[f + 1]].position,
+                       cc = m.vertices[m.indices[f + 2]].position;
+      // Positive when the faces' fronts point out of the solid.
+      volume += glm::dot(a, glm::cross(b, cc)) / 6.0;
+    }
+    const glm::dvec3 h = glm::dvec3(c.size) * 0.5;
+    const double b = std::min(double(c.bevel), std::min(h.x, std::min(h.y, h.z)) * 0.95);
+    const glm::dvec3 i = h - b;
+    // The inner box, a slab on each face, a quarter prism along each edge and an eighth octahedron per corner.
+    const double expected = 8 * i.x * i.y * i.z + 8 * b * (i.y * i.z + i.x * i.z + i.x * i.y) +
+                            4 * b * b * (i.x + i.y + i.z) + 8 * b * b * b / 6;
+    EXPECT_NEAR(volume, expected * std::fabs(glm::determinant(glm::dmat3(glm::mat3(c.place)))), expected * 1e-4);
+  }
+}
+
 TEST(ArtMeshes, TheWriterRefusesModelsOverTheLimits) {
   // The loader refuses 33000 vertices and takes 32999; shadows need fewer than 11000 faces.
   auto model = [](int vertices, int faces) {
