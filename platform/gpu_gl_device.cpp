@@ -114,7 +114,8 @@ bool GL_Device::Start(const Gpu_Present_Params &params) {
 }
 
 GPU_RESULT GL_Device::Reset(const Gpu_Present_Params &params) {
-  SDL_GL_MakeCurrent(window_, context_);
+  // Making the context current sizes the window's buffers: not while the window is larger than they can be.
+  if (SDL_GL_GetCurrentContext() != context_ || Window_Fits()) SDL_GL_MakeCurrent(window_, context_);
   Clear_Errors();
   Release_Targets();
   // As on Direct3D, a reset returns every state to its start value; resources survive.
@@ -154,6 +155,9 @@ GPU_RESULT GL_Device::Clear(std::uint32_t flags, std::uint32_t colour, float z, 
 
 GPU_RESULT GL_Device::Begin_Scene() {
   if (in_scene_) return GPU_E_INVALIDCALL;
+  // The window may have grown since the last Present, beyond what the renderer can draw: the frame's first
+  // use of the window's buffers sizes them, so the choice of target is made again just before it.
+  if (!Drawing_To_Texture()) Choose_Target();
   in_scene_ = true;
   Bind_Target();
   return GPU_OK;

@@ -274,6 +274,7 @@ private:
   void Apply_Viewport_Rect(bool scissor);
   GLuint Draw_Target() const { return direct_ ? 0 : msaa_fbo_ ? msaa_fbo_ : fbo_; }
   bool Wants_Direct() const;
+  bool Window_Fits() const;
   void Choose_Target();
   bool Build_Offscreen();
   bool Build_Targets(const Gpu_Present_Params &params);
@@ -307,6 +308,7 @@ private:
   bool ramp_set_ = false, in_scene_ = false, direct_ = false, window_has_depth_ = false;
   bool presented_direct_ = false; // the last Present went to the window straight, not through the copy
   bool offscreen_failed_ = false; // the off-screen picture could not be made since the last Reset
+  bool window_withheld_ = false;  // the window is larger than the renderer can draw: frames are not shown
   std::uint32_t width_ = 0, height_ = 0, samples_ = 0;
   std::uint32_t max_target_ = 0; // the largest side a framebuffer, its attachments and the viewport all take
   Gpu_Format format_ = GPU_FMT_X8R8G8B8;

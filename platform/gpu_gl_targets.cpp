@@ -10,6 +10,23 @@
 namespace gpu_gl {
 
 GPU_RESULT GL_Device::Present() {
+  // A window larger than the renderer can draw has no buffers the driver could make (a software one
+  // crashes trying): the frame stays off screen until the window is brought back to a size it can draw.
+  const bool fits = Window_Fits();
+  if (fits == window_withheld_) {
+    window_withheld_ = !fits;
+    if (window_withheld_)
+      SDL_LogWarn(SDL_LOG_CATEGORY_RENDER, "the window is larger than %u x %u: frames are not shown until it is smaller",
+                  max_target_, max_target_);
+  }
+  if (!fits) {
+    presented_direct_ = false;
+    Resolve();
+    Forget_Target();
+    raster_dirty_ = true;
+    Choose_Target();
+    return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_FAIL;
+  }
   presented_direct_ = direct_;
   if (direct_) {
     // A software rasteriser pays a full-screen pass for the copy: skip it when it would change nothing.
@@ -35,7 +52,7 @@ GPU_RESULT GL_Device::Present() {
 // The off-screen picture onto the window, through the gamma ramp in full screen.
 void GL_Device::Draw_Copy() {
   int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  Win_Sdl_Drawable_Size_Now(window_, dw, dh);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, dw, dh);
   glDisable(GL_DEPTH_TEST);
@@ -98,6 +115,7 @@ bool GL_Device::Read_Front_Buffer(std::vector<std::uint8_t> &bgra, std::uint32_t
   // The last picture went to the window straight, or the copy that made it is gone: the window's front buffer
   // holds it (a single-buffered surface has only the one).
   if (presented_direct_ || !fbo_) {
+    if (!Window_Fits()) return false;
     Forget_Target();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0); // the read buffer is chosen for the window's framebuffer
     glReadBuffer(GL_FRONT);
@@ -183,10 +201,16 @@ void GL_Device::Apply_Viewport_Rect(bool scissor) {
 // multisample resolve, no gamma ramp, no scaling to a window of another size.
 bool GL_Device::Wants_Direct() const {
   int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  Win_Sdl_Drawable_Size_Now(window_, dw, dh);
   bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   return window_has_depth_ && !samples_ && !(ramp_set_ && fullscreen) && static_cast<std::uint32_t>(dw) == width_ &&
          static_cast<std::uint32_t>(dh) == height_;
+}
+
+bool GL_Device::Window_Fits() const {
+  int dw = 0, dh = 0;
+  Win_Sdl_Drawable_Size_Now(window_, dw, dh);
+  return max_target_ == 0 || (static_cast<std::uint32_t>(dw) <= max_target_ && static_cast<std::uint32_t>(dh) <= max_target_);
 }
 
 // The off-screen picture exists only while something stands between it and the window: a software
