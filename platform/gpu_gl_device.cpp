@@ -155,9 +155,6 @@ GPU_RESULT GL_Device::Clear(std::uint32_t flags, std::uint32_t colour, float z, 
 
 GPU_RESULT GL_Device::Begin_Scene() {
   if (in_scene_) return GPU_E_INVALIDCALL;
-  // The window may have grown since the last Present, beyond what the renderer can draw: the frame's first
-  // use of the window's buffers sizes them, so the choice of target is made again just before it.
-  if (!Drawing_To_Texture()) Choose_Target();
   in_scene_ = true;
   Bind_Target();
   return GPU_OK;

@@ -265,6 +265,7 @@ private:
   // gpu_gl_targets.cpp
   bool Read(GLuint fbo, std::uint32_t w, std::uint32_t h, bool flip, std::vector<std::uint8_t> &bgra,
             std::uint32_t &width, std::uint32_t &height);
+  GPU_RESULT Show_Frame();
   void Resolve();
   void Draw_Copy();
   bool Drawing_To_Texture() const { return state_.render_target != nullptr; }
@@ -309,6 +310,7 @@ private:
   bool presented_direct_ = false; // the last Present went to the window straight, not through the copy
   bool offscreen_failed_ = false; // the off-screen picture could not be made since the last Reset
   bool window_withheld_ = false;  // the window is larger than the renderer can draw: frames are not shown
+  bool window_checked_ = false;   // the window's size was checked since the last Present
   std::uint32_t width_ = 0, height_ = 0, samples_ = 0;
   std::uint32_t max_target_ = 0; // the largest side a framebuffer, its attachments and the viewport all take
   Gpu_Format format_ = GPU_FMT_X8R8G8B8;

@@ -10,18 +10,28 @@
 namespace gpu_gl {
 
 GPU_RESULT GL_Device::Present() {
+  GPU_RESULT result = Show_Frame();
+  // The window may grow at any moment before the next frame's first draw, which checks it again.
+  window_checked_ = false;
+  return result;
+}
+
+GPU_RESULT GL_Device::Show_Frame() {
+  // The resolve waits for the frame to be drawn, long enough for the window to grow meanwhile: the window's
+  // size is asked after it, just before the copy sizes the window's buffers.
+  if (!direct_) Resolve();
   // A window larger than the renderer can draw has no buffers the driver could make (a software one
   // crashes trying): the frame stays off screen until the window is brought back to a size it can draw.
   const bool fits = Window_Fits();
   if (fits == window_withheld_) {
     window_withheld_ = !fits;
     if (window_withheld_)
-      SDL_LogWarn(SDL_LOG_CATEGORY_RENDER, "the window is larger than %u x %u: frames are not shown until it is smaller",
-                  max_target_, max_target_);
+      SDL_LogWarn(SDL_LOG_CATEGORY_RENDER,
+                  "the window is larger than %u x %u: frames are not shown until it is smaller", max_target_,
+                  max_target_);
   }
   if (!fits) {
     presented_direct_ = false;
-    Resolve();
     Forget_Target();
     raster_dirty_ = true;
     Choose_Target();
@@ -34,7 +44,6 @@ GPU_RESULT GL_Device::Present() {
     Choose_Target();
     return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_FAIL;
   }
-  Resolve();
   Draw_Copy();
   SDL_GL_SwapWindow(window_);
   // The copy used its own program, vertex array and sampler: only what it touched is set again; the
@@ -175,7 +184,17 @@ void GL_Device::Resolve() {
 void GL_Device::Bind_Target() {
   GL_Texture *t = static_cast<GL_Texture *>(state_.render_target);
   GLuint target = t ? t->Framebuffer() : Draw_Target();
-  if (target == bound_fbo_) return;
+  if (target == bound_fbo_ && (target != 0 || window_checked_)) return;
+  // The first draw into the window after a Present sizes its buffers to the window as it is then, even when
+  // the window was bound long before: one that has grown beyond what the renderer can draw since gets the
+  // off-screen picture instead (Present then shows nothing until the window is brought back).
+  if (target == 0) {
+    window_checked_ = true;
+    if (!Window_Fits() && (fbo_ || Build_Offscreen())) {
+      direct_ = false;
+      target = Draw_Target();
+    }
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   bound_fbo_ = target;
 }
@@ -210,7 +229,8 @@ bool GL_Device::Wants_Direct() const {
 bool GL_Device::Window_Fits() const {
   int dw = 0, dh = 0;
   Win_Sdl_Drawable_Size_Now(window_, dw, dh);
-  return max_target_ == 0 || (static_cast<std::uint32_t>(dw) <= max_target_ && static_cast<std::uint32_t>(dh) <= max_target_);
+  return max_target_ == 0 ||
+         (static_cast<std::uint32_t>(dw) <= max_target_ && static_cast<std::uint32_t>(dh) <= max_target_);
 }
 
 // The off-screen picture exists only while something stands between it and the window: a software
@@ -295,6 +315,7 @@ bool GL_Device::Build_Targets(const Gpu_Present_Params &params) {
   Forget_Target();
   Bind_Target();
   Set_Viewport({0, 0, width_, height_, 0.0f, 1.0f});
+  window_checked_ = false;
   return ok && glGetError() == GL_NO_ERROR;
 }
 

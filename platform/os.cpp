@@ -88,7 +88,9 @@ std::string Repair_Case(const std::string &root, const std::string &p) {
   return under_root(built);
 }
 
-bool In_User_Folder(const std::string &p) { return g_save_folder.place == OS_SAVE_USER_FOLDER && !p.empty() && p[0] != '/'; }
+bool In_User_Folder(const std::string &p) {
+  return g_save_folder.place == OS_SAVE_USER_FOLDER && !p.empty() && p[0] != '/';
+}
 
 // Every folder of path up to the last, made as needed.
 bool Make_Folders(const std::string &path, bool last_too) {
@@ -172,7 +174,8 @@ int Os_Count_Files(const char *game_pattern) {
   // A file the game made in the user's folder and one shipped beside the program are one file.
   std::set<std::string> names;
   Matching_Names(Repair_Case("", folder), pattern, names);
-  if (In_User_Folder(folder.empty() ? "." : folder)) Matching_Names(Repair_Case(g_save_folder.path, folder), pattern, names);
+  if (In_User_Folder(folder.empty() ? "." : folder))
+    Matching_Names(Repair_Case(g_save_folder.path, folder), pattern, names);
   return static_cast<int>(names.size());
 }
 
@@ -257,8 +260,10 @@ Os_Save_Folder Os_Choose_Save_Folder(bool program_folder_writable, const char *x
   Os_Save_Folder out;
   if (program_folder_writable) return out;
   // The base directory specification ignores a relative XDG_DATA_HOME.
-  if (xdg_data_home && xdg_data_home[0] == '/') out.path = std::string(xdg_data_home) + "/zorun";
-  else if (home && home[0] == '/') out.path = std::string(home) + "/.local/share/zorun";
+  if (xdg_data_home && xdg_data_home[0] == '/')
+    out.path = std::string(xdg_data_home) + "/zorun";
+  else if (home && home[0] == '/')
+    out.path = std::string(home) + "/.local/share/zorun";
   if (out.path.empty()) {
     out.place = OS_SAVE_NOWHERE;
     out.error = "neither XDG_DATA_HOME nor HOME names a folder";

@@ -44,7 +44,8 @@ TEST(Save_Folder_Choice, TheProgramFolderWhenWritableElseTheUsersDataFolderElseN
     std::string path;
   };
   const Case cases[] = {
-      {"a writable program folder keeps today's place", true, here + "/xdg", here + "/home", OS_SAVE_PROGRAM_FOLDER, ""},
+      {"a writable program folder keeps today's place", true, here + "/xdg", here + "/home", OS_SAVE_PROGRAM_FOLDER,
+       ""},
       {"read-only, XDG_DATA_HOME set (its parents made too)", false, here + "/deep/xdg", here + "/home",
        OS_SAVE_USER_FOLDER, here + "/deep/xdg/zorun"},
       {"read-only, no XDG_DATA_HOME", false, "-", here + "/home", OS_SAVE_USER_FOLDER,
