@@ -196,16 +196,17 @@ int Main::WinMain() {
   D3DGlobals.Read_Developer_Switch();
   Win_Init();
   R3AVuzi.Set_Malloc_Cap(96);
-  if (!Setup_Error_Log() && save_folder.place != OS_SAVE_NOWHERE) {
+  if (save_folder.place == OS_SAVE_NOWHERE) {
+    // Without a log file the first line reaches the player in a box (the rest goes to stderr): this one.
+    D3DError_Log.Notice_Printf("Nothing is saved this run: no folder can be written");
+  } else if (!Setup_Error_Log()) {
     std::fprintf(stderr, "zorun: Main::WinMain - Setup_Error_Log FAILED\n");
     return 1;
-  }
-  if (save_folder.place == OS_SAVE_USER_FOLDER)
+  } else if (save_folder.place == OS_SAVE_USER_FOLDER) {
     D3DError_Log.Log_Printf("Main::WinMain - the program folder cannot be written: the log, settings, hiscores "
                             "and packs are kept in %s",
                             save_folder.path.c_str());
-  else if (save_folder.place == OS_SAVE_NOWHERE)
-    D3DError_Log.Notice_Printf("Nothing is saved this run: no folder can be written");
+  }
   D3DSettings.Load();
   Settings_Record &s = D3DSettings.record;
   if (!D3DString.Load(s.language)) {

@@ -33,8 +33,9 @@ log="$data/error_log.txt"
 listing() { (cd "$install" && find . -printf '%p %s %T@ %m\n' | sort); }
 before="$(listing)"
 
+# $1: the home folder the game is given.
 start_game_as_user() {
-  "${as_user[@]}" env -u XDG_DATA_HOME HOME="$home" "$install/zorun" > "$work/stdout.txt" 2> "$work/stderr.txt" &
+  "${as_user[@]}" env -u XDG_DATA_HOME HOME="$1" "$install/zorun" > "$work/stdout.txt" 2> "$work/stderr.txt" &
   game_pid=$!
   window=""
   local deadline=$((SECONDS + 60 * patience))
@@ -47,7 +48,7 @@ start_game_as_user() {
   point_at_window
 }
 
-start_game_as_user
+start_game_as_user "$home"
 wait_for_menu
 grep -q "the program folder cannot be written: the log, settings, hiscores and packs are kept in $data" "$log" ||
   fail "the log does not name the user's data folder"
@@ -68,9 +69,21 @@ grep -q "FAILED" <(grep -v "File_Exists\|Load() FAILED\|NOT FOUND" "$log") && fa
 
 # The second start finds its settings and packs there and still writes nothing beside the program.
 mv "$log" "$work/first_log.txt"
-start_game_as_user
+start_game_as_user "$home"
 wait_for_menu
 grep -q "R3AVuzi.File_Exists Settings.DAT FAILED" "$log" && fail "the saved settings were not found"
 quit
 [ "$(listing)" = "$before" ] || fail "the program folder changed on the second start"
+
+# With no folder to write in (a home under a plain file), the game plays all the same, saves nothing and
+# says so; without a log file its lines go to stderr.
+touch "$work/not_a_folder"
+log="$work/stderr.txt"
+start_game_as_user "$work/not_a_folder/home"
+wait_for_log "Notice to the player: Nothing is saved this run" 30
+wait_for_log "SCREEN index" 60
+sleep 2
+kill -0 "$game_pid" 2>/dev/null || fail "the program ended with nowhere to save"
+quit
+[ "$(listing)" = "$before" ] || fail "the program folder changed with nowhere to save"
 echo "e2e read-only folder: passed"
