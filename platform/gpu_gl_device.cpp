@@ -82,6 +82,7 @@ GL_Device::~GL_Device() {
   if (up_buffer_) glDeleteBuffers(1, &up_buffer_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (copy_vao_) glDeleteVertexArrays(1, &copy_vao_);
+  if (parking_fbo_) glDeleteFramebuffers(1, &parking_fbo_);
   SDL_GL_DeleteContext(context_);
 }
 

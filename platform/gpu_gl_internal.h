@@ -266,6 +266,7 @@ private:
   bool Read(GLuint fbo, std::uint32_t w, std::uint32_t h, bool flip, std::vector<std::uint8_t> &bgra,
             std::uint32_t &width, std::uint32_t &height);
   GPU_RESULT Show_Frame();
+  void Park_Target();
   void Resolve();
   void Draw_Copy();
   bool Drawing_To_Texture() const { return state_.render_target != nullptr; }
@@ -304,6 +305,7 @@ private:
   GLuint fbo_ = 0, msaa_fbo_ = 0, colour_texture_ = 0, msaa_colour_ = 0, depth_ = 0;
   GLuint copy_program_ = 0, ramp_texture_ = 0, copy_vao_ = 0, vao_ = 0, white_texture_ = 0;
   GLuint up_buffer_ = 0, lights_ubo_ = 0, sampler_ = 0;
+  GLuint parking_fbo_ = 0; // bound between frames: an empty framebuffer, so nothing sizes the window's buffers
   GL_Effect *effect_ = nullptr;
   GLuint effect_sampler_ = 0;
   bool ramp_set_ = false, in_scene_ = false, direct_ = false, window_has_depth_ = false;

@@ -11,9 +11,17 @@ namespace gpu_gl {
 
 GPU_RESULT GL_Device::Present() {
   GPU_RESULT result = Show_Frame();
-  // The window may grow at any moment before the next frame's first draw, which checks it again.
-  window_checked_ = false;
+  Park_Target();
   return result;
+}
+
+// The window may grow at any moment before the next frame's first draw, which checks its size again; till
+// then nothing may reach the window's buffers, since even a texture upload can make the driver size them.
+void GL_Device::Park_Target() {
+  if (!parking_fbo_) glGenFramebuffers(1, &parking_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, parking_fbo_);
+  bound_fbo_ = parking_fbo_;
+  window_checked_ = false;
 }
 
 GPU_RESULT GL_Device::Show_Frame() {
@@ -315,7 +323,7 @@ bool GL_Device::Build_Targets(const Gpu_Present_Params &params) {
   Forget_Target();
   Bind_Target();
   Set_Viewport({0, 0, width_, height_, 0.0f, 1.0f});
-  window_checked_ = false;
+  Park_Target();
   return ok && glGetError() == GL_NO_ERROR;
 }
 
