@@ -185,12 +185,27 @@ Main::~Main() {
 int Main::WinMain() {
   // Data paths are relative to the program's own folder, wherever it was started from.
   if (!Os_Change_To_Program_Folder()) std::fprintf(stderr, "zorun: cannot work in the program's folder\n");
+  // An installed game's folder is read-only: the player's files go to their own data folder instead.
+  const Os_Save_Folder save_folder = Os_Choose_Save_Folder();
+  Os_Use_Save_Folder(save_folder);
+  if (save_folder.place == OS_SAVE_NOWHERE)
+    std::fprintf(stderr,
+                 "zorun: the program folder cannot be written and the data folder %s %s: playing on without a "
+                 "log, settings or scores saved\n",
+                 save_folder.path.empty() ? "(none)" : save_folder.path.c_str(), save_folder.error.c_str());
   D3DGlobals.Read_Developer_Switch();
   Win_Init();
   R3AVuzi.Set_Malloc_Cap(96);
-  if (!Setup_Error_Log()) {
+  if (save_folder.place == OS_SAVE_NOWHERE) {
+    // Without a log file the first line reaches the player in a box (the rest goes to stderr): this one.
+    D3DError_Log.Notice_Printf("Nothing is saved this run: no folder can be written");
+  } else if (!Setup_Error_Log()) {
     std::fprintf(stderr, "zorun: Main::WinMain - Setup_Error_Log FAILED\n");
     return 1;
+  } else if (save_folder.place == OS_SAVE_USER_FOLDER) {
+    D3DError_Log.Log_Printf("Main::WinMain - the program folder cannot be written: the log, settings, hiscores "
+                            "and packs are kept in %s",
+                            save_folder.path.c_str());
   }
   D3DSettings.Load();
   Settings_Record &s = D3DSettings.record;

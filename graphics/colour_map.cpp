@@ -21,10 +21,10 @@ int Colour_Map::One_Time_Init() {
       return 0;
     }
   }
-  if (!Save()) {
-    D3DError_Log.Error_Printf("Colour_Map::One_Time_Init - Save FAILED");
-    return 0;
-  }
+  // A cache that cannot be written (no folder to save in) costs only the time the ramps take to fill at
+  // every start.
+  if (!Save())
+    D3DError_Log.Log_Printf("Colour_Map::One_Time_Init - Save FAILED: the ramps were filled from their pictures");
   return 1;
 }
 

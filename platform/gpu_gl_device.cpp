@@ -82,6 +82,7 @@ GL_Device::~GL_Device() {
   if (up_buffer_) glDeleteBuffers(1, &up_buffer_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (copy_vao_) glDeleteVertexArrays(1, &copy_vao_);
+  if (parking_fbo_) glDeleteFramebuffers(1, &parking_fbo_);
   SDL_GL_DeleteContext(context_);
 }
 
@@ -114,7 +115,8 @@ bool GL_Device::Start(const Gpu_Present_Params &params) {
 }
 
 GPU_RESULT GL_Device::Reset(const Gpu_Present_Params &params) {
-  SDL_GL_MakeCurrent(window_, context_);
+  // Making the context current sizes the window's buffers: not while the window is larger than they can be.
+  if (SDL_GL_GetCurrentContext() != context_ || Window_Fits()) SDL_GL_MakeCurrent(window_, context_);
   Clear_Errors();
   Release_Targets();
   // As on Direct3D, a reset returns every state to its start value; resources survive.

@@ -265,6 +265,8 @@ private:
   // gpu_gl_targets.cpp
   bool Read(GLuint fbo, std::uint32_t w, std::uint32_t h, bool flip, std::vector<std::uint8_t> &bgra,
             std::uint32_t &width, std::uint32_t &height);
+  GPU_RESULT Show_Frame();
+  void Park_Target();
   void Resolve();
   void Draw_Copy();
   bool Drawing_To_Texture() const { return state_.render_target != nullptr; }
@@ -274,6 +276,7 @@ private:
   void Apply_Viewport_Rect(bool scissor);
   GLuint Draw_Target() const { return direct_ ? 0 : msaa_fbo_ ? msaa_fbo_ : fbo_; }
   bool Wants_Direct() const;
+  bool Window_Fits() const;
   void Choose_Target();
   bool Build_Offscreen();
   bool Build_Targets(const Gpu_Present_Params &params);
@@ -302,11 +305,14 @@ private:
   GLuint fbo_ = 0, msaa_fbo_ = 0, colour_texture_ = 0, msaa_colour_ = 0, depth_ = 0;
   GLuint copy_program_ = 0, ramp_texture_ = 0, copy_vao_ = 0, vao_ = 0, white_texture_ = 0;
   GLuint up_buffer_ = 0, lights_ubo_ = 0, sampler_ = 0;
+  GLuint parking_fbo_ = 0; // bound between frames: an empty framebuffer, so nothing sizes the window's buffers
   GL_Effect *effect_ = nullptr;
   GLuint effect_sampler_ = 0;
   bool ramp_set_ = false, in_scene_ = false, direct_ = false, window_has_depth_ = false;
   bool presented_direct_ = false; // the last Present went to the window straight, not through the copy
   bool offscreen_failed_ = false; // the off-screen picture could not be made since the last Reset
+  bool window_withheld_ = false;  // the window is larger than the renderer can draw: frames are not shown
+  bool window_checked_ = false;   // the window's size was checked since the last Present
   std::uint32_t width_ = 0, height_ = 0, samples_ = 0;
   std::uint32_t max_target_ = 0; // the largest side a framebuffer, its attachments and the viewport all take
   Gpu_Format format_ = GPU_FMT_X8R8G8B8;

@@ -10,6 +10,41 @@
 namespace gpu_gl {
 
 GPU_RESULT GL_Device::Present() {
+  GPU_RESULT result = Show_Frame();
+  Park_Target();
+  return result;
+}
+
+// The window may grow at any moment before the next frame's first draw, which checks its size again; till
+// then nothing may reach the window's buffers, since even a texture upload can make the driver size them.
+void GL_Device::Park_Target() {
+  if (!parking_fbo_) glGenFramebuffers(1, &parking_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, parking_fbo_);
+  bound_fbo_ = parking_fbo_;
+  window_checked_ = false;
+}
+
+GPU_RESULT GL_Device::Show_Frame() {
+  // The resolve waits for the frame to be drawn, long enough for the window to grow meanwhile: the window's
+  // size is asked after it, just before the copy sizes the window's buffers.
+  if (!direct_) Resolve();
+  // A window larger than the renderer can draw has no buffers the driver could make (a software one
+  // crashes trying): the frame stays off screen until the window is brought back to a size it can draw.
+  const bool fits = Window_Fits();
+  if (fits == window_withheld_) {
+    window_withheld_ = !fits;
+    if (window_withheld_)
+      SDL_LogWarn(SDL_LOG_CATEGORY_RENDER,
+                  "the window is larger than %u x %u: frames are not shown until it is smaller", max_target_,
+                  max_target_);
+  }
+  if (!fits) {
+    presented_direct_ = false;
+    Forget_Target();
+    raster_dirty_ = true;
+    Choose_Target();
+    return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_FAIL;
+  }
   presented_direct_ = direct_;
   if (direct_) {
     // A software rasteriser pays a full-screen pass for the copy: skip it when it would change nothing.
@@ -17,7 +52,6 @@ GPU_RESULT GL_Device::Present() {
     Choose_Target();
     return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_E_FAIL;
   }
-  Resolve();
   Draw_Copy();
   SDL_GL_SwapWindow(window_);
   // The copy used its own program, vertex array and sampler: only what it touched is set again; the
@@ -35,7 +69,7 @@ GPU_RESULT GL_Device::Present() {
 // The off-screen picture onto the window, through the gamma ramp in full screen.
 void GL_Device::Draw_Copy() {
   int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  Win_Sdl_Drawable_Size_Now(window_, dw, dh);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, dw, dh);
   glDisable(GL_DEPTH_TEST);
@@ -98,6 +132,7 @@ bool GL_Device::Read_Front_Buffer(std::vector<std::uint8_t> &bgra, std::uint32_t
   // The last picture went to the window straight, or the copy that made it is gone: the window's front buffer
   // holds it (a single-buffered surface has only the one).
   if (presented_direct_ || !fbo_) {
+    if (!Window_Fits()) return false;
     Forget_Target();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0); // the read buffer is chosen for the window's framebuffer
     glReadBuffer(GL_FRONT);
@@ -157,7 +192,17 @@ void GL_Device::Resolve() {
 void GL_Device::Bind_Target() {
   GL_Texture *t = static_cast<GL_Texture *>(state_.render_target);
   GLuint target = t ? t->Framebuffer() : Draw_Target();
-  if (target == bound_fbo_) return;
+  if (target == bound_fbo_ && (target != 0 || window_checked_)) return;
+  // The first draw into the window after a Present sizes its buffers to the window as it is then, even when
+  // the window was bound long before: one that has grown beyond what the renderer can draw since gets the
+  // off-screen picture instead (Present then shows nothing until the window is brought back).
+  if (target == 0) {
+    window_checked_ = true;
+    if (!Window_Fits() && (fbo_ || Build_Offscreen())) {
+      direct_ = false;
+      target = Draw_Target();
+    }
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   bound_fbo_ = target;
 }
@@ -183,10 +228,17 @@ void GL_Device::Apply_Viewport_Rect(bool scissor) {
 // multisample resolve, no gamma ramp, no scaling to a window of another size.
 bool GL_Device::Wants_Direct() const {
   int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  Win_Sdl_Drawable_Size_Now(window_, dw, dh);
   bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   return window_has_depth_ && !samples_ && !(ramp_set_ && fullscreen) && static_cast<std::uint32_t>(dw) == width_ &&
          static_cast<std::uint32_t>(dh) == height_;
+}
+
+bool GL_Device::Window_Fits() const {
+  int dw = 0, dh = 0;
+  Win_Sdl_Drawable_Size_Now(window_, dw, dh);
+  return max_target_ == 0 ||
+         (static_cast<std::uint32_t>(dw) <= max_target_ && static_cast<std::uint32_t>(dh) <= max_target_);
 }
 
 // The off-screen picture exists only while something stands between it and the window: a software
@@ -271,6 +323,7 @@ bool GL_Device::Build_Targets(const Gpu_Present_Params &params) {
   Forget_Target();
   Bind_Target();
   Set_Viewport({0, 0, width_, height_, 0.0f, 1.0f});
+  Park_Target();
   return ok && glGetError() == GL_NO_ERROR;
 }
 

@@ -166,7 +166,8 @@ bool Img_Save_BMP(const char *game_path, const std::uint8_t *bgra, std::uint32_t
   SDL_Surface *rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_BGR24, 0);
   SDL_FreeSurface(s);
   if (!rgb) return false;
-  bool ok = SDL_SaveBMP(rgb, Os_Path(game_path).c_str()) == 0;
+  const std::string path = Os_Write_Path(game_path);
+  bool ok = !path.empty() && SDL_SaveBMP(rgb, path.c_str()) == 0;
   SDL_FreeSurface(rgb);
   return ok;
 }

@@ -17,11 +17,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
 
 void (*g_prompt_logger)(const char *) = nullptr;
+Os_Save_Folder g_save_folder;
 
 std::string Slashes(const char *game_path) {
   std::string p = game_path ? game_path : "";
@@ -51,11 +53,13 @@ bool Match_In_Folder(const std::string &folder, const std::string &name, std::st
   return ok;
 }
 
-} // namespace
-
-std::string Os_Path(const char *game_path) {
-  std::string p = Slashes(game_path);
-  if (p.empty() || Exists(p)) return p;
+// p (slashes already turned) under root ("" the working folder; an absolute p ignores root), each
+// component that does not exist as spelt matched without regard to case.
+std::string Repair_Case(const std::string &root, const std::string &p) {
+  auto under_root = [&](const std::string &relative) {
+    return root.empty() || (!relative.empty() && relative[0] == '/') ? relative : root + "/" + relative;
+  };
+  if (p.empty() || Exists(under_root(p))) return under_root(p);
   // Walk the components, repairing the case of each one that does not exist as spelt.
   std::string built;
   std::size_t pos = 0;
@@ -68,10 +72,10 @@ std::string Os_Path(const char *game_path) {
     std::string part = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
     if (!part.empty()) {
       std::string candidate = built.empty() || built == "/" ? built + part : built + "/" + part;
-      if (!Exists(candidate)) {
+      if (!Exists(under_root(candidate))) {
         std::string found;
         std::string folder = built.empty() ? "." : built;
-        if (Match_In_Folder(folder, part, found))
+        if (Match_In_Folder(under_root(folder), part, found))
           candidate = built.empty() || built == "/" ? built + found : built + "/" + found;
       }
       built = candidate;
@@ -81,11 +85,69 @@ std::string Os_Path(const char *game_path) {
   }
   // Keep a trailing slash the caller gave (folder names such as "Classic\").
   if (!p.empty() && p.back() == '/' && (built.empty() || built.back() != '/')) built += '/';
-  return built;
+  return under_root(built);
 }
 
+bool In_User_Folder(const std::string &p) {
+  return g_save_folder.place == OS_SAVE_USER_FOLDER && !p.empty() && p[0] != '/';
+}
+
+// Every folder of path up to the last, made as needed.
+bool Make_Folders(const std::string &path, bool last_too) {
+  std::size_t end = last_too ? path.size() : path.rfind('/');
+  if (end == std::string::npos || end == 0) return true;
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string folder = path.substr(0, slash == std::string::npos || slash > end ? end : slash);
+    if (!folder.empty() && ::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos || slash >= end) return true;
+  }
+}
+
+// Where a game path is written: the program folder, or the user's folder (its sub-folders made on the
+// way, as the program folder ships them); empty when nothing may be saved.
+std::string Write_Path(const char *game_path) {
+  std::string p = Slashes(game_path);
+  if (p.empty() || p[0] == '/' || g_save_folder.place == OS_SAVE_PROGRAM_FOLDER) return Repair_Case("", p);
+  if (g_save_folder.place == OS_SAVE_NOWHERE) return "";
+  std::string path = Repair_Case(g_save_folder.path, p);
+  Make_Folders(path, false);
+  return path;
+}
+
+bool Writes(const char *mode) { return mode && (std::strpbrk(mode, "wa+") != nullptr); }
+
+// The names in a folder matching a wildcard pattern without regard to case.
+void Matching_Names(const std::string &folder, const std::string &pattern, std::set<std::string> &names) {
+  DIR *d = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return;
+  while (dirent *e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (::fnmatch(pattern.c_str(), e->d_name, FNM_CASEFOLD) == 0) names.insert(e->d_name);
+  }
+  ::closedir(d);
+}
+
+} // namespace
+
+std::string Os_Path(const char *game_path) {
+  std::string p = Slashes(game_path);
+  if (In_User_Folder(p)) {
+    std::string saved = Repair_Case(g_save_folder.path, p);
+    if (Exists(saved)) return saved;
+  }
+  return Repair_Case("", p);
+}
+
+std::string Os_Write_Path(const char *game_path) { return Write_Path(game_path); }
+
 std::FILE *Os_Open(const char *game_path, const char *mode) {
-  return std::fopen(Os_Path(game_path).c_str(), mode);
+  if (!Writes(mode)) return std::fopen(Os_Path(game_path).c_str(), mode);
+  std::string path = Write_Path(game_path);
+  if (path.empty()) {
+    errno = EROFS;
+    return nullptr;
+  }
+  return std::fopen(path.c_str(), mode);
 }
 
 bool Os_File_Exists(const char *game_path) {
@@ -99,22 +161,22 @@ bool Os_Path_Exists(const char *game_path) {
   return ::lstat(Os_Path(game_path).c_str(), &st) == 0;
 }
 
-bool Os_Delete_File(const char *game_path) { return ::unlink(Os_Path(game_path).c_str()) == 0; }
+bool Os_Delete_File(const char *game_path) {
+  std::string path = Write_Path(game_path);
+  return !path.empty() && ::unlink(path.c_str()) == 0;
+}
 
 int Os_Count_Files(const char *game_pattern) {
   std::string p = Slashes(game_pattern);
   std::size_t slash = p.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : Os_Path(p.substr(0, slash).c_str());
+  std::string folder = slash == std::string::npos ? "" : p.substr(0, slash);
   std::string pattern = slash == std::string::npos ? p : p.substr(slash + 1);
-  DIR *d = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return 0;
-  int count = 0;
-  while (dirent *e = ::readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (::fnmatch(pattern.c_str(), e->d_name, FNM_CASEFOLD) == 0) ++count;
-  }
-  ::closedir(d);
-  return count;
+  // A file the game made in the user's folder and one shipped beside the program are one file.
+  std::set<std::string> names;
+  Matching_Names(Repair_Case("", folder), pattern, names);
+  if (In_User_Folder(folder.empty() ? "." : folder))
+    Matching_Names(Repair_Case(g_save_folder.path, folder), pattern, names);
+  return static_cast<int>(names.size());
 }
 
 long long Os_File_Size(const char *game_path) {
@@ -139,7 +201,8 @@ bool Os_Read_File(const char *game_path, std::string &out) {
 }
 
 bool Os_Write_File_Atomic(const char *game_path, const void *data, std::size_t size) {
-  std::string path = Os_Path(game_path);
+  std::string path = Write_Path(game_path);
+  if (path.empty()) return false;
   std::string tmp = path + ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -175,15 +238,58 @@ bool Os_Write_File_Atomic(const char *game_path, const void *data, std::size_t s
 }
 
 bool Os_Remove_Stale_Temp(const char *game_path) {
-  std::string tmp = Os_Path(game_path) + ".tmp";
+  std::string path = Write_Path(game_path);
+  if (path.empty()) return false;
+  std::string tmp = path + ".tmp";
   struct stat st;
   return ::lstat(tmp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(tmp.c_str()) == 0;
 }
 
 bool Os_Make_Folder(const char *game_path) {
-  std::string p = Os_Path(game_path);
+  std::string p = Write_Path(game_path);
+  if (p.empty()) return false;
   return ::mkdir(p.c_str(), 0755) == 0 || errno == EEXIST;
 }
+
+bool Os_Folder_Writable(const char *path) {
+  struct stat st;
+  return path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode) && ::access(path, W_OK | X_OK) == 0;
+}
+
+Os_Save_Folder Os_Choose_Save_Folder(bool program_folder_writable, const char *xdg_data_home, const char *home) {
+  Os_Save_Folder out;
+  if (program_folder_writable) return out;
+  // The base directory specification ignores a relative XDG_DATA_HOME.
+  if (xdg_data_home && xdg_data_home[0] == '/')
+    out.path = std::string(xdg_data_home) + "/zorun";
+  else if (home && home[0] == '/')
+    out.path = std::string(home) + "/.local/share/zorun";
+  if (out.path.empty()) {
+    out.place = OS_SAVE_NOWHERE;
+    out.error = "neither XDG_DATA_HOME nor HOME names a folder";
+    return out;
+  }
+  if (!Make_Folders(out.path, true)) {
+    out.place = OS_SAVE_NOWHERE;
+    out.error = std::string("cannot be made: ") + std::strerror(errno);
+    return out;
+  }
+  if (!Os_Folder_Writable(out.path.c_str())) {
+    out.place = OS_SAVE_NOWHERE;
+    out.error = "cannot be written";
+    return out;
+  }
+  out.place = OS_SAVE_USER_FOLDER;
+  return out;
+}
+
+Os_Save_Folder Os_Choose_Save_Folder() {
+  return Os_Choose_Save_Folder(Os_Folder_Writable("."), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+void Os_Use_Save_Folder(const Os_Save_Folder &folder) { g_save_folder = folder; }
+
+const Os_Save_Folder &Os_Current_Save_Folder() { return g_save_folder; }
 
 bool Os_Change_To_Program_Folder() {
   char *base = SDL_GetBasePath();

@@ -7,8 +7,14 @@
 
 // The game spells paths the way its data tables do ("Colour Maps\0.bmp", "String\ENGLISH.txt").
 // Os_Path turns such a text into a path this file system opens: '\' becomes '/', and when the
-// exact spelling is missing, each component is matched without regard to case.
+// exact spelling is missing, each component is matched without regard to case. It names the file to
+// read: the save folder's copy when there is one (see Os_Use_Save_Folder), else the program folder's.
+// The writers (an Os_Open mode that writes, Os_Write_File_Atomic, Os_Delete_File, Os_Remove_Stale_Temp,
+// Os_Make_Folder) work in the save folder.
 std::string Os_Path(const char *game_path);
+// Where a game path is written (its folders in the user's data folder made on the way); empty when
+// nothing may be saved.
+std::string Os_Write_Path(const char *game_path);
 
 // fopen on a game path; mode as fopen's.
 std::FILE *Os_Open(const char *game_path, const char *mode);
@@ -33,6 +39,28 @@ bool Os_Make_Folder(const char *game_path);
 
 // Works in the program's own folder, so relative data paths resolve wherever it was started from.
 bool Os_Change_To_Program_Folder();
+
+// Where the game's own files (log, settings, hiscores, packs) are written. A program folder that can be
+// written keeps them beside the game data; an installed, read-only one sends them to the user's data
+// folder, which then also comes first when a game path is read (a pack built there shadows none in the
+// program folder). With neither, the game plays on and saves nothing.
+enum Os_Save_Place { OS_SAVE_PROGRAM_FOLDER, OS_SAVE_USER_FOLDER, OS_SAVE_NOWHERE };
+struct Os_Save_Folder {
+  Os_Save_Place place = OS_SAVE_PROGRAM_FOLDER;
+  std::string path;  // the user's folder, or the one that could not be made; empty for the program folder
+  std::string error; // why nothing can be saved
+};
+// A folder this process may create files in.
+bool Os_Folder_Writable(const char *path);
+// The choice, creating the user's folder ($XDG_DATA_HOME/zorun when that is an absolute path, else
+// $HOME/.local/share/zorun) when the program folder cannot take the files.
+Os_Save_Folder Os_Choose_Save_Folder(bool program_folder_writable, const char *xdg_data_home, const char *home);
+// The same for the working folder and this process's environment.
+Os_Save_Folder Os_Choose_Save_Folder();
+// Game paths are written from now on where folder says (relative paths only: a path the player chose
+// stays as chosen).
+void Os_Use_Save_Folder(const Os_Save_Folder &folder);
+const Os_Save_Folder &Os_Current_Save_Folder();
 
 struct Os_Local_Time {
   int year, month /*1..12*/, day, weekday /*0 = Sunday*/, hour, minute, second, millisecond;

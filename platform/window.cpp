@@ -2,6 +2,10 @@
 
 #include "platform/window_sdl.h"
 
+#include <SDL_syswm.h>
+
+#include <algorithm>
+
 namespace {
 
 Uint32 g_command_event = static_cast<Uint32>(-1);
@@ -182,6 +186,23 @@ void Win_Get_Position(Win_Window *window, int &x, int &y) { SDL_GetWindowPositio
 
 void Win_Get_Drawable_Size(Win_Window *window, int &width, int &height) {
   SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+}
+
+void Win_Sdl_Drawable_Size_Now(SDL_Window *window, int &width, int &height) {
+  SDL_GL_GetDrawableSize(window, &width, &height);
+#if defined(ZORUN_HAVE_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  ::Window root;
+  int x = 0, y = 0;
+  unsigned int w = 0, h = 0, border = 0, depth = 0;
+  // A round trip: the answer includes every resize the server has made, seen by SDL or not.
+  if (XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth)) {
+    width = std::max(width, static_cast<int>(std::min(w, 1u << 30)));
+    height = std::max(height, static_cast<int>(std::min(h, 1u << 30)));
+  }
+#endif
 }
 
 void Win_Set_Client_Size(Win_Window *window, int width, int height) {

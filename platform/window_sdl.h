@@ -8,3 +8,8 @@ struct Win_Window {
   // made full screen keeps the size it was asked for, centred.
   SDL_Rect windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
 };
+
+// The size of the window's drawable as the window system has it at this moment. SDL learns of a resize
+// only when it next reads its events, while the OpenGL driver asks the X server itself whenever it sizes
+// the window's buffers: what is drawn into the window must go by the server's answer.
+void Win_Sdl_Drawable_Size_Now(SDL_Window *window, int &width, int &height);

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The display-settings dialog in the real program under Xvfb: opened from the window menu and from the
-# video option page, confirmed unchanged, confirmed with other multisampling, and cancelled. The device is
-# rebuilt each time; the game must
+# video option page, confirmed unchanged, confirmed with other multisampling, and cancelled; then the
+# window is resized far beyond what the renderer can draw. The device is rebuilt each time; the game must
 # go on drawing and end cleanly with nothing FAILED in its log.
 E2E_NAME="e2e display settings"
 # shellcheck source=../e2e/e2e_lib.sh
@@ -101,9 +101,13 @@ expect_drawing "OK with other multisampling from the video page"
 open_from_menu
 confirm Escape Cancel
 expect_drawing "Cancel"
-# A window made far larger than the renderer can draw (xdotool windowsize 32767 32767) is brought back
-# by the game once it sees the size, but software OpenGL may already have crashed drawing the huge window
-# in between: that step is left out here until the game guards the drawable itself.
+# A window made larger than the renderer can draw is brought back to what it can, and play goes on; the
+# frames drawn before the game sees the size must not reach the huge window.
+xdotool windowsize "$window" 32767 32767
+wait_for_log "more than the renderer can draw" 30
+sleep 3
+kill -0 "$game_pid" 2>/dev/null || fail "the program ended after a huge window"
+xdotool mousemove $((X + 400)) $((Y + 300))
 [ -n "${ZORUN_E2E_SHOT:-}" ] && import -window root "$ZORUN_E2E_SHOT"
 
 quit
