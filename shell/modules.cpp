@@ -315,8 +315,7 @@ const Module kEnergy_Bars = {
     RESET(D3DEnergy_Bars, Energy_Bars),
 };
 const Module kError_Log = {
-    "D3DError_Log", nullptr, nullptr, nullptr, nullptr,
-    nullptr,        nullptr, nullptr, nullptr, [] { D3DError_Log.Reset_State(); },
+    "D3DError_Log", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 const Module kExplosions = {
     "D3DExplosions",
@@ -994,6 +993,11 @@ std::span<const Module *const> Invalidate_Device_Order() { return kInvalidate_De
 std::span<const Module *const> Delete_Device_Order() { return kDelete_Device_Order; }
 
 void Reset_All() {
+  // What the modules say on their way out belongs to no run: the log is kept quiet (as at its size cap)
+  // and then left as the caller had it.
+  const Error_Log log = D3DError_Log;
+  D3DError_Log.logging_on = 0;
+  D3DError_Log.overflow = 1;
   const char *call = nullptr;
   for (const Module *m : kInvalidate_Device_Order)
     m->invalidate_device(call);
@@ -1003,4 +1007,5 @@ void Reset_All() {
     step.module->cleanup(false);
   for (const Module *m : kAll)
     if (m->reset) m->reset();
+  D3DError_Log = log;
 }
