@@ -5,6 +5,7 @@
 #include "platform/os.h"
 #include "platform/ui.h"
 #include "shell/font_texture.h"
+#include "app/modules.h"
 #include "world/letter_hits.h"
 
 #include <cstdio>
@@ -15,115 +16,6 @@
 Main *g_main = nullptr;
 
 namespace {
-
-struct Init_Step {
-  const char *prefix;
-  const char *name;
-  int (*call)();
-};
-
-constexpr const char *kInit_A = "Main::OneTimeSceneInit - ";
-constexpr const char *kInit_B = "Main::One_Time_Init(): ";
-constexpr const char *kInit_C = "Main::OneTimeSceneInit(): ";
-constexpr const char *kInit_D = "Main::One Time Init - ";
-
-// The start-up order: later modules may use what earlier ones set up.
-const Init_Step kInit_Steps[] = {
-    {kInit_A, "D3DString.One_Time_Init", [] { return D3DString.One_Time_Init(); }},
-    {kInit_A, "D3DInput.Setup_Direct_Input", [] { return D3DInput.Setup_Direct_Input(); }},
-    {kInit_A, "D3DInput.Setup_Keyboard", [] { return D3DInput.Setup_Keyboard(); }},
-    {kInit_A, "D3DInput.Setup_Joystick", [] { return D3DInput.Setup_Joystick(); }},
-    {kInit_A, "D3DInput.Setup_Mouse", [] { return D3DInput.Setup_Mouse(); }},
-    {kInit_A, "D3DColour_Map.One_Time_Init", [] { return D3DColour_Map.One_Time_Init(); }},
-    {kInit_A, "D3DMesh.One_Time_Init", [] { return D3DMesh.One_Time_Init(); }},
-    {kInit_A, "D3DTexture.One_Time_Init", [] { return D3DTexture.One_Time_Init(); }},
-    {kInit_A, "D3DRender.One_Time_Init", [] { return D3DRender.One_Time_Init(); }},
-    {kInit_A, "D3DShadow.One_Time_Init", [] { return D3DShadow.One_Time_Init(); }},
-    {kInit_B, "D3DLights.One_Time_Init", [] { return D3DLights.One_Time_Init(); }},
-    {kInit_B, "D3DZoom.One_Time_Init", [] { return D3DZoom.One_Time_Init(); }},
-    {kInit_B, "D3DMap.One_Time_Init", [] { return D3DMap.One_Time_Init(); }},
-    {kInit_B, "D3DStars.One_Time_Init", [] { return D3DStars.One_Time_Init(); }},
-    {kInit_C, "D3DClouds.One_Time_Init", [] { return D3DClouds.One_Time_Init(); }},
-    {kInit_C, "D3DDebris.One_Time_Init", [] { return D3DDebris.One_Time_Init(); }},
-    {kInit_C, "D3DEnergy_Bars.One_Time_Init", [] { return D3DEnergy_Bars.One_Time_Init(); }},
-    {kInit_C, "D3DProgress_Arrow.One_Time_Init", [] { return D3DProgress_Arrow.One_Time_Init(); }},
-    {kInit_C, "D3DWaypoints.One_Time_Init", [] { return D3DWaypoints.One_Time_Init(); }},
-    {kInit_C, "D3DZones.One_Time_Init", [] { return D3DZones.One_Time_Init(); }},
-    {kInit_C, "D3DBricks.One_Time_Init", [] { return D3DBricks.One_Time_Init(); }},
-    {kInit_C, "D3DBackdrops.One_Time_Init", [] { return D3DBackdrops.One_Time_Init(); }},
-    {kInit_C, "D3DAutoplay.One_Time_Init", [] { return D3DAutoplay.One_Time_Init(); }},
-    {kInit_C, "D3DRings.One_Time_Init", [] { return D3DRings.One_Time_Init(); }},
-    {kInit_C, "D3DScorches.One_Time_Init", [] { return D3DScorches.One_Time_Init(); }},
-    {kInit_C, "D3DAsteroids.One_Time_Init", [] { return D3DAsteroids.One_Time_Init(); }},
-    {kInit_C, "D3DPlayer.One_Time_Init", [] { return D3DPlayer.One_Time_Init(); }},
-    {kInit_C, "D3DBullets.One_Time_Init", [] { return D3DBullets.One_Time_Init(); }},
-    {kInit_C, "D3DAliens.One_Time_Init", [] { return D3DAliens.One_Time_Init(); }},
-    {kInit_C, "D3DExplosions.One_Time_Init", [] { return D3DExplosions.One_Time_Init(); }},
-    {kInit_C, "D3DVapours.One_Time_Init", [] { return D3DVapours.One_Time_Init(); }},
-    {kInit_C, "D3DMines.One_Time_Init", [] { return D3DMines.One_Time_Init(); }},
-    {kInit_C, "D3DMissiles.One_Time_Init", [] { return D3DMissiles.One_Time_Init(); }},
-    {kInit_C, "D3DSkybox.One_Time_Init", [] { return D3DSkybox.One_Time_Init(); }},
-    {kInit_C, "D3DGates.One_Time_Init", [] { return D3DGates.One_Time_Init(); }},
-    {kInit_C, "D3DPowerups.One_Time_Init", [] { return D3DPowerups.One_Time_Init(); }},
-    {kInit_C, "D3DMeteor.One_Time_Init", [] { return D3DMeteor.One_Time_Init(); }},
-    {kInit_D, "D3DShields.One_Time_Init", [] { return D3DShields.One_Time_Init(); }},
-    {kInit_D, "D3DSfx.One_Time_Init", [] { return D3DSfx.One_Time_Init(); }},
-    {kInit_D, "D3DMusic.Setup", [] { return D3DMusic.Setup(); }},
-    {kInit_D, "D3DLoops.One_Time_Init", [] { return D3DLoops.One_Time_Init(); }},
-    {kInit_D, "D3DTurret.One_Time_Init", [] { return D3DTurret.One_Time_Init(); }},
-    {kInit_D, "D3DReactor.One_Time_Init", [] { return D3DReactor.One_Time_Init(); }},
-    {kInit_D, "D3DForce_Field.One_Time_Init", [] { return D3DForce_Field.One_Time_Init(); }},
-    {kInit_D, "D3DPortal.One_Time_Init", [] { return D3DPortal.One_Time_Init(); }},
-    {kInit_D, "D3DPause.One_Time_Init", [] { return D3DPause.One_Time_Init(); }},
-    // Text and Score: their results are not acted on.
-    {nullptr, "D3DText.One_Time_Init", [] { return D3DText.One_Time_Init(); }},
-    {nullptr, "D3DScore.One_Time_Init", [] { return D3DScore.One_Time_Init(); }},
-    {kInit_D, "D3DBonus.One_Time_Init", [] { return D3DBonus.One_Time_Init(); }},
-    {kInit_D, "D3DLine.One_Time_Init", [] { return D3DLine.One_Time_Init(); }},
-    {kInit_D, "D3DSphereMap.One_Time_Init", [] { return D3DSphereMap.One_Time_Init(); }},
-};
-
-struct Cleanup_Step {
-  const char *name; // non-null: logged as "Final Cleanup: <name>()" before the call
-  int (*call)();
-};
-
-// Roughly the reverse of start-up; the asset libraries and input go last.
-const Cleanup_Step kCleanup_Steps[] = {
-    {nullptr, [] { return D3DSun.Cleanup(); }},           {nullptr, [] { return D3DStats.Cleanup(); }},
-    {nullptr, [] { return D3DFinale.Cleanup(); }},        {nullptr, [] { return D3DControls.Cleanup(); }},
-    {nullptr, [] { return D3DOptions.Cleanup(); }},       {nullptr, [] { return D3DWarp.Cleanup(); }},
-    {nullptr, [] { return D3DShutters.Cleanup(); }},      {nullptr, [] { return D3DLoader.Cleanup(); }},
-    {nullptr, [] { return D3DSphereMap.Cleanup(); }},     {nullptr, [] { return D3DBonus.Cleanup(); }},
-    {nullptr, [] { return D3DScore.Cleanup(); }},         {nullptr, [] { return D3DText.Cleanup(); }},
-    {nullptr, [] { return D3DPause.Cleanup(); }},         {nullptr, [] { return D3DPortal.Cleanup(); }},
-    {nullptr, [] { return D3DForce_Field.Cleanup(); }},   {nullptr, [] { return D3DReactor.Cleanup(); }},
-    {nullptr, [] { return D3DTurret.Cleanup(); }},        {nullptr, [] { return D3DLoops.Cleanup(); }},
-    {nullptr, [] { return D3DMusic.Cleanup(); }},         {nullptr, [] { return D3DSfx.Cleanup(); }},
-    {nullptr, [] { return D3DShields.Cleanup(); }},       {nullptr, [] { return D3DMeteor.Cleanup(); }},
-    {nullptr, [] { return D3DPowerups.Cleanup(); }},      {nullptr, [] { return D3DGates.Cleanup(); }},
-    {nullptr, [] { return D3DSkybox.Cleanup(); }},        {nullptr, [] { return D3DMissiles.Cleanup(); }},
-    {nullptr, [] { return D3DMines.Cleanup(); }},         {nullptr, [] { return D3DVapours.Cleanup(); }},
-    {nullptr, [] { return D3DExplosions.Cleanup(); }},    {nullptr, [] { return D3DAliens.Cleanup(); }},
-    {nullptr, [] { return D3DBullets.Cleanup(); }},       {nullptr, [] { return D3DAsteroids.Cleanup(); }},
-    {nullptr, [] { return D3DScorches.Cleanup(); }},      {nullptr, [] { return D3DRings.Cleanup(); }},
-    {nullptr, [] { return D3DAutoplay.Cleanup(); }},      {nullptr, [] { return D3DBackdrops.Cleanup(); }},
-    {nullptr, [] { return D3DBricks.Cleanup(); }},        {nullptr, [] { return D3DZones.Cleanup(); }},
-    {nullptr, [] { return D3DWaypoints.Cleanup(); }},     {nullptr, [] { return D3DProgress_Arrow.Cleanup(); }},
-    {nullptr, [] { return D3DEnergy_Bars.Cleanup(); }},   {nullptr, [] { return D3DDebris.Cleanup(); }},
-    {nullptr, [] { return D3DClouds.Cleanup(); }},        {nullptr, [] { return D3DStars.Cleanup(); }},
-    {nullptr, [] { return D3DMap.Cleanup(); }},           {nullptr, [] { return D3DZoom.Cleanup(); }},
-    {"D3DShadow.Cleanup", [] { return D3DShadow.Cleanup(); }},
-    {"D3DRender.Cleanup", [] { return D3DRender.Cleanup(); }},
-    {"D3DTexture.Cleanup", [] { return D3DTexture.Cleanup(); }},
-    {"D3DMesh.Cleanup", [] { return D3DMesh.Cleanup(); }},
-    {"D3DColour_Map.Cleanup", [] { return D3DColour_Map.Cleanup(); }},
-    {"D3DInput.Shutdown_Mouse", [] { return D3DInput.Shutdown_Mouse(); }},
-    {"D3DInput.Shutdown_Joystick", [] { return D3DInput.Shutdown_Joystick(); }},
-    {"D3DInput.Shutdown_Keyboard", [] { return D3DInput.Shutdown_Keyboard(); }},
-    {"D3DInput.Shutdown_Direct_Input", [] { return D3DInput.Shutdown_Direct_Input(); }},
-    {"D3DString.Cleanup", [] { return D3DString.Cleanup(); }},
-};
 
 void Log_Device_Identifier(const char *format, const std::uint8_t id[16]) {
   unsigned long data1 = static_cast<unsigned long>(id[0]) | static_cast<unsigned long>(id[1]) << 8 |
@@ -281,9 +173,10 @@ GPU_RESULT Main::OneTimeSceneInit() {
   D3DGlobals.main_window = window;
   // The models are read from their text while the other modules start and the device is made.
   D3DMesh.Start_Reading();
-  for (const Init_Step &step : kInit_Steps) {
-    if (!step.call() && step.prefix) {
-      D3DError_Log.Error_Printf("%s%s FAILED", step.prefix, step.name);
+  for (const Init_Step &step : Init_Order()) {
+    const char *call = step.module->name;
+    if (!step.module->init(call) && step.prefix) {
+      D3DError_Log.Error_Printf("%s%s FAILED", step.prefix, call);
       return GPU_E_FAIL;
     }
   }
@@ -318,31 +211,13 @@ GPU_RESULT Main::InitDeviceObjects() {
   // Without its text the game still plays; the statistics and log rows are then left out.
   if (font && Gpu_Failed(font->InitDeviceObjects(device)))
     D3DError_Log.Log_Printf("Main::InitDeviceObjects - m_pFont->InitDeviceObjects FAILED");
-  if (!D3DMesh.InitDeviceObjects(device)) {
-    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DMesh.InitDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  D3DLoader.Show_Start_Progress(2);
-  if (!D3DRender.InitDeviceObjects(device)) {
-    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DRender.InitDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DTexture.InitDeviceObjects(device)) {
-    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DTexture.InitDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  D3DLoader.Show_Start_Progress(3);
-  if (!D3DShadow.InitDeviceObjects(device)) {
-    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DShadow.InitDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DLine.Create_Device(device)) {
-    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DLine.Create_Device FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DSphereMap.InitDeviceObjects(device)) {
-    D3DError_Log.Error_Printf("Main::InitDeviceObjects - D3DSphereMap.InitDeviceObjects FAILED");
-    return GPU_E_FAIL;
+  for (const Device_Step &step : Init_Device_Order()) {
+    const char *call = step.module->name;
+    if (!step.module->init_device(device, call)) {
+      D3DError_Log.Error_Printf("Main::InitDeviceObjects - %s FAILED", call);
+      return GPU_E_FAIL;
+    }
+    if (step.progress) D3DLoader.Show_Start_Progress(step.progress);
   }
   return GPU_OK;
 }
@@ -490,25 +365,12 @@ GPU_RESULT Main::RestoreDeviceObjects() {
 
 GPU_RESULT Main::InvalidateDeviceObjects() {
   if (font) font->InvalidateDeviceObjects();
-  if (!D3DMesh.InvalidateDeviceObjects()) {
-    D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - D3DMesh.InvalidateDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DRender.InvalidateDeviceObjects()) {
-    D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - D3DRender.InvalidateDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DMirror.InvalidateDeviceObjects()) {
-    D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - D3DMirror.InvalidateDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DLine.Destroy_Device()) {
-    D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - D3DLine.Destroy_Device FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DSphereMap.InvalidateDeviceObjects()) {
-    D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - D3DSphereMap.InvalidateDeviceObjects FAILED");
-    return GPU_E_FAIL;
+  for (const Module *m : Invalidate_Device_Order()) {
+    const char *call = m->name;
+    if (!m->invalidate_device(call)) {
+      D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - %s FAILED", call);
+      return GPU_E_FAIL;
+    }
   }
   return GPU_OK;
 }
@@ -516,29 +378,12 @@ GPU_RESULT Main::InvalidateDeviceObjects() {
 GPU_RESULT Main::DeleteDeviceObjects() {
   D3DLights.All_Off();
   if (font) font->DeleteDeviceObjects();
-  if (!D3DTexture.DeleteDeviceObjects()) {
-    D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - D3DTexture.DeleteDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DMesh.DeleteDeviceObjects()) {
-    D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - D3DMesh.DeleteDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DRender.DeleteDeviceObjects()) {
-    D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - D3DRender.DeleteDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DShadow.DeleteDeviceObjects()) {
-    D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - D3DShadow.DeleteDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DLine.Destroy_Device()) {
-    D3DError_Log.Error_Printf("Main::DeleteDeviceObjectss - D3DLine.Destroy_Device FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DSphereMap.DeleteDeviceObjects()) {
-    D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - D3DSphereMap.DeleteDeviceObjects FAILED");
-    return GPU_E_FAIL;
+  for (const Module *m : Delete_Device_Order()) {
+    const char *call = m->name;
+    if (!m->delete_device(call)) {
+      D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - %s FAILED", call);
+      return GPU_E_FAIL;
+    }
   }
   return GPU_OK;
 }
@@ -549,10 +394,8 @@ GPU_RESULT Main::Final_Cleanup() {
   if (R3AVuzi.profiler_count)
     D3DError_Log.Log_Printf("Profiler averaged %.4lf milliseconds in %ld executions",
                             R3AVuzi.profiler_sum / R3AVuzi.profiler_count, R3AVuzi.profiler_count);
-  for (const Cleanup_Step &step : kCleanup_Steps) {
-    if (step.name) D3DError_Log.Log_Printf("Final Cleanup: %s()", step.name);
-    step.call();
-  }
+  for (const Cleanup_Step &step : Cleanup_Order())
+    step.module->cleanup(step.logged);
 
   Settings_Record &s = D3DSettings.record;
   const Adapter_Info *adapter = Current_Adapter(*this);

@@ -5,114 +5,9 @@
 #include "platform/os.h"
 #include "shell/font_texture.h"
 #include "shell/keys.h"
+#include "app/modules.h"
 
 namespace {
-
-struct Frame_Step {
-  const char *failure; // logged when the call fails
-  int (*call)(Gpu_Device *, float);
-};
-
-#define FRAME_STEP(object, text)                                                                                       \
-  { text, [](Gpu_Device *d, float t) { return object.Frame_Move(d, t); } }
-
-const Frame_Step kFrame_Steps[] = {
-    FRAME_STEP(D3DSun, "Main::Frame_Move(): D3DSun.Frame_Move FAILED"),
-    FRAME_STEP(D3DIndex, "Main::Frame_Move(): D3DIndex.Frame_Move FAILED"),
-    FRAME_STEP(D3DBullets, "Main::Frame_Move(): D3DBullets.Frame_Move FAILED"),
-    FRAME_STEP(D3DGlobals, "Main::Frame_Move(): D3DGlobals.Frame_Move FAILED"),
-    FRAME_STEP(D3DAliens, "Main::Frame_Move(): D3DAliens.Frame_Move FAILED"),
-    FRAME_STEP(D3DBomber, "Main::Frame_Move(): D3DBomber.Frame_Move FAILED"),
-    FRAME_STEP(D3DGates, "Main::Frame_Move(): D3DGates.Frame_Move FAILED"),
-    FRAME_STEP(D3DBricks, "Main::Frame_Move(): D3DBricks.Frame_Move FAILED"),
-    FRAME_STEP(D3DHiscore, "Main::Frame_Move(): D3DHiscore.Frame_Move FAILED"),
-    FRAME_STEP(D3DShow_Powerups, "Main::Frame_Move(): D3DShow_Powerups.Frame_Move FAILED"),
-    FRAME_STEP(D3DTitle, "Main::Frame_Move(): D3DTitle.Frame_Move FAILED"),
-    FRAME_STEP(D3DCredits, "Main::Frame_Move(): D3DCredits.Frame_Move FAILED"),
-    FRAME_STEP(D3DAbout, "Main::Frame_Move(): D3DAbout.Frame_Move FAILED"),
-    FRAME_STEP(D3DControls, "Main::Frame_Move(): D3DControls.Frame_Move FAILED"),
-    FRAME_STEP(D3DOptions, "Main::Frame_Move(): D3DOptions.Frame_Move FAILED"),
-    FRAME_STEP(D3DWarp, "Main::Frame_Move(): D3DWarp.Frame_Move FAILED"),
-    FRAME_STEP(D3DAsteroids, "Main::Frame_Move(): D3DAsteroids.Frame_Move FAILED"),
-    FRAME_STEP(D3DStats, "Main::Frame_Move(): D3DStats.Frame_Move FAILED"),
-    FRAME_STEP(D3DFinale, "Main::Frame_Move(): D3DFinale.Frame_Move FAILED"),
-    FRAME_STEP(D3DRewind, "Main::Frame_Move(): D3DRewind.Frame_Move FAILED"),
-    FRAME_STEP(D3DTrainer, "Main::Frame_Move(): D3DTrainer.Frame_Move FAILED"),
-    FRAME_STEP(D3DFreeze, "Main::Frame_Move(): D3DFreeze.Frame_Move FAILED"),
-    FRAME_STEP(D3DStars, "Main::Frame_Move(): D3DStars.Frame_Move FAILED"),
-    FRAME_STEP(D3DClouds, "Main::Frame_Move(): D3DClouds.Frame_Move FAILED"),
-    FRAME_STEP(D3DDebris, "Main::Frame_Move(): D3DDebris.Frame_Move FAILED"),
-    FRAME_STEP(D3DMeteor, "Main::Frame_Move(): D3DMeteor.Frame_Move FAILED"),
-    FRAME_STEP(D3DPlayer, "Main::Frame_Move(): D3DPlayer.Frame_Move FAILED"),
-    FRAME_STEP(D3DMines, "Main::Frame_Move(): D3DMines.Frame_Move FAILED"),
-    FRAME_STEP(D3DShields, "Main::Frame_Move(): D3DShields.Frame_Move FAILED"),
-    FRAME_STEP(D3DExplosions, "Main::Frame_Move(): D3DExplosions.Frame_Move FAILED"),
-    FRAME_STEP(D3DVapours, "Main::Frame_Move(): D3DVapours.Frame_Move FAILED"),
-    FRAME_STEP(D3DMissiles, "Main::Frame_Move(): D3DMissiles.Frame_Move FAILED"),
-    FRAME_STEP(D3DRings, "Main::Frame_Move(): D3DRings.Frame_Move FAILED"),
-    FRAME_STEP(D3DScorches, "Main::Frame_Move(): D3DScorches.Frame_Move FAILED"),
-    FRAME_STEP(D3DPowerups, "Main::Frame_Move(): D3DPowerups.Frame_Move FAILED"),
-    FRAME_STEP(D3DText, "Main::Frame_Move(): D3DText.Frame_Move FAILED"),
-    FRAME_STEP(D3DEnergy_Bars, "Main::Frame_Move(): D3DEnergy Bars.Frame_Move FAILED"),
-    FRAME_STEP(D3DProgress_Arrow, "Main::Frame_Move(): D3DProgress_Arrow.Frame_Move FAILED"),
-    FRAME_STEP(D3DBonus, "Main::Frame_Move(): D3DBonus.Frame_Move FAILED"),
-    FRAME_STEP(D3DScore, "Main::Frame_Move(): D3DScore.Frame_Move FAILED"),
-    FRAME_STEP(D3DAlerts, "Main::Frame_Move(): D3DAlerts.Frame_Move FAILED"),
-    FRAME_STEP(D3DQuickshot, "Main::Frame_Move(): D3DQuickshot.Frame_Move FAILED"),
-    FRAME_STEP(D3DBackdrops, "Main::Frame_Move(): D3DBackdrops.Frame_Move FAILED"),
-    FRAME_STEP(D3DAutoplay, "Main::Frame_Move(): D3DAutoplay.Frame_Move FAILED"),
-    FRAME_STEP(D3DTurret, "Main::Frame_Move(): D3DTurret.Frame_Move FAILED"),
-    FRAME_STEP(D3DReactor, "Main::Frame_Move(): D3DReactor.Frame_Move FAILED"),
-    FRAME_STEP(D3DForce_Field, "Main::Frame_Move(): D3DForce_Field.Frame_Move FAILED"),
-    FRAME_STEP(D3DPortal, "Main::Frame_Move(): D3DPortal.Frame_Move FAILED"),
-    FRAME_STEP(D3DWaypoints, "Main::Frame_Move(): D3DWaypoints.Frame_Move FAILED"),
-    FRAME_STEP(D3DZones, "Main::Frame_Move(): D3DZones.Frame_Move FAILED"),
-    FRAME_STEP(D3DMap, "Main::Frame_Move(): D3DMap.Frame_Move FAILED"),
-    FRAME_STEP(D3DLights, "Main::Frame_Move(): D3DLights.Frame_Move FAILED"),
-    FRAME_STEP(D3DZoom, "Main::Frame_Move() - Zoom FrameMove FAILED"),
-    FRAME_STEP(D3DCamera, "Main::Frame_Move(): D3DCamera.Frame_Move FAILED"),
-    FRAME_STEP(D3DFreakout, "Main::Frame_Move() - Freakout FrameMove FAILED"),
-    FRAME_STEP(D3DShutters, "Main::Frame_Move(): D3DShutters.Frame_Move FAILED"),
-    FRAME_STEP(D3DRender, "Main::Frame_Move - D3DRender.Frame_Move(m_pd3dDevice,f_frame_time) FAILED"),
-    FRAME_STEP(D3DSafe, "Main::Frame_Move() D3DSafe.Frame_Move(m_pd3dDevice,f_frame_time) FAILED"),
-};
-
-#define PAUSED_A(object, name) FRAME_STEP(object, "Main::Frame_Paused(): " name ".Frame_Move FAILED")
-#define PAUSED_B(object, name)                                                                                         \
-  FRAME_STEP(object, "Main::Frame_Paused() " name ".Frame_Move(m_pd3dDevice,f_frame_time) FAILED")
-
-// While paused the menus, the display and the scenery stay alive; the modules hold still themselves.
-const Frame_Step kPaused_Steps[] = {
-    PAUSED_A(D3DGlobals, "D3DGlobals"),
-    PAUSED_A(D3DStars, "D3DStars"),
-    PAUSED_A(D3DClouds, "D3DClouds"),
-    PAUSED_A(D3DDebris, "D3DDebris"),
-    PAUSED_A(D3DBackdrops, "D3DBackdrops"),
-    PAUSED_A(D3DOptions, "D3DOptions"),
-    PAUSED_A(D3DBricks, "D3DBricks"),
-    PAUSED_A(D3DSun, "D3DSun"),
-    PAUSED_A(D3DLights, "D3DLights"),
-    PAUSED_A(D3DText, "D3DText"),
-    FRAME_STEP(D3DRender, "Main::Frame_Paused - D3DRender.Frame_Move(m_pd3dDevice,f_frame_time) FAILED"),
-    PAUSED_A(D3DScorches, "D3DScorches"),
-    PAUSED_B(D3DSafe, "D3DSafe"),
-    PAUSED_B(D3DPause, "D3DPause"),
-    PAUSED_B(D3DPlayer, "D3DPlayer"),
-    PAUSED_B(D3DExplosions, "D3DExplosions"),
-    PAUSED_B(D3DAliens, "D3DAliens"),
-    PAUSED_B(D3DBullets, "D3DBullets"),
-    PAUSED_B(D3DRings, "D3DRings"),
-    PAUSED_B(D3DEnergy_Bars, "D3DEnergy_Bars"),
-    PAUSED_B(D3DVapours, "D3DVapours"),
-    PAUSED_B(D3DScore, "D3DScore"),
-    PAUSED_B(D3DPowerups, "D3DPowerups"),
-    PAUSED_B(D3DMissiles, "D3DMissiles"),
-    PAUSED_A(D3DTurret, "D3DTurret"),
-    PAUSED_A(D3DLauncher, "D3DLauncher"),
-    PAUSED_A(D3DPortal, "D3DPortal"),
-    PAUSED_A(D3DReactor, "D3DReactor"),
-    PAUSED_A(D3DAsteroids, "D3DAsteroids"),
-};
 
 constexpr float kFrame_Period = 1.0f / 85.0f;
 constexpr float kMax_Frame_Time = 0.06f;
@@ -209,9 +104,9 @@ GPU_RESULT Main::Frame_Move() {
     }
     return GPU_OK;
   }
-  for (const Frame_Step &step : kFrame_Steps) {
-    if (!step.call(device, frame_time)) {
-      D3DError_Log.Error_Printf("%s", step.failure);
+  for (const Module *m : Frame_Order()) {
+    if (!m->frame(device, frame_time)) {
+      D3DError_Log.Error_Printf("%s", m->frame_failure);
       return GPU_E_FAIL;
     }
   }
@@ -220,9 +115,9 @@ GPU_RESULT Main::Frame_Move() {
 }
 
 int Main::Frame_Paused(float frame_time) {
-  for (const Frame_Step &step : kPaused_Steps) {
-    if (!step.call(device, frame_time)) {
-      D3DError_Log.Error_Printf("%s", step.failure);
+  for (const Module *m : Paused_Order()) {
+    if (!m->frame(device, frame_time)) {
+      D3DError_Log.Error_Printf("%s", m->paused_failure);
       return 0;
     }
   }

@@ -12,9 +12,9 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/language.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
-#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/bricks/bricks.h"
 #include "world/level_format.h"
@@ -71,7 +71,7 @@ protected:
   }
 
   void SetUp() override {
-    Reset_Modules();
+    Reset_All();
     D3DSettings.Default(1);
     D3DSettings.record.brightness_current = 1.0f;
     R3AVuzi.Set_Malloc_Cap(96);

@@ -16,15 +16,11 @@ class Options_Test : public Front_End_Test {
 protected:
   void SetUp() override {
     Front_End_Test::SetUp();
-    saved_ = D3DOptions;
-    D3DOptions = Options();
     D3DIndex.Reset();
   }
   void TearDown() override {
     D3DOptions.Reset();
     D3DIndex.Reset();
-    D3DOptions = saved_;
-    D3DOptions.open = 0;
     Front_End_Test::TearDown();
   }
   // One frame of the options and the texts with the given key down and every other scripted key up.
@@ -60,7 +56,6 @@ protected:
     return "";
   }
 
-  Options saved_;
   int last_key_ = -1;
 };
 

@@ -13,9 +13,9 @@
 #include "platform/gpu.h"
 #include "player/player.h"
 #include "shell/globals.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
-#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/autoplay.h"
 #include "world/bricks/bricks.h"
@@ -45,7 +45,7 @@ protected:
     return D3DReset.new_game_pending ? 0 : 1;
   }
   void SetUp() override {
-    Reset_Modules();
+    Reset_All();
     D3DSettings.Default(1);
     R3AVuzi.Set_Malloc_Cap(96);
     D3DMap = Map{};

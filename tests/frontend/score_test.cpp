@@ -11,10 +11,10 @@
 #include "player/powerups.h"
 #include "shell/globals.h"
 #include "shell/language.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/game_data.h"
-#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/bricks/bricks.h"
@@ -30,11 +30,11 @@ namespace {
 class Score_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     R3AVuzi.Set_Malloc_Cap(96);
     D3DSettings.Default(0);
     D3DSettings.record.show_score = 1;
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
-    Reset_Modules();
     Player_Record &p = D3DPlayer.players[0];
     p.active = 1;
     p.autoplaying = 0; // a game, so the display shows
@@ -48,7 +48,6 @@ protected:
   }
   void TearDown() override {
     D3DRender.Cleanup();
-    D3DPlayer = Player();
     D3DStats.level_clock = 1200.0f;
   }
   std::vector<Render_Record> Frame(float t = 0.02f) {

@@ -5,11 +5,11 @@
 #include "fuzz_support.h"
 
 #include "graphics/camera.h"
-#include "graphics/clouds.h"
+#include "effects/clouds.h"
 #include "graphics/mesh.h"
 #include "player/player.h"
 #include "player/rewind.h"
-#include "support/reset_modules.h"
+#include "app/modules.h"
 #include "world/aliens/aliens.h"
 #include "world/asteroids.h"
 #include "world/bomber.h"
@@ -36,7 +36,7 @@ void Empty_Level_Modules() {
   D3DClouds.Dequeue_All_Clouds();
   D3DWaypoints.Dequeue_All_Waypoints();
   D3DAsteroids.Dequeue_All_Asteroids();
-  Reset_Modules();
+  Reset_All();
   D3DAliens = Aliens{};
   D3DBricks = Bricks{};
   D3DMap = Map{};

@@ -8,7 +8,7 @@
 #include "shell/settings.h"
 
 #include "platform/gl_leak_check.h"
-#include "support/reset_modules.h"
+#include "app/modules.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ protected:
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     std::filesystem::current_path(folder_);
-    Reset_Modules();
+    Reset_All();
     D3DError_Log.Reset_State();
     std::snprintf(D3DError_Log.file_name, sizeof D3DError_Log.file_name, "error_log.txt");
     D3DError_Log.logging_on = 1;

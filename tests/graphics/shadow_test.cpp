@@ -391,19 +391,30 @@ TEST_F(Shadow_Test, ALampsOutlineIsKeptPerOwnerRebuiltWhenTheLampOrTheOwnerMoves
   cache.wanted = 1;
   Gpu_Matrix world = Mat_Identity();
   Render_Record r = Caster(&box_, &world, &cache);
-  // What one frame sends for the lamp (its batch is the last drawn), and what the frame built and reused.
+  // What one frame sends the device for the lamp (its batch is the last drawn: the corners its draw
+  // names, read back from the batch's buffer), and what the frame built and reused.
   struct Frame {
     std::vector<Vec3> corners;
     std::uint64_t built, reused;
   };
   auto frame = [&](Shadow_Edge_Cache *slot) {
     r.edge_list_slot = slot;
-    const std::uint64_t corners = D3DShadow.corners_drawn, built = D3DShadow.light_outlines_built,
-                        reused = D3DShadow.light_outlines_reused;
+    const std::uint64_t built = D3DShadow.light_outlines_built, reused = D3DShadow.light_outlines_reused;
+    calls_.clear();
     EXPECT_EQ(D3DShadow.Render_Opaque_Shadows(device_.get(), device_->Get_Caps(), &r, 1), 1);
     EXPECT_EQ(D3DShadow.volumes_drawn % 2, 0u) << "the sun's volume and the lamp's";
-    return Frame{std::vector<Vec3>(D3DShadow.batch, D3DShadow.batch + (D3DShadow.corners_drawn - corners)),
-                 D3DShadow.light_outlines_built - built, D3DShadow.light_outlines_reused - reused};
+    unsigned type = 0, min_index = 0, corners = 0, start = 0, count = 0;
+    int base = 0;
+    for (const std::string &c : calls_)
+      std::sscanf(c.c_str(), "Draw_Indexed_Primitive %u %d %u %u %u %u", &type, &base, &min_index, &corners, &start,
+                  &count);
+    Frame f{{}, D3DShadow.light_outlines_built - built, D3DShadow.light_outlines_reused - reused};
+    void *p = nullptr;
+    if (corners && !Gpu_Failed(D3DShadow.batch_vertex_buffer->Lock(0, corners * sizeof(Vec3), &p, 0))) {
+      f.corners.assign(static_cast<const Vec3 *>(p), static_cast<const Vec3 *>(p) + corners);
+      D3DShadow.batch_vertex_buffer->Unlock();
+    }
+    return f;
   };
   auto same = [](const Frame &a, const Frame &b) {
     return a.corners.size() == b.corners.size() &&

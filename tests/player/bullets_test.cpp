@@ -13,12 +13,12 @@
 #include "player/player.h"
 #include "shell/globals.h"
 #include "shell/input.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
 #include "support/bullet_stage.h"
 #include "support/cube_model.h"
-#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/aliens/aliens_internal.h"
@@ -45,9 +45,9 @@ CD3DFile_Mesh *g_cube = nullptr;
 class Bullets_Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_EQ(Start_Bullet_Stage(96), 1);
     // The listener is the camera's eye, 25 units in front of the play-field's origin, as it starts.
-    Reset_Modules();
+    Reset_All();
+    ASSERT_EQ(Start_Bullet_Stage(96), 1);
     // A sound pack of empty samples: each play is heard by the silent sound system.
     std::string pack;
     for (int id = 0; id < SFX_COUNT; ++id)
@@ -67,7 +67,6 @@ protected:
     D3DSfx.Cleanup();
     delete g_cube;
     g_cube = nullptr;
-    D3DPlayer = Player();
   }
 
   static Bullet_Record *Spawn(int kind, int owner, Vec3 at = {0, 0, 0}, Vec3 direction = {0, 0.45f, 0},

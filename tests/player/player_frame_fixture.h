@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/keys.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/game_data.h"
@@ -34,9 +35,9 @@ constexpr float kFrame = 1.0f / 85.0f;
 class Player_Frame_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     ASSERT_TRUE(Link_Game_Data());
     D3DSettings.Default(0);
-    D3DGlobals = Globals();
     R3AVuzi.Set_Malloc_Cap(96);
     D3DAutoplay.on = D3DAutoplay.left = D3DAutoplay.right = D3DAutoplay.up = D3DAutoplay.down = 0;
     D3DBomber.fly_in = 0;

@@ -10,10 +10,10 @@
 #include "player/bullets.h"
 #include "player/player.h"
 #include "shell/language.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/game_data.h"
-#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/asteroids.h"
@@ -26,6 +26,7 @@ namespace {
 class Powerups_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     ASSERT_TRUE(Link_Game_Data());
     R3AVuzi.Set_Malloc_Cap(96);
     D3DSettings.Default(0);
@@ -40,7 +41,6 @@ protected:
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
-    Reset_Modules();
     ASSERT_EQ(D3DPlayer.Reset(0), 1);
     D3DPlayer.players[0].autoplaying = 0; // a real game
     D3DPlayer.players[0].position = {0.0f, 0.0f, 0.0f};
@@ -54,7 +54,6 @@ protected:
     D3DBullets.Cleanup();
     D3DMesh.Cleanup();
     D3DRender.Cleanup();
-    D3DPlayer = Player();
   }
   Player_Record &Ship() { return D3DPlayer.players[0]; }
   void Frames(float seconds) {

@@ -14,10 +14,10 @@
 #include "player/player.h"
 #include "player/shields.h"
 #include "shell/globals.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/game_data.h"
-#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/asteroids.h"
@@ -33,11 +33,11 @@ constexpr float kFrame = 1.0f / 85.0f;
 class Weapons_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     ASSERT_TRUE(Link_Game_Data());
     std::srand(1234);
     R3AVuzi.Set_Malloc_Cap(96);
     D3DSettings.Default(0);
-    Reset_Modules();
     D3DStats.pending = 0;
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);

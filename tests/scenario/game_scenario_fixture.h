@@ -15,11 +15,11 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/keys.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
 #include "support/game_data.h"
-#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/bomber.h"
@@ -51,7 +51,7 @@ protected:
   void SetUp() override {
     using namespace scenario;
     // As a fresh program has them, whatever tests ran before in this process.
-    Reset_Modules();
+    Reset_All();
     g_config = Gpu_Null_Config{};
     g_config.identifier.description = "Test Adapter";
     g_calls.clear();

@@ -6,6 +6,7 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/keys.h"
+#include "app/modules.h"
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ constexpr int kPad_Up = 11, kPad_Right = 14;
 class Input_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     D3DSettings.Default(1);
-    D3DGlobals = Globals();
     ASSERT_EQ(in.Setup_Direct_Input(), 1);
     ASSERT_EQ(in.Setup_Keyboard(), 1);
     ASSERT_EQ(in.Setup_Mouse(), 1);

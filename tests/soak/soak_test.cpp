@@ -14,6 +14,7 @@
 #include "shell/error_log.h"
 #include "shell/input.h"
 #include "shell/list_check.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -40,6 +41,9 @@ std::string Kept_Replay(const char *name) { return std::string(ZORUN_SOURCE_DIR)
 class Soak_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    // A replay is checked against states recorded from a fresh start: whatever ran before in this
+    // process, the run starts from the modules a new program has.
+    Reset_All();
     D3DError_Log.Reset_State();
     ASSERT_EQ(Setup_Error_Log(), 1);
     D3DSettings.Default(1);

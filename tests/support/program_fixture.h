@@ -7,11 +7,11 @@
 #include "shell/error_log.h"
 #include "shell/frame_timer.h"
 #include "shell/input.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
 #include "support/game_data.h"
-#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ protected:
   static long long Clock() { return now_ns; }
 
   void SetUp() override {
-    Reset_Modules();
+    Reset_All();
     null_config = Gpu_Null_Config{};
     device_calls.clear();
     now_ns = 1000000000LL;

@@ -7,10 +7,10 @@
 #include "graphics/render.h"
 #include "player/player.h"
 #include "player/powerups.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/game_data.h"
-#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/warp.h"
 
@@ -21,6 +21,7 @@ namespace {
 class Asteroids_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     ASSERT_TRUE(Link_Game_Data());
     R3AVuzi.Set_Malloc_Cap(96);
     D3DSettings.Default(0);
@@ -30,7 +31,6 @@ protected:
       ASSERT_EQ(D3DMesh.models[n]->Create(nullptr, MESH_FILE_NAMES[n]), GPU_OK) << n;
       ASSERT_EQ(D3DMesh.Compute_Bounding_Box(n), 1);
     }
-    Reset_Modules();
     D3DCamera.overhead = 1;
   }
   void TearDown() override {

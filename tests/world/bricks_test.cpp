@@ -159,7 +159,6 @@ TEST_F(Bricks_Test, ReactorsCubesSpinnersAndGroupsAreRecorded) {
 }
 
 TEST_F(Bricks_Test, ACubeDestroyedBeforeTheRestartPointStaysGoneAndBombsInAttractPlaySpareCubeHeights) {
-  D3DPlayer = Player();
   D3DPlayer.players[0].autoplaying = 0;
   ASSERT_EQ(D3DRewind.Reset(), 1);
   ASSERT_EQ(D3DBricks.Create_Reservoir(8), 1);
@@ -185,8 +184,6 @@ TEST_F(Bricks_Test, ACubeDestroyedBeforeTheRestartPointStaysGoneAndBombsInAttrac
   // The heights near a cube, where the attract player's bombs go out at once.
   EXPECT_TRUE(D3DBricks.Near_Power_Cube_Height({30.0f, 16.9f, 0.0f}));
   EXPECT_FALSE(D3DBricks.Near_Power_Cube_Height({0.0f, 17.1f, 0.0f}));
-  D3DPlayer = Player();
-  ASSERT_EQ(D3DRewind.Reset(), 1);
 }
 
 TEST_F(Bricks_Test, ReservoirIsMadeOnceWithSlotsAndReusesFreedOnes) {

@@ -6,9 +6,9 @@
 #include "graphics/render.h"
 #include "player/player.h"
 #include "shell/globals.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
-#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/bricks/bricks.h"
 #include "world/turret.h"
@@ -70,11 +70,11 @@ inline Brick_Record Make_Brick(int type, int unique_id, const Vec3 &position, fl
 class Fixture_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     R3AVuzi.Set_Malloc_Cap(96);
     D3DSettings.Default(0);
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
-    Reset_Modules();
     for (Player_Record &p : D3DPlayer.players)
       p.score_multiplier = 1.0f;
     D3DPlayer.players[0].active = 1;

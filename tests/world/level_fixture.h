@@ -10,9 +10,9 @@
 #include "player/player.h"
 #include "player/rewind.h"
 #include "shell/error_log.h"
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
-#include "support/reset_modules.h"
 #include "support/scratch_folder.h"
 #include "world/aliens/aliens.h"
 #include "world/asteroids.h"
@@ -159,7 +159,7 @@ inline std::vector<std::string> Texts_On_Screen() {
 class Level_Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    Reset_Modules();
+    Reset_All();
     D3DSettings.Default(1);
     R3AVuzi.Set_Malloc_Cap(96);
     Empty_Level_Modules();
