@@ -567,7 +567,8 @@ TEST_F(Gl_Image, ABatchLockedWithDiscardDrawsWhatEachLockWrote) {
   device_->Set_Render_State(GPU_RS_CULLMODE, GPU_CULL_NONE);
   device_->Set_FVF(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE);
   auto quad = [](Screen_Vertex *v, float x0, float x1, std::uint32_t argb) {
-    const Screen_Vertex q[4] = {{x0, 0, 0.5f, 1, argb}, {x1, 0, 0.5f, 1, argb}, {x0, 8, 0.5f, 1, argb}, {x1, 8, 0.5f, 1, argb}};
+    const Screen_Vertex q[4] = {
+        {x0, 0, 0.5f, 1, argb}, {x1, 0, 0.5f, 1, argb}, {x0, 8, 0.5f, 1, argb}, {x1, 8, 0.5f, 1, argb}};
     std::memcpy(v, q, sizeof q);
   };
   auto draw = [&] {
