@@ -56,7 +56,7 @@ public:
   ~GL_Buffer() { glDeleteBuffers(1, &name_); }
   GL_Buffer(const GL_Buffer &) = delete;
   GL_Buffer &operator=(const GL_Buffer &) = delete;
-  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t flags, GLuint vao);
+  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data);
   GPU_RESULT Unlock(GLuint vao);
   GLuint Name() const { return name_; }
   std::uint32_t Length() const { return length_; }
@@ -66,11 +66,7 @@ private:
   GLuint name_ = 0;
   std::uint32_t length_;
   bool dynamic_;
-  // The copy a lock writes into, sent at the unlock; a dynamic buffer locked to be written afresh is
-  // written in the driver's store instead (mapped_), so it holds no copy of its own.
   std::vector<std::uint8_t> bytes_;
-  bool fresh_ = true; // still the zeros it was made with: a lock need not read it back
-  bool mapped_ = false;
   std::uint32_t lock_offset_ = 0, lock_size_ = 0;
 };
 
@@ -78,8 +74,8 @@ class GL_Vertex_Buffer : public Gpu_Vertex_Buffer {
 public:
   GL_Vertex_Buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, GLuint vao)
       : buffer_(GL_ARRAY_BUFFER, length, (usage & GPU_USAGE_DYNAMIC) != 0), fvf_(fvf), vao_(vao) {}
-  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t flags) override {
-    return buffer_.Lock(offset, size, data, flags, vao_);
+  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t) override {
+    return buffer_.Lock(offset, size, data);
   }
   GPU_RESULT Unlock() override { return buffer_.Unlock(vao_); }
   std::uint32_t Length() const override { return buffer_.Length(); }
@@ -96,8 +92,8 @@ class GL_Index_Buffer : public Gpu_Index_Buffer {
 public:
   GL_Index_Buffer(std::uint32_t length, std::uint32_t usage, GLuint vao)
       : buffer_(GL_ELEMENT_ARRAY_BUFFER, length, (usage & GPU_USAGE_DYNAMIC) != 0), vao_(vao) {}
-  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t flags) override {
-    return buffer_.Lock(offset, size, data, flags, vao_);
+  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t) override {
+    return buffer_.Lock(offset, size, data);
   }
   GPU_RESULT Unlock() override { return buffer_.Unlock(vao_); }
   std::uint32_t Length() const override { return buffer_.Length(); }

@@ -6,38 +6,20 @@
 namespace gpu_gl {
 
 GL_Buffer::GL_Buffer(GLenum target, std::uint32_t length, bool dynamic)
-    : target_(target), length_(length), dynamic_(dynamic) {
+    : target_(target), length_(length), dynamic_(dynamic), bytes_(length) {
   glGenBuffers(1, &name_);
   glBindBuffer(target_, name_);
-  // Zeros to start from, let go at once: a static buffer's first lock writes a copy of its own, and a
-  // dynamic one is mostly written in place.
-  const std::vector<std::uint8_t> zeros(length);
-  glBufferData(target_, length, zeros.data(), dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  glBufferData(target_, length, bytes_.data(), dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
 
-GPU_RESULT GL_Buffer::Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t flags, GLuint vao) {
+GPU_RESULT GL_Buffer::Lock(std::uint32_t offset, std::uint32_t size, void **data) {
   if (!data || offset > length_) return GPU_E_INVALIDCALL;
   if (size == 0) size = length_ - offset;
   if (size > length_ - offset) return GPU_E_INVALIDCALL;
-  if (size && dynamic_ && (flags & GPU_LOCK_DISCARD) && bytes_.empty()) {
-    // Written afresh every time it is drawn (the sprite, shadow and text batches): a copy here would
-    // only double what the driver holds.
-    if (target_ == GL_ELEMENT_ARRAY_BUFFER) glBindVertexArray(vao);
-    glBindBuffer(target_, name_);
-    if (void *p = glMapBufferRange(target_, offset, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT)) {
-      mapped_ = true;
-      lock_offset_ = offset;
-      lock_size_ = size;
-      *data = p;
-      return GPU_OK;
-    }
-  }
   if (bytes_.size() != length_) {
     bytes_.resize(length_);
-    if (!fresh_) {
-      glBindBuffer(GL_COPY_READ_BUFFER, name_);
-      glGetBufferSubData(GL_COPY_READ_BUFFER, 0, length_, bytes_.data());
-    }
+    glBindBuffer(GL_COPY_READ_BUFFER, name_);
+    glGetBufferSubData(GL_COPY_READ_BUFFER, 0, length_, bytes_.data());
   }
   lock_offset_ = offset;
   lock_size_ = size;
@@ -50,12 +32,7 @@ GPU_RESULT GL_Buffer::Unlock(GLuint vao) {
   // Element buffers belong to the vertex array object: bind it so the upload does not disturb another.
   if (target_ == GL_ELEMENT_ARRAY_BUFFER) glBindVertexArray(vao);
   glBindBuffer(target_, name_);
-  if (mapped_)
-    glUnmapBuffer(target_);
-  else
-    glBufferSubData(target_, lock_offset_, lock_size_, bytes_.data() + lock_offset_);
-  mapped_ = false;
-  fresh_ = false;
+  glBufferSubData(target_, lock_offset_, lock_size_, bytes_.data() + lock_offset_);
   lock_size_ = 0;
   if (!dynamic_) std::vector<std::uint8_t>().swap(bytes_);
   return GPU_OK;
