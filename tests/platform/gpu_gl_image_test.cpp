@@ -554,8 +554,8 @@ TEST_F(Gl_Image, ALockAfterTheUploadSeesWhatTheBufferAndTheTextureHold) {
   }
 }
 
-// A batch written afresh at every draw is written in the driver's store: each draw shows what its lock
-// wrote, a discard of a part leaves the rest as it was, and a plain lock afterwards reads it all back.
+// A batch written afresh at every draw: each draw shows what its lock wrote, a discard of a part leaves the
+// rest as it was, and a plain lock afterwards reads it all back.
 TEST_F(Gl_Image, ABatchLockedWithDiscardDrawsWhatEachLockWrote) {
   Gpu_Vertex_Buffer *raw_vb = nullptr;
   ASSERT_EQ(device_->Create_Vertex_Buffer(8 * sizeof(Screen_Vertex), GPU_USAGE_DYNAMIC | GPU_USAGE_WRITEONLY,
