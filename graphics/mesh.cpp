@@ -264,13 +264,30 @@ GPU_RESULT CD3DFile_Mesh::Finish_Load(Gpu_Device *device, Mesh_Data &&mesh) {
     const std::string &file = mesh.materials[i].texture_file;
     if (!file.empty() && device) textures[i] = Acquire_Texture(device, file);
   }
+  // The faces' materials only sorted them into subsets, and the reader grew its arrays a vertex and a face
+  // at a time: what stays for the rest of the run is cut to what is drawn and read.
+  std::vector<std::uint32_t>().swap(mesh.attributes);
+  mesh.vertices.shrink_to_fit();
+  mesh.indices.shrink_to_fit();
+  mesh.draw_vertices.shrink_to_fit();
+  mesh.draw_indices.shrink_to_fit();
+  device_fvf_ = mesh.fvf;
+  device_stride_ = mesh.stride;
+  draw_order_ = Has_Draw_Order(mesh);
+  whole_in_memory_ = true;
   system_mesh_ = std::make_unique<Mesh_Data>(std::move(mesh));
   return GPU_OK;
 }
 
 GPU_RESULT CD3DFile_Mesh::Restore(Gpu_Device *device) {
   if (!system_mesh_ || !device) return GPU_E_FAIL;
-  Invalidate();
+  if (!whole_in_memory_) {
+    // The device's copy is the only whole one: it went through the reset with its device.
+    if (vertex_buffer_ && index_buffer_ && buffers_device_ == device) return GPU_OK;
+    D3DError_Log.Error_Printf("CD3DFile_Mesh::Restore - %s: the model's vertices were left with another device", name);
+    return GPU_E_FAIL;
+  }
+  Release_Buffers();
   const Mesh_Data &m = *system_mesh_;
   // The device gets the cache's layout when the model has one (see Draw_Subset).
   const bool reordered = Has_Draw_Order(m);
@@ -278,12 +295,12 @@ GPU_RESULT CD3DFile_Mesh::Restore(Gpu_Device *device) {
   std::uint32_t vb_bytes = m.vertex_count * m.stride, ib_bytes = static_cast<std::uint32_t>(indices.size() * 2);
   if (Gpu_Failed(device->Create_Vertex_Buffer(vb_bytes, GPU_USAGE_WRITEONLY, m.fvf, &vertex_buffer_)) ||
       Gpu_Failed(device->Create_Index_Buffer(ib_bytes, GPU_USAGE_WRITEONLY, &index_buffer_))) {
-    Invalidate();
+    Release_Buffers();
     return GPU_E_FAIL;
   }
   void *p = nullptr;
   if (Gpu_Failed(vertex_buffer_->Lock(0, 0, &p, 0))) {
-    Invalidate();
+    Release_Buffers();
     return GPU_E_FAIL;
   }
   if (reordered) {
@@ -295,24 +312,45 @@ GPU_RESULT CD3DFile_Mesh::Restore(Gpu_Device *device) {
   }
   vertex_buffer_->Unlock();
   if (Gpu_Failed(index_buffer_->Lock(0, 0, &p, 0))) {
-    Invalidate();
+    Release_Buffers();
     return GPU_E_FAIL;
   }
   std::memcpy(p, indices.data(), ib_bytes);
   index_buffer_->Unlock();
+  buffers_device_ = device;
+  Keep_Positions_Only();
   return GPU_OK;
 }
 
+// Normals and texture coordinates are read only by the device, and the cache's order only by the
+// upload: once sent, the copy in memory keeps three floats a vertex and the faces (about 60 % of it).
+void CD3DFile_Mesh::Keep_Positions_Only() {
+  Mesh_Data &m = *system_mesh_;
+  if (m.stride == 12 || !Mesh_Convert_FVF(m, GPU_FVF_XYZ)) return; // a layout the converter does not take stays whole
+  std::vector<std::uint16_t>().swap(m.draw_vertices);
+  std::vector<std::uint16_t>().swap(m.draw_indices);
+  whole_in_memory_ = false;
+}
+
 GPU_RESULT CD3DFile_Mesh::Invalidate() {
+  // A model whose copy in memory is cut down keeps its device copy through the reset.
+  if (whole_in_memory_) Release_Buffers();
+  return GPU_OK;
+}
+
+void CD3DFile_Mesh::Release_Buffers() {
   delete vertex_buffer_;
   delete index_buffer_;
   vertex_buffer_ = nullptr;
   index_buffer_ = nullptr;
-  return GPU_OK;
+  buffers_device_ = nullptr;
 }
 
 GPU_RESULT CD3DFile_Mesh::Destroy() {
-  Invalidate();
+  Release_Buffers();
+  whole_in_memory_ = true;
+  device_fvf_ = device_stride_ = 0;
+  draw_order_ = false;
   if (textures)
     for (std::uint32_t i = 0; i < material_count; ++i) Release_Texture(textures[i]);
   delete[] textures;
@@ -357,11 +395,18 @@ void CD3DFile_Mesh::Take_Off_Shine() {
 
 GPU_RESULT CD3DFile_Mesh::Set_FVF(Gpu_Device *device, std::uint32_t fvf) {
   if (!system_mesh_) return GPU_E_FAIL;
+  if (!whole_in_memory_) {
+    D3DError_Log.Error_Printf("CD3DFile_Mesh::Set_FVF - %s: the model in memory holds its positions alone", name);
+    return GPU_E_FAIL;
+  }
   Mesh_Data copy = *system_mesh_;
   if (!Mesh_Convert_FVF(copy, fvf)) return GPU_E_FAIL;
   Mesh_Compute_Normals(copy);
   bool had_device_mesh = Has_Device_Mesh();
   *system_mesh_ = std::move(copy);
+  device_fvf_ = system_mesh_->fvf;
+  device_stride_ = system_mesh_->stride;
+  draw_order_ = Has_Draw_Order(*system_mesh_);
   if (had_device_mesh && device) return Restore(device);
   return GPU_OK;
 }
@@ -370,10 +415,10 @@ GPU_RESULT CD3DFile_Mesh::Draw_Subset(Gpu_Device *device, std::uint32_t subset) 
   const Mesh_Data &m = *system_mesh_;
   if (subset >= m.subsets.size() || m.subsets[subset].face_count == 0) return GPU_OK;
   const Mesh_Subset &s = m.subsets[subset];
-  device->Set_Stream_Source(0, vertex_buffer_, 0, m.stride);
-  device->Set_FVF(m.fvf);
+  device->Set_Stream_Source(0, vertex_buffer_, 0, device_stride_);
+  device->Set_FVF(device_fvf_);
   device->Set_Indices(index_buffer_);
-  if (!Has_Draw_Order(m))
+  if (!draw_order_)
     return device->Draw_Indexed_Primitive(GPU_PT_TRIANGLELIST, 0, s.vertex_start, s.vertex_count, s.face_start * 3,
                                           s.face_count);
   // The cache's order only where the nearest face alone decides what shows. A blended draw, one that

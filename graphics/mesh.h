@@ -12,7 +12,9 @@
 constexpr std::uint32_t MESH_MAX_VERTICES = 33000;
 
 // One X-file model: the model in memory (kept for collision and shadows), its device copy, and one
-// material and texture per subset.
+// material and texture per subset. Once the device holds the model whole, the copy in memory keeps only
+// what collision, the shadows and the boxes read (positions and faces), and the device's copy is kept
+// through resets, as the device keeps its buffers.
 class CD3DFile_Mesh {
 public:
   explicit CD3DFile_Mesh(const char *name = "CD3DFile_Mesh");
@@ -39,11 +41,14 @@ public:
   GPU_RESULT Render_Texture(Gpu_Device *device, const Gpu_Material *material, Gpu_Texture *texture, bool opaque,
                             bool translucent);
 
-  // The model in memory; null when nothing is loaded.
+  // The model in memory; null when nothing is loaded. Its vertices are positions alone (stride 12) once
+  // the device has the model (Whole_In_Memory false).
   const Mesh_Data *System_Mesh() const { return system_mesh_.get(); }
   bool Has_Device_Mesh() const { return vertex_buffer_ != nullptr; }
+  bool Whole_In_Memory() const { return whole_in_memory_; }
   std::uint32_t Vertex_Count() const { return system_mesh_ ? system_mesh_->vertex_count : 0; }
-  std::uint32_t Vertex_Size() const { return system_mesh_ ? system_mesh_->stride : 0; }
+  // The size of a vertex as drawn (normals and texture coordinates included).
+  std::uint32_t Vertex_Size() const { return system_mesh_ ? device_stride_ : 0; }
   // The model's own box around its vertices (false when nothing is loaded); the renderer leaves out models
   // that lie wholly outside the view.
   bool Local_Bounds(Vec3 &lo, Vec3 &hi);
@@ -61,6 +66,8 @@ public:
 
 private:
   GPU_RESULT Finish_Load(Gpu_Device *device, Mesh_Data &&mesh);
+  void Release_Buffers();
+  void Keep_Positions_Only();
   GPU_RESULT Draw_Subset(Gpu_Device *device, std::uint32_t subset);
   // Which subsets a sweep draws: opaque ones have diffuse alpha 1 or more, translucent ones not exactly 1.
   bool Wanted(float alpha, bool opaque_sweep) const { return opaque_sweep ? alpha >= 1.0f : alpha != 1.0f; }
@@ -73,6 +80,11 @@ private:
   bool bounds_known_ = false;
   Gpu_Vertex_Buffer *vertex_buffer_ = nullptr;
   Gpu_Index_Buffer *index_buffer_ = nullptr;
+  Gpu_Device *buffers_device_ = nullptr;
+  // The layout the device draws, and whether its indices hold the cache's order then the file's.
+  std::uint32_t device_fvf_ = 0, device_stride_ = 0;
+  bool draw_order_ = false;
+  bool whole_in_memory_ = true;
 };
 
 class Mesh {

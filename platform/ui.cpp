@@ -132,7 +132,12 @@ bool Ui_Find_Item(const char *label, float &x, float &y) {
 void Ui_Begin_Frame(float elapsed_seconds) {
   if (!g_ui.started) return;
   ImGuiIO &io = ImGui::GetIO();
-  if (g_ui.renderer) ImGui_ImplOpenGL3_NewFrame();
+  if (g_ui.renderer) {
+    ImGui_ImplOpenGL3_NewFrame();
+    // The glyph atlas is the driver's once the renderer has made its texture; a renderer started again
+    // builds it afresh from the font, which the atlas keeps.
+    if (io.Fonts->TexID && (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32)) io.Fonts->ClearTexData();
+  }
   if (g_ui.platform) {
     ImGui_ImplSDL2_NewFrame();
   } else {

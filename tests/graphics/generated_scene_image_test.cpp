@@ -45,11 +45,13 @@ struct Hit {
   float t = 0, u = 0, v = 0;
 };
 
-Placed_Model Place(const CD3DFile_Mesh &mesh, const Gpu_Matrix &world) {
+// `whole` is the model as read, normals included: once on the device the model in memory keeps its
+// positions alone.
+Placed_Model Place(const CD3DFile_Mesh &mesh, const Mesh_Data &whole, const Gpu_Matrix &world) {
   Placed_Model p;
   p.mesh = &mesh;
   p.world = world;
-  const Mesh_Data &m = *mesh.System_Mesh();
+  const Mesh_Data &m = whole;
   auto at = [&m](std::uint32_t vertex, std::size_t offset) {
     Vec3 v;
     std::memcpy(&v, &m.vertices[vertex * m.stride + offset], sizeof v);
@@ -209,6 +211,7 @@ TEST_F(Generated_Scene, LitModelsAndSpritesFromTheGeneratedDataMatchTheFormulas)
   Restore_States(d);
   ASSERT_EQ(crate_.Create(d, MESH_FILE_NAMES[kCrate]), GPU_OK);
   ASSERT_EQ(deck_.Create(d, MESH_FILE_NAMES[kDeck]), GPU_OK);
+  const Mesh_Data crate_whole = *crate_.System_Mesh(), deck_whole = *deck_.System_Mesh();
   ASSERT_EQ(crate_.Restore(d), GPU_OK);
   ASSERT_EQ(deck_.Restore(d), GPU_OK);
   ASSERT_EQ(Create_Texture(d, TEXTURE_FILE_NAMES[kGlow], &D3DTexture.textures[kGlow]), GPU_OK);
@@ -245,7 +248,8 @@ TEST_F(Generated_Scene, LitModelsAndSpritesFromTheGeneratedDataMatchTheFormulas)
 
   // Every fourth pixel: its ray and four rays near its corners. Where all five see the same smooth colour
   // (not an edge), the pixel must show that colour; where all five miss, the clear colour.
-  const std::vector<Placed_Model> models = {Place(crate_, crate_world_), Place(deck_, deck_world_)};
+  const std::vector<Placed_Model> models = {Place(crate_, crate_whole, crate_world_),
+                                            Place(deck_, deck_whole, deck_world_)};
   const Vec3 to_light = Vec3_Scale(light_dir, -1.0f);
   const Rgb clear = {0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f};
   int checked[2] = {0, 0}, background = 0;

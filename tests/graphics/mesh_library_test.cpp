@@ -1,7 +1,10 @@
 // The mesh library: loading from the loose X files and from the pack, the pack written and read back
 // byte for byte, and every kind of bad pack falling back to the loose files.
+#include "graphics/collision.h"
 #include "graphics/mesh.h"
 #include "graphics_support.h"
+
+#include <cstring>
 
 namespace {
 
@@ -288,6 +291,74 @@ TEST_F(Mesh_Library, EverySpellingOfOneTextureFileIsOneTexture) {
   EXPECT_EQ(std::count_if(calls_.begin(), calls_.end(),
                           [](const std::string &c) { return c.rfind("Create_Texture", 0) == 0; }),
             1);
+}
+
+// Once the device holds a model, the copy in memory is cut to the positions and faces that collision,
+// the shadows and the boxes read; the device's copy then lives through resets and is the only whole one.
+TEST_F(Mesh_Library, AModelOnTheDeviceKeepsItsPositionsAndFacesInMemoryAndItsDeviceCopyThroughResets) {
+  CD3DFile_Mesh model;
+  const std::string text = Make_Model(0.0f);
+  ASSERT_EQ(model.Create_From_Memory(device_.get(), text.data(), text.size()), GPU_OK);
+  const Mesh_Data whole = *model.System_Mesh();
+  ASSERT_EQ(whole.stride, 24u); // positions and normals
+  ASSERT_TRUE(model.Whole_In_Memory());
+
+  // A ray onto the triangle's inside, as a bullet meets a structure: the same hit from either copy.
+  const Gpu_Matrix world = Mat_Translation(3.0f, -1.0f, 2.0f);
+  auto hit = [&](Vec3 &at) {
+    const Vec3 origin{3.25f + 3.0f, -0.75f - 3.0f, 2.5f}, direction{-1.0f, 1.0f, 0.0f};
+    float distance = 0.0f;
+    return Collision::Ray_Intersect(&model, &world, &origin, &direction, &distance, &at);
+  };
+  Vec3 before{}, after{};
+  ASSERT_EQ(hit(before), 1);
+
+  ASSERT_EQ(model.Restore(device_.get()), GPU_OK);
+  const Mesh_Data &kept = *model.System_Mesh();
+  EXPECT_FALSE(model.Whole_In_Memory());
+  EXPECT_EQ(kept.stride, 12u);
+  EXPECT_EQ(kept.fvf, static_cast<std::uint32_t>(GPU_FVF_XYZ));
+  ASSERT_EQ(kept.vertex_count, whole.vertex_count);
+  for (std::uint32_t v = 0; v < kept.vertex_count; ++v)
+    EXPECT_EQ(std::memcmp(&kept.vertices[v * 12u], &whole.vertices[v * whole.stride], 12), 0) << "vertex " << v;
+  EXPECT_EQ(kept.indices, whole.indices);
+  EXPECT_TRUE(kept.draw_vertices.empty() && kept.draw_indices.empty());
+  EXPECT_EQ(model.Vertex_Size(), 24u) << "the shadows pick their builder by the drawn layout";
+  ASSERT_EQ(hit(after), 1);
+  EXPECT_FLOAT_EQ(after.x, before.x);
+  EXPECT_FLOAT_EQ(after.y, before.y);
+  EXPECT_FLOAT_EQ(after.z, before.z);
+
+  // Drawn with the whole layout, before and after a reset.
+  auto drawn_layout = [&] {
+    calls_.clear();
+    EXPECT_EQ(model.Render(device_.get()), GPU_OK);
+    return std::count(calls_.begin(), calls_.end(), std::string("Set_Stream_Source 0 0 24")) == 1 &&
+           std::count(calls_.begin(), calls_.end(), "Set_FVF " + std::to_string(whole.fvf)) == 1;
+  };
+  EXPECT_TRUE(drawn_layout());
+  ASSERT_EQ(model.Invalidate(), GPU_OK);
+  EXPECT_TRUE(model.Has_Device_Mesh());
+  ASSERT_EQ(model.Restore(device_.get()), GPU_OK);
+  EXPECT_TRUE(drawn_layout());
+
+  // Nothing whole is left to give another device or to convert: both refuse, logged, and the model
+  // still draws on its own device.
+  Gpu_Present_Params p;
+  std::unique_ptr<Gpu_Device> other(system_->Create_Device(0, GPU_DEVTYPE_HAL, nullptr, 0, p, nullptr));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(model.Restore(other.get()), GPU_E_FAIL);
+  EXPECT_TRUE(Logged("CD3DFile_Mesh::Restore - CD3DFile_Mesh: the model's vertices were left with another device"));
+  EXPECT_EQ(model.Set_FVF(device_.get(), GPU_FVF_XYZ | GPU_FVF_NORMAL), GPU_E_FAIL);
+  EXPECT_TRUE(Logged("CD3DFile_Mesh::Set_FVF - CD3DFile_Mesh: the model in memory holds its positions alone"));
+  EXPECT_TRUE(drawn_layout());
+
+  // Destroyed and loaded again, the model is whole until it is sent.
+  model.Destroy();
+  EXPECT_FALSE(model.Has_Device_Mesh());
+  ASSERT_EQ(model.Create_From_Memory(device_.get(), text.data(), text.size()), GPU_OK);
+  EXPECT_TRUE(model.Whole_In_Memory());
+  EXPECT_EQ(model.System_Mesh()->stride, 24u);
 }
 
 } // namespace

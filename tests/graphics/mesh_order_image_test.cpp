@@ -104,11 +104,12 @@ TEST_F(Mesh_Order_Image, EveryModelDrawsTheSamePictureInTheCachesOrderAsInTheFil
     Mesh_Data as_read;
     ASSERT_TRUE(Mesh_Load_X(bytes.data(), bytes.size(), as_read, error)) << name << ": " << error;
     ASSERT_EQ(file_order_.Create_From_Data(d, std::move(as_read)), GPU_OK) << name;
-    ASSERT_EQ(ordered_.Restore(d), GPU_OK) << name;
-    ASSERT_EQ(file_order_.Restore(d), GPU_OK) << name;
+    // The cache's order lives in memory only until the device has it.
     const Mesh_Data &m = *ordered_.System_Mesh();
     ASSERT_EQ(m.draw_indices.size(), m.indices.size() * 2) << name << " was not laid out for the cache";
     if (!std::equal(m.indices.begin(), m.indices.end(), m.draw_indices.begin())) ++reordered;
+    ASSERT_EQ(ordered_.Restore(d), GPU_OK) << name;
+    ASSERT_EQ(file_order_.Restore(d), GPU_OK) << name;
     bool any_drawn = false;
     for (const auto &view : views)
       for (bool blended : {false, true}) {
@@ -129,6 +130,34 @@ TEST_F(Mesh_Order_Image, EveryModelDrawsTheSamePictureInTheCachesOrderAsInTheFil
   }
   EXPECT_EQ(drawn, models) << "every model shows in some view";
   EXPECT_GT(reordered, models * 3 / 4) << "most models' device order differs from the file's";
+}
+
+// A textured, lit model keeps its whole vertices on the device only: the picture after a device reset
+// (which returns every state to its start) is the picture before it, to the byte.
+TEST_F(Mesh_Order_Image, AModelDrawsTheSamePictureAfterAResetWithOnlyItsPositionsInMemory) {
+  Gpu_Device *d = gl_.get();
+  Set_Up_Device();
+  const char *name = MESH_FILE_NAMES[0];
+  ASSERT_EQ(ordered_.Create(d, name), GPU_OK) << name;
+  ASSERT_GE(ordered_.Vertex_Size(), 24u) << name << " has normals to light it by";
+  ASSERT_EQ(ordered_.Restore(d), GPU_OK);
+  ASSERT_FALSE(ordered_.Whole_In_Memory());
+  const Gpu_Matrix world = Fit(*ordered_.System_Mesh(), 0.6f, -0.45f);
+  const std::vector<std::uint8_t> before = Draw(ordered_, world, false);
+
+  ASSERT_EQ(ordered_.Invalidate(), GPU_OK);
+  Gpu_Present_Params p;
+  p.back_buffer_width = p.back_buffer_height = kSize;
+  ASSERT_EQ(d->Reset(p), GPU_OK);
+  ASSERT_EQ(ordered_.Restore(d), GPU_OK);
+  Set_Up_Device();
+  const std::vector<std::uint8_t> after = Draw(ordered_, world, false);
+  ASSERT_EQ(before.size(), after.size());
+  EXPECT_TRUE(before == after);
+  int lit = 0;
+  for (std::size_t i = 0; i + 2 < before.size(); i += 4)
+    lit += (before[i] | before[i + 1] << 8 | before[i + 2] << 16) != (kClear & 0xFFFFFFu);
+  EXPECT_GT(lit, kSize * kSize / 20) << "the model shows";
 }
 
 } // namespace

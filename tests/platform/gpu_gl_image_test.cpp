@@ -554,6 +554,56 @@ TEST_F(Gl_Image, ALockAfterTheUploadSeesWhatTheBufferAndTheTextureHold) {
   }
 }
 
+// A batch written afresh at every draw: each draw shows what its lock wrote, a discard of a part leaves the
+// rest as it was, and a plain lock afterwards reads it all back.
+TEST_F(Gl_Image, ABatchLockedWithDiscardDrawsWhatEachLockWrote) {
+  Gpu_Vertex_Buffer *raw_vb = nullptr;
+  ASSERT_EQ(device_->Create_Vertex_Buffer(8 * sizeof(Screen_Vertex), GPU_USAGE_DYNAMIC | GPU_USAGE_WRITEONLY,
+                                          GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE, &raw_vb),
+            GPU_OK);
+  std::unique_ptr<Gpu_Vertex_Buffer> vb(raw_vb);
+  Diffuse_Only();
+  device_->Set_Render_State(GPU_RS_ZENABLE, 0);
+  device_->Set_Render_State(GPU_RS_CULLMODE, GPU_CULL_NONE);
+  device_->Set_FVF(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE);
+  auto quad = [](Screen_Vertex *v, float x0, float x1, std::uint32_t argb) {
+    const Screen_Vertex q[4] = {
+        {x0, 0, 0.5f, 1, argb}, {x1, 0, 0.5f, 1, argb}, {x0, 8, 0.5f, 1, argb}, {x1, 8, 0.5f, 1, argb}};
+    std::memcpy(v, q, sizeof q);
+  };
+  auto draw = [&] {
+    Fresh_Read();
+    ASSERT_EQ(device_->Clear(GPU_CLEAR_TARGET, 0xFF000000u, 1.0f, 0), GPU_OK);
+    ASSERT_EQ(device_->Begin_Scene(), GPU_OK);
+    device_->Set_Stream_Source(0, vb.get(), 0, sizeof(Screen_Vertex));
+    ASSERT_EQ(device_->Draw_Primitive(GPU_PT_TRIANGLESTRIP, 0, 2), GPU_OK);
+    ASSERT_EQ(device_->Draw_Primitive(GPU_PT_TRIANGLESTRIP, 4, 2), GPU_OK);
+    ASSERT_EQ(device_->End_Scene(), GPU_OK);
+  };
+  void *p = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &p, GPU_LOCK_DISCARD), GPU_OK);
+  quad(static_cast<Screen_Vertex *>(p), 0, 8, 0xFFFF0000u);
+  quad(static_cast<Screen_Vertex *>(p) + 4, 8, 16, 0xFF0000FFu);
+  ASSERT_EQ(vb->Unlock(), GPU_OK);
+  draw();
+  Expect_Rgb(4, 4, 255, 0, 0);
+  Expect_Rgb(12, 4, 0, 0, 255);
+
+  ASSERT_EQ(vb->Lock(0, 4 * sizeof(Screen_Vertex), &p, GPU_LOCK_DISCARD), GPU_OK);
+  quad(static_cast<Screen_Vertex *>(p), 0, 8, 0xFF00FF00u);
+  ASSERT_EQ(vb->Unlock(), GPU_OK);
+  draw();
+  Expect_Rgb(4, 4, 0, 255, 0);
+  Expect_Rgb(12, 4, 0, 0, 255);
+
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), GPU_OK);
+  const Screen_Vertex *v = static_cast<const Screen_Vertex *>(p);
+  EXPECT_EQ(v[0].diffuse, 0xFF00FF00u);
+  EXPECT_EQ(v[7].diffuse, 0xFF0000FFu);
+  EXPECT_EQ(v[7].x, 16.0f);
+  ASSERT_EQ(vb->Unlock(), GPU_OK);
+}
+
 } // namespace
 
 // Every colour op with every pair of arguments, each in its own 4 x 4 block: more combinations than
