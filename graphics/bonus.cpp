@@ -120,9 +120,15 @@ int Bonus::Frame_Move(Gpu_Device *, float frame_time) {
     for (int i = 0; i < b->digit_count && i < BONUS_MAX_DIGITS; ++i) {
       int texture = b->digits[i] + TEXTURE_LETTER_0;
       texture = texture < TEXTURE_LETTER_0 ? TEXTURE_LETTER_0 : texture > TEXTURE_LETTER_9 ? TEXTURE_LETTER_9 : texture;
-      D3DRender.Enqueue_Sprite(kAlpha_Pass, b->position.x + b->size * kDigit_Spacing * static_cast<float>(i),
-                               b->position.y, b->position.z, b->size, b->size, b->size, b->colour[0], b->colour[1],
-                               b->colour[2], texture, 0, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 1, 1);
+      D3DRender.Enqueue_Sprite(
+          {.pass = kAlpha_Pass,
+           .position = {b->position.x + b->size * kDigit_Spacing * static_cast<float>(i), b->position.y, b->position.z},
+           .scale = {b->size, b->size, b->size},
+           .colour = {b->colour[0], b->colour[1], b->colour[2]},
+           .texture = texture,
+           .billboard = 1,
+           .zoom_depth = 1,
+           .aspect_height = 1});
     }
   }
   return 1;

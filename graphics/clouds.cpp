@@ -112,9 +112,15 @@ int Clouds::Frame_Move(Gpu_Device *, float) {
       show = segment_seen();
     }
     if (!show) continue;
-    D3DRender.Enqueue_Sprite(0, c->position.x, y, c->position.z, c->scale.x, c->scale.y, kDepth_Scale, c->colour.x,
-                             c->colour.y, c->colour.z, c->texture, 1, c->axis.x, c->axis.y, c->axis.z, c->angle, 1, 0,
-                             0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = {c->position.x, y, c->position.z},
+                              .scale = {c->scale.x, c->scale.y, kDepth_Scale},
+                              .colour = {c->colour.x, c->colour.y, c->colour.z},
+                              .texture = c->texture,
+                              .blend_variant = 1,
+                              .axis = c->axis,
+                              .angle = c->angle,
+                              .rotate_about_axis = 1});
     drawn += 1;
   }
   return 1;

@@ -572,8 +572,17 @@ int Explosions::Enqueue_To_Renderer(const Explosion_Record &e) {
         if (!Colour_Map::Map_RGB(e.colour_map, index < 0 ? 0 : index, &r, &g, &b)) return 0;
       }
     }
-    D3DRender.Enqueue_Sprite(e.render_pass, p.x, p.y, p.z, size, size, size, r, g, b, e.texture, e.blend_byte, e.axis.x,
-                             e.axis.y, e.axis.z, e.angle, e.spin_on, 1, 1, 0);
+    D3DRender.Enqueue_Sprite({.pass = e.render_pass,
+                              .position = p,
+                              .scale = {size, size, size},
+                              .colour = {r, g, b},
+                              .texture = e.texture,
+                              .blend_variant = e.blend_byte,
+                              .axis = e.axis,
+                              .angle = e.angle,
+                              .rotate_about_axis = e.spin_on,
+                              .billboard = 1,
+                              .zoom_depth = 1});
   }
   return 1;
 }
@@ -646,9 +655,17 @@ int Explosions::Frame_Move(Gpu_Device *, float frame_time) {
         return 0;
       }
     } else {
-      D3DRender.Enqueue_Sprite(e->render_pass, e->position.x, e->position.y, e->position.z, e->size, e->size, e->size,
-                               e->colour[0], e->colour[1], e->colour[2], e->texture, e->blend_byte, e->axis.x,
-                               e->axis.y, e->axis.z, e->angle, e->spin_on, 1, 1, 0);
+      D3DRender.Enqueue_Sprite({.pass = e->render_pass,
+                                .position = e->position,
+                                .scale = {e->size, e->size, e->size},
+                                .colour = {e->colour[0], e->colour[1], e->colour[2]},
+                                .texture = e->texture,
+                                .blend_variant = e->blend_byte,
+                                .axis = e->axis,
+                                .angle = e->angle,
+                                .rotate_about_axis = e->spin_on,
+                                .billboard = 1,
+                                .zoom_depth = 1});
     }
   }
   return 1;

@@ -277,10 +277,16 @@ int Rings::Frame_Move(Gpu_Device *, float frame_time) {
       Dequeue_Ring(r);
       continue;
     }
-    D3DRender.Enqueue_Sprite(r->render_pass, r->position.x, r->position.y, r->position.z, r->size, r->size, r->size,
-                             r->colour[0], r->colour[1], r->colour[2], r->texture,
-                             static_cast<std::uint8_t>(r->blend_byte), r->axis.x, r->axis.y, r->axis.z, r->angle,
-                             static_cast<std::uint8_t>(r->spin_on), static_cast<std::uint8_t>(r->billboard), 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = r->render_pass,
+                              .position = r->position,
+                              .scale = {r->size, r->size, r->size},
+                              .colour = {r->colour[0], r->colour[1], r->colour[2]},
+                              .texture = r->texture,
+                              .blend_variant = static_cast<std::uint8_t>(r->blend_byte),
+                              .axis = r->axis,
+                              .angle = r->angle,
+                              .rotate_about_axis = static_cast<std::uint8_t>(r->spin_on),
+                              .billboard = static_cast<std::uint8_t>(r->billboard)});
   }
   return 1;
 }

@@ -140,9 +140,14 @@ int Scorches::Frame_Move(Gpu_Device *, float frame_time) {
     s->visible = D3DCamera.Point_Visible_V(s->position) ? 1 : 0;
     if (!s->visible) continue;
     if (s->smoking && !paused && !Smoke(*s)) return Fail("Scorch::Frame Move Rings.Spawn_Ex FAILED");
-    D3DRender.Enqueue_Sprite(2, s->position.x, s->position.y, s->position.z, s->scale.x, s->scale.y, 1.0f, s->colour.x,
-                             s->colour.y, s->colour.z, s->texture, 0, s->axis.x, s->axis.y, s->axis.z, s->angle, 1, 0,
-                             0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 2,
+                              .position = s->position,
+                              .scale = {s->scale.x, s->scale.y, 1.0f},
+                              .colour = {s->colour.x, s->colour.y, s->colour.z},
+                              .texture = s->texture,
+                              .axis = s->axis,
+                              .angle = s->angle,
+                              .rotate_about_axis = 1});
   }
   return 1;
 }

@@ -102,8 +102,14 @@ int Vapours::Frame_Move(Gpu_Device *, float frame_time) {
     if (v->size <= kGone_Size || (!attract && !D3DCamera.Point_Visible_V(v->position))) {
       if (!Dequeue_Vapour(v)) return Fail("Vapours::Frame_Move - Dequeue_Vapour FAILED");
     } else {
-      D3DRender.Enqueue_Sprite(0, v->position.x, v->position.y, v->position.z, v->size, v->size, v->size, v->colour.x,
-                               v->colour.y, v->colour.z, v->texture, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 1, 0);
+      D3DRender.Enqueue_Sprite({.pass = 0,
+                                .position = v->position,
+                                .scale = {v->size, v->size, v->size},
+                                .colour = {v->colour.x, v->colour.y, v->colour.z},
+                                .texture = v->texture,
+                                .blend_variant = 1,
+                                .billboard = 1,
+                                .zoom_depth = 1});
     }
     v = next;
   }

@@ -428,7 +428,7 @@ int Bullets::Effect_Flash(const Bullet_Record &b) {
     r = 1.0f, g = 0.0f, bl = 1.0f;
   else if (Hostile(b.owner))
     r = 1.0f, g = 0.0f;
-  D3DLights.Flash(b.position.x, b.position.y, b.position.z, r, g, bl, 4.0f, 1.955f, 25.0f, 1, 0.05f, 0);
+  D3DLights.Flash(b.position, {r, g, bl}, 25.0f, {.rise_rate = 4.0f, .fall_rate = 1.955f, .hold_time = 0.05f});
   return 1;
 }
 

@@ -20,8 +20,12 @@
 namespace {
 
 int Hit_Flash(const Vec3 &p, int ramp) {
-  D3DLights.Flash_Ex(p.x, p.y, p.z - 2.75f, ramp, std::rand() % 360, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 0.0f, 0.5f, 0.0f,
-                     GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+  D3DLights.Flash({.position = {p.x, p.y, p.z - 2.75f},
+                   .map = ramp,
+                   .index = std::rand() % 360,
+                   .range = 25.0f,
+                   .attenuation1 = 0.5f},
+                  {.rise_rate = 20.0f, .fall_rate = 5.0f, .hold_time = 0.0125f});
   return 1;
 }
 

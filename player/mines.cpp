@@ -170,9 +170,17 @@ int Mines::Frame_Move(Gpu_Device *, float frame_time) {
     if (m->active && !m->exploded) {
       if (D3DCamera.Box_Visible(m->world_box_min, m->world_box_max)) {
         m->mesh = D3DMesh.GetMesh(m->mesh_number);
-        D3DRender.Enqueue_Mesh(m->mesh_number, m->mesh, &m->world_matrix, m->position.x, m->position.y, m->position.z,
-                               &m->world_box_min, &m->world_box_max, 0, 20.0f, D3DSettings.record.shadows, 1, 1,
-                               nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
+        D3DRender.Enqueue_Mesh({.mesh_number = m->mesh_number,
+                                .mesh = m->mesh,
+                                .world = &m->world_matrix,
+                                .position = m->position,
+                                .box_min = &m->world_box_min,
+                                .box_max = &m->world_box_max,
+                                .specular_power = 20.0f,
+                                .shadow = D3DSettings.record.shadows,
+                                .fog = 1,
+                                .fog_start = D3DGlobals.near_plane,
+                                .fog_end = D3DGlobals.far_plane});
       }
       continue;
     }
@@ -283,7 +291,7 @@ int Mines::Explode(Mine_Record &m) {
     return Fail("Mines::Explode - Bullet.Spawn FAILED");
   if (!D3DRings.Spawn(31, 0.1f, 17, 305, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
     return Fail("Mines::Explode - Rings.Spawn FAILED");
-  D3DLights.Flash(at.x, at.y, at.z, 0.89f, 0.51f, 0.0f, 4.0f, 1.955f, 25.0f, 1, 0.05f, 0);
+  D3DLights.Flash(at, {0.89f, 0.51f, 0.0f}, 25.0f, {.rise_rate = 4.0f, .fall_rate = 1.955f, .hold_time = 0.05f});
   m.exploded = 1;
   return 1;
 }

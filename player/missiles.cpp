@@ -194,14 +194,28 @@ int Missiles::Frame_Move(Gpu_Device *, float frame_time) {
 int Missiles::Draw(Missile_Record &m) {
   if (!Render_Exhaust(m)) return Fail("Missiles::Frame Move - Render_Exhaust FAILED");
   m.mesh = D3DMesh.GetMesh(m.mesh_number);
-  D3DRender.Enqueue_Mesh_Material(m.mesh_number, m.mesh, &m.world_matrix, m.position.x, m.position.y, m.position.z,
-                                  &m.world_box_min, &m.world_box_max, 0, &m.material, 0, 1, 1, nullptr,
-                                  D3DGlobals.near_plane, D3DGlobals.far_plane);
+  D3DRender.Enqueue_Mesh({.mesh_number = m.mesh_number,
+                          .mesh = m.mesh,
+                          .world = &m.world_matrix,
+                          .position = m.position,
+                          .box_min = &m.world_box_min,
+                          .box_max = &m.world_box_max,
+                          .material = &m.material,
+                          .fog = 1,
+                          .fog_start = D3DGlobals.near_plane,
+                          .fog_end = D3DGlobals.far_plane});
   if (D3DSettings.record.shadows)
-    D3DRender.Enqueue_Mesh_Material(MESH_MISSILE_MESH_SHADOW, D3DMesh.GetMesh(MESH_MISSILE_MESH_SHADOW),
-                                    &m.world_matrix, m.position.x, m.position.y, m.position.z, &m.world_box_min,
-                                    &m.world_box_max, 0, &m.material, 1, 1, 1, nullptr, D3DGlobals.near_plane,
-                                    D3DGlobals.far_plane);
+    D3DRender.Enqueue_Mesh({.mesh_number = MESH_MISSILE_MESH_SHADOW,
+                            .mesh = D3DMesh.GetMesh(MESH_MISSILE_MESH_SHADOW),
+                            .world = &m.world_matrix,
+                            .position = m.position,
+                            .box_min = &m.world_box_min,
+                            .box_max = &m.world_box_max,
+                            .material = &m.material,
+                            .shadow = 1,
+                            .fog = 1,
+                            .fog_start = D3DGlobals.near_plane,
+                            .fog_end = D3DGlobals.far_plane});
   return 1;
 }
 
@@ -370,7 +384,7 @@ int Missiles::Lifespan(Missile_Record &m, float frame_time) {
   if (!D3DSfx.Play(SFX_INCENDIARY_BOMB, at.x, at.y, at.z)) return Fail("Missiles::Lifespan - Sfx.Play FAILED");
   if (!D3DRings.Spawn(31, 0.1f, 17, 136, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
     return Fail("Missiles::Lifespan - Rings.Spawn FAILED");
-  D3DLights.Flash(at.x, at.y, at.z, 1.0f, 1.0f, 0.0f, 4.0f, 1.955f, 25.0f, 1, 0.05f, 0);
+  D3DLights.Flash(at, {1.0f, 1.0f, 0.0f}, 25.0f, {.rise_rate = 4.0f, .fall_rate = 1.955f, .hold_time = 0.05f});
   m.active = 0;
   return 1;
 }
@@ -400,11 +414,20 @@ int Missiles::Render_Exhaust_Jet(Missile_Record &m, const Vec3 &exhaust, float s
     const int before = i == 0 ? MISSILE_TRAIL_LENGTH - 1 : i - 1;
     const Vec3 along = Vec3_Normalize(Vec3_Subtract(m.exhaust_trail[i], m.exhaust_trail[before]));
     point = Vec3_Subtract(point, Vec3_Scale(along, size * 0.5f));
-    D3DRender.Enqueue_Sprite(0, point.x, point.y, point.z, size, size, size, r, g, b, 29, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0,
-                             1, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = point,
+                              .scale = {size, size, size},
+                              .colour = {r, g, b},
+                              .texture = 29,
+                              .blend_variant = 1,
+                              .billboard = 1});
     const float jitter = R() * 0.1f;
-    D3DRender.Enqueue_Sprite(0, point.x + jitter, point.y + jitter, point.z + jitter, size * 1.6f, size * 1.6f,
-                             size * 1.6f, r, 0.0f, 0.0f, 107, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = {point.x + jitter, point.y + jitter, point.z + jitter},
+                              .scale = {size * 1.6f, size * 1.6f, size * 1.6f},
+                              .colour = {r, 0.0f, 0.0f},
+                              .texture = 107,
+                              .billboard = 1});
     i = before;
   }
   return 1;

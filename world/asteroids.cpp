@@ -330,17 +330,33 @@ int Asteroids::Draw(Asteroid_Record &a) {
   const std::uint8_t fog = D3DCamera.overhead;
   if (Is_Sphere(a.model)) return Render_Power_Sphere(a, fog);
   a.mesh = D3DMesh.GetMesh(a.mesh_number);
-  D3DRender.Enqueue_Mesh(a.mesh_number, a.mesh, &a.world_matrix, a.position.x, a.position.y, a.position.z,
-                         &a.world_box_min, &a.world_box_max, 0, 20.0f, D3DGlobals.shadows, fog, 1, nullptr,
-                         D3DGlobals.near_plane, D3DGlobals.far_plane);
+  D3DRender.Enqueue_Mesh({.mesh_number = a.mesh_number,
+                          .mesh = a.mesh,
+                          .world = &a.world_matrix,
+                          .position = a.position,
+                          .box_min = &a.world_box_min,
+                          .box_max = &a.world_box_max,
+                          .specular_power = 20.0f,
+                          .shadow = D3DGlobals.shadows,
+                          .fog = fog,
+                          .fog_start = D3DGlobals.near_plane,
+                          .fog_end = D3DGlobals.far_plane});
   return 1;
 }
 
 int Asteroids::Render_Power_Sphere(Asteroid_Record &a, std::uint8_t fog) {
   const auto part = [&](int mesh, std::uint8_t transparent, const Gpu_Material &material, std::uint8_t part_fog) {
-    D3DRender.Enqueue_Mesh_Material(mesh, D3DMesh.GetMesh(mesh), &a.world_matrix, a.position.x, a.position.y,
-                                    a.position.z, &a.world_box_min, &a.world_box_max, transparent, &material, 0,
-                                    part_fog, 1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
+    D3DRender.Enqueue_Mesh({.mesh_number = mesh,
+                            .mesh = D3DMesh.GetMesh(mesh),
+                            .world = &a.world_matrix,
+                            .position = a.position,
+                            .box_min = &a.world_box_min,
+                            .box_max = &a.world_box_max,
+                            .transparent = transparent,
+                            .material = &material,
+                            .fog = part_fog,
+                            .fog_start = D3DGlobals.near_plane,
+                            .fog_end = D3DGlobals.far_plane});
   };
   part(MESH_POWER_SPHERE_FRAME, 0, a.frame_material, fog);
   part(MESH_POWER_SPHERE_GLASS, 1, a.glass_material, 0);
@@ -361,7 +377,7 @@ int Asteroids::Lights(Asteroid_Record &a, int) {
     a.light.falloff = 1.0f;
     a.light.attenuation1 = 0.0375f;
     a.light.position = {a.position.x, a.position.y, a.position.z};
-    a.light_slot = D3DLights.Request_Attached_Light(a.light, 0.0f, 0.0f, 0, 0.0f, 0);
+    a.light_slot = D3DLights.Request_Attached_Light(a.light, {.rise_rate = 0.0f, .fall_rate = 0.0f, .cycles = 0}, 0);
     return 1;
   }
   if (!wanted) {
@@ -388,7 +404,7 @@ int Asteroids::Destroyed(Asteroid_Record &a) {
   else if (a.model == ASTEROID_SHRINKING_ROCK && a.ram_strength != 0.0f)
     sound = SFX_HULL_HIT;
   if (!D3DSfx.Play(sound, at.x, at.y, at.z)) return 0;
-  D3DLights.Flash(at.x, at.y, at.z, 1.0f, 0.7f, 0.3f, 6.0f, 1.5f, 30.0f, 1, 0.05f, 0);
+  D3DLights.Flash(at, {1.0f, 0.7f, 0.3f}, 30.0f, {.rise_rate = 6.0f, .fall_rate = 1.5f, .hold_time = 0.05f});
   if (Is_Sphere(a.model) && !Drop(a)) return 0;
   if (!D3DExplosions.Geometric_Explosion(0, EXPLOSION_QUICK_SPARKS, 4.0f, 14, at, 0.1f))
     return Fail("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
@@ -562,8 +578,14 @@ int Asteroids::Side_Sprites() {
   const float x = D3DPlayer.players[0].position.x;
   if (x == 0.0f) return 1;
   const float edge = D3DZones.half_width + 4.75f;
-  D3DRender.Enqueue_Sprite(0, x > 0.0f ? edge : -edge, D3DWarp.distance, 0.0f, 3.0f, 40.0f, 1.0f, 0.2f, 0.35f, 0.6f,
-                           TEXTURE_HAZE_0, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 1, 0);
+  D3DRender.Enqueue_Sprite({.pass = 0,
+                            .position = {x > 0.0f ? edge : -edge, D3DWarp.distance, 0.0f},
+                            .scale = {3.0f, 40.0f, 1.0f},
+                            .colour = {0.2f, 0.35f, 0.6f},
+                            .texture = TEXTURE_HAZE_0,
+                            .blend_variant = 1,
+                            .billboard = 1,
+                            .zoom_depth = 1});
   return 1;
 }
 

@@ -488,19 +488,53 @@ int Turret::Render(Turret_Record &t) {
   const std::uint8_t shadow = t.shadow && D3DSettings.record.shadows ? 1 : 0;
   const float n = D3DGlobals.near_plane, f = D3DGlobals.far_plane;
   const Vec3 &p = t.position;
-  D3DRender.Enqueue_Mesh_Material(MESH_BRICK_MESH_DUAL_TURRET, D3DMesh.GetMesh(MESH_BRICK_MESH_DUAL_TURRET),
-                                  &t.base_matrix, p.x, p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 0, 1, 1,
-                                  nullptr, n, f);
+  D3DRender.Enqueue_Mesh({.mesh_number = MESH_BRICK_MESH_DUAL_TURRET,
+                          .mesh = D3DMesh.GetMesh(MESH_BRICK_MESH_DUAL_TURRET),
+                          .world = &t.base_matrix,
+                          .position = p,
+                          .box_min = &t.world_min,
+                          .box_max = &t.world_max,
+                          .material = &t.material,
+                          .fog = 1,
+                          .fog_start = n,
+                          .fog_end = f});
   if (t.type != 4)
-    D3DRender.Enqueue_Mesh_Material(MESH_TURRET_BARRELS, D3DMesh.GetMesh(MESH_TURRET_BARRELS), &t.barrel_matrix, p.x,
-                                    p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 0, 1, 1, nullptr, n, f);
+    D3DRender.Enqueue_Mesh({.mesh_number = MESH_TURRET_BARRELS,
+                            .mesh = D3DMesh.GetMesh(MESH_TURRET_BARRELS),
+                            .world = &t.barrel_matrix,
+                            .position = p,
+                            .box_min = &t.world_min,
+                            .box_max = &t.world_max,
+                            .material = &t.material,
+                            .fog = 1,
+                            .fog_start = n,
+                            .fog_end = f});
   if (shadow) {
-    D3DRender.Enqueue_Mesh_Material(MESH_TURRET_BASE_SHADOW, D3DMesh.GetMesh(MESH_TURRET_BASE_SHADOW), &t.base_matrix,
-                                    p.x, p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 1, 1, 0, nullptr, n, f);
+    D3DRender.Enqueue_Mesh({.mesh_number = MESH_TURRET_BASE_SHADOW,
+                            .mesh = D3DMesh.GetMesh(MESH_TURRET_BASE_SHADOW),
+                            .world = &t.base_matrix,
+                            .position = p,
+                            .box_min = &t.world_min,
+                            .box_max = &t.world_max,
+                            .material = &t.material,
+                            .shadow = 1,
+                            .fog = 1,
+                            .visible = 0,
+                            .fog_start = n,
+                            .fog_end = f});
     if (t.type != 4)
-      D3DRender.Enqueue_Mesh_Material(MESH_TURRET_BARREL_SHADOW, D3DMesh.GetMesh(MESH_TURRET_BARREL_SHADOW),
-                                      &t.barrel_matrix, p.x, p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 1, 1,
-                                      0, nullptr, n, f);
+      D3DRender.Enqueue_Mesh({.mesh_number = MESH_TURRET_BARREL_SHADOW,
+                              .mesh = D3DMesh.GetMesh(MESH_TURRET_BARREL_SHADOW),
+                              .world = &t.barrel_matrix,
+                              .position = p,
+                              .box_min = &t.world_min,
+                              .box_max = &t.world_max,
+                              .material = &t.material,
+                              .shadow = 1,
+                              .fog = 1,
+                              .visible = 0,
+                              .fog_start = n,
+                              .fog_end = f});
   }
   return 1;
 }

@@ -172,7 +172,7 @@ TEST_F(Reset_Test, ANewGameTurnsTheFreedLightsOffOnTheDevice) {
   D3DLights.Set_Limit(8);
   D3DSettings.record.lighting = 1;
   // What the last game left lit: a lamp the device shows.
-  const int slot = D3DLights.Request_Light(0, 0, 0, 1, 1, 1, 10, 0);
+  const int slot = D3DLights.Request_Light({0, 0, 0}, {1, 1, 1}, 10, 0);
   ASSERT_GE(slot, 0);
   ASSERT_EQ(D3DLights.Frame_Move(device.get(), 0.01f), 1);
   ASSERT_TRUE(device->Get_Light_Enable(static_cast<std::uint32_t>(slot)));

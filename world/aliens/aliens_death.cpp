@@ -126,8 +126,12 @@ int Aliens::Death(Alien_Record &a) {
     return Fail("Aliens::Death Spawn FAILED");
 
   // No free light slot only means no flash.
-  D3DLights.Flash_Ex(p.x, p.y, p.z - 2.75f, a.tail_ramp, std::rand() % 360, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 0.0f, 0.5f,
-                     0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+  D3DLights.Flash({.position = {p.x, p.y, p.z - 2.75f},
+                   .map = a.tail_ramp,
+                   .index = std::rand() % 360,
+                   .range = 25.0f,
+                   .attenuation1 = 0.5f},
+                  {.rise_rate = 20.0f, .fall_rate = 5.0f, .hold_time = 0.0125f});
   if (a.boss && !D3DBullets.Geometric_Bullet(2, BULLET_FLAME, a.killer, 140, 0.75f, p, 0.25f))
     return Fail("Aliens::Death D3DBullets.Geometric_Bullet FAILED");
   if (!Drop_Powerup(a)) return Fail("Aliens::Death Drop Powerup FAILED");

@@ -68,8 +68,14 @@ int Render_Exhaust_Jet(const Alien_Record &a, const Vec3 &point, float size, int
     const Vec3 &newer = a.trail[(a.trail_cursor - step + 1 + ALIENS_TRAIL_LENGTH) % ALIENS_TRAIL_LENGTH];
     const Vec3 &older = a.trail[(a.trail_cursor - step + ALIENS_TRAIL_LENGTH) % ALIENS_TRAIL_LENGTH];
     at = Vec3_Add(at, Vec3_Scale(Vec3_Subtract(older, newer), 0.5f * size));
-    D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, size, size, size, r, g, b, TEXTURE_EXPLOSION_0, 1, 0.0f, 0.0f, 1.0f,
-                             0.0f, 0, 1, 1, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = at,
+                              .scale = {size, size, size},
+                              .colour = {r, g, b},
+                              .texture = TEXTURE_EXPLOSION_0,
+                              .blend_variant = 1,
+                              .billboard = 1,
+                              .zoom_depth = 1});
     size *= kExhaust_Shrink;
   }
   return 1;
@@ -153,16 +159,19 @@ int Aliens::Lights(Alien_Record &a) {
   if (a.light_id < 0) {
     // Asked for once; with every slot taken the alien simply goes unlit.
     if (a.light_id == -1)
-      a.light_id = D3DLights.Request_Light_Ex(a.position.x, a.position.y, a.position.z, a.colour_ramp, a.colour_index,
-                                              1.85f, 0.15f, 0.0f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+      a.light_id = D3DLights.Request_Light({.position = a.position,
+                                            .map = a.colour_ramp,
+                                            .index = a.colour_index,
+                                            .range = 1.85f,
+                                            .attenuation0 = 0.15f});
     if (a.light_id < 0) {
       a.light_id = -2;
       return 1;
     }
   }
   // Just above the alien's top, the side toward the camera, so that it lights what the player sees.
-  D3DLights.Set_Position_Colours(a.light_id, a.position.x, a.position.y, a.world_min.z - 0.5f, a.colour[0],
-                                 a.colour[1], a.colour[2], a.colour[0], a.colour[1], a.colour[2]);
+  D3DLights.Set_Position_Colours(a.light_id, {a.position.x, a.position.y, a.world_min.z - 0.5f},
+                                 {a.colour[0], a.colour[1], a.colour[2]}, {a.colour[0], a.colour[1], a.colour[2]});
   return 1;
 }
 
@@ -220,8 +229,13 @@ int Aliens::Invulnerable(Alien_Record &a, float dt) {
   }
   const Vec3 &p = a.position;
   const float s = a.shield_size;
-  D3DRender.Enqueue_Sprite(0, p.x, p.y, p.z, s, s, s, 1.0f, 1.0f, 1.0f, TEXTURE_BUBBLE_0, 1, 0.0f, 0.0f, 1.0f,
-                           a.effect_angle, 0, 1, 1, 0);
+  D3DRender.Enqueue_Sprite({.pass = 0,
+                            .position = p,
+                            .scale = {s, s, s},
+                            .texture = TEXTURE_BUBBLE_0,
+                            .blend_variant = 1,
+                            .billboard = 1,
+                            .zoom_depth = 1});
   return 1;
 }
 
@@ -235,8 +249,14 @@ int Aliens::Red_Target(Alien_Record &a, float dt) {
   D3DPlayer.players[0].red_target_lock = 1;
   const float s = glow * Aliens_Hit_Scale(a) * 65.5f;
   const Vec3 &p = a.position;
-  D3DRender.Enqueue_Sprite(2, p.x, p.y, p.z, s, s, s, 1.0f, 0.0f, 0.0f, TEXTURE_SIGHTS, 1, 0.0f, 0.0f, 1.0f,
-                           a.spin_angle[0], 0, 1, 1, 0);
+  D3DRender.Enqueue_Sprite({.pass = 2,
+                            .position = p,
+                            .scale = {s, s, s},
+                            .colour = {1.0f, 0.0f, 0.0f},
+                            .texture = TEXTURE_SIGHTS,
+                            .blend_variant = 1,
+                            .billboard = 1,
+                            .zoom_depth = 1});
   return 1;
 }
 

@@ -244,8 +244,12 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
     return 0;
   }
   if (s.kind == kLaser_Kind)
-    D3DLights.Flash_Ex(s.position.x, s.position.y, s.position.z, s.explosion_ramp, std::rand() % 360, 20.0f, 5.0f,
-                       25.0f, 1, 0.0125f, 1.0f, 0.0f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+    D3DLights.Flash({.position = s.position,
+                     .map = s.explosion_ramp,
+                     .index = std::rand() % 360,
+                     .range = 25.0f,
+                     .attenuation0 = 1.0f},
+                    {.rise_rate = 20.0f, .fall_rate = 5.0f, .hold_time = 0.0125f});
   if (s.owner < 4 && b.shot_start) b.moving = 1;
   if (b.energy == 0.0f && !b.invulnerable) {
     s.active = 0;
@@ -411,8 +415,12 @@ int Bricks::Deflect(Brick_Record &b, Brick_Bullet &s) {
   s.direction = d;
   const float half_width = 0.5f * (b.world_max.x - b.world_min.x);
   s.position = Add(Vec3{b.position.x, b.position.y, s.position.z}, Scale(d, half_width));
-  D3DLights.Flash_Ex(b.position.x, b.position.y, b.position.z - 5.0f, 17, 195, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 1.0f,
-                     0.0f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+  D3DLights.Flash({.position = {b.position.x, b.position.y, b.position.z - 5.0f},
+                   .map = 17,
+                   .index = 195,
+                   .range = 25.0f,
+                   .attenuation0 = 1.0f},
+                  {.rise_rate = 20.0f, .fall_rate = 5.0f, .hold_time = 0.0125f});
   if (!D3DSfx.Play(SFX_DEFLECTOR, b.position.x, b.position.y, b.position.z)) {
     D3DError_Log.Error_Printf("Bricks::Deflect - D3DSfx.Play FAILED");
     return 0;
@@ -676,7 +684,8 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
         D3DError_Log.Error_Printf("Bricks::Explode - - Powerups.Spawn FAILED");
         return 0;
       }
-    D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.75f, 0.0f, 40.0f, 1.955f, 2500.0f, 1, 0.025f, 0);
+    D3DLights.Flash(b.position, {1.0f, 0.75f, 0.0f}, 2500.0f,
+                    {.rise_rate = 40.0f, .fall_rate = 1.955f, .hold_time = 0.025f});
     if (!D3DBullets.Geometric_Bullet(2, BULLET_DEPTH_CHARGE, b.unique_id, 0, 1.0f, b.position, 1.0f)) {
       D3DError_Log.Error_Printf("D3DBricks.Explode D3DBullets.Geometric_Bullet FAILED");
       return 0;
@@ -724,8 +733,10 @@ int Bricks::Reactor_Explodes(Brick_Record &b, const Vec3 &p) {
     return 0;
   }
   if (!Star_Burst(b, p, 6, 60.0f)) return 0;
-  D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.75f, 0.0f, 40.0f, 1.955f, 2500.0f, 1, 0.025f, 0);
-  D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.451f, 0.761f, 40.0f, 1.955f, 80.0f, 1, 0.05f, 0);
+  D3DLights.Flash(b.position, {1.0f, 0.75f, 0.0f}, 2500.0f,
+                  {.rise_rate = 40.0f, .fall_rate = 1.955f, .hold_time = 0.025f});
+  D3DLights.Flash(b.position, {1.0f, 0.451f, 0.761f}, 80.0f,
+                  {.rise_rate = 40.0f, .fall_rate = 1.955f, .hold_time = 0.05f});
   if (!D3DExplosions.Geometric_Explosion(0, EXPLOSION_SLOW_SPARKS, 4.0f, 37, p, 0.05f)) {
     D3DError_Log.Error_Printf("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
     return 0;
@@ -768,7 +779,8 @@ int Bricks::Firewheel_Explodes(Brick_Record &b, const Vec3 &p) {
     D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play() FAILED");
     return 0;
   }
-  D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.451f, 0.761f, 40.0f, 1.955f, 80.0f, 1, 0.05f, 0);
+  D3DLights.Flash(b.position, {1.0f, 0.451f, 0.761f}, 80.0f,
+                  {.rise_rate = 40.0f, .fall_rate = 1.955f, .hold_time = 0.05f});
   return Shrink_Away(*this, b) ? 1 : 0;
 }
 
