@@ -49,12 +49,11 @@ int Bonus::Cleanup() {
   return 1;
 }
 
-int Bonus::Spawn(int value, int colour_map, int colour_index, float digit_size, float, int kept_value, float x, float y,
-                 float z, float, float, float) {
+int Bonus::Spawn(int value, int colour_map, int colour_index, float digit_size, int kept_value, const Vec3 &position) {
   if (value < 1 || value >= kTen_Digits) return 1;
   Bonus_Record b;
   std::memset(static_cast<void *>(&b), 0, sizeof b);
-  b.position = {x, y, z};
+  b.position = position;
   b.direction = {0.0f, 0.0f, -1.0f};
   b.value = value;
   b.speed = kSpeed;

@@ -535,8 +535,13 @@ int Explosions::Fancy_Tails(Explosion_Record &e, float dt) {
   if (f.drift) drift = {Effect_Spread() * 5.0f, Effect_Spread() * 5.0f, Effect_Spread() * 5.0f};
   const float axis_z = f.tilted_axis ? Effect_Spread() : 1.0f;
   const int index = f.random_colour ? Effect_Rand() % 360 : e.colour_index;
-  if (!D3DRings.Spawn_Ex(f.ring_kind, f.size * e.size, e.colour_map, index, at.x, at.y, at.z, drift.x, drift.y, drift.z,
-                         e.ring_rate, e.ring_angle, 0.0f, 0.0f, axis_z)) {
+  if (!D3DRings.Spawn({.kind = f.ring_kind,
+                       .size = f.size * e.size,
+                       .colour_map = e.colour_map,
+                       .colour_index = index,
+                       .position = at,
+                       .drift = drift},
+                      {.rate = e.ring_rate, .start_angle = e.ring_angle, .axis = {0.0f, 0.0f, axis_z}})) {
     D3DError_Log.Error_Printf("Explosions::Fancy_Tails -- Rings Spawn FAILED");
     return 0;
   }

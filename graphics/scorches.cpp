@@ -116,8 +116,13 @@ int Scorches::Smoke(const Scorch &s) {
   const float x = s.position.x + Effect_Spread() * 0.35f, y = s.position.y + Effect_Spread() * 0.35f;
   const float dx = Effect_Spread(), dy = Effect_Spread() * 0.5f;
   const float start_angle = static_cast<float>(std::rand() % 360);
-  return D3DRings.Spawn_Ex(s.smoke_kind, size, kSmoke_Map, s.smoke_index, x, y, s.position.z, dx, dy, s.drift,
-                           kSmoke_Spin, start_angle, 0.0f, 0.0f, Effect_Spread());
+  return D3DRings.Spawn({.kind = s.smoke_kind,
+                         .size = size,
+                         .colour_map = kSmoke_Map,
+                         .colour_index = s.smoke_index,
+                         .position = {x, y, s.position.z},
+                         .drift = {dx, dy, s.drift}},
+                        {.rate = kSmoke_Spin, .start_angle = start_angle, .axis = {0.0f, 0.0f, Effect_Spread()}});
 }
 
 int Scorches::Frame_Move(Gpu_Device *, float frame_time) {

@@ -40,8 +40,7 @@ int Vapours::Cleanup() {
   return Dequeue_All_Vapours();
 }
 
-int Vapours::Spawn(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float source_x,
-                   float source_y, float source_z) {
+int Vapours::Spawn(int kind, float size, int colour_map, int colour_index, const Vec3 &position, const Vec3 &source) {
   if (D3DGlobals.paused) return 1;
   if (kind < 0 || kind >= VAPOUR_KINDS) {
     D3DError_Log.Error_Printf("Vapour::Spawn - INVALID type %d", kind);
@@ -51,8 +50,10 @@ int Vapours::Spawn(int kind, float size, int colour_map, int colour_index, float
   Vapour v{};
   v.kind = kind;
   v.texture = kKinds[kind].texture;
-  v.position = {x + Jitter(), y + Jitter(), z + Jitter()};
-  v.source = {source_x, source_y, source_z};
+  v.position.x = position.x + Jitter();
+  v.position.y = position.y + Jitter();
+  v.position.z = position.z + Jitter();
+  v.source = source;
   v.direction = Vec3_Subtract(v.position, v.source);
   v.size = static_cast<float>(std::rand() % 500) / 1000.0f + size * 0.5f;
   v.speed = kSpeed;

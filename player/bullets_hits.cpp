@@ -70,7 +70,10 @@ int Bullets::Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit) {
       if (a.score_value) {
         *a.score_value += 1000.0f;
         const int shown = static_cast<int>(D3DPlayer.players[0].score_multiplier * *a.score_value);
-        if (!D3DBonus.Spawn(shown, 40, std::rand() % 64, 0.7f, 0.0f, 0.0f, p.x, p.y, p.z, Effect_Spread(), 0.0f, 0.0f))
+        // The pop-up once took a sideways drift it never used; its draw stays, as the recorded games' random
+        // sequence counts it.
+        static_cast<void>(Effect_Spread());
+        if (!D3DBonus.Spawn(shown, 40, std::rand() % 64, 0.7f, 0.0f, p))
           return Fail("Bullets::Collision - Bonus.Spawn FAILED");
       }
     }
@@ -167,8 +170,7 @@ int Bullets::Collide_Asteroids(Bullet_Record &b, float frame_time, bool &hit) {
         const float points = std::max(static_cast<float>(static_cast<int>(a.value)), 1000.0f);
         if (!D3DPlayer.Add_Score(player, points)) return Fail("Bullets::Collision - Player.Add_Score FAILED");
         const int shown = static_cast<int>(points * D3DPlayer.players[player].score_multiplier);
-        if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.6f, 0.0f, 0.0f, a.position.x, a.position.y,
-                            a.position.z, 0.0f, 0.0f, 0.0f))
+        if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.6f, 0.0f, a.position))
           return Fail("Bullets::Collision Bonus.Spawn FAILED");
       }
     }

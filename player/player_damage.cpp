@@ -214,8 +214,18 @@ int Player::Smoke(Player_Record &p, float frame_time) {
       m.emissive.r = s;
       m.diffuse.g = m.diffuse.b = 1.0f - s;
       const Vec3 &tail = p.hard_points.world[HP_TAIL];
-      if (!D3DRings.Spawn(kSmoke_Ring, p.scale * 0.4f, 14, std::rand() % 360, tail.x, tail.y, tail.z,
-                          Effect_Spread() * 0.5f, Effect_Spread() * 0.5f, -1.0f - std::rand() % 100 * 0.01f))
+      // The draws are taken last argument first, the order the recorded games were played with.
+      Vec3 drift;
+      drift.z = -1.0f - std::rand() % 100 * 0.01f;
+      drift.y = Effect_Spread() * 0.5f;
+      drift.x = Effect_Spread() * 0.5f;
+      const int index = std::rand() % 360;
+      if (!D3DRings.Spawn({.kind = kSmoke_Ring,
+                           .size = p.scale * 0.4f,
+                           .colour_map = 14,
+                           .colour_index = index,
+                           .position = tail,
+                           .drift = drift}))
         return Fail("Player_Smoke - Rings Spawn FAILED");
     } else {
       m.emissive.g = s;
@@ -248,7 +258,7 @@ int Player::Death(Player_Record &p) {
 
   if (!(D3DFinale.running && real_game)) {
     const Vec3 &at = p.position;
-    if (!D3DRings.Spawn(kDeath_Ring, 1.0f, 17, 46 + 128 * p.id, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
+    if (!D3DRings.Spawn({.kind = kDeath_Ring, .colour_map = 17, .colour_index = 46 + 128 * p.id, .position = at}))
       return Fail("Player::Death - Rings.Spawn FAILED");
     if (!D3DExplosions.Explode(p.death_explosion_type, p.death_particles, p.death_colour_ramp + p.id,
                                p.explosion_scale * 10.0f, at))

@@ -55,7 +55,7 @@ int Player::Fire(Player_Record &p, float frame_time, bool secondary) {
     if (p.heat_seeker_armed && p.heat_seeker_clock > kHeat_Seeker_Period) {
       p.heat_seeker_clock = 0.0f;
       const Vec3 &nose = p.hard_points.world[HP_NOSE];
-      if (!D3DMissiles.Spawn(0, p.id, 0.01f, nose.x, nose.y, nose.z, 0.0f, p.flipped ? -0.75f : 0.75f, 0.0f)) return 0;
+      if (!D3DMissiles.Spawn(0, p.id, 0.01f, nose, {0.0f, p.flipped ? -0.75f : 0.75f, 0.0f})) return 0;
       sound = SFX_HEAT_SEEKER;
     }
   } else {
@@ -168,9 +168,12 @@ int Player::Render_Exhaust_Jet(Player_Record &p, const Vec3 &exhaust) {
                               .texture = TEXTURE_EXPLOSION_0,
                               .blend_variant = 1,
                               .billboard = 1});
+    Vec3 glow; // The draws are taken last argument first, the order the recorded games were played with.
+    glow.z = point.z + Effect_Spread() * 0.1f;
+    glow.y = point.y + Effect_Spread() * 0.1f;
+    glow.x = point.x + Effect_Spread() * 0.1f;
     D3DRender.Enqueue_Sprite({.pass = 0,
-                              .position = {point.x + Effect_Spread() * 0.1f, point.y + Effect_Spread() * 0.1f,
-                                           point.z + Effect_Spread() * 0.1f},
+                              .position = glow,
                               .scale = {size * 1.6f, size * 1.6f, size * 1.6f},
                               .colour = {red, 0.0f, 0.0f},
                               .texture = TEXTURE_VAPOUR_2,

@@ -278,10 +278,7 @@ int Player::Sights(Player_Record &p, float frame_time) {
 namespace {
 
 // A grey puff where the ships touched.
-int Bump_Puff(const Player_Record &p) {
-  return D3DVapours.Spawn(0, 1.0f, 14, 37, p.position.x, p.position.y, p.position.z, p.position.x, p.position.y,
-                          p.position.z);
-}
+int Bump_Puff(const Player_Record &p) { return D3DVapours.Spawn(0, 1.0f, 14, 37, p.position, p.position); }
 
 } // namespace
 

@@ -301,8 +301,11 @@ int Powerups::Lifespan(Powerup_Record &r, float step) {
   if (r.life > 0.0f && r.life < kSparkle_Time && step > 0.0f) {
     const Vec3 at = {r.position.x + Effect_Spread() * 1.25f, r.position.y + Effect_Spread() * 1.25f,
                      r.position.z + Effect_Spread() * 1.25f};
-    D3DVapours.Spawn(1, r.scale * 20.0f, 14, 37, at.x, at.y, at.z, at.x - Effect_Spread() * 0.055f,
-                     at.y - Effect_Spread() * 0.055f, at.z - Effect_Spread() * 0.055f);
+    Vec3 source; // The draws are taken last argument first, the order the recorded games were played with.
+    source.z = at.z - Effect_Spread() * 0.055f;
+    source.y = at.y - Effect_Spread() * 0.055f;
+    source.x = at.x - Effect_Spread() * 0.055f;
+    D3DVapours.Spawn(1, r.scale * 20.0f, 14, 37, at, source);
     if (!D3DExplosions.Explode(EXPLOSION_SPARKS, 1, 20, 0.65f, at)) return 0;
   }
   if (r.life > 0.0f || !r.alive) return 1;
@@ -357,9 +360,13 @@ int Powerups::Score(int player, float points) {
   const Player_Record &p = D3DPlayer.players[player];
   D3DPlayer.Add_Score(player, points);
   const int shown = static_cast<int>(points * D3DPlayer.players[0].score_multiplier);
-  if (!Attract_Proper() && !D3DBonus.Spawn(shown, 16, 249, 0.5f, 0.0f, 0, p.position.x, p.position.y, p.position.z,
-                                           Effect_Spread(), 0.0f, 0.0f))
-    return Fail("Powerups::Collect_Powerup - Bonus.Spawn FAILED");
+  if (!Attract_Proper()) {
+    // The pop-up once took a sideways drift it never used; its draw stays, as the recorded games' random
+    // sequence counts it.
+    static_cast<void>(Effect_Spread());
+    if (!D3DBonus.Spawn(shown, 16, 249, 0.5f, 0, p.position))
+      return Fail("Powerups::Collect_Powerup - Bonus.Spawn FAILED");
+  }
   return 1;
 }
 
@@ -451,7 +458,8 @@ int Powerups::Apply_Smart_Bomb(int player, const Powerup_Record &record) {
     return Fail("Powerups::Collect_Powerup - D3DTurret.Explode_All_Turrets FAILED");
   if (!Score(player, 5000.0f)) return 0;
   const Vec3 &at = record.position;
-  if (!D3DRings.Spawn(4, 0.1f, 12, 319, at.x, at.y, at.z, record.drift.x, record.drift.y, record.drift.z))
+  if (!D3DRings.Spawn(
+          {.kind = 4, .size = 0.1f, .colour_map = 12, .colour_index = 319, .position = at, .drift = record.drift}))
     return Fail("Powerups::Collect_Powerup - Rings.Spawn FAILED");
   D3DLights.Flash(p.position, {1.0f, 1.0f, 1.0f}, 40.0f, {.rise_rate = 8.0f, .fall_rate = 1.0f, .hold_time = 0.1f});
   return 1;

@@ -117,8 +117,7 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
     const int points = Asteroids::Weapon_Points(a->point_size);
     D3DPlayer.Add_Score(id, static_cast<float>(points));
     const int shown = static_cast<int>(static_cast<float>(points) * p.score_multiplier);
-    if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0.0f, 0.0f, a->position.x, a->position.y,
-                        a->position.z, 0.0f, 0.0f, 0.0f))
+    if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0.0f, a->position))
       return Fail("Shields::Collision - Bonus Spawn FAILED");
     a->colour_ramp = colour_ramp;
   }
@@ -155,8 +154,7 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
     const float points = m->points * 0.5f;
     D3DPlayer.Add_Score(id, points);
     const int shown = static_cast<int>(points * p.score_multiplier);
-    if (!D3DBonus.Spawn(shown, 10, 305 - std::rand() % 64, 0.3f, 0.0f, 0.0f, m->position.x, m->position.y,
-                        m->position.z, 0.0f, 0.0f, 0.0f))
+    if (!D3DBonus.Spawn(shown, 10, 305 - std::rand() % 64, 0.3f, 0.0f, m->position))
       return Fail("Shield::Collision - Bonus.Spawn FAILED");
   }
 

@@ -294,8 +294,7 @@ int Asteroids::Frame_Move(Gpu_Device *, float frame_time) {
     if (!Collision(*a, frame_time)) return 0;
     if (a->model == ASTEROID_SHRINKING_ROCK) {
       if (!D3DExplosions.Explode(EXPLOSION_SPARKS, 1, a->colour_ramp, a->size * 2.0f, a->position)) return 0;
-      D3DVapours.Spawn(1, a->size * 10.0f, 14, 37, a->position.x, a->position.y, a->position.z, a->position.x,
-                       a->position.y, a->position.z - 1.0f);
+      D3DVapours.Spawn(1, a->size * 10.0f, 14, 37, a->position, {a->position.x, a->position.y, a->position.z - 1.0f});
     }
     Lifespan(*a, frame_time);
 
@@ -408,7 +407,7 @@ int Asteroids::Destroyed(Asteroid_Record &a) {
   if (Is_Sphere(a.model) && !Drop(a)) return 0;
   if (!D3DExplosions.Geometric_Explosion(0, EXPLOSION_QUICK_SPARKS, 4.0f, 14, at, 0.1f))
     return Fail("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
-  if (!D3DRings.Spawn(31, 0.1f, 17, 77, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
+  if (!D3DRings.Spawn({.kind = 31, .size = 0.1f, .colour_map = 17, .colour_index = 77, .position = at}))
     return Fail("Asteroids::Frame Move - Rings.Spawn FAILED");
   D3DStats.level_counters[0] += 1;
   D3DStats.Count_Hit(STATS_PAIR_ASTEROIDS);
@@ -462,9 +461,11 @@ int Asteroids::Shatter(Asteroid_Record &a) {
 int Asteroids::Smoke(Asteroid_Record &a) {
   for (int i = 0; i < 5; ++i) {
     const Vec3 at = {a.position.x + Effect_Spread() * 1.25f, a.position.y + Effect_Spread() * 1.25f, a.position.z};
-    if (!D3DVapours.Spawn(1, a.size, 14, 37, at.x, at.y, at.z, at.x - Effect_Spread() * 0.055f,
-                          at.y - Effect_Spread() * 0.055f, at.z))
-      return Fail("Asteroids::Smoke - Vapour Spawn FAILED");
+    Vec3 source{0.0f, 0.0f,
+                at.z}; // The draws are taken last argument first, the order the recorded games were played with.
+    source.y = at.y - Effect_Spread() * 0.055f;
+    source.x = at.x - Effect_Spread() * 0.055f;
+    if (!D3DVapours.Spawn(1, a.size, 14, 37, at, source)) return Fail("Asteroids::Smoke - Vapour Spawn FAILED");
   }
   return 1;
 }
@@ -535,8 +536,10 @@ int Asteroids::Collision(Asteroid_Record &a, float frame_time) {
     } else {
       D3DPlayer.Add_Score(p.id, a.value);
       const int shown = static_cast<int>(a.value * p.score_multiplier);
-      D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0.0f, 0, a.position.x, a.position.y, a.position.z,
-                     Effect_Spread(), 0.0f, 0.0f);
+      // The pop-up once took a sideways drift it never used; its draw stays, as the recorded games' random
+      // sequence counts it.
+      static_cast<void>(Effect_Spread());
+      D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0, a.position);
     }
   }
   if (a.ramming || a.energy <= 0.0f) return 1;

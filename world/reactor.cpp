@@ -147,7 +147,7 @@ int Reactor::Degrade(int owner) {
   if (index < 0) index = 0;
   Reactor_Atom &a = r->atoms[index];
   const Vec3 &p = a.position;
-  if (!D3DRings.Spawn(31, 0.1f, 17, 202, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
+  if (!D3DRings.Spawn({.kind = 31, .size = 0.1f, .colour_map = 17, .colour_index = 202, .position = p}))
     return Fail("Atoms::Degrade - Rings.Spawn FAILED");
   for (int i = 0; i < 6; ++i) {
     const Vec3 at{p.x + R() * 0.25f, p.y + R() * 0.25f, p.z + R() * 0.25f};

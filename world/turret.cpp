@@ -114,7 +114,7 @@ int Fixture_Homing(int kind, int owner, int target_id, int colour_index, float s
 }
 
 int Fixture_Missile(int type, int owner, float scale, const Vec3 &at, const Vec3 &d) {
-  return D3DMissiles.Spawn(type, owner, scale, at.x, at.y, at.z, d.x, d.y, d.z);
+  return D3DMissiles.Spawn(type, owner, scale, at, d);
 }
 
 int Fixture_Shots::Bullet(int kind, int owner, int colour_index, float size, float strength, const Vec3 &at,
@@ -580,8 +580,10 @@ int Turret::Explode(Turret_Record &t, int killer) {
   if (t.can_target && (killer == 0 || killer == 1)) {
     D3DPlayer.Add_Score(killer, t.score_value);
     const int shown = static_cast<int>(t.score_value * D3DPlayer.players[killer].score_multiplier);
-    if (!D3DBonus.Spawn(shown, 8, 305 - std::rand() % 64, 0.5f, 0.0f, -1.0f, t.position.x, t.position.y, t.position.z,
-                        Random_Signed(), 0.0f, 0.0f))
+    // The pop-up once took a sideways drift it never used; its draw stays, as the recorded games' random
+    // sequence counts it.
+    static_cast<void>(Random_Signed());
+    if (!D3DBonus.Spawn(shown, 8, 305 - std::rand() % 64, 0.5f, -1.0f, t.position))
       return Fail("Turrets::Explode - Bonus.Spawn FAILED");
   }
   if (!D3DSfx.Play(SFX_EXPLOSION3, t.position.x, t.position.y, t.position.z))

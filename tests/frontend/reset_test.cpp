@@ -186,7 +186,7 @@ TEST_F(Reset_Test, ALevelClearTakesWhatTheLevelShowedWithIt) {
   ASSERT_EQ(D3DBonus.One_Time_Init(), 1);
   // The count of a meltdown and a bonus pop-up, as a portal jump during a meltdown finds them.
   ASSERT_EQ(D3DBricks.Countdown_Text("9"), 1);
-  ASSERT_EQ(D3DBonus.Spawn(500, 14, 0, 1.0f, 0.0f, 500, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+  ASSERT_EQ(D3DBonus.Spawn(500, 14, 0, 1.0f, 500, {0.0f, 0.0f, 0.0f}), 1);
   ASSERT_NE(D3DBonus.head, nullptr);
   const int countdown = D3DBricks.countdown_text_id;
   ASSERT_EQ(D3DReset.Clear_Level(), 1);

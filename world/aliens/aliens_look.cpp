@@ -43,8 +43,9 @@ float Percent_Of(float s, int base, int spread) {
 
 int Ring(const Alien_Record &a, int kind, float size, float spin, const Vec3 &drift = Vec3{0.0f, 0.0f, 0.0f}) {
   const Vec3 &p = a.position;
-  if (!D3DRings.Spawn_Ex(kind, size, a.effect_colour, p.x, p.y, p.z, drift.x, drift.y, drift.z, spin, a.effect_angle,
-                         0.0f, 0.0f, 1.0f))
+  if (!D3DRings.Spawn({.kind = kind, .size = size, .position = p, .drift = drift},
+                      {.rate = spin, .start_angle = a.effect_angle},
+                      {a.effect_colour[0], a.effect_colour[1], a.effect_colour[2]}))
     return Fail("Aliens::Fancy_Tails -- Rings Spawn FAILED");
   return 1;
 }
@@ -110,7 +111,7 @@ int Aliens::Fancy_Tails(Alien_Record &a, float dt) {
   case 17: return Explode(a, EXPLOSION_RING, 4, s) && Ring(a, 7, 0.75f * s, 10.0f);
   case 18: {
     const Vec3 &p = a.position;
-    if (!D3DVapours.Spawn(kVapour_Puff, a.scale_now * 0.667f, 14, 23, p.x, p.y, p.z, p.x, p.y, p.z))
+    if (!D3DVapours.Spawn(kVapour_Puff, a.scale_now * 0.667f, 14, 23, p, p))
       return Fail("Aliens::Fancy_Tails- Vapour.Spawn FAILED");
     return Ring(a, 12, Percent_Of(s, 20, 55), 10.0f);
   }
