@@ -561,11 +561,12 @@ int Render::Mesh_Pass(Gpu_Device *device, Render_Queue queue) {
       result = r.mesh->Render_Material(device, r.material, true, true, true);
       what = "Render_Material";
     } else if (r.extended) {
-      result = r.mesh->Render_Ex(device, r.red, r.green, r.blue, r.specular_red, r.specular_green, r.specular_blue,
-                                 r.specular_power, true, true, true);
+      result =
+          r.mesh->Render_Coloured(device, {r.red, r.green, r.blue}, {r.specular_red, r.specular_green, r.specular_blue},
+                                  r.specular_power, true, true, true);
       what = "Render_Ex";
     } else if (r.specular_power > 0.0f) {
-      result = r.mesh->Render_Ex(device, r.specular_power, true, true, true);
+      result = r.mesh->Render_Shiny(device, r.specular_power, true, true, true);
       what = "Render_Ex";
     } else {
       result = r.mesh->Render(device, true, true);

@@ -90,29 +90,52 @@ struct Cleanup_Step {
 
 // Roughly the reverse of start-up; the asset libraries and input go last.
 const Cleanup_Step kCleanup_Steps[] = {
-    {nullptr, [] { return D3DSun.Cleanup(); }},           {nullptr, [] { return D3DStats.Cleanup(); }},
-    {nullptr, [] { return D3DFinale.Cleanup(); }},        {nullptr, [] { return D3DControls.Cleanup(); }},
-    {nullptr, [] { return D3DOptions.Cleanup(); }},       {nullptr, [] { return D3DWarp.Cleanup(); }},
-    {nullptr, [] { return D3DShutters.Cleanup(); }},      {nullptr, [] { return D3DLoader.Cleanup(); }},
-    {nullptr, [] { return D3DSphereMap.Cleanup(); }},     {nullptr, [] { return D3DBonus.Cleanup(); }},
-    {nullptr, [] { return D3DScore.Cleanup(); }},         {nullptr, [] { return D3DText.Cleanup(); }},
-    {nullptr, [] { return D3DPause.Cleanup(); }},         {nullptr, [] { return D3DPortal.Cleanup(); }},
-    {nullptr, [] { return D3DForce_Field.Cleanup(); }},   {nullptr, [] { return D3DReactor.Cleanup(); }},
-    {nullptr, [] { return D3DTurret.Cleanup(); }},        {nullptr, [] { return D3DLoops.Cleanup(); }},
-    {nullptr, [] { return D3DMusic.Cleanup(); }},         {nullptr, [] { return D3DSfx.Cleanup(); }},
-    {nullptr, [] { return D3DShields.Cleanup(); }},       {nullptr, [] { return D3DMeteor.Cleanup(); }},
-    {nullptr, [] { return D3DPowerups.Cleanup(); }},      {nullptr, [] { return D3DGates.Cleanup(); }},
-    {nullptr, [] { return D3DSkybox.Cleanup(); }},        {nullptr, [] { return D3DMissiles.Cleanup(); }},
-    {nullptr, [] { return D3DMines.Cleanup(); }},         {nullptr, [] { return D3DVapours.Cleanup(); }},
-    {nullptr, [] { return D3DExplosions.Cleanup(); }},    {nullptr, [] { return D3DAliens.Cleanup(); }},
-    {nullptr, [] { return D3DBullets.Cleanup(); }},       {nullptr, [] { return D3DAsteroids.Cleanup(); }},
-    {nullptr, [] { return D3DScorches.Cleanup(); }},      {nullptr, [] { return D3DRings.Cleanup(); }},
-    {nullptr, [] { return D3DAutoplay.Cleanup(); }},      {nullptr, [] { return D3DBackdrops.Cleanup(); }},
-    {nullptr, [] { return D3DBricks.Cleanup(); }},        {nullptr, [] { return D3DZones.Cleanup(); }},
-    {nullptr, [] { return D3DWaypoints.Cleanup(); }},     {nullptr, [] { return D3DProgress_Arrow.Cleanup(); }},
-    {nullptr, [] { return D3DEnergy_Bars.Cleanup(); }},   {nullptr, [] { return D3DDebris.Cleanup(); }},
-    {nullptr, [] { return D3DClouds.Cleanup(); }},        {nullptr, [] { return D3DStars.Cleanup(); }},
-    {nullptr, [] { return D3DMap.Cleanup(); }},           {nullptr, [] { return D3DZoom.Cleanup(); }},
+    {nullptr, [] { return D3DSun.Cleanup(); }},
+    {nullptr, [] { return D3DStats.Cleanup(); }},
+    {nullptr, [] { return D3DFinale.Cleanup(); }},
+    {nullptr, [] { return D3DControls.Cleanup(); }},
+    {nullptr, [] { return D3DOptions.Cleanup(); }},
+    {nullptr, [] { return D3DWarp.Cleanup(); }},
+    {nullptr, [] { return D3DShutters.Cleanup(); }},
+    {nullptr, [] { return D3DLoader.Cleanup(); }},
+    {nullptr, [] { return D3DSphereMap.Cleanup(); }},
+    {nullptr, [] { return D3DBonus.Cleanup(); }},
+    {nullptr, [] { return D3DScore.Cleanup(); }},
+    {nullptr, [] { return D3DText.Cleanup(); }},
+    {nullptr, [] { return D3DPause.Cleanup(); }},
+    {nullptr, [] { return D3DPortal.Cleanup(); }},
+    {nullptr, [] { return D3DForce_Field.Cleanup(); }},
+    {nullptr, [] { return D3DReactor.Cleanup(); }},
+    {nullptr, [] { return D3DTurret.Cleanup(); }},
+    {nullptr, [] { return D3DLoops.Cleanup(); }},
+    {nullptr, [] { return D3DMusic.Cleanup(); }},
+    {nullptr, [] { return D3DSfx.Cleanup(); }},
+    {nullptr, [] { return D3DShields.Cleanup(); }},
+    {nullptr, [] { return D3DMeteor.Cleanup(); }},
+    {nullptr, [] { return D3DPowerups.Cleanup(); }},
+    {nullptr, [] { return D3DGates.Cleanup(); }},
+    {nullptr, [] { return D3DSkybox.Cleanup(); }},
+    {nullptr, [] { return D3DMissiles.Cleanup(); }},
+    {nullptr, [] { return D3DMines.Cleanup(); }},
+    {nullptr, [] { return D3DVapours.Cleanup(); }},
+    {nullptr, [] { return D3DExplosions.Cleanup(); }},
+    {nullptr, [] { return D3DAliens.Cleanup(); }},
+    {nullptr, [] { return D3DBullets.Cleanup(); }},
+    {nullptr, [] { return D3DAsteroids.Cleanup(); }},
+    {nullptr, [] { return D3DScorches.Cleanup(); }},
+    {nullptr, [] { return D3DRings.Cleanup(); }},
+    {nullptr, [] { return D3DAutoplay.Cleanup(); }},
+    {nullptr, [] { return D3DBackdrops.Cleanup(); }},
+    {nullptr, [] { return D3DBricks.Cleanup(); }},
+    {nullptr, [] { return D3DZones.Cleanup(); }},
+    {nullptr, [] { return D3DWaypoints.Cleanup(); }},
+    {nullptr, [] { return D3DProgress_Arrow.Cleanup(); }},
+    {nullptr, [] { return D3DEnergy_Bars.Cleanup(); }},
+    {nullptr, [] { return D3DDebris.Cleanup(); }},
+    {nullptr, [] { return D3DClouds.Cleanup(); }},
+    {nullptr, [] { return D3DStars.Cleanup(); }},
+    {nullptr, [] { return D3DMap.Cleanup(); }},
+    {nullptr, [] { return D3DZoom.Cleanup(); }},
     {"D3DShadow.Cleanup", [] { return D3DShadow.Cleanup(); }},
     {"D3DRender.Cleanup", [] { return D3DRender.Cleanup(); }},
     {"D3DTexture.Cleanup", [] { return D3DTexture.Cleanup(); }},
@@ -129,8 +152,8 @@ void Log_Device_Identifier(const char *format, const std::uint8_t id[16]) {
   unsigned long data1 = static_cast<unsigned long>(id[0]) | static_cast<unsigned long>(id[1]) << 8 |
                         static_cast<unsigned long>(id[2]) << 16 | static_cast<unsigned long>(id[3]) << 24;
   int data2 = id[4] | id[5] << 8, data3 = id[6] | id[7] << 8;
-  D3DError_Log.Log_Printf(format, static_cast<long>(data1), data2, data3, id[8], id[9], id[10], id[11], id[12],
-                          id[13], id[14], id[15]);
+  D3DError_Log.Log_Printf(format, static_cast<long>(data1), data2, data3, id[8], id[9], id[10], id[11], id[12], id[13],
+                          id[14], id[15]);
 }
 
 const Adapter_Info *Current_Adapter(const D3DApp &app) {
@@ -342,12 +365,12 @@ void Main::Note_Display_Format() {
           "Main::RestoreDeviceObjects - D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING SUPPORTED %s",
           Gpu_Format_Name(display_format, false));
     else
-      D3DError_Log.Log_Printf(
-          "Main::RestoreDeviceObjects - D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING NOT SUPPORTED %s",
-          Gpu_Format_Name(display_format, false));
+      D3DError_Log.Log_Printf("Main::RestoreDeviceObjects - D3DUSAGE_RENDERTARGET | "
+                              "D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING NOT SUPPORTED %s",
+                              Gpu_Format_Name(display_format, false));
   }
-  bool sixteen = display_format == GPU_FMT_R5G6B5 || display_format == GPU_FMT_X1R5G5B5 ||
-                 display_format == GPU_FMT_A1R5G5B5;
+  bool sixteen =
+      display_format == GPU_FMT_R5G6B5 || display_format == GPU_FMT_X1R5G5B5 || display_format == GPU_FMT_A1R5G5B5;
   if (restore_count <= 10)
     D3DError_Log.Log_Printf("Main::RestoreDeviceObjects - Display Mode Format %s 16 bit", sixteen ? "is" : "is NOT");
   D3DGlobals.display_16bit = sixteen ? 1 : 0;
@@ -620,15 +643,9 @@ void Main::Message_Proc(const Win_Event &event) {
   case WIN_EVENT_FOCUS_GAINED:
     if (!D3DSfx.Pause_All(false)) D3DError_Log.Error_Printf("WM_SETFOCUS - D3DSfx.Pause_All FAILED");
     break;
-  case WIN_EVENT_JOYSTICK_ADDED:
-    D3DInput.Joystick_Added(event.device);
-    break;
-  case WIN_EVENT_JOYSTICK_REMOVED:
-    D3DInput.Joystick_Removed(event.device);
-    break;
-  case WIN_EVENT_MOUSE_MOTION:
-    D3DMenu.Pointer_Moved(event.y);
-    break;
+  case WIN_EVENT_JOYSTICK_ADDED: D3DInput.Joystick_Added(event.device); break;
+  case WIN_EVENT_JOYSTICK_REMOVED: D3DInput.Joystick_Removed(event.device); break;
+  case WIN_EVENT_MOUSE_MOTION: D3DMenu.Pointer_Moved(event.y); break;
   case WIN_EVENT_COMMAND: {
     D3DError_Log.Log_Printf("COMMAND %d", event.command);
     if (event.command == IDM_FRAME_RATE) {
@@ -643,8 +660,7 @@ void Main::Message_Proc(const Win_Event &event) {
     if (!pass_on) return;
     break;
   }
-  default:
-    break;
+  default: break;
   }
   D3DApp::Message_Proc(event);
 }

@@ -14,7 +14,9 @@ struct Frame_Step {
 };
 
 #define FRAME_STEP(object, text)                                                                                       \
-  { text, [](Gpu_Device *d, float t) { return object.Frame_Move(d, t); } }
+  {                                                                                                                    \
+    text, [](Gpu_Device *d, float t) { return object.Frame_Move(d, t); }                                               \
+  }
 
 const Frame_Step kFrame_Steps[] = {
     FRAME_STEP(D3DSun, "Main::Frame_Move(): D3DSun.Frame_Move FAILED"),
@@ -248,7 +250,8 @@ GPU_RESULT Main::Render() {
     return static_cast<std::uint32_t>(c < 0.0f ? 0.0f : c > 255.0f ? 255.0f : c);
   };
   std::uint32_t colour = 0xFF000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
-  std::uint32_t flags = GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | (D3DGlobals.shadows ? static_cast<std::uint32_t>(GPU_CLEAR_STENCIL) : 0u);
+  std::uint32_t flags =
+      GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | (D3DGlobals.shadows ? static_cast<std::uint32_t>(GPU_CLEAR_STENCIL) : 0u);
   if (Gpu_Failed(device->Clear(flags, colour, 1.0f, 0))) {
     D3DError_Log.Error_Printf("Main::Render - Clear FAILED");
     return GPU_E_FAIL;

@@ -1,7 +1,7 @@
 #include "world/turret.h"
 
-#include "graphics/asset_ids.h"
 #include "frontend/stats.h"
+#include "graphics/asset_ids.h"
 #include "graphics/bonus.h"
 #include "graphics/camera.h"
 #include "graphics/collision.h"
@@ -283,9 +283,8 @@ int Turret::Next_Id() {
   return -1;
 }
 
-int Turret::Spawn(int type, int owner, float energy, float max_energy, const Vec3 &scale, const Vec3 &position,
-                  const Vec3 &vector, float yaw, float score_value, float turn_rate, int *id, float squared_range,
-                  std::uint8_t shadow) {
+int Turret::Spawn(const Turret_Spawn &spawn, int *id) {
+  const int type = spawn.type, owner = spawn.owner;
   if (count > TURRET_MAX_LIVE) return 1;
   if (type < 0 || type >= TURRET_TYPES) {
     D3DError_Log.Error_Printf("Turrets::Spawn - INVALID type %d expected 0 .. %d", type, TURRET_TYPES - 1);
@@ -297,24 +296,24 @@ int Turret::Spawn(int type, int owner, float energy, float max_energy, const Vec
   if (!D3DMesh.Get_Bounding_Box(MESH_BRICK_MESH_DUAL_TURRET, &t.mesh_min, &t.mesh_max))
     return Fail("Turrets::Spawn - D3DMesh.Get_Bounding_Box FAILED");
   const Turret_Type &k = kTypes[type];
-  t.position = t.previous_position = position;
-  t.vector = vector;
+  t.position = t.previous_position = spawn.position;
+  t.vector = spawn.vector;
   t.yaw_axis = Vec3{0.0f, 0.0f, 1.0f};
   t.pitch_axis = Vec3{1.0f, 0.0f, 0.0f};
-  t.scale = scale;
+  t.scale = spawn.scale;
   t.type = type;
   t.owner = owner;
-  t.score_value = score_value;
-  t.yaw = t.target_yaw = Wrap_Degrees(yaw);
-  t.turn_rate = turn_rate;
-  t.energy = energy;
-  t.max_energy = max_energy;
+  t.score_value = spawn.score_value;
+  t.yaw = t.target_yaw = Wrap_Degrees(spawn.yaw);
+  t.turn_rate = spawn.turn_rate;
+  t.energy = spawn.energy;
+  t.max_energy = spawn.max_energy;
   t.fire_interval = k.fire_interval;
   t.bullet_kind = k.bullet_kind;
   t.recoil_speed = k.recoil_speed;
-  t.range = type == 0 ? 0.001f : squared_range;
+  t.range = type == 0 ? 0.001f : spawn.squared_range;
   t.aim_tolerance = 20.0f;
-  t.shadow = shadow;
+  t.shadow = spawn.shadow;
   t.can_target = 1;
   // Aliens aim at the ship they picked; bricks at whichever is nearer once they first aim.
   t.target_player = owner >= TURRET_FIRST_BRICK_OWNER ? 4 : D3DPlayer.Pick_Target_Player();
@@ -364,9 +363,19 @@ int Turret::Brick_Turret(Brick_Record &b) {
     const float turn = b.spin_frequency > 0.0f ? b.spin_frequency : kBrick_Default_Turn_Rate;
     const float full = b.full_energy > 0.0f ? b.full_energy : b.energy;
     int id = 0;
-    if (!Spawn(type, b.unique_id, b.energy, full, b.scale, b.position, b.direction, b.rotation_angle, b.points, turn,
-               &id, range, b.shadow))
-      return Fail("Bricks::Frame_Move - Turret.Spawn FAILED");
+    const Turret_Spawn spawn{.type = type,
+                             .owner = b.unique_id,
+                             .energy = b.energy,
+                             .max_energy = full,
+                             .scale = b.scale,
+                             .position = b.position,
+                             .vector = b.direction,
+                             .yaw = b.rotation_angle,
+                             .score_value = b.points,
+                             .turn_rate = turn,
+                             .squared_range = range,
+                             .shadow = b.shadow};
+    if (!Spawn(spawn, &id)) return Fail("Bricks::Frame_Move - Turret.Spawn FAILED");
     // A full reservoir leaves the brick asking again next frame.
     b.turret_id = id;
     return 1;

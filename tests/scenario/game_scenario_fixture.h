@@ -3,9 +3,9 @@
 // the game's state is set by hand; what happens is what the program does.
 #pragma once
 #include "frontend/reset.h"
+#include "frontend/stats.h"
 #include "graphics/camera.h"
 #include "graphics/lights.h"
-#include "frontend/stats.h"
 #include "graphics/sun.h"
 #include "platform/audio.h"
 #include "player/player.h"

@@ -3,6 +3,7 @@
 #include "frontend/hiscore.h"
 #include "frontend/index_menu.h"
 #include "frontend/options.h"
+#include "frontend/stats.h"
 #include "graphics/backdrops.h"
 #include "graphics/bonus.h"
 #include "graphics/clouds.h"
@@ -17,10 +18,12 @@
 #include "graphics/stars.h"
 #include "graphics/text.h"
 #include "graphics/vapours.h"
+#include "graphics/zoom.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "player/bullets.h"
+#include "player/freeze.h"
 #include "player/mines.h"
 #include "player/missiles.h"
 #include "player/player.h"
@@ -34,12 +37,8 @@
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "world/aliens/aliens.h"
-#include "world/bomber.h"
-#include "player/freeze.h"
-#include "graphics/zoom.h"
-#include "frontend/stats.h"
-#include <cstdlib>
 #include "world/asteroids.h"
+#include "world/bomber.h"
 #include "world/bricks/bricks.h"
 #include "world/force_field.h"
 #include "world/gates.h"
@@ -49,6 +48,7 @@
 #include "world/turret.h"
 #include "world/waypoints.h"
 #include "world/zones.h"
+#include <cstdlib>
 
 #include <algorithm>
 #include <cmath>

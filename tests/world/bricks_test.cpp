@@ -2,8 +2,8 @@
 // frame walk (world box, view test, collision table, removal).
 #include "level_fixture.h"
 
-#include "graphics/energy_bars.h"
 #include "graphics/collision.h"
+#include "graphics/energy_bars.h"
 
 #include "graphics/lights.h"
 #include "graphics/mesh.h"

@@ -2,9 +2,9 @@
 // choice of levels in attract play and after the last level.
 #include "level_fixture.h"
 
-#include "graphics/energy_bars.h"
 #include "frontend/stats.h"
 #include "frontend/trainer.h"
+#include "graphics/energy_bars.h"
 #include "player/player.h"
 
 #include <cstring>

@@ -277,9 +277,17 @@ int Aliens::Turret(Alien_Record &a) {
   const std::uint8_t can_target = a.solid && !a.shrinking && a.behaviour != ALIEN_PARKED;
   if (a.turret_id == 0) {
     int id = 0;
-    if (!D3DTurret.Spawn(a.accessory, a.id, 5.0f, 5.0f, scale, at, Vec3{0.0f, -1.0f, 0.0f}, 0.0f, kTurret_Points,
-                         kTurret_Turn_Rate, &id, kTurret_Range, 0))
-      return Fail("Aliens::Turret - Turret.Spawn FAILED");
+    const Turret_Spawn spawn{.type = a.accessory,
+                             .owner = a.id,
+                             .energy = 5.0f,
+                             .max_energy = 5.0f,
+                             .scale = scale,
+                             .position = at,
+                             .vector = {0.0f, -1.0f, 0.0f},
+                             .score_value = kTurret_Points,
+                             .turn_rate = kTurret_Turn_Rate,
+                             .squared_range = kTurret_Range};
+    if (!D3DTurret.Spawn(spawn, &id)) return Fail("Aliens::Turret - Turret.Spawn FAILED");
     // A full turret reservoir leaves the alien asking again next frame.
     a.turret_id = id;
     if (id == 0) return 1;
