@@ -84,9 +84,7 @@ std::string Os_Path(const char *game_path) {
   return built;
 }
 
-std::FILE *Os_Open(const char *game_path, const char *mode) {
-  return std::fopen(Os_Path(game_path).c_str(), mode);
-}
+std::FILE *Os_Open(const char *game_path, const char *mode) { return std::fopen(Os_Path(game_path).c_str(), mode); }
 
 bool Os_File_Exists(const char *game_path) {
   std::string p = Os_Path(game_path);

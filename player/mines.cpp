@@ -140,9 +140,8 @@ int Mines::Frame_Move(Gpu_Device *, float frame_time) {
       continue;
     }
     if (!Construct_Bounding_Box(*m)) return Fail("Mines::Frame Move - Construct_Bounding_Box FAILED");
-    R3AVuzi.Build_World_Matrix(&m->world_matrix, m->scale.x, m->scale.y, m->scale.z, 1, m->spin_axis.x, m->spin_axis.y,
-                               m->spin_axis.z, m->spin_angle * (kPi / 180.0f), m->position.x, m->position.y,
-                               m->position.z);
+    R3AVuzi.Build_World_Matrix(&m->world_matrix, m->scale, 1, m->spin_axis, m->spin_angle * (kPi / 180.0f),
+                               m->position);
     m->spin_angle += dt * m->spin_rate;
     m->position = Vec3_Add(m->position, Vec3_Scale(m->velocity, dt));
 

@@ -224,8 +224,8 @@ int Powerups::Frame_Move(Gpu_Device *, float frame_time) {
     }
     if (!D3DCamera.Box_Visible(r->old_box_min, r->old_box_max)) continue;
     if (!Siphon(*r)) return Fail("Powerup::Frame Move - Siphon FAILED");
-    R3AVuzi.Build_World_Matrix(&r->world_matrix, r->scale, r->scale, r->scale, 1, r->spin_axis.x, r->spin_axis.y,
-                               r->spin_axis.z, r->angle * 0.017453292f, r->position.x, r->position.y, r->position.z);
+    R3AVuzi.Build_World_Matrix(&r->world_matrix, {r->scale, r->scale, r->scale}, 1, r->spin_axis,
+                               r->angle * 0.017453292f, r->position);
     r->mesh = D3DMesh.GetMesh(r->mesh_id);
     D3DRender.Enqueue_Mesh({.mesh_number = r->mesh_id,
                             .mesh = r->mesh,

@@ -731,7 +731,8 @@ void Tube(Art_Mesh &m, bool glass) {
   // Along x: the ring's cross-section swept from one end to the other.
   Art_Lathe(m, {-25, 0, 0}, {25, 0, 0}, {{inner, 0}, {outer, 0}, {outer, 1}, {inner, 1}, {inner, 0}}, 24, false);
   m.Use(glass ? Art_Glow(0x60ffb0, 0.8f) : Dark());
-  for (int i = -1; i <= 1; ++i) Art_Torus(m, {i * 20.0f, 0, 0}, {1, 0, 0}, outer, 1.2f, 24, 6);
+  for (int i = -1; i <= 1; ++i)
+    Art_Torus(m, {i * 20.0f, 0, 0}, {1, 0, 0}, outer, 1.2f, 24, 6);
 }
 
 void Cylinder_Mesh(Art_Mesh &m, int variant) {
@@ -742,7 +743,8 @@ void Cylinder_Mesh(Art_Mesh &m, int variant) {
     m.Use(Art_Paint(0xc04020, 0.6f, 30));
     Art_Lathe(m, {0, 0, 25}, {0, 0, -25}, {{0, 0}, {18, 0}, {20, 0.05f}, {20, 0.95f}, {18, 1}, {0, 1}}, 32, false);
     m.Use(Dark());
-    for (int i = 0; i < 4; ++i) Art_Torus(m, {0, 0, -18.0f + i * 12}, {0, 0, 1}, 20, 1, 32, 6);
+    for (int i = 0; i < 4; ++i)
+      Art_Torus(m, {0, 0, -18.0f + i * 12}, {0, 0, 1}, 20, 1, 32, 6);
   } else {
     m.Use(Art_Paint(0xe0e0d0, 0.7f, 40));
     Art_Lathe(m, {0, -25, 0}, {0, 25, 0},

@@ -170,8 +170,8 @@ std::vector<Placed> Place(const Level_Contents &level) {
       const float want = (Is_Alien(o.type) ? 4.0f : 2.0f) * std::max(o.scale.x, 0.5f);
       s = {want / side, want / side, want / side};
     }
-    R3AVuzi.Build_World_Matrix(&p.world, s.x, s.y, s.z, rotate, o.rotation_axis.x, o.rotation_axis.y, o.rotation_axis.z,
-                               o.base_angle * 0.017453292f, o.position.x, o.position.y, o.position.z);
+    R3AVuzi.Build_World_Matrix(&p.world, s, rotate, {o.rotation_axis.x, o.rotation_axis.y, o.rotation_axis.z},
+                               o.base_angle * 0.017453292f, {o.position.x, o.position.y, o.position.z});
     p.lo = {1e30f, 1e30f, 1e30f};
     p.hi = {-1e30f, -1e30f, -1e30f};
     for (int i = 0; i < 8; ++i) {

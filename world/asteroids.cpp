@@ -324,8 +324,7 @@ int Asteroids::Frame_Move(Gpu_Device *, float frame_time) {
 }
 
 int Asteroids::Draw(Asteroid_Record &a) {
-  R3AVuzi.Build_World_Matrix(&a.world_matrix, a.scale.x, a.scale.y, a.scale.z, 1, a.spin_axis.x, a.spin_axis.y,
-                             a.spin_axis.z, a.spin_angle * 0.017453292f, a.position.x, a.position.y, a.position.z);
+  R3AVuzi.Build_World_Matrix(&a.world_matrix, a.scale, 1, a.spin_axis, a.spin_angle * 0.017453292f, a.position);
   const std::uint8_t fog = D3DCamera.overhead;
   if (Is_Sphere(a.model)) return Render_Power_Sphere(a, fog);
   a.mesh = D3DMesh.GetMesh(a.mesh_number);

@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     for (int p = 0; p < LEVEL_MAX_PATHS; ++p)
       for (int k = 0; D3DWaypoints.path[p] && k < D3DWaypoints.count[p]; ++k) {
         const Vec3 &at = D3DWaypoints.path[p][k].position;
-        Fuzz_Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z),
-                   "a waypoint is not at a number");
+        Fuzz_Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z), "a waypoint is not at a number");
       }
   D3DZones.Dequeue_All_Zones();
   D3DWaypoints.Dequeue_All_Waypoints();

@@ -170,8 +170,7 @@ int Aliens::Enqueue_Droid_To_Renderer(Alien_Record &a, const Vec3 &position, flo
       a.spin_angle[segment] += frame_time * a.spin[0];
       rotate = a.spin[0] != 0.0f && (axis.x != 0.0f || axis.y != 0.0f || axis.z != 0.0f);
     }
-    R3AVuzi.Build_World_Matrix(&a.segment_matrix[segment], s.x, s.y, s.z, rotate, axis.x, axis.y, axis.z,
-                               a.spin_angle[segment], position.x, position.y, position.z);
+    R3AVuzi.Build_World_Matrix(&a.segment_matrix[segment], s, rotate, axis, a.spin_angle[segment], position);
   }
   if (segment == 0 && !Animate(a)) {
     D3DError_Log.Error_Printf("Aliens::Frame_Move - Animate FAILED");

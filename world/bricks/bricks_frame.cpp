@@ -73,9 +73,7 @@ void Bricks::World_Transform(Brick_Record &b) {
   // A swaying brick rocks about its axis by the sine of its sway angle.
   const float angle = b.swaying ? b.rotation_angle + std::sin(b.sway_angle) * kSway_Degrees : b.rotation_angle;
   const int rotate = b.spin || b.deflector || angle != 0.0f;
-  R3AVuzi.Build_World_Matrix(&b.world_matrix, b.scale.x, b.scale.y, b.scale.z, rotate, b.rotation_axis.x,
-                             b.rotation_axis.y, b.rotation_axis.z, angle * kDegrees, b.position.x, b.position.y,
-                             b.position.z);
+  R3AVuzi.Build_World_Matrix(&b.world_matrix, b.scale, rotate, b.rotation_axis, angle * kDegrees, b.position);
   Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   for (int i = 0; i < 8; ++i) {
     const Vec3 corner{(i & 1) ? b.mesh_max.x : b.mesh_min.x, (i & 2) ? b.mesh_max.y : b.mesh_min.y,
@@ -291,8 +289,7 @@ int Bricks::Render(Gpu_Device *device, Brick_Record &b, float dt) {
   if (b.collectable) {
     // The crate's halo.
     const float s = 39.0f * b.scale.x;
-    R3AVuzi.Build_World_Matrix(&b.aura_matrix, s, s, s, 1, b.rotation_axis.x, b.rotation_axis.y, b.rotation_axis.z,
-                               b.rotation_angle * kDegrees, b.position.x, b.position.y, b.position.z);
+    R3AVuzi.Build_World_Matrix(&b.aura_matrix, {s, s, s}, 1, b.rotation_axis, b.rotation_angle * kDegrees, b.position);
     D3DRender.Enqueue_Mesh({.mesh_number = MESH_LETTER_MESH_R,
                             .mesh = D3DMesh.GetMesh(MESH_LETTER_MESH_R),
                             .world = &b.aura_matrix,
