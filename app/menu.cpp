@@ -445,8 +445,7 @@ int Menu::Import_Hiscores() {
 int Menu::Export_Hiscores() {
   Open_File_Chooser("Export Hiscore Table", 1, true, nullptr, [this](const std::string &path) {
     // A folder the player cannot write to is no reason to end the game.
-    if (!D3DHiscore.Export(path.c_str()))
-      Message_Text("EXPORT FAILED", "MENU_FILE_EXPORT - D3DHiscore.Export FAILED");
+    if (!D3DHiscore.Export(path.c_str())) Message_Text("EXPORT FAILED", "MENU_FILE_EXPORT - D3DHiscore.Export FAILED");
   });
   return 1;
 }
@@ -482,27 +481,28 @@ int Menu::Post_Score() {
 
 int Menu::Select_Music() {
   Settings_Record &s = D3DSettings.record;
-  Open_File_Chooser("Select Music Folder: Choose Any Track In It", 4, false, s.music_folder, [this](const std::string &path) {
-    Settings_Record &r = D3DSettings.record;
-    std::string folder = std::filesystem::path(path).parent_path().string() + "/";
-    if (folder.size() >= sizeof r.music_folder) {
-      Message_Text("FOLDER NAME TOO LONG", "MENU_FILE_SELECT_MP3 - Display_Generic_Message FAILED");
-      return;
-    }
-    std::snprintf(r.music_folder, sizeof r.music_folder, "%s", folder.c_str());
-    r.music_on = 1;
-    r.custom_music = 1;
-    Update_Menu_Items();
-    // A new folder means a new playlist; the ambience gives way to it.
-    D3DLoops.Stop_All();
-    D3DMusic.Cleanup();
-    // A folder whose music will not play is no reason to end the game.
-    if (!D3DMusic.Shuffle_And_Play()) {
-      D3DError_Log.Error_Printf("MENU_FILE_SELECT_MP3 - D3DMusic.Shuffle_And_Play FAILED");
-      r.music_on = 0;
-      Message_Text("MUSIC LOADING ERROR", "MENU_FILE_SELECT_MP3 - Display_Generic_Message FAILED");
-    }
-  });
+  Open_File_Chooser("Select Music Folder: Choose Any Track In It", 4, false, s.music_folder,
+                    [this](const std::string &path) {
+                      Settings_Record &r = D3DSettings.record;
+                      std::string folder = std::filesystem::path(path).parent_path().string() + "/";
+                      if (folder.size() >= sizeof r.music_folder) {
+                        Message_Text("FOLDER NAME TOO LONG", "MENU_FILE_SELECT_MP3 - Display_Generic_Message FAILED");
+                        return;
+                      }
+                      std::snprintf(r.music_folder, sizeof r.music_folder, "%s", folder.c_str());
+                      r.music_on = 1;
+                      r.custom_music = 1;
+                      Update_Menu_Items();
+                      // A new folder means a new playlist; the ambience gives way to it.
+                      D3DLoops.Stop_All();
+                      D3DMusic.Cleanup();
+                      // A folder whose music will not play is no reason to end the game.
+                      if (!D3DMusic.Shuffle_And_Play()) {
+                        D3DError_Log.Error_Printf("MENU_FILE_SELECT_MP3 - D3DMusic.Shuffle_And_Play FAILED");
+                        r.music_on = 0;
+                        Message_Text("MUSIC LOADING ERROR", "MENU_FILE_SELECT_MP3 - Display_Generic_Message FAILED");
+                      }
+                    });
   return 1;
 }
 

@@ -57,7 +57,7 @@ int Value_Dialog_Setting(int command); // the setting's current value
 struct File_Chooser {
   int kind = 6; // 1 dat, 2 asc, 3 bmp, 4 mp3, 5 wma, 6 all
   bool save = false;
-  std::string title; // says what the choice is for
+  std::string title;  // says what the choice is for
   std::string folder; // absolute, ending in '/'
   std::string name;   // the file name being chosen
   std::vector<std::string> folders, files;

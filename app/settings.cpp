@@ -201,7 +201,8 @@ int Settings::Default(int reset_tables) {
   r.reserved_352 = 1;
   Set_Text(r.music_folder, "Music\\");
   std::memcpy(r.key_binding, kDefault_Keys, sizeof kDefault_Keys);
-  for (auto &stick : r.joystick_button) std::memcpy(stick, kDefault_Joystick_Buttons, sizeof kDefault_Joystick_Buttons);
+  for (auto &stick : r.joystick_button)
+    std::memcpy(stick, kDefault_Joystick_Buttons, sizeof kDefault_Joystick_Buttons);
   r.mouse_button[0] = 0;
   r.mouse_button[1] = 1;
   r.mouse_button[5] = 4;
@@ -213,7 +214,8 @@ int Settings::Default(int reset_tables) {
   r.brightness = 1.0f;
   r.control_devices = 3;
   r.control_devices_game = 3;
-  for (auto &pov : r.joystick_pov) pov = -1;
+  for (auto &pov : r.joystick_pov)
+    pov = -1;
   Set_Text(r.adapter_description, "ADAPTER UNKNOWN");
   r.reserved_1897[0] = r.reserved_1897[1] = r.reserved_1897[2] = 1;
   r.specular = 1;
@@ -231,7 +233,8 @@ int Settings::Default(int reset_tables) {
   }
   r.window_width = static_cast<std::uint32_t>(width);
   r.window_height = static_cast<std::uint32_t>(height);
-  for (auto &dead : r.joystick_dead_zone) dead = 15;
+  for (auto &dead : r.joystick_dead_zone)
+    dead = 15;
   if (reset_tables && !D3DHiscore.Reset_Table()) {
     D3DError_Log.Error_Printf("Settings::Default - Reset Table FAILED");
     return 0;
@@ -260,14 +263,18 @@ int Settings::Validate() {
   fix.U32("joystick_number", r.joystick_number, 0, 3, 0);
   fix.U32("joystick_number_game", r.joystick_number_game, 0, 3, 0);
   fix.U32("language", r.language, 0, 4, 0);
-  for (auto &dead : r.joystick_dead_zone) fix.U32("joystick_dead_zone", dead, 0, 100, 15);
+  for (auto &dead : r.joystick_dead_zone)
+    fix.U32("joystick_dead_zone", dead, 0, 100, 15);
   // Key codes index the 256-byte keyboard state, button numbers the device's button arrays.
-  for (int slot = 0; slot < 12; ++slot) fix.U32("key_binding", r.key_binding[slot], 0, 255, kDefault_Keys[slot]);
+  for (int slot = 0; slot < 12; ++slot)
+    fix.U32("key_binding", r.key_binding[slot], 0, 255, kDefault_Keys[slot]);
   for (auto &stick : r.joystick_button)
     for (int slot = 0; slot < 32; ++slot)
       fix.U32("joystick_button", stick[slot], 0, 31, slot < 8 ? kDefault_Joystick_Buttons[slot] : 0);
-  for (auto &button : r.mouse_button) fix.U32("mouse_button", button, 0, 7, 0);
-  for (auto &pov : r.joystick_pov) fix.I32("joystick_pov", pov, -1, 3, -1);
+  for (auto &button : r.mouse_button)
+    fix.U32("mouse_button", button, 0, 7, 0);
+  for (auto &pov : r.joystick_pov)
+    fix.I32("joystick_pov", pov, -1, 3, -1);
   fix.F32("render_distance", r.render_distance, 50.0f, 750.0f, 150.0f);
   fix.F32("brightness", r.brightness, 0.5f, 1.0f, 1.0f);
   fix.F32("brightness_current", r.brightness_current, 0.0f, 1.0f, 1.0f);

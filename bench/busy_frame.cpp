@@ -73,18 +73,35 @@ struct Busy_Scene {
     D3DBullets.Frame_Move(nullptr, kFrame);
     D3DExplosions.Frame_Move(nullptr, kFrame);
     for (std::size_t i = 0; i < worlds.size(); ++i)
-      D3DRender.Enqueue_Mesh(0, &cube, &worlds[i], 0, 0, 0, &lows[i], &highs[i], 0, i % 3 ? 8.0f : 0.0f, 1, 0, 1, nullptr,
-                             75, 130);
+      D3DRender.Enqueue_Mesh({.mesh_number = 0,
+                              .mesh = &cube,
+                              .world = &worlds[i],
+                              .box_min = &lows[i],
+                              .box_max = &highs[i],
+                              .specular_power = i % 3 ? 8.0f : 0.0f,
+                              .shadow = 1,
+                              .fog_start = 75,
+                              .fog_end = 130});
     // The head-up display and menus: a full screen-fixed queue.
     for (int i = 0; i < RENDER_QUEUE_LIMIT; ++i)
-      D3DRender.Enqueue_Sprite(1, static_cast<float>(i % 60) * 0.5f - 15, static_cast<float>(i / 60) * 0.4f - 15, 0,
-                               0.2f, 0.2f, 1, 1, 1, 1, 31 + i % 36, static_cast<std::uint8_t>(i % 2), 0, 0, 1, 0, 0, 0,
-                               0, 1);
+      D3DRender.Enqueue_Sprite(
+          {.pass = 1,
+           .position = {static_cast<float>(i % 60) * 0.5f - 15, static_cast<float>(i / 60) * 0.4f - 15, 0},
+           .scale = {0.2f, 0.2f, 1},
+           .texture = 31 + i % 36,
+           .blend_variant = static_cast<std::uint8_t>(i % 2),
+           .aspect_height = 1});
     // Smoke and glows blended by alpha: a full queue.
     for (int i = 0; i < RENDER_QUEUE_LIMIT; ++i)
-      D3DRender.Enqueue_Sprite(2, static_cast<float>(i % 70) - 35, static_cast<float>(i / 70) - 35,
-                               static_cast<float>(i % 7), 0.5f, 0.5f, 1, 1, 1, 1, 98 + i % 4,
-                               static_cast<std::uint8_t>(i % 9 == 0), 0, 0, 1, static_cast<float>(i), 1, 1, 0, 0);
+      D3DRender.Enqueue_Sprite(
+          {.pass = 2,
+           .position = {static_cast<float>(i % 70) - 35, static_cast<float>(i / 70) - 35, static_cast<float>(i % 7)},
+           .scale = {0.5f, 0.5f, 1},
+           .texture = 98 + i % 4,
+           .blend_variant = static_cast<std::uint8_t>(i % 9 == 0),
+           .angle = static_cast<float>(i),
+           .rotate_about_axis = 1,
+           .billboard = 1});
     D3DRender.Frame_Move(device.get(), kFrame);
     D3DRender.Render_Passes(device.get(), device->Get_Caps());
   }

@@ -122,19 +122,42 @@ void Fill_Queues(std::vector<Gpu_Matrix> &worlds, const Vec3 &lo, const Vec3 &hi
   for (int i = 0; i < 250; ++i) {
     float x = static_cast<float>(i % 25) * 2 - 25, y = static_cast<float>(i / 25) * 4 - 20;
     worlds[static_cast<std::size_t>(i)] = Mat_Translation(x, y, 5);
-    D3DRender.Enqueue_Mesh(i % MESH_COUNT, D3DMesh.GetMesh(i % MESH_COUNT), &worlds[static_cast<std::size_t>(i)], x, y,
-                           5, &lo, &hi, i % 10 == 0, i % 3 ? 8.0f : 0.0f, 1, 0, 1, nullptr, 75, 130);
+    D3DRender.Enqueue_Mesh({.mesh_number = i % MESH_COUNT,
+                            .mesh = D3DMesh.GetMesh(i % MESH_COUNT),
+                            .world = &worlds[static_cast<std::size_t>(i)],
+                            .position = {x, y, 5},
+                            .box_min = &lo,
+                            .box_max = &hi,
+                            .transparent = i % 10 == 0,
+                            .specular_power = i % 3 ? 8.0f : 0.0f,
+                            .shadow = 1,
+                            .fog_start = 75,
+                            .fog_end = 130});
   }
   for (int i = 0; i < 1500; ++i)
-    D3DRender.Enqueue_Sprite(0, static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 15, 0, 0.3f, 0.3f, 1, 1,
-                             0.5f, 0.2f, 29 + i % 2, 0, 0, 0, 1, 0, 0, 1, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = {static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 15, 0},
+                              .scale = {0.3f, 0.3f, 1},
+                              .colour = {1, 0.5f, 0.2f},
+                              .texture = 29 + i % 2,
+                              .billboard = 1});
   for (int i = 0; i < 800; ++i)
-    D3DRender.Enqueue_Sprite(2, static_cast<float>(i % 40) - 20, static_cast<float>(i / 40) - 10,
-                             static_cast<float>(i % 7), 0.5f, 0.5f, 1, 1, 1, 1, 98 + i % 4, i % 9 == 0, 0, 0, 1,
-                             static_cast<float>(i), 1, 1, 0, 0);
+    D3DRender.Enqueue_Sprite(
+        {.pass = 2,
+         .position = {static_cast<float>(i % 40) - 20, static_cast<float>(i / 40) - 10, static_cast<float>(i % 7)},
+         .scale = {0.5f, 0.5f, 1},
+         .texture = 98 + i % 4,
+         .blend_variant = i % 9 == 0,
+         .angle = static_cast<float>(i),
+         .rotate_about_axis = 1,
+         .billboard = 1});
   for (int i = 0; i < 150; ++i)
-    D3DRender.Enqueue_Sprite(1, static_cast<float>(i % 30) - 15, 8, 0, 0.4f, 0.4f, 1, 1, 1, 1, 31 + i % 36, i % 2, 0, 0,
-                             1, 0, 0, 0, 0, 1);
+    D3DRender.Enqueue_Sprite({.pass = 1,
+                              .position = {static_cast<float>(i % 30) - 15, 8, 0},
+                              .scale = {0.4f, 0.4f, 1},
+                              .texture = 31 + i % 36,
+                              .blend_variant = static_cast<std::uint8_t>(i % 2),
+                              .aspect_height = 1});
 }
 
 void Set_Up_Library(Gpu_Device *device) {

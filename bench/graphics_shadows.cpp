@@ -184,8 +184,16 @@ struct Busy_Frame {
       lows[i] = lo;
       highs[i] = hi;
       const Render_Record &r = records[i];
-      D3DRender.Enqueue_Mesh(0, r.mesh, r.world, r.x, r.y, r.z, &lows[i], &highs[i], 0, 0.0f, 1, 0, 1,
-                             r.edge_list_slot, 1.0f, 1000.0f);
+      D3DRender.Enqueue_Mesh({.mesh_number = 0,
+                              .mesh = r.mesh,
+                              .world = r.world,
+                              .position = {r.x, r.y, r.z},
+                              .box_min = &lows[i],
+                              .box_max = &highs[i],
+                              .shadow = 1,
+                              .edge_list_slot = r.edge_list_slot,
+                              .fog_start = 1.0f,
+                              .fog_end = 1000.0f});
     }
   }
   ~Busy_Frame() {

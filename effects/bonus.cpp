@@ -49,12 +49,11 @@ int Bonus::Cleanup() {
   return 1;
 }
 
-int Bonus::Spawn(int value, int colour_map, int colour_index, float digit_size, float, int kept_value, float x, float y,
-                 float z, float, float, float) {
+int Bonus::Spawn(int value, int colour_map, int colour_index, float digit_size, int kept_value, const Vec3 &position) {
   if (value < 1 || value >= kTen_Digits) return 1;
   Bonus_Record b;
   std::memset(static_cast<void *>(&b), 0, sizeof b);
-  b.position = {x, y, z};
+  b.position = position;
   b.direction = {0.0f, 0.0f, -1.0f};
   b.value = value;
   b.speed = kSpeed;
@@ -120,9 +119,15 @@ int Bonus::Frame_Move(Gpu_Device *, float frame_time) {
     for (int i = 0; i < b->digit_count && i < BONUS_MAX_DIGITS; ++i) {
       int texture = b->digits[i] + TEXTURE_LETTER_0;
       texture = texture < TEXTURE_LETTER_0 ? TEXTURE_LETTER_0 : texture > TEXTURE_LETTER_9 ? TEXTURE_LETTER_9 : texture;
-      D3DRender.Enqueue_Sprite(kAlpha_Pass, b->position.x + b->size * kDigit_Spacing * static_cast<float>(i),
-                               b->position.y, b->position.z, b->size, b->size, b->size, b->colour[0], b->colour[1],
-                               b->colour[2], texture, 0, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 1, 1);
+      D3DRender.Enqueue_Sprite(
+          {.pass = kAlpha_Pass,
+           .position = {b->position.x + b->size * kDigit_Spacing * static_cast<float>(i), b->position.y, b->position.z},
+           .scale = {b->size, b->size, b->size},
+           .colour = {b->colour[0], b->colour[1], b->colour[2]},
+           .texture = texture,
+           .billboard = 1,
+           .zoom_depth = 1,
+           .aspect_height = 1});
     }
   }
   return 1;

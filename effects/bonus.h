@@ -42,9 +42,7 @@ public:
   int InvalidateDeviceObjects() { return 1; }
   int DeleteDeviceObjects() { return 1; }
 
-  // The unused values are kept so that every caller's call stays as it is written.
-  int Spawn(int value, int colour_map, int colour_index, float digit_size, float unused_1, int kept_value, float x,
-            float y, float z, float unused_2, float unused_3, float unused_4);
+  int Spawn(int value, int colour_map, int colour_index, float digit_size, int kept_value, const Vec3 &position);
   int Enqueue_Bonus(const Bonus_Record &bonus);
   int Dequeue_Bonus(Bonus_Record *bonus);
   int Dequeue_All_Bonuses();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 Clouds D3DClouds;
 
@@ -35,29 +36,25 @@ int Clouds::Cleanup() {
   return Dequeue_All_Clouds();
 }
 
-int Clouds::Spawn(int kind, const Vec3 *position, const Vec3 *scale, const Vec3 *axis, float red, float green,
-                  float blue, float angle, float carried_1, float carried_2, float further_1, float further_2,
-                  float further_3) {
-  if (!position || !scale || !axis) return Fail("Cloud::Spawn - NULL vector");
+int Clouds::Spawn(const Cloud_Spawn &spawn) {
+  const int kind = spawn.kind;
   if (kind < 0 || kind >= CLOUD_KINDS) {
     D3DError_Log.Error_Printf("Cloud::Spawn - INVALID kind %d expected 0 .. %d", kind, CLOUD_KINDS - 1);
     return 0;
   }
   Cloud c{};
-  c.position = *position;
-  c.axis = *axis;
-  c.scale = {scale->x, scale->y, kDepth_Scale};
+  c.position = spawn.position;
+  c.axis = spawn.axis;
+  c.scale = {spawn.scale.x, spawn.scale.y, kDepth_Scale};
   c.scale_copy = c.scale;
-  c.base_colour = c.colour = last_base_colour = {red, green, blue};
+  c.base_colour = c.colour = last_base_colour = {spawn.colour.red, spawn.colour.green, spawn.colour.blue};
   c.random_angle = static_cast<float>(std::rand() % 360);
-  c.carried_1 = carried_1;
-  c.angle = c.angle_copy = angle;
-  c.carried_2 = carried_2;
+  c.carried_1 = spawn.carried_1;
+  c.angle = c.angle_copy = spawn.angle;
+  c.carried_2 = spawn.carried_2;
   c.kind = kind;
   c.texture = CLOUD_FIRST_TEXTURE + kind;
-  c.further[0] = further_1;
-  c.further[1] = further_2;
-  c.further[2] = further_3;
+  std::copy(std::begin(spawn.further), std::end(spawn.further), std::begin(c.further));
   if (!Enqueue_Cloud(c)) return Fail("Cloud::Spawn - Enqueue_Cloud FAILED");
   return 1;
 }
@@ -112,9 +109,15 @@ int Clouds::Frame_Move(Gpu_Device *, float) {
       show = segment_seen();
     }
     if (!show) continue;
-    D3DRender.Enqueue_Sprite(0, c->position.x, y, c->position.z, c->scale.x, c->scale.y, kDepth_Scale, c->colour.x,
-                             c->colour.y, c->colour.z, c->texture, 1, c->axis.x, c->axis.y, c->axis.z, c->angle, 1, 0,
-                             0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = {c->position.x, y, c->position.z},
+                              .scale = {c->scale.x, c->scale.y, kDepth_Scale},
+                              .colour = {c->colour.x, c->colour.y, c->colour.z},
+                              .texture = c->texture,
+                              .blend_variant = 1,
+                              .axis = c->axis,
+                              .angle = c->angle,
+                              .rotate_about_axis = 1});
     drawn += 1;
   }
   return 1;

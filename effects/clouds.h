@@ -31,6 +31,19 @@ struct Cloud {
 constexpr int CLOUD_KINDS = 3;
 constexpr int CLOUD_FIRST_TEXTURE = 24; // "Textures\cloud_0.bmp"
 
+// A cloud of `kind` placed by the level. The values after the angle are kept with the cloud for the
+// level's sake; nothing reads them.
+struct Cloud_Spawn {
+  int kind = 0;
+  Vec3 position{};
+  Vec3 scale{1.0f, 1.0f, 1.0f};
+  Vec3 axis{0.0f, 0.0f, 1.0f};
+  Rgb colour{};
+  float angle = 0.0f;
+  float carried_1 = 0.0f, carried_2 = 0.0f;
+  float further[3] = {0.0f, 1.0f, 1.0f};
+};
+
 class Clouds {
 public:
   Heap_List<Cloud> list;
@@ -45,9 +58,7 @@ public:
   int InvalidateDeviceObjects() { return 1; }
   int DeleteDeviceObjects() { return 1; }
 
-  // The values after the angle are kept with the cloud for the level's sake; nothing reads them.
-  int Spawn(int kind, const Vec3 *position, const Vec3 *scale, const Vec3 *axis, float red, float green, float blue,
-            float angle, float carried_1, float carried_2, float further_1, float further_2, float further_3);
+  int Spawn(const Cloud_Spawn &cloud);
   int Enqueue_Cloud(const Cloud &cloud);
   int Dequeue_Cloud(Cloud *cloud);
   int Dequeue_All_Clouds();

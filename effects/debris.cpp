@@ -125,8 +125,12 @@ int Debris::Frame_Move(Gpu_Device *, float frame_time) {
                                : d->position.y <= D3DWarp.distance + kAhead_Min + kAhead_Spread;
     if (seen) {
       const float c = d->brightness;
-      D3DRender.Enqueue_Sprite(2, d->position.x, d->position.y, d->position.z, d->size, d->size, d->size, c, c, c,
-                               d->texture, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, billboard, 0, 0);
+      D3DRender.Enqueue_Sprite({.pass = 2,
+                                .position = d->position,
+                                .scale = {d->size, d->size, d->size},
+                                .colour = {c, c, c},
+                                .texture = d->texture,
+                                .billboard = billboard});
     } else if (list.count <= wanted) {
       Random_Dust(*d);
     } else if (!Dequeue_Dust(d)) {

@@ -126,8 +126,13 @@ int Energy_Bars::Remove_Energy_Bar(int owner_id) {
 
 int Energy_Bars::Render(const Energy_Bar_Record &b) {
   const Vec3 &p = b.position;
-  D3DRender.Enqueue_Sprite(0, p.x, p.y, p.z, b.size, b.size, b.size, kDisc_Grey, kDisc_Grey, kDisc_Grey,
-                           TEXTURE_ENERGY_360, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 0, 0);
+  D3DRender.Enqueue_Sprite({.pass = 0,
+                            .position = p,
+                            .scale = {b.size, b.size, b.size},
+                            .colour = {kDisc_Grey, kDisc_Grey, kDisc_Grey},
+                            .texture = TEXTURE_ENERGY_360,
+                            .blend_variant = 1,
+                            .billboard = 1});
   // The pieces cover the share they are given, so they are given the share spent: what stays grey is
   // the energy left, a pie that shrinks as the owner is worn down.
   const float m = b.maximum;
@@ -135,8 +140,14 @@ int Energy_Bars::Render(const Energy_Bar_Record &b) {
   for (const Cutter &c : kCutters) {
     if (v <= m * c.above) continue;
     for (float angle : {c.first_angle, v / m * 360.0f + c.turn})
-      D3DRender.Enqueue_Sprite(2, p.x, p.y, p.z, b.size, b.size, b.size, 0.0f, 0.0f, 0.0f, c.texture, 0, 0.0f, 0.0f,
-                               1.0f, angle, 1, 1, 0, 0);
+      D3DRender.Enqueue_Sprite({.pass = 2,
+                                .position = p,
+                                .scale = {b.size, b.size, b.size},
+                                .colour = {0.0f, 0.0f, 0.0f},
+                                .texture = c.texture,
+                                .angle = angle,
+                                .rotate_about_axis = 1,
+                                .billboard = 1});
     break;
   }
   return 1;

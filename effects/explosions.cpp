@@ -535,8 +535,13 @@ int Explosions::Fancy_Tails(Explosion_Record &e, float dt) {
   if (f.drift) drift = {Effect_Spread() * 5.0f, Effect_Spread() * 5.0f, Effect_Spread() * 5.0f};
   const float axis_z = f.tilted_axis ? Effect_Spread() : 1.0f;
   const int index = f.random_colour ? Effect_Rand() % 360 : e.colour_index;
-  if (!D3DRings.Spawn_Ex(f.ring_kind, f.size * e.size, e.colour_map, index, at.x, at.y, at.z, drift.x, drift.y, drift.z,
-                         e.ring_rate, e.ring_angle, 0.0f, 0.0f, axis_z)) {
+  if (!D3DRings.Spawn({.kind = f.ring_kind,
+                       .size = f.size * e.size,
+                       .colour_map = e.colour_map,
+                       .colour_index = index,
+                       .position = at,
+                       .drift = drift},
+                      {.rate = e.ring_rate, .start_angle = e.ring_angle, .axis = {0.0f, 0.0f, axis_z}})) {
     D3DError_Log.Error_Printf("Explosions::Fancy_Tails -- Rings Spawn FAILED");
     return 0;
   }
@@ -572,8 +577,17 @@ int Explosions::Enqueue_To_Renderer(const Explosion_Record &e) {
         if (!Colour_Map::Map_RGB(e.colour_map, index < 0 ? 0 : index, &r, &g, &b)) return 0;
       }
     }
-    D3DRender.Enqueue_Sprite(e.render_pass, p.x, p.y, p.z, size, size, size, r, g, b, e.texture, e.blend_byte, e.axis.x,
-                             e.axis.y, e.axis.z, e.angle, e.spin_on, 1, 1, 0);
+    D3DRender.Enqueue_Sprite({.pass = e.render_pass,
+                              .position = p,
+                              .scale = {size, size, size},
+                              .colour = {r, g, b},
+                              .texture = e.texture,
+                              .blend_variant = e.blend_byte,
+                              .axis = e.axis,
+                              .angle = e.angle,
+                              .rotate_about_axis = e.spin_on,
+                              .billboard = 1,
+                              .zoom_depth = 1});
   }
   return 1;
 }
@@ -646,9 +660,17 @@ int Explosions::Frame_Move(Gpu_Device *, float frame_time) {
         return 0;
       }
     } else {
-      D3DRender.Enqueue_Sprite(e->render_pass, e->position.x, e->position.y, e->position.z, e->size, e->size, e->size,
-                               e->colour[0], e->colour[1], e->colour[2], e->texture, e->blend_byte, e->axis.x,
-                               e->axis.y, e->axis.z, e->angle, e->spin_on, 1, 1, 0);
+      D3DRender.Enqueue_Sprite({.pass = e->render_pass,
+                                .position = e->position,
+                                .scale = {e->size, e->size, e->size},
+                                .colour = {e->colour[0], e->colour[1], e->colour[2]},
+                                .texture = e->texture,
+                                .blend_variant = e->blend_byte,
+                                .axis = e->axis,
+                                .angle = e->angle,
+                                .rotate_about_axis = e->spin_on,
+                                .billboard = 1,
+                                .zoom_depth = 1});
     }
   }
   return 1;

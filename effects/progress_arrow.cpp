@@ -73,8 +73,11 @@ int Progress_Arrow::Frame_Move(Gpu_Device *, float frame_time) {
     float &x = a->position.x;
     x = x < target ? (x + step > target ? target : x + step) : (x - step < target ? target : x - step);
     if (D3DPlayer.Attract_Play()) continue;
-    D3DRender.Enqueue_Sprite(1, x, a->position.y, a->position.z, a->scale[0], a->scale[1], 1.0f, a->colour[0],
-                             a->colour[1], a->colour[2], a->texture, 0, 0.0f, 0.0f, 1.0f, 0.0f, 0, 0, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 1,
+                              .position = {x, a->position.y, a->position.z},
+                              .scale = {a->scale[0], a->scale[1], 1.0f},
+                              .colour = {a->colour[0], a->colour[1], a->colour[2]},
+                              .texture = a->texture});
   }
   return 1;
 }

@@ -113,14 +113,11 @@ int Rings::Cleanup() {
   return 1;
 }
 
-int Rings::Spawn(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float dx, float dy,
-                 float dz) {
-  return Spawn_Record(kind, size, colour_map, colour_index, x, y, z, dx, dy, dz, nullptr);
-}
+int Rings::Spawn(const Ring_Spawn &ring) { return Spawn_Record(ring, nullptr); }
 
-int Rings::Spawn_Record(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float dx,
-                        float dy, float dz, Ring_Record **added) {
+int Rings::Spawn_Record(const Ring_Spawn &ring, Ring_Record **added) {
   if (added) *added = nullptr;
+  const int kind = ring.kind;
   if (num_rings >= RINGS_SPAWN_LIMIT || Load_Refused() || D3DGlobals.paused) return 1;
   if (kind < 0 || kind >= RING_KIND_COUNT) {
     D3DError_Log.Error_Printf("Rings::Spawn - INVALID type %d", kind);
@@ -131,11 +128,11 @@ int Rings::Spawn_Record(int kind, float size, int colour_map, int colour_index, 
   std::memset(static_cast<void *>(&r), 0, sizeof r);
   r.kind = kind;
   r.one = 1;
-  r.size = size;
-  r.colour_map = colour_map;
-  r.colour_index = colour_index;
-  r.position = {x, y, z};
-  r.drift = {dx, dy, dz};
+  r.size = ring.size;
+  r.colour_map = ring.colour_map;
+  r.colour_index = ring.colour_index;
+  r.position = ring.position;
+  r.drift = ring.drift;
   r.blend_byte = k.blend_byte;
   r.render_pass = 0;
   r.speed = k.speed;
@@ -150,7 +147,8 @@ int Rings::Spawn_Record(int kind, float size, int colour_map, int colour_index, 
     r.rate = 1.0f;
     if (k.spin == SPIN_RANDOM_Z) r.axis.z = Effect_Spread();
   }
-  if (!Colour_Map::Map_RGB(colour_map, colour_index, &r.base_colour[0], &r.base_colour[1], &r.base_colour[2])) {
+  if (!Colour_Map::Map_RGB(ring.colour_map, ring.colour_index, &r.base_colour[0], &r.base_colour[1],
+                           &r.base_colour[2])) {
     D3DError_Log.Error_Printf("Rings::Spawn -Map_RGB FAILED");
     return 0;
   }
@@ -168,42 +166,39 @@ int Rings::Spawn_Record(int kind, float size, int colour_map, int colour_index, 
 
 // A refused spawn adds nothing, so only the ring this call made takes the spin: editing "the newest
 // ring" instead would re-spin some older ring, or nothing at all on an empty list.
-int Rings::Spawn_Ex(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float dx,
-                    float dy, float dz, float spin_rate, float start_angle, float axis_x, float axis_y, float axis_z) {
+int Rings::Spawn(const Ring_Spawn &ring, const Ring_Turn &spin) {
   if (num_rings > RINGS_SPAWN_LIMIT - 1 || Load_Refused()) return 1;
   Ring_Record *r = nullptr;
-  if (!Spawn_Record(kind, size, colour_map, colour_index, x, y, z, dx, dy, dz, &r)) {
+  if (!Spawn_Record(ring, &r)) {
     D3DError_Log.Error_Printf("Rings::Spawn_Ex - Spawn FAILED");
     return 0;
   }
   if (!r) return 1;
   r->spin_on = 1;
-  r->rate = spin_rate;
-  r->angle = start_angle;
-  r->axis = {axis_x, axis_y, axis_z};
+  r->rate = spin.rate;
+  r->angle = spin.start_angle;
+  r->axis = spin.axis;
   return 1;
 }
 
-int Rings::Spawn_Ex(int kind, float size, const float *colour, float x, float y, float z, float dx, float dy, float dz,
-                    float spin_rate, float start_angle, float axis_x, float axis_y, float axis_z) {
+int Rings::Spawn(const Ring_Spawn &ring, const Ring_Turn &spin, const Rgb &colour) {
   if (Load_Refused()) return 1;
-  if (!colour) {
-    D3DError_Log.Error_Printf("Rings::Spawn_Ex - NULL colour");
-    return 0;
-  }
+  Ring_Spawn first_entry = ring;
+  first_entry.colour_map = first_entry.colour_index = 0;
   Ring_Record *r = nullptr;
-  if (!Spawn_Record(kind, size, 0, 0, x, y, z, dx, dy, dz, &r)) {
+  if (!Spawn_Record(first_entry, &r)) {
     D3DError_Log.Error_Printf("Rings::Spawn_Ex - Spawn FAILED");
     return 0;
   }
   if (!r) return 1;
   r->spin_on = 1;
-  r->rate = spin_rate;
-  r->angle = start_angle;
-  r->axis = {axis_x, axis_y, axis_z};
+  r->rate = spin.rate;
+  r->angle = spin.start_angle;
+  r->axis = spin.axis;
+  const float channels[3] = {colour.red, colour.green, colour.blue};
   for (int c = 0; c < 3; ++c) {
-    r->base_colour[c] = colour[c];
-    r->colour[c] = colour[c] * r->brightness;
+    r->base_colour[c] = channels[c];
+    r->colour[c] = channels[c] * r->brightness;
   }
   return 1;
 }
@@ -277,10 +272,16 @@ int Rings::Frame_Move(Gpu_Device *, float frame_time) {
       Dequeue_Ring(r);
       continue;
     }
-    D3DRender.Enqueue_Sprite(r->render_pass, r->position.x, r->position.y, r->position.z, r->size, r->size, r->size,
-                             r->colour[0], r->colour[1], r->colour[2], r->texture,
-                             static_cast<std::uint8_t>(r->blend_byte), r->axis.x, r->axis.y, r->axis.z, r->angle,
-                             static_cast<std::uint8_t>(r->spin_on), static_cast<std::uint8_t>(r->billboard), 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = r->render_pass,
+                              .position = r->position,
+                              .scale = {r->size, r->size, r->size},
+                              .colour = {r->colour[0], r->colour[1], r->colour[2]},
+                              .texture = r->texture,
+                              .blend_variant = static_cast<std::uint8_t>(r->blend_byte),
+                              .axis = r->axis,
+                              .angle = r->angle,
+                              .rotate_about_axis = static_cast<std::uint8_t>(r->spin_on),
+                              .billboard = static_cast<std::uint8_t>(r->billboard)});
   }
   return 1;
 }

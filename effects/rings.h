@@ -39,6 +39,21 @@ struct Ring_Record {
   Ring_Record *next, *prev;
 };
 
+// A ring of `kind` at `position`, drifting by `drift` a second, coloured by entry `colour_index` of
+// colour map `colour_map`.
+struct Ring_Spawn {
+  int kind = 0;
+  float size = 1.0f;
+  int colour_map = 0, colour_index = 0;
+  Vec3 position{}, drift{};
+};
+
+// A ring's turn: `rate` degrees a second about `axis`, from `start_angle`.
+struct Ring_Turn {
+  float rate = 0.0f, start_angle = 0.0f;
+  Vec3 axis{0.0f, 0.0f, 1.0f};
+};
+
 class Rings {
 public:
   Ring_Record *head = nullptr, *tail = nullptr;
@@ -55,13 +70,11 @@ public:
   int InvalidateDeviceObjects() { return 1; }
   int DeleteDeviceObjects() { return 1; }
 
-  int Spawn(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float dx, float dy,
-            float dz);
-  int Spawn_Ex(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float dx, float dy,
-               float dz, float spin_rate, float start_angle, float axis_x, float axis_y, float axis_z);
-  // The same with a colour of the caller's own (red, green, blue) in place of a ramp entry.
-  int Spawn_Ex(int kind, float size, const float *colour, float x, float y, float z, float dx, float dy, float dz,
-               float spin_rate, float start_angle, float axis_x, float axis_y, float axis_z);
+  int Spawn(const Ring_Spawn &ring);
+  // A ring that spins as `spin` says from the start.
+  int Spawn(const Ring_Spawn &ring, const Ring_Turn &spin);
+  // The same in a colour of the caller's own in place of a map entry (the spawn's map and index unread).
+  int Spawn(const Ring_Spawn &ring, const Ring_Turn &spin, const Rgb &colour);
   int Enqueue_Ring(const Ring_Record &ring, Ring_Record **added = nullptr);
   int Dequeue_Ring(Ring_Record *ring);
   int Dequeue_All_Rings();
@@ -69,8 +82,7 @@ public:
 
 private:
   // Spawn's work; `added` is the ring it made, or null when the spawn was refused.
-  int Spawn_Record(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float dx,
-                   float dy, float dz, Ring_Record **added);
+  int Spawn_Record(const Ring_Spawn &ring, Ring_Record **added);
 };
 
 extern Rings D3DRings;

@@ -116,8 +116,13 @@ int Scorches::Smoke(const Scorch &s) {
   const float x = s.position.x + Effect_Spread() * 0.35f, y = s.position.y + Effect_Spread() * 0.35f;
   const float dx = Effect_Spread(), dy = Effect_Spread() * 0.5f;
   const float start_angle = static_cast<float>(std::rand() % 360);
-  return D3DRings.Spawn_Ex(s.smoke_kind, size, kSmoke_Map, s.smoke_index, x, y, s.position.z, dx, dy, s.drift,
-                           kSmoke_Spin, start_angle, 0.0f, 0.0f, Effect_Spread());
+  return D3DRings.Spawn({.kind = s.smoke_kind,
+                         .size = size,
+                         .colour_map = kSmoke_Map,
+                         .colour_index = s.smoke_index,
+                         .position = {x, y, s.position.z},
+                         .drift = {dx, dy, s.drift}},
+                        {.rate = kSmoke_Spin, .start_angle = start_angle, .axis = {0.0f, 0.0f, Effect_Spread()}});
 }
 
 int Scorches::Frame_Move(Gpu_Device *, float frame_time) {
@@ -140,9 +145,14 @@ int Scorches::Frame_Move(Gpu_Device *, float frame_time) {
     s->visible = D3DCamera.Point_Visible_V(s->position) ? 1 : 0;
     if (!s->visible) continue;
     if (s->smoking && !paused && !Smoke(*s)) return Fail("Scorch::Frame Move Rings.Spawn_Ex FAILED");
-    D3DRender.Enqueue_Sprite(2, s->position.x, s->position.y, s->position.z, s->scale.x, s->scale.y, 1.0f, s->colour.x,
-                             s->colour.y, s->colour.z, s->texture, 0, s->axis.x, s->axis.y, s->axis.z, s->angle, 1, 0,
-                             0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 2,
+                              .position = s->position,
+                              .scale = {s->scale.x, s->scale.y, 1.0f},
+                              .colour = {s->colour.x, s->colour.y, s->colour.z},
+                              .texture = s->texture,
+                              .axis = s->axis,
+                              .angle = s->angle,
+                              .rotate_about_axis = 1});
   }
   return 1;
 }

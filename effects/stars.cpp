@@ -142,8 +142,13 @@ void Stars::Draw(const Star &s) const {
   const float y = overhead ? D3DWarp.distance + kOverhead_Lift : s.position.y;
   const float c = s.colour.x;
   for (int i = 0; i < (s.flash ? 2 : 1); ++i)
-    D3DRender.Enqueue_Sprite(0, s.position.x, y, s.position.z, s.size, s.size, s.size, c, c, c, s.texture, 1, 0.0f,
-                             0.0f, 0.0f, 0.0f, 0, overhead ? 1 : 0, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = {s.position.x, y, s.position.z},
+                              .scale = {s.size, s.size, s.size},
+                              .colour = {c, c, c},
+                              .texture = s.texture,
+                              .blend_variant = 1,
+                              .billboard = overhead});
 }
 
 int Stars::Frame_Move(Gpu_Device *, float frame_time) {

@@ -40,8 +40,7 @@ int Vapours::Cleanup() {
   return Dequeue_All_Vapours();
 }
 
-int Vapours::Spawn(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float source_x,
-                   float source_y, float source_z) {
+int Vapours::Spawn(int kind, float size, int colour_map, int colour_index, const Vec3 &position, const Vec3 &source) {
   if (D3DGlobals.paused) return 1;
   if (kind < 0 || kind >= VAPOUR_KINDS) {
     D3DError_Log.Error_Printf("Vapour::Spawn - INVALID type %d", kind);
@@ -51,8 +50,10 @@ int Vapours::Spawn(int kind, float size, int colour_map, int colour_index, float
   Vapour v{};
   v.kind = kind;
   v.texture = kKinds[kind].texture;
-  v.position = {x + Jitter(), y + Jitter(), z + Jitter()};
-  v.source = {source_x, source_y, source_z};
+  v.position.x = position.x + Jitter();
+  v.position.y = position.y + Jitter();
+  v.position.z = position.z + Jitter();
+  v.source = source;
   v.direction = Vec3_Subtract(v.position, v.source);
   v.size = static_cast<float>(std::rand() % 500) / 1000.0f + size * 0.5f;
   v.speed = kSpeed;
@@ -102,8 +103,14 @@ int Vapours::Frame_Move(Gpu_Device *, float frame_time) {
     if (v->size <= kGone_Size || (!attract && !D3DCamera.Point_Visible_V(v->position))) {
       if (!Dequeue_Vapour(v)) return Fail("Vapours::Frame_Move - Dequeue_Vapour FAILED");
     } else {
-      D3DRender.Enqueue_Sprite(0, v->position.x, v->position.y, v->position.z, v->size, v->size, v->size, v->colour.x,
-                               v->colour.y, v->colour.z, v->texture, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 1, 0);
+      D3DRender.Enqueue_Sprite({.pass = 0,
+                                .position = v->position,
+                                .scale = {v->size, v->size, v->size},
+                                .colour = {v->colour.x, v->colour.y, v->colour.z},
+                                .texture = v->texture,
+                                .blend_variant = 1,
+                                .billboard = 1,
+                                .zoom_depth = 1});
     }
     v = next;
   }

@@ -39,8 +39,8 @@ public:
   int InvalidateDeviceObjects() { return 1; }
   int DeleteDeviceObjects() { return 1; }
 
-  int Spawn(int kind, float size, int colour_map, int colour_index, float x, float y, float z, float source_x,
-            float source_y, float source_z);
+  // A puff near `position` (a little jittered) that streams away from `source`.
+  int Spawn(int kind, float size, int colour_map, int colour_index, const Vec3 &position, const Vec3 &source);
   int Enqueue_Vapour(const Vapour &vapour);
   int Dequeue_Vapour(Vapour *vapour);
   int Dequeue_All_Vapours();

@@ -104,8 +104,11 @@ int Score::Cleanup() {
 }
 
 void Score::Sprite(float x, float y, float z, float scale_x, float scale_y, float r, float g, float b, int texture) {
-  D3DRender.Enqueue_Sprite(kPass_Overlay, x, y, z, scale_x, scale_y, 0.0f, r, g, b, texture, 0, 0.0f, 0.0f, 0.0f, 0.0f,
-                           0, 0, 0, 0);
+  D3DRender.Enqueue_Sprite({.pass = kPass_Overlay,
+                            .position = {x, y, z},
+                            .scale = {scale_x, scale_y, 0.0f},
+                            .colour = {r, g, b},
+                            .texture = texture});
 }
 
 int Score::Frame_Move(Gpu_Device *, float frame_time) {

@@ -333,8 +333,8 @@ int Stats::Display_Figures(float r, float g, float b) {
     // Each figure lights a firefly over the ship while the picture closes; the screen's end puts them out.
     auto *fly = static_cast<Stats_Firefly *>(R3AVuzi.Malloc(static_cast<int>(sizeof(Stats_Firefly))));
     if (!fly) return Fail("Stats::Display_Figures - R3AVuzi.Malloc FAILED");
-    fly->light_slot = D3DLights.Request_Light(lamp.x + 3.0f * static_cast<float>(i % 3 - 1), lamp.y + 2.0f,
-                                              lamp.z - 3.0f, r, g, b, 12.0f, 0);
+    fly->light_slot = D3DLights.Request_Light(
+        {lamp.x + 3.0f * static_cast<float>(i % 3 - 1), lamp.y + 2.0f, lamp.z - 3.0f}, {r, g, b}, 12.0f, 0);
     fly->next = fly->prev = nullptr;
     List_Link_Tail(firefly_head, firefly_tail, fly);
     firefly_count += 1;

@@ -68,8 +68,12 @@ int Title::Display(float frame_time) {
   // Held: exactly full size, not the sine of a float half pi.
   const float scale = angle == kHalf_Pi ? kFull_Scale : kFull_Scale * std::sin(angle);
   // Kept round on a screen wider than tall, as the letters are.
-  D3DRender.Enqueue_Sprite(1, 0.0f, kLogo_Y, 0.0f, scale, scale, 0.0f, kLogo_Grey, kLogo_Grey, kLogo_Grey,
-                           TEXTURE_BRIMWOLD, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 1);
+  D3DRender.Enqueue_Sprite({.pass = 1,
+                            .position = {0.0f, kLogo_Y, 0.0f},
+                            .scale = {scale, scale, 0.0f},
+                            .colour = {kLogo_Grey, kLogo_Grey, kLogo_Grey},
+                            .texture = TEXTURE_BRIMWOLD,
+                            .aspect_height = 1});
   // Once only: a screen chosen from the menu while the logo still shows closes the menu, and opening it
   // again would sweep that screen's text away.
   if (!menu_opened) {

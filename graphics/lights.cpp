@@ -44,14 +44,13 @@ void Lights::Add_Light(int slot, const Gpu_Light &light) {
   free_count = std::max(0, free_count - 1);
 }
 
-int Lights::Request_Light(float x, float y, float z, float red, float green, float blue, float range,
-                          std::uint8_t casts_shadow) {
+int Lights::Request_Light(const Vec3 &position, const Rgb &colour, float range, std::uint8_t casts_shadow) {
   int slot = First_Free();
   if (slot < 0) return -1;
   Gpu_Light l{};
   l.type = GPU_LIGHT_POINT;
-  l.diffuse = {red, green, blue, 0.0f};
-  l.position = {x, y, z};
+  l.diffuse = {colour.red, colour.green, colour.blue, 0.0f};
+  l.position = position;
   l.range = range;
   l.falloff = 1.0f;
   l.attenuation2 = 0.00725f;
@@ -61,94 +60,86 @@ int Lights::Request_Light(float x, float y, float z, float red, float green, flo
   return slot;
 }
 
-int Lights::Request_Light_Ex(float x, float y, float z, int map, int index, float range, float attenuation0,
-                             float attenuation1, float attenuation2, std::uint32_t type, float direction_x,
-                             float direction_y, float direction_z, std::uint8_t casts_shadow) {
+namespace {
+
+// The light a mapped request asks for, in the colour its map gives; false when the map has no such entry.
+bool Mapped_Gpu_Light(const Mapped_Light &request, Gpu_Light &l) {
+  float r = 0, g = 0, b = 0;
+  if (!Colour_Map::Map_RGB(request.map, request.index, &r, &g, &b)) {
+    D3DError_Log.Error_Printf("Lights::Flash_Ex - Map_RGB FAILED");
+    return false;
+  }
+  l = Gpu_Light{};
+  l.type = request.type;
+  l.diffuse = {r, g, b, 0.0f};
+  l.position = request.position;
+  l.direction = request.direction;
+  l.range = request.range;
+  l.falloff = 1.0f;
+  l.attenuation0 = request.attenuation0;
+  l.attenuation1 = request.attenuation1;
+  l.attenuation2 = request.attenuation2;
+  return true;
+}
+
+} // namespace
+
+int Lights::Request_Light(const Mapped_Light &request) {
   int slot = First_Free();
   if (slot < 0) return -1;
-  float r = 0, g = 0, b = 0;
-  if (!Colour_Map::Map_RGB(map, index, &r, &g, &b)) {
-    D3DError_Log.Error_Printf("Lights::Flash_Ex - Map_RGB FAILED");
-    return -1; // never slot 0, which is the sun's
-  }
-  Gpu_Light l{};
-  l.type = type;
-  l.diffuse = l.specular = {r, g, b, 0.0f};
-  l.position = {x, y, z};
-  l.direction = {direction_x, direction_y, direction_z};
-  l.range = range;
-  l.falloff = 1.0f;
-  l.attenuation0 = attenuation0;
-  l.attenuation1 = attenuation1;
-  l.attenuation2 = attenuation2;
+  Gpu_Light l;
+  if (!Mapped_Gpu_Light(request, l)) return -1; // never slot 0, which is the sun's
+  // A steady mapped light shines its colour in its highlights too; a flash does not.
+  l.specular = l.diffuse;
   Add_Light(slot, l);
   if (slots[slot].free) return -1;
-  slots[slot].casts_shadow = casts_shadow;
+  slots[slot].casts_shadow = request.casts_shadow;
   return slot;
 }
 
-void Lights::Start_Flash(int slot, float red, float green, float blue, float rise_rate, float fall_rate, float range,
-                         int cycles, float hold_time) {
+void Lights::Start_Flash(int slot, const Rgb &colour, float range, const Flash_Timing &timing) {
   Light_Slot &s = slots[slot];
-  s.base_red = red;
-  s.base_green = green;
-  s.base_blue = blue;
-  s.rise_rate = rise_rate;
-  s.fall_rate = fall_rate;
+  s.base_red = colour.red;
+  s.base_green = colour.green;
+  s.base_blue = colour.blue;
+  s.rise_rate = timing.rise_rate;
+  s.fall_rate = timing.fall_rate;
   s.base_range = range;
-  s.cycles = cycles;
-  s.hold_time = hold_time;
+  s.cycles = timing.cycles;
+  s.hold_time = timing.hold_time;
   s.level = 0.0f;
   s.peak = 1.0f;
   s.rising = 1;
   s.hold_timer = 0.0f;
 }
 
-int Lights::Flash(float x, float y, float z, float red, float green, float blue, float rise_rate, float fall_rate,
-                  float range, int cycles, float hold_time, std::uint8_t casts_shadow) {
-  int slot = Request_Light(x, y, z, 0.0f, 0.0f, 0.0f, 0.0f, casts_shadow);
+int Lights::Flash(const Vec3 &position, const Rgb &colour, float range, const Flash_Timing &timing,
+                  std::uint8_t casts_shadow) {
+  int slot = Request_Light(position, {0.0f, 0.0f, 0.0f}, 0.0f, casts_shadow);
   if (slot < 0) return -1;
-  Start_Flash(slot, red, green, blue, rise_rate, fall_rate, range, cycles, hold_time);
+  Start_Flash(slot, colour, range, timing);
   return slot;
 }
 
-int Lights::Flash_Ex(float x, float y, float z, int map, int index, float rise_rate, float fall_rate, float range,
-                     int cycles, float hold_time, float attenuation0, float attenuation1, float attenuation2,
-                     std::uint32_t type, float direction_x, float direction_y, float direction_z,
-                     std::uint8_t casts_shadow) {
+int Lights::Flash(const Mapped_Light &request, const Flash_Timing &timing) {
   int slot = First_Free();
   if (slot < 0) return -1;
-  float r = 0, g = 0, b = 0;
-  if (!Colour_Map::Map_RGB(map, index, &r, &g, &b)) {
-    D3DError_Log.Error_Printf("Lights::Flash_Ex - Map_RGB FAILED");
-    return -1;
-  }
-  Gpu_Light l{};
-  l.type = type;
-  l.diffuse = {r, g, b, 0.0f};
-  l.position = {x, y, z};
-  l.direction = {direction_x, direction_y, direction_z};
-  l.range = range;
-  l.falloff = 1.0f;
-  l.attenuation0 = attenuation0;
-  l.attenuation1 = attenuation1;
-  l.attenuation2 = attenuation2;
+  Gpu_Light l;
+  if (!Mapped_Gpu_Light(request, l)) return -1;
   Add_Light(slot, l);
   if (slots[slot].free) return -1;
-  slots[slot].casts_shadow = casts_shadow;
-  Start_Flash(slot, r, g, b, rise_rate, fall_rate, range, cycles, hold_time);
+  slots[slot].casts_shadow = request.casts_shadow;
+  Start_Flash(slot, {l.diffuse.r, l.diffuse.g, l.diffuse.b}, request.range, timing);
   return slot;
 }
 
-int Lights::Request_Attached_Light(const Gpu_Light &light, float rise_rate, float fall_rate, int cycles,
-                                   float hold_time, std::uint8_t casts_shadow) {
+int Lights::Request_Attached_Light(const Gpu_Light &light, const Flash_Timing &timing, std::uint8_t casts_shadow) {
   int slot = First_Free();
   if (slot < 0) return -1;
   Add_Light(slot, light);
   if (slots[slot].free) return -1;
   slots[slot].casts_shadow = casts_shadow;
-  Start_Flash(slot, light.diffuse.r, light.diffuse.g, light.diffuse.b, rise_rate, fall_rate, light.range, cycles,
-              hold_time);
+  Start_Flash(slot, {light.diffuse.r, light.diffuse.g, light.diffuse.b}, light.range, timing);
   return slot;
 }
 
@@ -213,13 +204,12 @@ int Lights::Set_Position_Direction_Colour(int slot, const Vec3 &position, const 
   return 1;
 }
 
-int Lights::Set_Position_Colours(int slot, float x, float y, float z, float red, float green, float blue,
-                                 float specular_red, float specular_green, float specular_blue) {
+int Lights::Set_Position_Colours(int slot, const Vec3 &position, const Rgb &diffuse, const Rgb &specular) {
   if (!Valid(slot)) return 0;
   Light_Slot &s = slots[slot];
-  s.light.position = {x, y, z};
-  Colour_To(s, red, green, blue);
-  if (s.cycles < 1) s.light.specular = {specular_red, specular_green, specular_blue, s.light.specular.a};
+  s.light.position = position;
+  Colour_To(s, diffuse.red, diffuse.green, diffuse.blue);
+  if (s.cycles < 1) s.light.specular = {specular.red, specular.green, specular.blue, s.light.specular.a};
   return 1;
 }
 
@@ -232,16 +222,15 @@ int Lights::Set_Colour(int slot, float red, float green, float blue) {
   return 1;
 }
 
-int Lights::Set_Colours_Scaled(int slot, float red, float green, float blue, float, float specular_red,
-                               float specular_green, float specular_blue, float, float factor) {
+int Lights::Set_Colours_Scaled(int slot, const Rgb &diffuse, const Rgb &specular, float factor) {
   if (!Valid(slot)) {
     D3DError_Log.Error_Printf("Lights::Set_Colour - Invalid index %d", slot);
     return 0;
   }
   Light_Slot &s = slots[slot];
-  Colour_To(s, red * factor, green * factor, blue * factor);
+  Colour_To(s, diffuse.red * factor, diffuse.green * factor, diffuse.blue * factor);
   if (s.cycles < 1)
-    s.light.specular = {specular_red * factor, specular_green * factor, specular_blue * factor, s.light.specular.a};
+    s.light.specular = {specular.red * factor, specular.green * factor, specular.blue * factor, s.light.specular.a};
   return 1;
 }
 

@@ -20,6 +20,25 @@ struct Light_Slot {
   std::uint8_t casts_shadow = 0;
 };
 
+// How a light flashes: it rises to full at `rise_rate` a second, holds `hold_time` seconds and falls at
+// `fall_rate`, `cycles` times. No cycles leaves a steady light.
+struct Flash_Timing {
+  float rise_rate = 0.0f, fall_rate = 0.0f;
+  int cycles = 1;
+  float hold_time = 0.0f;
+};
+
+// A light coloured by entry `index` of colour map `map`, with its own kind, direction and fall-off.
+struct Mapped_Light {
+  Vec3 position{};
+  int map = 0, index = 0;
+  float range = 0.0f;
+  float attenuation0 = 0.0f, attenuation1 = 0.0f, attenuation2 = 0.0f;
+  std::uint32_t type = GPU_LIGHT_POINT;
+  Vec3 direction{};
+  std::uint8_t casts_shadow = 0;
+};
+
 class Lights {
 public:
   Light_Slot slots[LIGHT_SLOTS];
@@ -39,18 +58,12 @@ public:
   int Refresh_Lighting() { return 1; }
   int All_Off() { return Free_All(nullptr, true); }
 
-  int Request_Light(float x, float y, float z, float red, float green, float blue, float range,
-                    std::uint8_t casts_shadow);
-  int Request_Light_Ex(float x, float y, float z, int map, int index, float range, float attenuation0,
-                       float attenuation1, float attenuation2, std::uint32_t type, float direction_x, float direction_y,
-                       float direction_z, std::uint8_t casts_shadow);
-  int Flash(float x, float y, float z, float red, float green, float blue, float rise_rate, float fall_rate,
-            float range, int cycles, float hold_time, std::uint8_t casts_shadow);
-  int Flash_Ex(float x, float y, float z, int map, int index, float rise_rate, float fall_rate, float range, int cycles,
-               float hold_time, float attenuation0, float attenuation1, float attenuation2, std::uint32_t type,
-               float direction_x, float direction_y, float direction_z, std::uint8_t casts_shadow);
-  int Request_Attached_Light(const Gpu_Light &light, float rise_rate, float fall_rate, int cycles, float hold_time,
-                             std::uint8_t casts_shadow);
+  int Request_Light(const Vec3 &position, const Rgb &colour, float range, std::uint8_t casts_shadow);
+  int Request_Light(const Mapped_Light &request);
+  int Flash(const Vec3 &position, const Rgb &colour, float range, const Flash_Timing &timing,
+            std::uint8_t casts_shadow = 0);
+  int Flash(const Mapped_Light &request, const Flash_Timing &timing);
+  int Request_Attached_Light(const Gpu_Light &light, const Flash_Timing &timing, std::uint8_t casts_shadow);
   void Add_Light(int slot, const Gpu_Light &light);
   int Release_Light(int slot);
   void Free_Light(int slot, Gpu_Device *device);
@@ -60,11 +73,9 @@ public:
   int Set_Position_Colour(int slot, float x, float y, float z, float red, float green, float blue);
   int Set_Position_Direction_Colour(int slot, const Vec3 &position, const Vec3 &direction, float red, float green,
                                     float blue);
-  int Set_Position_Colours(int slot, float x, float y, float z, float red, float green, float blue, float specular_red,
-                           float specular_green, float specular_blue);
+  int Set_Position_Colours(int slot, const Vec3 &position, const Rgb &diffuse, const Rgb &specular);
   int Set_Colour(int slot, float red, float green, float blue);
-  int Set_Colours_Scaled(int slot, float red, float green, float blue, float alpha, float specular_red,
-                         float specular_green, float specular_blue, float specular_alpha, float factor);
+  int Set_Colours_Scaled(int slot, const Rgb &diffuse, const Rgb &specular, float factor);
   int Set_Specular(int slot, float red, float green, float blue);
   int Set_Direction(int slot, float x, float y, float z);
   int Position_Light(int slot, Gpu_Device *device, const Vec3 &position, const Vec3 &direction);
@@ -75,8 +86,7 @@ public:
 private:
   int First_Free() const;
   bool Valid(int slot) const { return slot >= 0 && slot < LIGHT_SLOTS && slot < limit; }
-  void Start_Flash(int slot, float red, float green, float blue, float rise_rate, float fall_rate, float range,
-                   int cycles, float hold_time);
+  void Start_Flash(int slot, const Rgb &colour, float range, const Flash_Timing &timing);
   void Flash_Step(Light_Slot &s, float frame_time);
   void Colour_To(Light_Slot &s, float red, float green, float blue);
   int Send(int slot, Gpu_Device *device, const char *failure);

@@ -459,8 +459,8 @@ GPU_RESULT CD3DFile_Mesh::Render(Gpu_Device *device, bool opaque, bool transluce
   return GPU_OK;
 }
 
-GPU_RESULT CD3DFile_Mesh::Render_Ex(Gpu_Device *device, float power, bool with_textures, bool opaque,
-                                    bool translucent) {
+GPU_RESULT CD3DFile_Mesh::Render_Shiny(Gpu_Device *device, float power, bool with_textures, bool opaque,
+                                       bool translucent) {
   if (!device || !Has_Device_Mesh()) return GPU_E_FAIL;
   for (int sweep = 0; sweep < 2; ++sweep) {
     bool opaque_sweep = sweep == 0;
@@ -481,9 +481,8 @@ GPU_RESULT CD3DFile_Mesh::Render_Ex(Gpu_Device *device, float power, bool with_t
   return GPU_OK;
 }
 
-GPU_RESULT CD3DFile_Mesh::Render_Ex(Gpu_Device *device, float diffuse_r, float diffuse_g, float diffuse_b,
-                                    float specular_r, float specular_g, float specular_b, float power,
-                                    bool with_textures, bool opaque, bool translucent) {
+GPU_RESULT CD3DFile_Mesh::Render_Coloured(Gpu_Device *device, const Rgb &diffuse, const Rgb &specular, float power,
+                                          bool with_textures, bool opaque, bool translucent) {
   if (!device || !Has_Device_Mesh()) return GPU_E_FAIL;
   for (int sweep = 0; sweep < 2; ++sweep) {
     bool opaque_sweep = sweep == 0;
@@ -495,8 +494,8 @@ GPU_RESULT CD3DFile_Mesh::Render_Ex(Gpu_Device *device, float diffuse_r, float d
       }
       if (!Wanted(materials[i].diffuse.a, opaque_sweep)) continue;
       Gpu_Material m = materials[i];
-      m.diffuse = {diffuse_r, diffuse_g, diffuse_b, m.diffuse.a};
-      m.specular = {specular_r, specular_g, specular_b, m.specular.a};
+      m.diffuse = {diffuse.red, diffuse.green, diffuse.blue, m.diffuse.a};
+      m.specular = {specular.red, specular.green, specular.blue, m.specular.a};
       if (power != 0.0f) m.power = power;
       device->Set_Material(m);
       if (with_textures) device->Set_Texture(0, textures[i]);

@@ -32,10 +32,11 @@ public:
   GPU_RESULT Set_FVF(Gpu_Device *device, std::uint32_t fvf);
 
   GPU_RESULT Render(Gpu_Device *device, bool opaque = true, bool translucent = true);
-  GPU_RESULT Render_Ex(Gpu_Device *device, float power, bool with_textures, bool opaque, bool translucent);
-  GPU_RESULT Render_Ex(Gpu_Device *device, float diffuse_r, float diffuse_g, float diffuse_b, float specular_r,
-                       float specular_g, float specular_b, float power, bool with_textures, bool opaque,
-                       bool translucent);
+  // Its own materials with the specular power replaced by `power` for this draw only.
+  GPU_RESULT Render_Shiny(Gpu_Device *device, float power, bool with_textures, bool opaque, bool translucent);
+  // Its own materials in these colours (their alphas kept) and, when `power` is not 0, this specular power.
+  GPU_RESULT Render_Coloured(Gpu_Device *device, const Rgb &diffuse, const Rgb &specular, float power,
+                             bool with_textures, bool opaque, bool translucent);
   GPU_RESULT Render_Material(Gpu_Device *device, const Gpu_Material *material, bool with_textures, bool opaque,
                              bool translucent);
   GPU_RESULT Render_Texture(Gpu_Device *device, const Gpu_Material *material, Gpu_Texture *texture, bool opaque,

@@ -340,12 +340,9 @@ Render_Record *Render::Slot(Render_Queue queue) {
   return r;
 }
 
-void Render::Enqueue_Sprite(int pass, float x, float y, float z, float scale_x, float scale_y, float scale_z, float red,
-                            float green, float blue, int texture_number, std::uint8_t blend_variant, float axis_x,
-                            float axis_y, float axis_z, float angle, std::uint8_t rotate_about_axis,
-                            std::uint8_t billboard, std::uint8_t zoom_depth, std::uint8_t aspect_height) {
+void Render::Enqueue_Sprite(const Sprite_Request &sprite) {
   Render_Queue queue;
-  switch (pass) {
+  switch (sprite.pass) {
   case 0: queue = QUEUE_BLEND_ONE; break;
   case 1: queue = QUEUE_TRANSFORMED; break;
   case 2: queue = QUEUE_ALPHA; break;
@@ -354,103 +351,60 @@ void Render::Enqueue_Sprite(int pass, float x, float y, float z, float scale_x, 
   Render_Record *r = Slot(queue);
   if (!r) return;
   float brightness = D3DSettings.record.brightness_current;
-  r->pass = pass;
-  r->x = x;
-  r->y = y;
-  r->z = z;
-  r->scale_x = scale_x;
-  r->scale_y = scale_y;
-  r->scale_z = scale_z;
-  r->red = red * brightness;
-  r->green = green * brightness;
-  r->blue = blue * brightness;
-  r->texture_number = texture_number;
-  r->blend_variant = blend_variant;
-  r->axis_x = axis_x;
-  r->axis_y = axis_y;
-  r->axis_z = axis_z;
-  r->angle = angle;
-  r->rotate_about_axis = rotate_about_axis;
-  r->billboard = billboard;
-  r->zoom_depth = zoom_depth;
-  r->aspect_height = aspect_height;
+  r->pass = sprite.pass;
+  r->x = sprite.position.x;
+  r->y = sprite.position.y;
+  r->z = sprite.position.z;
+  r->scale_x = sprite.scale.x;
+  r->scale_y = sprite.scale.y;
+  r->scale_z = sprite.scale.z;
+  r->red = sprite.colour.red * brightness;
+  r->green = sprite.colour.green * brightness;
+  r->blue = sprite.colour.blue * brightness;
+  r->texture_number = sprite.texture;
+  r->blend_variant = sprite.blend_variant;
+  r->axis_x = sprite.axis.x;
+  r->axis_y = sprite.axis.y;
+  r->axis_z = sprite.axis.z;
+  r->angle = sprite.angle;
+  r->rotate_about_axis = sprite.rotate_about_axis;
+  r->billboard = sprite.billboard;
+  r->zoom_depth = sprite.zoom_depth;
+  r->aspect_height = sprite.aspect_height;
   r->mesh = nullptr;
   r->world = nullptr;
 }
 
-namespace {
-
-// What every mesh record holds, whichever way it is coloured.
-void Fill_Mesh_Record(Render_Record *r, int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x,
-                      float y, float z, const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent,
-                      std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot,
-                      float fog_start, float fog_end) {
-  r->texture_number = mesh_number;
-  r->mesh = mesh;
-  r->world = world;
-  r->x = x;
-  r->y = y;
-  r->z = z;
-  r->box_min = box_min;
-  r->box_max = box_max;
-  r->blend_variant = transparent;
-  r->shadow = shadow;
-  r->fog = fog;
-  r->visible = visible;
-  r->edge_list_slot = edge_list_slot;
-  r->fog_start = fog_start;
-  r->fog_end = fog_end;
-}
-
-} // namespace
-
-void Render::Enqueue_Mesh(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
-                          const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent, float specular_power,
-                          std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible,
-                          Shadow_Edge_Cache *edge_list_slot, float fog_start, float fog_end) {
-  if (!mesh) return;
-  Render_Record *r = Slot(transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
+void Render::Enqueue_Mesh(const Mesh_Request &request) {
+  if (!request.mesh) return;
+  Render_Record *r = Slot(request.transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
   if (!r) return;
-  Fill_Mesh_Record(r, mesh_number, mesh, world, x, y, z, box_min, box_max, transparent, shadow, fog, visible,
-                   edge_list_slot, fog_start, fog_end);
-  r->specular_power = specular_power;
-  r->extended = 0;
-  r->material = nullptr;
-}
-
-void Render::Enqueue_Mesh_Material(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y,
-                                   float z, const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent,
-                                   const Gpu_Material *material, std::uint8_t shadow, std::uint8_t fog,
-                                   std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot, float fog_start,
-                                   float fog_end) {
-  if (!mesh) return;
-  Render_Record *r = Slot(transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
-  if (!r) return;
-  Fill_Mesh_Record(r, mesh_number, mesh, world, x, y, z, box_min, box_max, transparent, shadow, fog, visible,
-                   edge_list_slot, fog_start, fog_end);
-  r->material = material;
-  r->extended = 1;
-}
-
-void Render::Enqueue_Mesh_Ex(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
-                             const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent, float specular_power,
-                             float diffuse_red, float diffuse_green, float diffuse_blue, float specular_red,
-                             float specular_green, float specular_blue, std::uint8_t shadow, std::uint8_t fog,
-                             std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot, float fog_start, float fog_end) {
-  if (!mesh) return;
-  Render_Record *r = Slot(transparent ? QUEUE_TRANSPARENT_MESH : QUEUE_OPAQUE_MESH);
-  if (!r) return;
-  Fill_Mesh_Record(r, mesh_number, mesh, world, x, y, z, box_min, box_max, transparent, shadow, fog, visible,
-                   edge_list_slot, fog_start, fog_end);
-  r->specular_power = specular_power;
-  r->red = diffuse_red;
-  r->green = diffuse_green;
-  r->blue = diffuse_blue;
-  r->specular_red = specular_red;
-  r->specular_green = specular_green;
-  r->specular_blue = specular_blue;
-  r->extended = 1;
-  r->material = nullptr;
+  r->texture_number = request.mesh_number;
+  r->mesh = request.mesh;
+  r->world = request.world;
+  r->x = request.position.x;
+  r->y = request.position.y;
+  r->z = request.position.z;
+  r->box_min = request.box_min;
+  r->box_max = request.box_max;
+  r->blend_variant = request.transparent;
+  r->shadow = request.shadow;
+  r->fog = request.fog;
+  r->visible = request.visible;
+  r->edge_list_slot = request.edge_list_slot;
+  r->fog_start = request.fog_start;
+  r->fog_end = request.fog_end;
+  r->specular_power = request.specular_power;
+  r->material = request.material;
+  r->extended = request.material || request.coloured;
+  if (request.coloured) {
+    r->red = request.diffuse.red;
+    r->green = request.diffuse.green;
+    r->blue = request.diffuse.blue;
+    r->specular_red = request.specular.red;
+    r->specular_green = request.specular.green;
+    r->specular_blue = request.specular.blue;
+  }
 }
 
 // ------------------------------------------------------------------------------------------------ sort
@@ -607,11 +561,12 @@ int Render::Mesh_Pass(Gpu_Device *device, Render_Queue queue) {
       result = r.mesh->Render_Material(device, r.material, true, true, true);
       what = "Render_Material";
     } else if (r.extended) {
-      result = r.mesh->Render_Ex(device, r.red, r.green, r.blue, r.specular_red, r.specular_green, r.specular_blue,
-                                 r.specular_power, true, true, true);
+      result =
+          r.mesh->Render_Coloured(device, {r.red, r.green, r.blue}, {r.specular_red, r.specular_green, r.specular_blue},
+                                  r.specular_power, true, true, true);
       what = "Render_Ex";
     } else if (r.specular_power > 0.0f) {
-      result = r.mesh->Render_Ex(device, r.specular_power, true, true, true);
+      result = r.mesh->Render_Shiny(device, r.specular_power, true, true, true);
       what = "Render_Ex";
     } else {
       result = r.mesh->Render(device, true, true);

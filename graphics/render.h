@@ -35,6 +35,38 @@ struct Render_Record {
   const Vec3 *box_min, *box_max;
 };
 
+// A sprite to draw this frame: a square of `texture` placed at `position`, scaled, tinted and, when
+// `rotate_about_axis` is set, turned `angle` degrees about `axis`.
+struct Sprite_Request {
+  int pass = 0; // 0 additive, 1 fixed to the screen, 2 alpha-blended
+  Vec3 position{};
+  Vec3 scale{1.0f, 1.0f, 1.0f};
+  Rgb colour{};
+  int texture = 0;
+  std::uint8_t blend_variant = 0;
+  Vec3 axis{0.0f, 0.0f, 1.0f};
+  float angle = 0.0f; // degrees
+  std::uint8_t rotate_about_axis = 0, billboard = 0, zoom_depth = 0, aspect_height = 0;
+};
+
+// A model to draw this frame. It is drawn with `material` when one is given, else with the `diffuse` and
+// `specular` colours when `coloured` is set, else with its own materials (shining by `specular_power`).
+struct Mesh_Request {
+  int mesh_number = 0;
+  CD3DFile_Mesh *mesh = nullptr;
+  const Gpu_Matrix *world = nullptr;
+  Vec3 position{};
+  const Vec3 *box_min = nullptr, *box_max = nullptr; // the mirror leaves out models it cannot show
+  std::uint8_t transparent = 0;
+  float specular_power = 0.0f;
+  const Gpu_Material *material = nullptr;
+  std::uint8_t coloured = 0;
+  Rgb diffuse{}, specular{};
+  std::uint8_t shadow = 0, fog = 0, visible = 1;
+  Shadow_Edge_Cache *edge_list_slot = nullptr;
+  float fog_start = 0.0f, fog_end = 0.0f;
+};
+
 constexpr int RENDER_QUEUE_SIZE = 5000;
 // A queue never holds more than this: the last slot stays empty.
 constexpr int RENDER_QUEUE_LIMIT = 4999;
@@ -82,23 +114,8 @@ public:
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Clear_Queues();
 
-  void Enqueue_Sprite(int pass, float x, float y, float z, float scale_x, float scale_y, float scale_z, float red,
-                      float green, float blue, int texture_number, std::uint8_t blend_variant, float axis_x,
-                      float axis_y, float axis_z, float angle, std::uint8_t rotate_about_axis, std::uint8_t billboard,
-                      std::uint8_t zoom_depth, std::uint8_t aspect_height);
-  void Enqueue_Mesh(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
-                    const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent, float specular_power,
-                    std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot,
-                    float fog_start, float fog_end);
-  void Enqueue_Mesh_Material(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
-                             const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent,
-                             const Gpu_Material *material, std::uint8_t shadow, std::uint8_t fog, std::uint8_t visible,
-                             Shadow_Edge_Cache *edge_list_slot, float fog_start, float fog_end);
-  void Enqueue_Mesh_Ex(int mesh_number, CD3DFile_Mesh *mesh, const Gpu_Matrix *world, float x, float y, float z,
-                       const Vec3 *box_min, const Vec3 *box_max, std::uint8_t transparent, float specular_power,
-                       float diffuse_red, float diffuse_green, float diffuse_blue, float specular_red,
-                       float specular_green, float specular_blue, std::uint8_t shadow, std::uint8_t fog,
-                       std::uint8_t visible, Shadow_Edge_Cache *edge_list_slot, float fog_start, float fog_end);
+  void Enqueue_Sprite(const Sprite_Request &sprite);
+  void Enqueue_Mesh(const Mesh_Request &request);
 
   // All passes of the frame (Render::Render in the design; a method may not share its class's name).
   int Render_Passes(Gpu_Device *device, const Gpu_Caps &caps);

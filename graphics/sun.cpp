@@ -45,8 +45,13 @@ int Sun::Spawn() {
   direction = kSpawn_Direction;
   position = Vec3{-direction.x, -direction.y, -direction.z};
   // The sun is the light that casts the play-field's shadows.
-  light_slot = D3DLights.Request_Light_Ex(position.x, position.y, position.z, kSpawn_Map, kSpawn_Index, 100.0f, 0.0f,
-                                          0.0f, 0.0f, GPU_LIGHT_DIRECTIONAL, direction.x, direction.y, direction.z, 1);
+  light_slot = D3DLights.Request_Light({.position = position,
+                                        .map = kSpawn_Map,
+                                        .index = kSpawn_Index,
+                                        .range = 100.0f,
+                                        .type = GPU_LIGHT_DIRECTIONAL,
+                                        .direction = direction,
+                                        .casts_shadow = 1});
   if (light_slot < 0) return Fail("Sun::Spawn - D3DLights.Request_Light_Ex FAILED");
   brightness = target_brightness = Scale();
   transition_state = SUN_DONE;
@@ -178,8 +183,8 @@ int Sun::Update_Zone(float frame_time) {
     const float step = 0.1f * frame_time;
     brightness = brightness < aim ? std::min(brightness + step, aim) : std::max(brightness - step, aim);
   }
-  if (!D3DLights.Set_Colours_Scaled(light_slot, diffuse[0], diffuse[1], diffuse[2], diffuse[3], specular[0],
-                                    specular[1], specular[2], specular[3], brightness))
+  if (!D3DLights.Set_Colours_Scaled(light_slot, {diffuse[0], diffuse[1], diffuse[2]},
+                                    {specular[0], specular[1], specular[2]}, brightness))
     return Fail("Sun::Update_Zone - D3DLights.Set_Colour FAILED");
   for (int i = 0; i < 3; ++i)
     colour[i] = target_colour[i] = diffuse[i] * aim;
@@ -235,7 +240,7 @@ int Sun::Disco(float frame_time) {
   colour[0] = r;
   colour[1] = g;
   colour[2] = b;
-  if (!D3DLights.Set_Colours_Scaled(light_slot, r, g, b, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, brightness))
+  if (!D3DLights.Set_Colours_Scaled(light_slot, {r, g, b}, {1.0f, 1.0f, 1.0f}, brightness))
     return Fail("Sun::Disco - D3DLights.Set_Colour FAILED");
   return 1;
 }

@@ -690,10 +690,19 @@ int Text::Render(Text_Slot &t) {
       if (Is_Mesh_Code(code)) {
         const int mesh_number = code + TEXT_FIRST_LETTER_MESH;
         Letter_Matrix(t, i, x);
-        D3DRender.Enqueue_Mesh_Ex(mesh_number, D3DMesh.GetMesh(mesh_number), &t.char_matrix[i], x, t.position.y,
-                                  t.position.z, &t.box_min, &t.box_max, 0, kLetter_Specular_Power, t.colour[0],
-                                  t.colour[1], t.colour[2], t.colour_2[0], t.colour_2[1], t.colour_2[2], 0, 1, 1,
-                                  nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
+        D3DRender.Enqueue_Mesh({.mesh_number = mesh_number,
+                                .mesh = D3DMesh.GetMesh(mesh_number),
+                                .world = &t.char_matrix[i],
+                                .position = {x, t.position.y, t.position.z},
+                                .box_min = &t.box_min,
+                                .box_max = &t.box_max,
+                                .specular_power = kLetter_Specular_Power,
+                                .coloured = 1,
+                                .diffuse = {t.colour[0], t.colour[1], t.colour[2]},
+                                .specular = {t.colour_2[0], t.colour_2[1], t.colour_2[2]},
+                                .fog = 1,
+                                .fog_start = D3DGlobals.near_plane,
+                                .fog_end = D3DGlobals.far_plane});
       }
     } else if (t.brightness != 0.0f) {
       const std::uint8_t rotate = t.spin_state != 0 ? 1 : 0;
@@ -701,13 +710,29 @@ int Text::Render(Text_Slot &t) {
           code == 37 && rotate && t.sprite_pass == 1 && t.axis_1.x == 0.0f && t.axis_1.y == 0.0f && t.axis_1.z != 0.0f;
       const std::uint8_t aspect = spun_star ? 0 : 1;
       if (t.outline)
-        D3DRender.Enqueue_Sprite(t.sprite_pass, x, t.position.y, t.position.z - kOutline_Depth,
-                                 kOutline_Scale * t.scale.x, kOutline_Scale * t.scale.y, kOutline_Scale * t.scale.z,
-                                 0.0f, 0.0f, 0.0f, code + TEXT_FIRST_LETTER_TEXTURE, t.keep_z, t.axis_1.x, t.axis_1.y,
-                                 t.axis_1.z, t.spin_angle, rotate, t.billboard, 0, aspect);
-      D3DRender.Enqueue_Sprite(t.sprite_pass, x, t.position.y, t.position.z, t.scale.x, t.scale.y, t.scale.z,
-                               t.colour[0], t.colour[1], t.colour[2], code + TEXT_FIRST_LETTER_TEXTURE, t.keep_z,
-                               t.axis_1.x, t.axis_1.y, t.axis_1.z, t.spin_angle, rotate, t.billboard, 0, aspect);
+        D3DRender.Enqueue_Sprite(
+            {.pass = t.sprite_pass,
+             .position = {x, t.position.y, t.position.z - kOutline_Depth},
+             .scale = {kOutline_Scale * t.scale.x, kOutline_Scale * t.scale.y, kOutline_Scale * t.scale.z},
+             .colour = {0.0f, 0.0f, 0.0f},
+             .texture = code + TEXT_FIRST_LETTER_TEXTURE,
+             .blend_variant = t.keep_z,
+             .axis = t.axis_1,
+             .angle = t.spin_angle,
+             .rotate_about_axis = rotate,
+             .billboard = t.billboard,
+             .aspect_height = aspect});
+      D3DRender.Enqueue_Sprite({.pass = t.sprite_pass,
+                                .position = {x, t.position.y, t.position.z},
+                                .scale = t.scale,
+                                .colour = {t.colour[0], t.colour[1], t.colour[2]},
+                                .texture = code + TEXT_FIRST_LETTER_TEXTURE,
+                                .blend_variant = t.keep_z,
+                                .axis = t.axis_1,
+                                .angle = t.spin_angle,
+                                .rotate_about_axis = rotate,
+                                .billboard = t.billboard,
+                                .aspect_height = aspect});
     }
     x += advance;
   }

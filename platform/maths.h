@@ -11,6 +11,11 @@
 
 using Vec3 = Gpu_Vector;
 
+// A colour's three channels as the game's records give them, white unless set.
+struct Rgb {
+  float red = 1.0f, green = 1.0f, blue = 1.0f;
+};
+
 struct Plane {
   float a, b, c, d;
 };

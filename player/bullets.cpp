@@ -293,9 +293,11 @@ int Bullets::Spawn(int kind, int owner, int colour_index, float size, float stre
     t = direction;
   if (b.has_light) {
     const bool attract = D3DPlayer.Attract_Play();
-    b.light_slot =
-        D3DLights.Request_Light_Ex(at.x, at.y, at.z, b.colour_ramp, b.colour_index, size * (attract ? 50.0f : 20.0f),
-                                   0.0f, attract ? 0.1f : 0.5f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+    b.light_slot = D3DLights.Request_Light({.position = at,
+                                            .map = b.colour_ramp,
+                                            .index = b.colour_index,
+                                            .range = size * (attract ? 50.0f : 20.0f),
+                                            .attenuation1 = attract ? 0.1f : 0.5f});
   }
   Bullet_Record *stored = nullptr;
   if (!Enqueue_Bullet(b, &stored)) {

@@ -24,16 +24,32 @@ int Bullets::Enqueue_To_Renderer(Bullet_Record &b, float frame_time) {
   const Vec3 &axis = b.sprite_axis;
   // An alpha-pass sprite blends by its texture's alpha: the darkening variant would multiply the scene by
   // the texture's colour, which is white over the whole square, and leave black squares on the decks.
-  D3DRender.Enqueue_Sprite(b.additive ? kPass_Blend_One : kPass_Alpha, p.x, p.y, p.z, b.size, b.size, b.size, r, g, bl,
-                           b.sprite_texture, b.additive ? 1 : 0, axis.x, axis.y, axis.z, b.sprite_angle,
-                           b.rotate_sprite, b.billboard, 1, 0);
+  D3DRender.Enqueue_Sprite({.pass = b.additive ? kPass_Blend_One : kPass_Alpha,
+                            .position = p,
+                            .scale = {b.size, b.size, b.size},
+                            .colour = {r, g, bl},
+                            .texture = b.sprite_texture,
+                            .blend_variant = b.additive != 0,
+                            .axis = axis,
+                            .angle = b.sprite_angle,
+                            .rotate_about_axis = b.rotate_sprite,
+                            .billboard = b.billboard,
+                            .zoom_depth = 1});
   if (b.glow) {
     if (b.glow_rotates) b.glow_angle += frame_time * b.glow_spin;
     if (!Colour_Map::Map_RGB(b.glow_ramp, b.glow_index, &r, &g, &bl))
       return Fail("Bullets::Enqueue_To_Renderer - Map_RGB FAILED");
-    D3DRender.Enqueue_Sprite(kPass_Blend_One, p.x, p.y, p.z, b.glow_scale, b.glow_scale, b.glow_scale, r, g, bl,
-                             b.glow_texture, 1, axis.x, axis.y, axis.z, b.glow_angle, b.glow_rotates, b.billboard, 1,
-                             0);
+    D3DRender.Enqueue_Sprite({.pass = kPass_Blend_One,
+                              .position = p,
+                              .scale = {b.glow_scale, b.glow_scale, b.glow_scale},
+                              .colour = {r, g, bl},
+                              .texture = b.glow_texture,
+                              .blend_variant = 1,
+                              .axis = axis,
+                              .angle = b.glow_angle,
+                              .rotate_about_axis = b.glow_rotates,
+                              .billboard = b.billboard,
+                              .zoom_depth = 1});
   }
   if (b.trail_length > 0) {
     int index = b.base_index;
@@ -52,8 +68,14 @@ int Bullets::Enqueue_To_Renderer(Bullet_Record &b, float frame_time) {
           return Fail("Bullets::Enqueue_To_Renderer - Map_RGB FAILED");
       }
       point = Vec3_Subtract(point, Vec3_Scale(b.trail_directions[i], s * 0.5f));
-      D3DRender.Enqueue_Sprite(kPass_Blend_One, point.x, point.y, point.z, s, s, s, r, g, bl, b.trail_texture, 1, 0.0f,
-                               0.0f, 1.0f, 0.0f, 0, 1, 1, 0);
+      D3DRender.Enqueue_Sprite({.pass = kPass_Blend_One,
+                                .position = point,
+                                .scale = {s, s, s},
+                                .colour = {r, g, bl},
+                                .texture = b.trail_texture,
+                                .blend_variant = 1,
+                                .billboard = 1,
+                                .zoom_depth = 1});
     }
   }
   return 1;
@@ -67,9 +89,17 @@ int Bullets::Render_Mesh(Bullet_Record &b, const Vec3 &position, float mesh_scal
   R3AVuzi.Build_World_Matrix_Combined(&b.mesh_world_matrix, scale, 1, spin, tilt, at);
   if (b.mesh_spin_rate != 0.0f) b.mesh_spin_angle += frame_time * b.mesh_spin_rate;
   const std::uint8_t shadow = b.shadow && D3DSettings.record.shadows ? 1 : 0;
-  D3DRender.Enqueue_Mesh_Material(b.mesh_id, b.mesh, &b.mesh_world_matrix, position.x, position.y, position.z,
-                                  &b.world_box_min, &b.world_box_max, 0, &b.mesh_material, shadow, 1, 1,
-                                  b.has_edge_list ? b.shadow_edge_list : nullptr, D3DGlobals.near_plane,
-                                  D3DGlobals.far_plane);
+  D3DRender.Enqueue_Mesh({.mesh_number = b.mesh_id,
+                          .mesh = b.mesh,
+                          .world = &b.mesh_world_matrix,
+                          .position = position,
+                          .box_min = &b.world_box_min,
+                          .box_max = &b.world_box_max,
+                          .material = &b.mesh_material,
+                          .shadow = shadow,
+                          .fog = 1,
+                          .edge_list_slot = b.has_edge_list ? b.shadow_edge_list : nullptr,
+                          .fog_start = D3DGlobals.near_plane,
+                          .fog_end = D3DGlobals.far_plane});
   return 1;
 }

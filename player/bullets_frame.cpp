@@ -218,7 +218,7 @@ int Bullets::Homing_Missile(Bullet_Record &b, float frame_time) {
   if (b.kind != BULLET_ASTEROID_SEEKER || b.shrinks) return 1;
   const Vec3 &p = b.position;
   if (D3DPlayer.Attract_Play()) {
-    if (!D3DVapours.Spawn(2, 0.8f, 14, 37, p.x, p.y, p.z, b.direction.x, b.direction.y, b.direction.z))
+    if (!D3DVapours.Spawn(2, 0.8f, 14, 37, p, b.direction))
       return Fail("Bullets::Homing Missile - Vapours.Spawn FAILED");
     b.direction = Vec3_Add(b.direction, Vec3_Scale(Heading_To_Target(p.x, p.y, p.z), 0.7f * frame_time));
     return 1;
@@ -226,8 +226,7 @@ int Bullets::Homing_Missile(Bullet_Record &b, float frame_time) {
   b.direction = Vec3_Add(b.direction, Vec3_Scale(Heading_To_Target(p.x, p.y, p.z), k * 0.04f));
   if (!D3DExplosions.Explode(EXPLOSION_BURST_FLARE_TRAIL, 1, b.explosion_ramp, b.size, p))
     return Fail("Bullets::Homing Missile - Explode FAILED");
-  if (!D3DVapours.Spawn(0, 0.8f, 14, 37, p.x, p.y, p.z, b.direction.x, b.direction.y, b.direction.z))
-    return Fail("Bullets::Homing Missile - Vapours.Spawn FAILED");
+  if (!D3DVapours.Spawn(0, 0.8f, 14, 37, p, b.direction)) return Fail("Bullets::Homing Missile - Vapours.Spawn FAILED");
   return 1;
 }
 
@@ -251,10 +250,17 @@ int Bullets::Fancy_Tails(Bullet_Record &b, float frame_time) {
   // Rings that turn with the bullet's tail angle.
   auto turning_ring = [&](int type, float size, int ramp, int index, float jitter, float drift) {
     b.tail_ring_spin = static_cast<float>(std::rand() % 100);
-    const int ok =
-        D3DRings.Spawn_Ex(type, size, ramp, index, p.x + Effect_Spread() * jitter, p.y + Effect_Spread() * jitter,
-                          p.z + Effect_Spread() * jitter, Effect_Spread() * drift, Effect_Spread() * drift,
-                          Effect_Spread() * drift, b.tail_ring_spin, b.tail_ring_angle, 0.0f, 0.0f, 1.0f);
+    // The draws are taken last argument first, the order the recorded games were played with.
+    Vec3 away, at;
+    away.z = Effect_Spread() * drift;
+    away.y = Effect_Spread() * drift;
+    away.x = Effect_Spread() * drift;
+    at.z = p.z + Effect_Spread() * jitter;
+    at.y = p.y + Effect_Spread() * jitter;
+    at.x = p.x + Effect_Spread() * jitter;
+    const int ok = D3DRings.Spawn(
+        {.kind = type, .size = size, .colour_map = ramp, .colour_index = index, .position = at, .drift = away},
+        {.rate = b.tail_ring_spin, .start_angle = b.tail_ring_angle});
     b.tail_ring_angle += Effect_Spread() * b.tail_ring_spin;
     return ok;
   };
@@ -262,7 +268,7 @@ int Bullets::Fancy_Tails(Bullet_Record &b, float frame_time) {
   switch (b.kind) {
   case 7:
   case 47:
-    ok = D3DRings.Spawn(16, 0.5f, 14, 20, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f);
+    ok = D3DRings.Spawn({.kind = 16, .size = 0.5f, .colour_map = 14, .colour_index = 20, .position = p});
     b.tail_clock = 0.0f;
     break;
   case 16:
@@ -276,8 +282,12 @@ int Bullets::Fancy_Tails(Bullet_Record &b, float frame_time) {
     const int type = b.kind == 28 ? 36 : 34;
     const float size = b.kind == 28 ? 0.75f + Effect_Spread() * 0.25f : 0.5f + Effect_Spread() * 0.25f;
     const int index = b.kind == 28 ? 180 : 75;
-    ok = D3DRings.Spawn(type, size, 14, index, p.x, p.y, p.z, Effect_Spread() * 2.5f, Effect_Spread() * 2.5f,
-                        Effect_Spread() * 2.5f);
+    Vec3 drift; // The draws are taken last argument first, the order the recorded games were played with.
+    drift.z = Effect_Spread() * 2.5f;
+    drift.y = Effect_Spread() * 2.5f;
+    drift.x = Effect_Spread() * 2.5f;
+    ok = D3DRings.Spawn(
+        {.kind = type, .size = size, .colour_map = 14, .colour_index = index, .position = p, .drift = drift});
     break;
   }
   case 34:
@@ -313,7 +323,7 @@ int Bullets::Fancy_Tails(Bullet_Record &b, float frame_time) {
     b.tail_clock = Jitter_Clock(0.05f);
     break;
   case 55:
-    ok = D3DVapours.Spawn(2, 0.8f, 14, 37, p.x, p.y, p.z, b.direction.x, b.direction.y, b.direction.z);
+    ok = D3DVapours.Spawn(2, 0.8f, 14, 37, p, b.direction);
     b.tail_clock = 0.2f;
     break;
   default: break;
@@ -428,7 +438,7 @@ int Bullets::Effect_Flash(const Bullet_Record &b) {
     r = 1.0f, g = 0.0f, bl = 1.0f;
   else if (Hostile(b.owner))
     r = 1.0f, g = 0.0f;
-  D3DLights.Flash(b.position.x, b.position.y, b.position.z, r, g, bl, 4.0f, 1.955f, 25.0f, 1, 0.05f, 0);
+  D3DLights.Flash(b.position, {r, g, bl}, 25.0f, {.rise_rate = 4.0f, .fall_rate = 1.955f, .hold_time = 0.05f});
   return 1;
 }
 
@@ -442,11 +452,15 @@ int Bullets::End_Of_Life(Bullet_Record &b) {
       return Fail("Bullets::Lifespan - Bullets.Spawn FAILED");
     b.active = 0;
     if (!Play_Sound(SFX_INCENDIARY_BOMB, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
-    if (!D3DRings.Spawn(31, 0.1f, 17, 305, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
+    if (!D3DRings.Spawn({.kind = 31, .size = 0.1f, .colour_map = 17, .colour_index = 305, .position = p}))
       return Fail("Bullets::Lifespan - Rings.Spawn FAILED");
     return Effect_Flash(b);
   case BULLET_SPARKLER:
-    if (!D3DRings.Spawn(25, b.size * 0.1f, b.colour_ramp, b.colour_index, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
+    if (!D3DRings.Spawn({.kind = 25,
+                         .size = b.size * 0.1f,
+                         .colour_map = b.colour_ramp,
+                         .colour_index = b.colour_index,
+                         .position = p}))
       return Fail("Bullets::Lifespan - Rings.Spawn FAILED");
     if (!D3DExplosions.Explode(EXPLOSION_STILL, 1, b.explosion_ramp, b.size * 1.5f, p))
       return Fail("Bullets::Lifespan - Explode FAILED");
@@ -457,11 +471,11 @@ int Bullets::End_Of_Life(Bullet_Record &b) {
     if (!Geometric_Bullet(0, BULLET_SHRAPNEL, owner, 0, 0.3f, p, 1.0f))
       return Fail("D3DBullets.Lifespan D3DBullets.Geometric_Bullet FAILED");
     if (!Play_Sound(SFX_INCENDIARY_BOMB, p.x, p.y, p.z)) return Fail("Bullets::Lifespan - Sfx.Play FAILED");
-    if (!D3DRings.Spawn(31, 0.1f, 17, 305, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
+    if (!D3DRings.Spawn({.kind = 31, .size = 0.1f, .colour_map = 17, .colour_index = 305, .position = p}))
       return Fail("Bullets::Lifespan - Rings.Spawn FAILED");
     return Effect_Flash(b);
   default:
-    if (!D3DRings.Spawn(1, 0.1f, b.explosion_ramp, 0, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
+    if (!D3DRings.Spawn({.kind = 1, .size = 0.1f, .colour_map = b.explosion_ramp, .position = p}))
       return Fail("Bullets::Lifespan - Rings.Spawn FAILED");
     if (!D3DExplosions.Explode(EXPLOSION_SLOW_FLASH, 1, b.explosion_ramp, b.size * 1.5f, p))
       return Fail("Bullets::Lifespan - Explode FAILED");

@@ -20,8 +20,12 @@
 namespace {
 
 int Hit_Flash(const Vec3 &p, int ramp) {
-  D3DLights.Flash_Ex(p.x, p.y, p.z - 2.75f, ramp, std::rand() % 360, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 0.0f, 0.5f, 0.0f,
-                     GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+  D3DLights.Flash({.position = {p.x, p.y, p.z - 2.75f},
+                   .map = ramp,
+                   .index = std::rand() % 360,
+                   .range = 25.0f,
+                   .attenuation1 = 0.5f},
+                  {.rise_rate = 20.0f, .fall_rate = 5.0f, .hold_time = 0.0125f});
   return 1;
 }
 
@@ -66,7 +70,10 @@ int Bullets::Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit) {
       if (a.score_value) {
         *a.score_value += 1000.0f;
         const int shown = static_cast<int>(D3DPlayer.players[0].score_multiplier * *a.score_value);
-        if (!D3DBonus.Spawn(shown, 40, std::rand() % 64, 0.7f, 0.0f, 0.0f, p.x, p.y, p.z, Effect_Spread(), 0.0f, 0.0f))
+        // The pop-up once took a sideways drift it never used; its draw stays, as the recorded games' random
+        // sequence counts it.
+        static_cast<void>(Effect_Spread());
+        if (!D3DBonus.Spawn(shown, 40, std::rand() % 64, 0.7f, 0.0f, p))
           return Fail("Bullets::Collision - Bonus.Spawn FAILED");
       }
     }
@@ -163,8 +170,7 @@ int Bullets::Collide_Asteroids(Bullet_Record &b, float frame_time, bool &hit) {
         const float points = std::max(static_cast<float>(static_cast<int>(a.value)), 1000.0f);
         if (!D3DPlayer.Add_Score(player, points)) return Fail("Bullets::Collision - Player.Add_Score FAILED");
         const int shown = static_cast<int>(points * D3DPlayer.players[player].score_multiplier);
-        if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.6f, 0.0f, 0.0f, a.position.x, a.position.y,
-                            a.position.z, 0.0f, 0.0f, 0.0f))
+        if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.6f, 0.0f, a.position))
           return Fail("Bullets::Collision Bonus.Spawn FAILED");
       }
     }

@@ -46,12 +46,12 @@ int Mines::One_Time_Init() {
   return 1;
 }
 
-int Mines::Spawn(int type, int owner, float size, float x, float y, float z, float dx, float dy, float dz) {
+int Mines::Spawn(int type, int owner, float size, const Vec3 &position, const Vec3 &velocity) {
   if (count > MINE_LIMIT - 1) return 1;
   Mine_Record m;
   std::memset(&m, 0, sizeof m);
-  m.position = {x, y, z};
-  m.velocity = {dx, dy, dz};
+  m.position = position;
+  m.velocity = velocity;
   m.spin_axis = {R(), R(), R()};
   m.size = m.size_copy = size;
   m.scale = {size, size, size};
@@ -80,7 +80,8 @@ int Mines::Spawn(int type, int owner, float size, float x, float y, float z, flo
     Fail("Mines::Enqueue_Mine():R3AVuzi.Malloc FAILED");
     return Fail("Mines::Spawn - Enqueue Mine FAILED");
   }
-  if (!D3DSfx.Play(SFX_MINE, x, y, z)) return Fail("Mines::Spawn - D3DSfx.Play(MINE_SOUND) FAILED");
+  if (!D3DSfx.Play(SFX_MINE, position.x, position.y, position.z))
+    return Fail("Mines::Spawn - D3DSfx.Play(MINE_SOUND) FAILED");
   return 1;
 }
 
@@ -139,9 +140,8 @@ int Mines::Frame_Move(Gpu_Device *, float frame_time) {
       continue;
     }
     if (!Construct_Bounding_Box(*m)) return Fail("Mines::Frame Move - Construct_Bounding_Box FAILED");
-    R3AVuzi.Build_World_Matrix(&m->world_matrix, m->scale.x, m->scale.y, m->scale.z, 1, m->spin_axis.x, m->spin_axis.y,
-                               m->spin_axis.z, m->spin_angle * (kPi / 180.0f), m->position.x, m->position.y,
-                               m->position.z);
+    R3AVuzi.Build_World_Matrix(&m->world_matrix, m->scale, 1, m->spin_axis, m->spin_angle * (kPi / 180.0f),
+                               m->position);
     m->spin_angle += dt * m->spin_rate;
     m->position = Vec3_Add(m->position, Vec3_Scale(m->velocity, dt));
 
@@ -170,9 +170,17 @@ int Mines::Frame_Move(Gpu_Device *, float frame_time) {
     if (m->active && !m->exploded) {
       if (D3DCamera.Box_Visible(m->world_box_min, m->world_box_max)) {
         m->mesh = D3DMesh.GetMesh(m->mesh_number);
-        D3DRender.Enqueue_Mesh(m->mesh_number, m->mesh, &m->world_matrix, m->position.x, m->position.y, m->position.z,
-                               &m->world_box_min, &m->world_box_max, 0, 20.0f, D3DSettings.record.shadows, 1, 1,
-                               nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
+        D3DRender.Enqueue_Mesh({.mesh_number = m->mesh_number,
+                                .mesh = m->mesh,
+                                .world = &m->world_matrix,
+                                .position = m->position,
+                                .box_min = &m->world_box_min,
+                                .box_max = &m->world_box_max,
+                                .specular_power = 20.0f,
+                                .shadow = D3DSettings.record.shadows,
+                                .fog = 1,
+                                .fog_start = D3DGlobals.near_plane,
+                                .fog_end = D3DGlobals.far_plane});
       }
       continue;
     }
@@ -224,8 +232,7 @@ int Mines::Bullet_Collision(Mine_Record &m) {
         const int id = std::min(b.owner, 1);
         D3DPlayer.Add_Score(id, m.points);
         const int shown = static_cast<int>(m.points * D3DPlayer.players[id].score_multiplier);
-        if (!D3DBonus.Spawn(shown, 10, 305 - std::rand() % 64, 0.3f, 0.0f, 0.0f, m.position.x, m.position.y,
-                            m.position.z, 0.0f, 0.0f, 0.0f))
+        if (!D3DBonus.Spawn(shown, 10, 305 - std::rand() % 64, 0.3f, 0.0f, m.position))
           return Fail("Mines::Bullet_Collision - Bonus.Spawn FAILED");
       }
       if (!D3DSfx.Play(SFX_MINE_EXPLOSION, m.position.x, m.position.y, m.position.z))
@@ -244,7 +251,7 @@ int Mines::Smoke(Mine_Record &m) {
   const Vec3 at{m.position.x + R() * 1.25f, m.position.y + R() * 1.25f, m.position.z};
   const float drift_x = R() * 0.055f, drift_y = R() * 0.055f;
   // The puff drifts away from its source point.
-  if (!D3DVapours.Spawn(1, 0.15f, 14, 37, at.x, at.y, at.z, at.x - drift_x, at.y - drift_y, at.z))
+  if (!D3DVapours.Spawn(1, 0.15f, 14, 37, at, {at.x - drift_x, at.y - drift_y, at.z}))
     return Fail("Mines::Smoke - Vapours.Spawn FAILED");
   if (!D3DExplosions.Explode(EXPLOSION_SPARKS, 1, m.colour_ramp, 0.5f, at))
     return Fail("Mines::SMoke - Expolode FAILED");
@@ -281,9 +288,9 @@ int Mines::Explode(Mine_Record &m) {
   if (!D3DSfx.Play(SFX_MINE_EXPLOSION, at.x, at.y, at.z)) return Fail("Mines::Explode - D3DSfx.Play FAILED");
   if (!D3DBullets.Spawn(12, m.owner, 0, m.size * 2.0f, m.blast_strength, at, m.velocity))
     return Fail("Mines::Explode - Bullet.Spawn FAILED");
-  if (!D3DRings.Spawn(31, 0.1f, 17, 305, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
+  if (!D3DRings.Spawn({.kind = 31, .size = 0.1f, .colour_map = 17, .colour_index = 305, .position = at}))
     return Fail("Mines::Explode - Rings.Spawn FAILED");
-  D3DLights.Flash(at.x, at.y, at.z, 0.89f, 0.51f, 0.0f, 4.0f, 1.955f, 25.0f, 1, 0.05f, 0);
+  D3DLights.Flash(at, {0.89f, 0.51f, 0.0f}, 25.0f, {.rise_rate = 4.0f, .fall_rate = 1.955f, .hold_time = 0.05f});
   m.exploded = 1;
   return 1;
 }

@@ -51,7 +51,7 @@ public:
   int One_Time_Init();
   int Cleanup();
   int Frame_Move(Gpu_Device *device, float frame_time);
-  int Spawn(int type, int owner, float size, float x, float y, float z, float dx, float dy, float dz);
+  int Spawn(int type, int owner, float size, const Vec3 &position, const Vec3 &velocity);
   int Dequeue_Mine(Mine_Record *m);
   int Dequeue_All();
   // With from_start the first mine; otherwise the one after the mine last returned. False when none.

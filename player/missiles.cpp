@@ -85,7 +85,7 @@ int Missiles::Cleanup() {
   return Dequeue_All();
 }
 
-int Missiles::Spawn(int type, int owner, float scale, float x, float y, float z, float dx, float dy, float dz) {
+int Missiles::Spawn(int type, int owner, float scale, const Vec3 &position, const Vec3 &direction) {
   if (type < 0 || type >= MISSILE_TYPES) {
     D3DError_Log.Error_Printf("Missiles::Spawn - INVALID type %d", type);
     return 0;
@@ -93,10 +93,10 @@ int Missiles::Spawn(int type, int owner, float scale, float x, float y, float z,
   const Missile_Type_Row &row = kTypes[type];
   Missile_Record m;
   std::memset(&m, 0, sizeof m);
-  m.position = {x, y, z};
+  m.position = position;
   m.scale = {scale, scale, scale};
   m.local_exhaust_point = {0.0f, 55.0f, 0.0f};
-  m.direction = {dx, dy, dz};
+  m.direction = direction;
   m.spin_axis = {0.0f, 0.0f, 1.0f};
   m.tilt_axis = {1.0f, 0.0f, 0.0f};
   m.type = type;
@@ -141,7 +141,8 @@ int Missiles::Spawn(int type, int owner, float scale, float x, float y, float z,
     Fail("Missiles::Enqueue_Missile():R3AVuzi.Malloc FAILED");
     return Fail("Missiles::Spawn - Enqueue_Missile FAILED");
   }
-  if (!D3DSfx.Play(SFX_MISSILE, x, y, z)) return Fail("Missiles::Spawn - D3DSfx.Play(MISSILE_SOUND) FAILED");
+  if (!D3DSfx.Play(SFX_MISSILE, position.x, position.y, position.z))
+    return Fail("Missiles::Spawn - D3DSfx.Play(MISSILE_SOUND) FAILED");
   return 1;
 }
 
@@ -194,14 +195,28 @@ int Missiles::Frame_Move(Gpu_Device *, float frame_time) {
 int Missiles::Draw(Missile_Record &m) {
   if (!Render_Exhaust(m)) return Fail("Missiles::Frame Move - Render_Exhaust FAILED");
   m.mesh = D3DMesh.GetMesh(m.mesh_number);
-  D3DRender.Enqueue_Mesh_Material(m.mesh_number, m.mesh, &m.world_matrix, m.position.x, m.position.y, m.position.z,
-                                  &m.world_box_min, &m.world_box_max, 0, &m.material, 0, 1, 1, nullptr,
-                                  D3DGlobals.near_plane, D3DGlobals.far_plane);
+  D3DRender.Enqueue_Mesh({.mesh_number = m.mesh_number,
+                          .mesh = m.mesh,
+                          .world = &m.world_matrix,
+                          .position = m.position,
+                          .box_min = &m.world_box_min,
+                          .box_max = &m.world_box_max,
+                          .material = &m.material,
+                          .fog = 1,
+                          .fog_start = D3DGlobals.near_plane,
+                          .fog_end = D3DGlobals.far_plane});
   if (D3DSettings.record.shadows)
-    D3DRender.Enqueue_Mesh_Material(MESH_MISSILE_MESH_SHADOW, D3DMesh.GetMesh(MESH_MISSILE_MESH_SHADOW),
-                                    &m.world_matrix, m.position.x, m.position.y, m.position.z, &m.world_box_min,
-                                    &m.world_box_max, 0, &m.material, 1, 1, 1, nullptr, D3DGlobals.near_plane,
-                                    D3DGlobals.far_plane);
+    D3DRender.Enqueue_Mesh({.mesh_number = MESH_MISSILE_MESH_SHADOW,
+                            .mesh = D3DMesh.GetMesh(MESH_MISSILE_MESH_SHADOW),
+                            .world = &m.world_matrix,
+                            .position = m.position,
+                            .box_min = &m.world_box_min,
+                            .box_max = &m.world_box_max,
+                            .material = &m.material,
+                            .shadow = 1,
+                            .fog = 1,
+                            .fog_start = D3DGlobals.near_plane,
+                            .fog_end = D3DGlobals.far_plane});
   return 1;
 }
 
@@ -321,8 +336,7 @@ int Missiles::Collision(Missile_Record &m) {
         const int points = Asteroids::Weapon_Points(a->point_size);
         D3DPlayer.Add_Score(id, static_cast<float>(points));
         const int shown = static_cast<int>(static_cast<float>(points) * D3DPlayer.players[id].score_multiplier);
-        if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.6f, 0.0f, 0.0f, a->position.x, a->position.y,
-                            a->position.z, 0.0f, 0.0f, 0.0f))
+        if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.6f, 0.0f, a->position))
           return Fail("Missiles::Collision - Bonus.Spawn FAILED");
       }
     }
@@ -347,8 +361,7 @@ int Missiles::Collision(Missile_Record &m) {
       b->active = 0;
       m.lifespan = -1.0f;
       const int shown = static_cast<int>(D3DPlayer.players[0].score_multiplier * 500.0f);
-      if (!D3DBonus.Spawn(shown, 41, std::rand() % 64, 0.45f, 0.0f, 0.0f, m.position.x, m.position.y, m.position.z,
-                          0.0f, 0.0f, 0.0f))
+      if (!D3DBonus.Spawn(shown, 41, std::rand() % 64, 0.45f, 0.0f, m.position))
         return Fail("D3DMissiles.Collision - Bonus.Spawn FAILED");
       D3DPlayer.Add_Score(0, 500.0f);
       if (!D3DSfx.Play(Explosion_Sound(), m.position.x, m.position.y, m.position.z))
@@ -368,9 +381,9 @@ int Missiles::Lifespan(Missile_Record &m, float frame_time) {
     return Fail("Missiles::Lifespan - Missiles.Spawn FAILED");
   const Vec3 &at = m.position;
   if (!D3DSfx.Play(SFX_INCENDIARY_BOMB, at.x, at.y, at.z)) return Fail("Missiles::Lifespan - Sfx.Play FAILED");
-  if (!D3DRings.Spawn(31, 0.1f, 17, 136, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
+  if (!D3DRings.Spawn({.kind = 31, .size = 0.1f, .colour_map = 17, .colour_index = 136, .position = at}))
     return Fail("Missiles::Lifespan - Rings.Spawn FAILED");
-  D3DLights.Flash(at.x, at.y, at.z, 1.0f, 1.0f, 0.0f, 4.0f, 1.955f, 25.0f, 1, 0.05f, 0);
+  D3DLights.Flash(at, {1.0f, 1.0f, 0.0f}, 25.0f, {.rise_rate = 4.0f, .fall_rate = 1.955f, .hold_time = 0.05f});
   m.active = 0;
   return 1;
 }
@@ -381,8 +394,15 @@ int Missiles::Render_Exhaust(Missile_Record &m) {
   if (!Render_Exhaust_Jet(m, m.exhaust_point, 0.3f, 9, ramp, 0))
     return Fail("Missiles::Render_Exhaust - Render_Exhaust_Jet FAILED");
   const Vec3 &e = m.exhaust_point;
-  if (!D3DRings.Spawn_Ex(14, 0.4f, 14, 0, e.x, e.y, e.z, R() * 0.5f, R() * 0.5f, R() * 0.5f, R() * 180.0f,
-                         static_cast<float>(std::rand() % 360), 0.0f, 0.0f, 1.0f))
+  // The draws are taken last argument first, the order the recorded games were played with.
+  Ring_Turn turn;
+  turn.start_angle = static_cast<float>(std::rand() % 360);
+  turn.rate = R() * 180.0f;
+  Vec3 drift;
+  drift.z = R() * 0.5f;
+  drift.y = R() * 0.5f;
+  drift.x = R() * 0.5f;
+  if (!D3DRings.Spawn({.kind = 14, .size = 0.4f, .colour_map = 14, .position = e, .drift = drift}, turn))
     return Fail("Missiles::Render_Exhaust - Rings Spawn FAILED");
   return 1;
 }
@@ -400,11 +420,20 @@ int Missiles::Render_Exhaust_Jet(Missile_Record &m, const Vec3 &exhaust, float s
     const int before = i == 0 ? MISSILE_TRAIL_LENGTH - 1 : i - 1;
     const Vec3 along = Vec3_Normalize(Vec3_Subtract(m.exhaust_trail[i], m.exhaust_trail[before]));
     point = Vec3_Subtract(point, Vec3_Scale(along, size * 0.5f));
-    D3DRender.Enqueue_Sprite(0, point.x, point.y, point.z, size, size, size, r, g, b, 29, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0,
-                             1, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = point,
+                              .scale = {size, size, size},
+                              .colour = {r, g, b},
+                              .texture = 29,
+                              .blend_variant = 1,
+                              .billboard = 1});
     const float jitter = R() * 0.1f;
-    D3DRender.Enqueue_Sprite(0, point.x + jitter, point.y + jitter, point.z + jitter, size * 1.6f, size * 1.6f,
-                             size * 1.6f, r, 0.0f, 0.0f, 107, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = {point.x + jitter, point.y + jitter, point.z + jitter},
+                              .scale = {size * 1.6f, size * 1.6f, size * 1.6f},
+                              .colour = {r, 0.0f, 0.0f},
+                              .texture = 107,
+                              .billboard = 1});
     i = before;
   }
   return 1;

@@ -59,7 +59,7 @@ public:
   int One_Time_Init();
   int Cleanup();
   int Frame_Move(Gpu_Device *device, float frame_time);
-  int Spawn(int type, int owner, float scale, float x, float y, float z, float dx, float dy, float dz);
+  int Spawn(int type, int owner, float scale, const Vec3 &position, const Vec3 &direction);
   int Dequeue_All();
 
 private:

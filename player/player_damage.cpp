@@ -124,10 +124,20 @@ int Player::Siphon(Player_Record &p, float frame_time) {
   siphon_phase_[p.id] += frame_time * 3.0f;
   const float size = std::fabs(std::sin(siphon_phase_[p.id])) * p.scale * 2.37f * siphon_glow_[p.id];
   const float shade = 0.6f * siphon_glow_[p.id];
-  D3DRender.Enqueue_Sprite(0, p.position.x, p.position.y, p.position.z, size, size, size, shade, shade, shade, 95, 1,
-                           0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
-  D3DRender.Enqueue_Sprite(0, p.position.x, p.position.y, p.position.z, size * 0.8f, size * 0.8f, size * 0.8f, shade,
-                           shade, shade, 102, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
+  D3DRender.Enqueue_Sprite({.pass = 0,
+                            .position = p.position,
+                            .scale = {size, size, size},
+                            .colour = {shade, shade, shade},
+                            .texture = 95,
+                            .blend_variant = 1,
+                            .billboard = 1});
+  D3DRender.Enqueue_Sprite({.pass = 0,
+                            .position = p.position,
+                            .scale = {size * 0.8f, size * 0.8f, size * 0.8f},
+                            .colour = {shade, shade, shade},
+                            .texture = 102,
+                            .blend_variant = 1,
+                            .billboard = 1});
   return 1;
 }
 
@@ -204,8 +214,18 @@ int Player::Smoke(Player_Record &p, float frame_time) {
       m.emissive.r = s;
       m.diffuse.g = m.diffuse.b = 1.0f - s;
       const Vec3 &tail = p.hard_points.world[HP_TAIL];
-      if (!D3DRings.Spawn(kSmoke_Ring, p.scale * 0.4f, 14, std::rand() % 360, tail.x, tail.y, tail.z,
-                          Effect_Spread() * 0.5f, Effect_Spread() * 0.5f, -1.0f - std::rand() % 100 * 0.01f))
+      // The draws are taken last argument first, the order the recorded games were played with.
+      Vec3 drift;
+      drift.z = -1.0f - std::rand() % 100 * 0.01f;
+      drift.y = Effect_Spread() * 0.5f;
+      drift.x = Effect_Spread() * 0.5f;
+      const int index = std::rand() % 360;
+      if (!D3DRings.Spawn({.kind = kSmoke_Ring,
+                           .size = p.scale * 0.4f,
+                           .colour_map = 14,
+                           .colour_index = index,
+                           .position = tail,
+                           .drift = drift}))
         return Fail("Player_Smoke - Rings Spawn FAILED");
     } else {
       m.emissive.g = s;
@@ -238,12 +258,12 @@ int Player::Death(Player_Record &p) {
 
   if (!(D3DFinale.running && real_game)) {
     const Vec3 &at = p.position;
-    if (!D3DRings.Spawn(kDeath_Ring, 1.0f, 17, 46 + 128 * p.id, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
+    if (!D3DRings.Spawn({.kind = kDeath_Ring, .colour_map = 17, .colour_index = 46 + 128 * p.id, .position = at}))
       return Fail("Player::Death - Rings.Spawn FAILED");
     if (!D3DExplosions.Explode(p.death_explosion_type, p.death_particles, p.death_colour_ramp + p.id,
                                p.explosion_scale * 10.0f, at))
       return Fail("Player::Death - Explosions.Explode FAILED");
-    D3DLights.Flash(at.x, at.y, at.z, 1.0f, 0.6f, 0.2f, 8.0f, 1.5f, 40.0f, 1, 0.1f, 0);
+    D3DLights.Flash(at, {1.0f, 0.6f, 0.2f}, 40.0f, {.rise_rate = 8.0f, .fall_rate = 1.5f, .hold_time = 0.1f});
     if (!D3DSfx.Play(SFX_PLAYER_EXPLOSION, at.x, at.y, at.z))
       return Fail("Player::Death - D3DSfx.Play(PLAYER_EXPLOSION_SOUND) FAILED");
     if (!D3DSfx.Play(SFX_EXPLOSION1, at.x, at.y, at.z)) return Fail("Player::Death - D3DSfx.Play() FAILED");

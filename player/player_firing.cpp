@@ -55,7 +55,7 @@ int Player::Fire(Player_Record &p, float frame_time, bool secondary) {
     if (p.heat_seeker_armed && p.heat_seeker_clock > kHeat_Seeker_Period) {
       p.heat_seeker_clock = 0.0f;
       const Vec3 &nose = p.hard_points.world[HP_NOSE];
-      if (!D3DMissiles.Spawn(0, p.id, 0.01f, nose.x, nose.y, nose.z, 0.0f, p.flipped ? -0.75f : 0.75f, 0.0f)) return 0;
+      if (!D3DMissiles.Spawn(0, p.id, 0.01f, nose, {0.0f, p.flipped ? -0.75f : 0.75f, 0.0f})) return 0;
       sound = SFX_HEAT_SEEKER;
     }
   } else {
@@ -128,8 +128,13 @@ int Player::Weapon_Flares(Player_Record &p) {
   const auto flash = [&](float &timer, float dx, float dz) {
     if (timer <= 0.0f) return;
     timer = 0.0f; // one frame
-    D3DRender.Enqueue_Sprite(0, nose.x + dx, nose.y, nose.z + dz, 0.9f * p.scale, 0.9f * p.scale, 0.9f * p.scale, red,
-                             green, blue, TEXTURE_SPACE12, 1, 0.0f, 0.0f, 1.0f, p.roll, 0, 1, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = {nose.x + dx, nose.y, nose.z + dz},
+                              .scale = {0.9f * p.scale, 0.9f * p.scale, 0.9f * p.scale},
+                              .colour = {red, green, blue},
+                              .texture = TEXTURE_SPACE12,
+                              .blend_variant = 1,
+                              .billboard = 1});
   };
   flash(p.flare_nose, 0.0f, 0.0f);
   flash(p.flare_left, -side_x, -side_z);
@@ -156,11 +161,23 @@ int Player::Render_Exhaust_Jet(Player_Record &p, const Vec3 &exhaust) {
   for (int i = 0; i < puffs; ++i) {
     size *= 0.8726003f;
     point = Vec3_Add(point, Vec3_Scale(back, size * 0.5f));
-    D3DRender.Enqueue_Sprite(0, point.x, point.y, point.z, size, size, size, red, green, blue, TEXTURE_EXPLOSION_0, 1,
-                             0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
-    D3DRender.Enqueue_Sprite(0, point.x + Effect_Spread() * 0.1f, point.y + Effect_Spread() * 0.1f,
-                             point.z + Effect_Spread() * 0.1f, size * 1.6f, size * 1.6f, size * 1.6f, red, 0.0f, 0.0f,
-                             TEXTURE_VAPOUR_2, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = point,
+                              .scale = {size, size, size},
+                              .colour = {red, green, blue},
+                              .texture = TEXTURE_EXPLOSION_0,
+                              .blend_variant = 1,
+                              .billboard = 1});
+    Vec3 glow; // The draws are taken last argument first, the order the recorded games were played with.
+    glow.z = point.z + Effect_Spread() * 0.1f;
+    glow.y = point.y + Effect_Spread() * 0.1f;
+    glow.x = point.x + Effect_Spread() * 0.1f;
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = glow,
+                              .scale = {size * 1.6f, size * 1.6f, size * 1.6f},
+                              .colour = {red, 0.0f, 0.0f},
+                              .texture = TEXTURE_VAPOUR_2,
+                              .billboard = 1});
   }
   return 1;
 }

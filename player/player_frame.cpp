@@ -215,8 +215,8 @@ int Player::Lamp(Player_Record &p) {
   if (p.light_slot == -1) {
     if (!D3DSettings.record.shiny_ship && D3DSettings.record.lighting) {
       // The request may find every slot taken; the lamp then waits for a later frame.
-      p.light_slot = D3DLights.Request_Light(p.position.x, p.position.y, p.position.z - 1.22f, p.lamp_colour[0],
-                                             p.lamp_colour[1], p.lamp_colour[2], 1.85f, 0);
+      p.light_slot = D3DLights.Request_Light({p.position.x, p.position.y, p.position.z - 1.22f},
+                                             {p.lamp_colour[0], p.lamp_colour[1], p.lamp_colour[2]}, 1.85f, 0);
     }
     return 1;
   }
@@ -264,8 +264,13 @@ int Player::Sights(Player_Record &p, float frame_time) {
   p.sight_fade = std::max(p.sight_fade - fade * frame_time, 0.0f);
   if (p.sight_fade > 0.0f) {
     const float f = p.sight_fade;
-    D3DRender.Enqueue_Sprite(0, p.sight_point.x, p.sight_point.y, p.sight_point.z, 1.0f, 1.0f, 1.0f, f, f, f,
-                             TEXTURE_SIGHTS, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 1, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = p.sight_point,
+                              .colour = {f, f, f},
+                              .texture = TEXTURE_SIGHTS,
+                              .blend_variant = 1,
+                              .billboard = 1,
+                              .zoom_depth = 1});
   }
   return 1;
 }
@@ -273,10 +278,7 @@ int Player::Sights(Player_Record &p, float frame_time) {
 namespace {
 
 // A grey puff where the ships touched.
-int Bump_Puff(const Player_Record &p) {
-  return D3DVapours.Spawn(0, 1.0f, 14, 37, p.position.x, p.position.y, p.position.z, p.position.x, p.position.y,
-                          p.position.z);
-}
+int Bump_Puff(const Player_Record &p) { return D3DVapours.Spawn(0, 1.0f, 14, 37, p.position, p.position); }
 
 } // namespace
 
@@ -308,13 +310,23 @@ int Player::Personal_Space(Player_Record &p, float frame_time) {
 int Player::Enqueue_Ship(Player_Record &p) {
   // Asked for every frame: a change of game folder reloads the mesh library and its models move.
   p.mesh = D3DMesh.GetMesh(p.mesh_number);
-  D3DRender.Enqueue_Mesh_Material(p.mesh_number, p.mesh, &p.world_matrix, p.position.x, p.position.y, p.position.z,
-                                  &p.box_min, &p.box_max, 0, &p.material, 0, 0, 1, nullptr, 0.0f, 0.0f);
+  D3DRender.Enqueue_Mesh({.mesh_number = p.mesh_number,
+                          .mesh = p.mesh,
+                          .world = &p.world_matrix,
+                          .position = p.position,
+                          .box_min = &p.box_min,
+                          .box_max = &p.box_max,
+                          .material = &p.material});
   if (D3DGlobals.shadows) {
     // The shadow comes from a simpler model drawn only into the stencil.
-    D3DRender.Enqueue_Mesh(MESH_MANTA_SHADOW_MESH, D3DMesh.GetMesh(MESH_MANTA_SHADOW_MESH), &p.world_matrix,
-                           p.position.x, p.position.y, p.position.z, &p.box_min, &p.box_max, 0, 0.0f, 1, 0, 0, nullptr,
-                           0.0f, 0.0f);
+    D3DRender.Enqueue_Mesh({.mesh_number = MESH_MANTA_SHADOW_MESH,
+                            .mesh = D3DMesh.GetMesh(MESH_MANTA_SHADOW_MESH),
+                            .world = &p.world_matrix,
+                            .position = p.position,
+                            .box_min = &p.box_min,
+                            .box_max = &p.box_max,
+                            .shadow = 1,
+                            .visible = 0});
   }
   return 1;
 }

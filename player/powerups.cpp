@@ -208,8 +208,13 @@ int Powerups::Frame_Move(Gpu_Device *, float frame_time) {
     if (!Collision(*r, step)) return Fail("Powerups::Frame Move - Collision FAILED");
     if (r->kind != POWERUP_STATS) {
       const float aura = r->scale * 44.5f;
-      D3DRender.Enqueue_Sprite(0, r->position.x, r->position.y, r->position.z, aura, aura, aura, 0.35f, 0.35f, 0.35f,
-                               TEXTURE_RING_8, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0);
+      D3DRender.Enqueue_Sprite({.pass = 0,
+                                .position = r->position,
+                                .scale = {aura, aura, aura},
+                                .colour = {0.35f, 0.35f, 0.35f},
+                                .texture = TEXTURE_RING_8,
+                                .blend_variant = 1,
+                                .billboard = 1});
     }
     if (!Lifespan(*r, step)) return Fail("Powerups::Frame Move - Lifespan FAILED");
 
@@ -219,11 +224,17 @@ int Powerups::Frame_Move(Gpu_Device *, float frame_time) {
     }
     if (!D3DCamera.Box_Visible(r->old_box_min, r->old_box_max)) continue;
     if (!Siphon(*r)) return Fail("Powerup::Frame Move - Siphon FAILED");
-    R3AVuzi.Build_World_Matrix(&r->world_matrix, r->scale, r->scale, r->scale, 1, r->spin_axis.x, r->spin_axis.y,
-                               r->spin_axis.z, r->angle * 0.017453292f, r->position.x, r->position.y, r->position.z);
+    R3AVuzi.Build_World_Matrix(&r->world_matrix, {r->scale, r->scale, r->scale}, 1, r->spin_axis,
+                               r->angle * 0.017453292f, r->position);
     r->mesh = D3DMesh.GetMesh(r->mesh_id);
-    D3DRender.Enqueue_Mesh_Material(r->mesh_id, r->mesh, &r->world_matrix, r->position.x, r->position.y, r->position.z,
-                                    &r->old_box_min, &r->old_box_max, 0, &r->material, 1, 0, 1, nullptr, 0.0f, 0.0f);
+    D3DRender.Enqueue_Mesh({.mesh_number = r->mesh_id,
+                            .mesh = r->mesh,
+                            .world = &r->world_matrix,
+                            .position = r->position,
+                            .box_min = &r->old_box_min,
+                            .box_max = &r->old_box_max,
+                            .material = &r->material,
+                            .shadow = 1});
   }
   return 1;
 }
@@ -290,15 +301,18 @@ int Powerups::Lifespan(Powerup_Record &r, float step) {
   if (r.life > 0.0f && r.life < kSparkle_Time && step > 0.0f) {
     const Vec3 at = {r.position.x + Effect_Spread() * 1.25f, r.position.y + Effect_Spread() * 1.25f,
                      r.position.z + Effect_Spread() * 1.25f};
-    D3DVapours.Spawn(1, r.scale * 20.0f, 14, 37, at.x, at.y, at.z, at.x - Effect_Spread() * 0.055f,
-                     at.y - Effect_Spread() * 0.055f, at.z - Effect_Spread() * 0.055f);
+    Vec3 source; // The draws are taken last argument first, the order the recorded games were played with.
+    source.z = at.z - Effect_Spread() * 0.055f;
+    source.y = at.y - Effect_Spread() * 0.055f;
+    source.x = at.x - Effect_Spread() * 0.055f;
+    D3DVapours.Spawn(1, r.scale * 20.0f, 14, 37, at, source);
     if (!D3DExplosions.Explode(EXPLOSION_SPARKS, 1, 20, 0.65f, at)) return 0;
   }
   if (r.life > 0.0f || !r.alive) return 1;
   const Vec3 &at = r.position;
   if (!D3DExplosions.Geometric_Explosion(2, EXPLOSION_SLOW_RAINBOW_RING, 1.0f, 47, at, 1.0f)) return 0;
   if (!D3DBullets.Spawn(BULLET_SHRINKING_SPARK, 4, 100, 0.85f, 1.0f, at, r.drift)) return 0;
-  D3DLights.Flash(at.x, at.y, at.z, 1.0f, 1.0f, 0.6f, 8.0f, 2.0f, 25.0f, 1, 0.05f, 0);
+  D3DLights.Flash(at, {1.0f, 1.0f, 0.6f}, 25.0f, {.rise_rate = 8.0f, .fall_rate = 2.0f, .hold_time = 0.05f});
   r.alive = 0;
   if (!Attract_Proper() && !D3DSfx.Play(SFX_CRATE_EXPLOSION, at.x, at.y, at.z)) return 0;
   return 1;
@@ -346,9 +360,13 @@ int Powerups::Score(int player, float points) {
   const Player_Record &p = D3DPlayer.players[player];
   D3DPlayer.Add_Score(player, points);
   const int shown = static_cast<int>(points * D3DPlayer.players[0].score_multiplier);
-  if (!Attract_Proper() && !D3DBonus.Spawn(shown, 16, 249, 0.5f, 0.0f, 0, p.position.x, p.position.y, p.position.z,
-                                           Effect_Spread(), 0.0f, 0.0f))
-    return Fail("Powerups::Collect_Powerup - Bonus.Spawn FAILED");
+  if (!Attract_Proper()) {
+    // The pop-up once took a sideways drift it never used; its draw stays, as the recorded games' random
+    // sequence counts it.
+    static_cast<void>(Effect_Spread());
+    if (!D3DBonus.Spawn(shown, 16, 249, 0.5f, 0, p.position))
+      return Fail("Powerups::Collect_Powerup - Bonus.Spawn FAILED");
+  }
   return 1;
 }
 
@@ -440,9 +458,10 @@ int Powerups::Apply_Smart_Bomb(int player, const Powerup_Record &record) {
     return Fail("Powerups::Collect_Powerup - D3DTurret.Explode_All_Turrets FAILED");
   if (!Score(player, 5000.0f)) return 0;
   const Vec3 &at = record.position;
-  if (!D3DRings.Spawn(4, 0.1f, 12, 319, at.x, at.y, at.z, record.drift.x, record.drift.y, record.drift.z))
+  if (!D3DRings.Spawn(
+          {.kind = 4, .size = 0.1f, .colour_map = 12, .colour_index = 319, .position = at, .drift = record.drift}))
     return Fail("Powerups::Collect_Powerup - Rings.Spawn FAILED");
-  D3DLights.Flash(p.position.x, p.position.y, p.position.z, 1.0f, 1.0f, 1.0f, 8.0f, 1.0f, 40.0f, 1, 0.1f, 0);
+  D3DLights.Flash(p.position, {1.0f, 1.0f, 1.0f}, 40.0f, {.rise_rate = 8.0f, .fall_rate = 1.0f, .hold_time = 0.1f});
   return 1;
 }
 

@@ -49,12 +49,12 @@ int Quickshot::Increment_Counter(int player, float x, float y, float z) {
   window[player] = 0.0;
   const int points = count[player] * kPoints_Per_Link;
   D3DPlayer.Add_Score(player, static_cast<float>(points));
-  // The pop-up rises with a random sideways drift, faster when the player's alert level is at its top.
-  const float drift = Effect_Spread();
-  const bool top = D3DAlerts.slots[0].level == ALERT_TOP_LEVEL;
-  const float rise = top ? 2.0f + static_cast<float>(std::rand() % 20) * 0.1f : 1.0f;
+  // The pop-up once took a sideways drift and a rise it never used; their draws stay, as the recorded
+  // games' random sequence counts them.
+  static_cast<void>(Effect_Spread());
+  if (D3DAlerts.slots[0].level == ALERT_TOP_LEVEL) static_cast<void>(std::rand());
   const int shown = static_cast<int>(static_cast<float>(points) * D3DPlayer.players[0].score_multiplier);
-  if (!D3DBonus.Spawn(shown, 6, 126 - (std::rand() & 63), 0.5f, 0.0f, 0, x, y, z, drift, -rise, 0.0f)) {
+  if (!D3DBonus.Spawn(shown, 6, 126 - (std::rand() & 63), 0.5f, 0, {x, y, z})) {
     D3DError_Log.Error_Printf("QuickShot::Increment Counter - D3DBonus.Spawn FAILED");
     return 0;
   }

@@ -63,8 +63,10 @@ int Secret::Special_Bonus(int points, const char *text) {
 
 int Secret::Score_Bonus(int player, float x, float y, float z, int points) {
   D3DPlayer.Add_Score(player, static_cast<float>(points));
-  if (!D3DBonus.Spawn(points, 16, 249, 0.5f, 0.0f, 0, x, y, z, Effect_Spread(), 0.0f, 0.0f))
-    return Fail("Secret::Score_Bonus - Bonus.Spawn FAILED");
+  // The pop-up once took a sideways drift it never used; its draw stays, as the recorded games' random
+  // sequence counts it.
+  static_cast<void>(Effect_Spread());
+  if (!D3DBonus.Spawn(points, 16, 249, 0.5f, 0, {x, y, z})) return Fail("Secret::Score_Bonus - Bonus.Spawn FAILED");
   return 1;
 }
 

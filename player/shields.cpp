@@ -73,10 +73,19 @@ int Shields::Point_Sphere(int id, float size, const Vec3 &position, int colour_r
     float r, g, b;
     if (!Colour_Map::Map_RGB(colour_ramp, colour_index, &r, &g, &b))
       return Fail("Shields::Point_Sphere - Colour_Map.Map_RGB FAILED");
-    D3DRender.Enqueue_Sprite(2, at.x, at.y, at.z, s, s, s, r, g, b, TEXTURE_BULLET_TAIL, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0,
-                             1, 0, 0);
-    D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, s, s, s, r, g, b, TEXTURE_BULLET_TAIL, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0,
-                             1, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = 2,
+                              .position = at,
+                              .scale = {s, s, s},
+                              .colour = {r, g, b},
+                              .texture = TEXTURE_BULLET_TAIL,
+                              .billboard = 1});
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = at,
+                              .scale = {s, s, s},
+                              .colour = {r, g, b},
+                              .texture = TEXTURE_BULLET_TAIL,
+                              .blend_variant = 1,
+                              .billboard = 1});
     hit_point[id] = at;
     hit_colour_index[id] = colour_index;
     index += advance;
@@ -108,8 +117,7 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
     const int points = Asteroids::Weapon_Points(a->point_size);
     D3DPlayer.Add_Score(id, static_cast<float>(points));
     const int shown = static_cast<int>(static_cast<float>(points) * p.score_multiplier);
-    if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0.0f, 0.0f, a->position.x, a->position.y,
-                        a->position.z, 0.0f, 0.0f, 0.0f))
+    if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0.0f, a->position))
       return Fail("Shields::Collision - Bonus Spawn FAILED");
     a->colour_ramp = colour_ramp;
   }
@@ -146,8 +154,7 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
     const float points = m->points * 0.5f;
     D3DPlayer.Add_Score(id, points);
     const int shown = static_cast<int>(points * p.score_multiplier);
-    if (!D3DBonus.Spawn(shown, 10, 305 - std::rand() % 64, 0.3f, 0.0f, 0.0f, m->position.x, m->position.y,
-                        m->position.z, 0.0f, 0.0f, 0.0f))
+    if (!D3DBonus.Spawn(shown, 10, 305 - std::rand() % 64, 0.3f, 0.0f, m->position))
       return Fail("Shield::Collision - Bonus.Spawn FAILED");
   }
 
@@ -172,6 +179,6 @@ int Shields::Collision(int id, float x, float y, float z, float radius_squared, 
   float r, g, b;
   if (!Colour_Map::Map_RGB(id == 0 ? 13 : 29, hit_colour_index[id], &r, &g, &b))
     return Fail("Shield::Collision -D3DColour_Map.Map_RGB FAILED");
-  D3DLights.Flash(x, y, z, r, g, b, 4.0f, 1.955f, 25.0f, 1, 0.05f, 0);
+  D3DLights.Flash({x, y, z}, {r, g, b}, 25.0f, {.rise_rate = 4.0f, .fall_rate = 1.955f, .hold_time = 0.05f});
   return 1;
 }

@@ -172,17 +172,17 @@ int Sage::Cap_FPS(int fps) {
   return 1;
 }
 
-void Sage::Build_World_Matrix(Gpu_Matrix *out, float scale_x, float scale_y, float scale_z, int rotate, float axis_x,
-                              float axis_y, float axis_z, float angle, float x, float y, float z) {
-  Gpu_Matrix m = Mat_Scaling(scale_x, scale_y, scale_z);
-  if (rotate) m = Mat_Multiply(m, Mat_Rotation_Axis({axis_x, axis_y, axis_z}, angle));
-  *out = Mat_Multiply(m, Mat_Translation(x, y, z));
+void Sage::Build_World_Matrix(Gpu_Matrix *out, const Vec3 &scale, int rotate, const Vec3 &axis, float angle,
+                              const Vec3 &position) {
+  Gpu_Matrix m = Mat_Scaling(scale.x, scale.y, scale.z);
+  if (rotate) m = Mat_Multiply(m, Mat_Rotation_Axis(axis, angle));
+  *out = Mat_Multiply(m, Mat_Translation(position.x, position.y, position.z));
 }
 
 void Sage::Build_World_Matrix_Axis(Gpu_Matrix *out, const Sage_Vector &scale, int rotate, const Sage_Vector &axis,
                                    float angle, const Sage_Vector &position) {
-  Build_World_Matrix(out, scale.x, scale.y, scale.z, rotate, axis.x, axis.y, axis.z, angle, position.x, position.y,
-                     position.z);
+  Build_World_Matrix(out, {scale.x, scale.y, scale.z}, rotate, {axis.x, axis.y, axis.z}, angle,
+                     {position.x, position.y, position.z});
 }
 
 void Sage::Build_World_Matrix_Two_Axes(Gpu_Matrix *out, const Sage_Vector &scale, const Sage_Vector &axis_1,

@@ -1,6 +1,7 @@
 // The engine's toolbox: the tracked allocator, the frame limiter, file tests and version text,
 // world-matrix builders, colour-space conversions, vector helpers, the gamma ramp, screenshots.
 #pragma once
+#include "platform/maths.h"
 #include "platform/os.h"
 
 #include <cstddef>
@@ -47,8 +48,8 @@ public:
   int Grab_Current_Display_Mode(int &width, int &height, int &bits);
   int Cap_FPS(int fps);
 
-  void Build_World_Matrix(Gpu_Matrix *out, float scale_x, float scale_y, float scale_z, int rotate, float axis_x,
-                          float axis_y, float axis_z, float angle, float x, float y, float z);
+  void Build_World_Matrix(Gpu_Matrix *out, const Vec3 &scale, int rotate, const Vec3 &axis, float angle,
+                          const Vec3 &position);
   void Build_World_Matrix_Axis(Gpu_Matrix *out, const Sage_Vector &scale, int rotate, const Sage_Vector &axis,
                                float angle, const Sage_Vector &position);
   void Build_World_Matrix_Two_Axes(Gpu_Matrix *out, const Sage_Vector &scale, const Sage_Vector &axis_1, float angle_1,

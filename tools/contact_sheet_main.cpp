@@ -72,7 +72,14 @@ bool Draw_Model(Sheet_Renderer &renderer, int n, const View &view, std::vector<s
   bool translucent = false;
   for (std::uint32_t i = 0; i < model->material_count; ++i)
     translucent |= model->materials[i].diffuse.a < 1.0f;
-  D3DRender.Enqueue_Mesh(n, model, &world, 0, 0, 0, &lo, &hi, translucent ? 1 : 0, 0.0f, 0, 0, 1, nullptr, 75, 130);
+  D3DRender.Enqueue_Mesh({.mesh_number = n,
+                          .mesh = model,
+                          .world = &world,
+                          .box_min = &lo,
+                          .box_max = &hi,
+                          .transparent = translucent,
+                          .fog_start = 75,
+                          .fog_end = 130});
   bool drawn = false;
   return renderer.Draw(kBackground, pixels, &drawn) && drawn;
 }

@@ -139,9 +139,16 @@ bool Draw_Shot(Sheet_Renderer &renderer, const Level_Contents &level, const std:
     // Anything the camera cannot see is left out, as the game's own culling would.
     const float reach = (std::max(p.hi.z, 0.0f) - kEye_Depth) * 1.1f;
     if (p.lo.y > y + reach || p.hi.y < y - reach) continue;
-    D3DRender.Enqueue_Mesh_Material(p.type, D3DMesh.GetMesh(p.type), &p.world, (p.lo.x + p.hi.x) / 2,
-                                    (p.lo.y + p.hi.y) / 2, (p.lo.z + p.hi.z) / 2, &p.lo, &p.hi, p.translucent ? 1 : 0,
-                                    &p.material, 0, 0, 1, nullptr, 75, 130);
+    D3DRender.Enqueue_Mesh({.mesh_number = p.type,
+                            .mesh = D3DMesh.GetMesh(p.type),
+                            .world = &p.world,
+                            .position = {(p.lo.x + p.hi.x) / 2, (p.lo.y + p.hi.y) / 2, (p.lo.z + p.hi.z) / 2},
+                            .box_min = &p.lo,
+                            .box_max = &p.hi,
+                            .transparent = p.translucent,
+                            .material = &p.material,
+                            .fog_start = 75,
+                            .fog_end = 130});
   }
   // A stretch with nothing in view is a fair picture too.
   return renderer.Draw(Clear_Colour(zone), pixels);
@@ -163,8 +170,8 @@ std::vector<Placed> Place(const Level_Contents &level) {
       const float want = (Is_Alien(o.type) ? 4.0f : 2.0f) * std::max(o.scale.x, 0.5f);
       s = {want / side, want / side, want / side};
     }
-    R3AVuzi.Build_World_Matrix(&p.world, s.x, s.y, s.z, rotate, o.rotation_axis.x, o.rotation_axis.y, o.rotation_axis.z,
-                               o.base_angle * 0.017453292f, o.position.x, o.position.y, o.position.z);
+    R3AVuzi.Build_World_Matrix(&p.world, s, rotate, {o.rotation_axis.x, o.rotation_axis.y, o.rotation_axis.z},
+                               o.base_angle * 0.017453292f, {o.position.x, o.position.y, o.position.z});
     p.lo = {1e30f, 1e30f, 1e30f};
     p.hi = {-1e30f, -1e30f, -1e30f};
     for (int i = 0; i < 8; ++i) {

@@ -294,8 +294,7 @@ int Asteroids::Frame_Move(Gpu_Device *, float frame_time) {
     if (!Collision(*a, frame_time)) return 0;
     if (a->model == ASTEROID_SHRINKING_ROCK) {
       if (!D3DExplosions.Explode(EXPLOSION_SPARKS, 1, a->colour_ramp, a->size * 2.0f, a->position)) return 0;
-      D3DVapours.Spawn(1, a->size * 10.0f, 14, 37, a->position.x, a->position.y, a->position.z, a->position.x,
-                       a->position.y, a->position.z - 1.0f);
+      D3DVapours.Spawn(1, a->size * 10.0f, 14, 37, a->position, {a->position.x, a->position.y, a->position.z - 1.0f});
     }
     Lifespan(*a, frame_time);
 
@@ -325,22 +324,37 @@ int Asteroids::Frame_Move(Gpu_Device *, float frame_time) {
 }
 
 int Asteroids::Draw(Asteroid_Record &a) {
-  R3AVuzi.Build_World_Matrix(&a.world_matrix, a.scale.x, a.scale.y, a.scale.z, 1, a.spin_axis.x, a.spin_axis.y,
-                             a.spin_axis.z, a.spin_angle * 0.017453292f, a.position.x, a.position.y, a.position.z);
+  R3AVuzi.Build_World_Matrix(&a.world_matrix, a.scale, 1, a.spin_axis, a.spin_angle * 0.017453292f, a.position);
   const std::uint8_t fog = D3DCamera.overhead;
   if (Is_Sphere(a.model)) return Render_Power_Sphere(a, fog);
   a.mesh = D3DMesh.GetMesh(a.mesh_number);
-  D3DRender.Enqueue_Mesh(a.mesh_number, a.mesh, &a.world_matrix, a.position.x, a.position.y, a.position.z,
-                         &a.world_box_min, &a.world_box_max, 0, 20.0f, D3DGlobals.shadows, fog, 1, nullptr,
-                         D3DGlobals.near_plane, D3DGlobals.far_plane);
+  D3DRender.Enqueue_Mesh({.mesh_number = a.mesh_number,
+                          .mesh = a.mesh,
+                          .world = &a.world_matrix,
+                          .position = a.position,
+                          .box_min = &a.world_box_min,
+                          .box_max = &a.world_box_max,
+                          .specular_power = 20.0f,
+                          .shadow = D3DGlobals.shadows,
+                          .fog = fog,
+                          .fog_start = D3DGlobals.near_plane,
+                          .fog_end = D3DGlobals.far_plane});
   return 1;
 }
 
 int Asteroids::Render_Power_Sphere(Asteroid_Record &a, std::uint8_t fog) {
   const auto part = [&](int mesh, std::uint8_t transparent, const Gpu_Material &material, std::uint8_t part_fog) {
-    D3DRender.Enqueue_Mesh_Material(mesh, D3DMesh.GetMesh(mesh), &a.world_matrix, a.position.x, a.position.y,
-                                    a.position.z, &a.world_box_min, &a.world_box_max, transparent, &material, 0,
-                                    part_fog, 1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
+    D3DRender.Enqueue_Mesh({.mesh_number = mesh,
+                            .mesh = D3DMesh.GetMesh(mesh),
+                            .world = &a.world_matrix,
+                            .position = a.position,
+                            .box_min = &a.world_box_min,
+                            .box_max = &a.world_box_max,
+                            .transparent = transparent,
+                            .material = &material,
+                            .fog = part_fog,
+                            .fog_start = D3DGlobals.near_plane,
+                            .fog_end = D3DGlobals.far_plane});
   };
   part(MESH_POWER_SPHERE_FRAME, 0, a.frame_material, fog);
   part(MESH_POWER_SPHERE_GLASS, 1, a.glass_material, 0);
@@ -361,7 +375,7 @@ int Asteroids::Lights(Asteroid_Record &a, int) {
     a.light.falloff = 1.0f;
     a.light.attenuation1 = 0.0375f;
     a.light.position = {a.position.x, a.position.y, a.position.z};
-    a.light_slot = D3DLights.Request_Attached_Light(a.light, 0.0f, 0.0f, 0, 0.0f, 0);
+    a.light_slot = D3DLights.Request_Attached_Light(a.light, {.rise_rate = 0.0f, .fall_rate = 0.0f, .cycles = 0}, 0);
     return 1;
   }
   if (!wanted) {
@@ -388,11 +402,11 @@ int Asteroids::Destroyed(Asteroid_Record &a) {
   else if (a.model == ASTEROID_SHRINKING_ROCK && a.ram_strength != 0.0f)
     sound = SFX_HULL_HIT;
   if (!D3DSfx.Play(sound, at.x, at.y, at.z)) return 0;
-  D3DLights.Flash(at.x, at.y, at.z, 1.0f, 0.7f, 0.3f, 6.0f, 1.5f, 30.0f, 1, 0.05f, 0);
+  D3DLights.Flash(at, {1.0f, 0.7f, 0.3f}, 30.0f, {.rise_rate = 6.0f, .fall_rate = 1.5f, .hold_time = 0.05f});
   if (Is_Sphere(a.model) && !Drop(a)) return 0;
   if (!D3DExplosions.Geometric_Explosion(0, EXPLOSION_QUICK_SPARKS, 4.0f, 14, at, 0.1f))
     return Fail("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
-  if (!D3DRings.Spawn(31, 0.1f, 17, 77, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f))
+  if (!D3DRings.Spawn({.kind = 31, .size = 0.1f, .colour_map = 17, .colour_index = 77, .position = at}))
     return Fail("Asteroids::Frame Move - Rings.Spawn FAILED");
   D3DStats.level_counters[0] += 1;
   D3DStats.Count_Hit(STATS_PAIR_ASTEROIDS);
@@ -446,9 +460,11 @@ int Asteroids::Shatter(Asteroid_Record &a) {
 int Asteroids::Smoke(Asteroid_Record &a) {
   for (int i = 0; i < 5; ++i) {
     const Vec3 at = {a.position.x + Effect_Spread() * 1.25f, a.position.y + Effect_Spread() * 1.25f, a.position.z};
-    if (!D3DVapours.Spawn(1, a.size, 14, 37, at.x, at.y, at.z, at.x - Effect_Spread() * 0.055f,
-                          at.y - Effect_Spread() * 0.055f, at.z))
-      return Fail("Asteroids::Smoke - Vapour Spawn FAILED");
+    Vec3 source{0.0f, 0.0f,
+                at.z}; // The draws are taken last argument first, the order the recorded games were played with.
+    source.y = at.y - Effect_Spread() * 0.055f;
+    source.x = at.x - Effect_Spread() * 0.055f;
+    if (!D3DVapours.Spawn(1, a.size, 14, 37, at, source)) return Fail("Asteroids::Smoke - Vapour Spawn FAILED");
   }
   return 1;
 }
@@ -519,8 +535,10 @@ int Asteroids::Collision(Asteroid_Record &a, float frame_time) {
     } else {
       D3DPlayer.Add_Score(p.id, a.value);
       const int shown = static_cast<int>(a.value * p.score_multiplier);
-      D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0.0f, 0, a.position.x, a.position.y, a.position.z,
-                     Effect_Spread(), 0.0f, 0.0f);
+      // The pop-up once took a sideways drift it never used; its draw stays, as the recorded games' random
+      // sequence counts it.
+      static_cast<void>(Effect_Spread());
+      D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.3f, 0, a.position);
     }
   }
   if (a.ramming || a.energy <= 0.0f) return 1;
@@ -562,8 +580,14 @@ int Asteroids::Side_Sprites() {
   const float x = D3DPlayer.players[0].position.x;
   if (x == 0.0f) return 1;
   const float edge = D3DZones.half_width + 4.75f;
-  D3DRender.Enqueue_Sprite(0, x > 0.0f ? edge : -edge, D3DWarp.distance, 0.0f, 3.0f, 40.0f, 1.0f, 0.2f, 0.35f, 0.6f,
-                           TEXTURE_HAZE_0, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1, 1, 0);
+  D3DRender.Enqueue_Sprite({.pass = 0,
+                            .position = {x > 0.0f ? edge : -edge, D3DWarp.distance, 0.0f},
+                            .scale = {3.0f, 40.0f, 1.0f},
+                            .colour = {0.2f, 0.35f, 0.6f},
+                            .texture = TEXTURE_HAZE_0,
+                            .blend_variant = 1,
+                            .billboard = 1,
+                            .zoom_depth = 1});
   return 1;
 }
 

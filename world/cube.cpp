@@ -43,13 +43,46 @@ int Cube::Render(Gpu_Device *, int index, const Gpu_Material &material, const Ve
   s.aura_matrix = Mat_Multiply(
       Mat_Multiply(Mat_Scaling(kAura_Scale * scale.x, kAura_Scale * scale.y, kAura_Scale * scale.z), turn), at);
   const float n = D3DGlobals.near_plane, f = D3DGlobals.far_plane;
-  D3DRender.Enqueue_Mesh_Material(MESH_POWER_CUBE_FRAME, D3DMesh.GetMesh(MESH_POWER_CUBE_FRAME), &s.inner_matrix, p.x,
-                                  p.y, p.z, &box_min, &box_max, 0, &s.inner, 0, 1, 1, nullptr, n, f);
-  D3DRender.Enqueue_Mesh_Material(MESH_POWER_CUBE_GLASS, D3DMesh.GetMesh(MESH_POWER_CUBE_GLASS), &s.inner_matrix, p.x,
-                                  p.y, p.z, &box_min, &box_max, 0, &s.middle, 0, 1, 1, nullptr, n, f);
-  D3DRender.Enqueue_Mesh_Material(MESH_POWER_CUBE_CORE, D3DMesh.GetMesh(MESH_POWER_CUBE_CORE), &s.outer_matrix, p.x,
-                                  p.y, p.z, &box_min, &box_max, 0, &s.outer, 0, 1, 1, nullptr, n, f);
-  D3DRender.Enqueue_Mesh_Material(MESH_LETTER_MESH_R, D3DMesh.GetMesh(MESH_LETTER_MESH_R), &s.aura_matrix, p.x, p.y,
-                                  p.z, &box_min, &box_max, 1, &s.outer, 0, 1, 1, nullptr, n, f);
+  D3DRender.Enqueue_Mesh({.mesh_number = MESH_POWER_CUBE_FRAME,
+                          .mesh = D3DMesh.GetMesh(MESH_POWER_CUBE_FRAME),
+                          .world = &s.inner_matrix,
+                          .position = p,
+                          .box_min = &box_min,
+                          .box_max = &box_max,
+                          .material = &s.inner,
+                          .fog = 1,
+                          .fog_start = n,
+                          .fog_end = f});
+  D3DRender.Enqueue_Mesh({.mesh_number = MESH_POWER_CUBE_GLASS,
+                          .mesh = D3DMesh.GetMesh(MESH_POWER_CUBE_GLASS),
+                          .world = &s.inner_matrix,
+                          .position = p,
+                          .box_min = &box_min,
+                          .box_max = &box_max,
+                          .material = &s.middle,
+                          .fog = 1,
+                          .fog_start = n,
+                          .fog_end = f});
+  D3DRender.Enqueue_Mesh({.mesh_number = MESH_POWER_CUBE_CORE,
+                          .mesh = D3DMesh.GetMesh(MESH_POWER_CUBE_CORE),
+                          .world = &s.outer_matrix,
+                          .position = p,
+                          .box_min = &box_min,
+                          .box_max = &box_max,
+                          .material = &s.outer,
+                          .fog = 1,
+                          .fog_start = n,
+                          .fog_end = f});
+  D3DRender.Enqueue_Mesh({.mesh_number = MESH_LETTER_MESH_R,
+                          .mesh = D3DMesh.GetMesh(MESH_LETTER_MESH_R),
+                          .world = &s.aura_matrix,
+                          .position = p,
+                          .box_min = &box_min,
+                          .box_max = &box_max,
+                          .transparent = 1,
+                          .material = &s.outer,
+                          .fog = 1,
+                          .fog_start = n,
+                          .fog_end = f});
   return 1;
 }

@@ -164,8 +164,16 @@ int Launcher::Render(Brick_Record &b) {
   const std::uint8_t shadow = b.shadow && D3DSettings.record.shadows ? 1 : 0;
   const float n = D3DGlobals.near_plane, f = D3DGlobals.far_plane;
   for (int mesh : {MESH_LAUNCHER_BARREL_MUZZLE, MESH_LAUNCHER_BARREL_PIPES, MESH_LAUNCHER_BARREL})
-    D3DRender.Enqueue_Mesh_Material(mesh, D3DMesh.GetMesh(mesh), &s->barrel_matrix, b.position.x, b.position.y,
-                                    b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, shadow, 1, 1, nullptr,
-                                    n, f);
+    D3DRender.Enqueue_Mesh({.mesh_number = mesh,
+                            .mesh = D3DMesh.GetMesh(mesh),
+                            .world = &s->barrel_matrix,
+                            .position = b.position,
+                            .box_min = &b.world_min,
+                            .box_max = &b.world_max,
+                            .material = &b.material_1,
+                            .shadow = shadow,
+                            .fog = 1,
+                            .fog_start = n,
+                            .fog_end = f});
   return 1;
 }

@@ -44,8 +44,14 @@ int Spawn_Cloud(const Level_Map_Object &o) {
   const Vec3 position{o.position.x, o.position.y, o.position.z}, scale{o.scale.x, o.scale.y, o.scale.z};
   const Vec3 axis{o.rotation_axis.x, o.rotation_axis.y, o.rotation_axis.z};
   const float *colour = o.material_2.diffuse;
-  return D3DClouds.Spawn(o.type - 158, &position, &scale, &axis, colour[0], colour[1], colour[2],
-                         static_cast<float>(o.cloud_value), o.spin_frequency, o.spin_amplitude, 0.0f, 1.0f, 1.0f);
+  return D3DClouds.Spawn({.kind = o.type - 158,
+                          .position = position,
+                          .scale = scale,
+                          .axis = axis,
+                          .colour = {colour[0], colour[1], colour[2]},
+                          .angle = static_cast<float>(o.cloud_value),
+                          .carried_1 = o.spin_frequency,
+                          .carried_2 = o.spin_amplitude});
 }
 
 // Larger than any coordinate, scale, colour or rate a level holds, far below what overflows the arithmetic

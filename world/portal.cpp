@@ -126,8 +126,16 @@ void Portal::Swirl(float frame_time, float brightness, std::uint8_t blend_varian
   swirl_scale = std::min(swirl_scale + kSwirl_Grow_Rate * frame_time, PORTAL_SWIRL_MAX_SCALE);
   swirl_angle -= kSwirl_Spin_Rate * frame_time;
   const float s = swirl_scale, b = brightness;
-  D3DRender.Enqueue_Sprite(kPass_Transformed, 0.0f, 0.0f, -0.1f, s, s, s, b, b, b, TEXTURE_SPIRAL, blend_variant, 0.0f,
-                           0.0f, 1.0f, swirl_angle, 1, 1, 1, 0);
+  D3DRender.Enqueue_Sprite({.pass = kPass_Transformed,
+                            .position = {0.0f, 0.0f, -0.1f},
+                            .scale = {s, s, s},
+                            .colour = {b, b, b},
+                            .texture = TEXTURE_SPIRAL,
+                            .blend_variant = blend_variant,
+                            .angle = swirl_angle,
+                            .rotate_about_axis = 1,
+                            .billboard = 1,
+                            .zoom_depth = 1});
 }
 
 int Portal::Frame_Move(Gpu_Device *, float frame_time) {

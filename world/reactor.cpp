@@ -147,7 +147,7 @@ int Reactor::Degrade(int owner) {
   if (index < 0) index = 0;
   Reactor_Atom &a = r->atoms[index];
   const Vec3 &p = a.position;
-  if (!D3DRings.Spawn(31, 0.1f, 17, 202, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
+  if (!D3DRings.Spawn({.kind = 31, .size = 0.1f, .colour_map = 17, .colour_index = 202, .position = p}))
     return Fail("Atoms::Degrade - Rings.Spawn FAILED");
   for (int i = 0; i < 6; ++i) {
     const Vec3 at{p.x + R() * 0.25f, p.y + R() * 0.25f, p.z + R() * 0.25f};
@@ -175,9 +175,17 @@ int Reactor::Atoms(Reactor_Record &r, float dt) {
                       r.position.y + kOrbit_Radius * a.orbit.y * std::cos(a.angle), r.position.z};
     a.pose =
         Mat_Multiply(Mat_Scaling(a.scale, a.scale, a.scale), Mat_Translation(a.position.x, a.position.y, a.position.z));
-    D3DRender.Enqueue_Mesh_Material(MESH_BRICK_REACTOR_0, D3DMesh.GetMesh(MESH_BRICK_REACTOR_0), &a.pose, a.position.x,
-                                    a.position.y, a.position.z, &r.world_min, &r.world_max, 0, &r.material, shadow, 1,
-                                    1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
+    D3DRender.Enqueue_Mesh({.mesh_number = MESH_BRICK_REACTOR_0,
+                            .mesh = D3DMesh.GetMesh(MESH_BRICK_REACTOR_0),
+                            .world = &a.pose,
+                            .position = a.position,
+                            .box_min = &r.world_min,
+                            .box_max = &r.world_max,
+                            .material = &r.material,
+                            .shadow = shadow,
+                            .fog = 1,
+                            .fog_start = D3DGlobals.near_plane,
+                            .fog_end = D3DGlobals.far_plane});
   }
   if (r.atom_count > D3DBricks.num_power_cubes && !Degrade(r.owner)) return Fail("Reactor::Atoms() - Degrade FAILED");
   return 1;

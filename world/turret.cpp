@@ -114,7 +114,7 @@ int Fixture_Homing(int kind, int owner, int target_id, int colour_index, float s
 }
 
 int Fixture_Missile(int type, int owner, float scale, const Vec3 &at, const Vec3 &d) {
-  return D3DMissiles.Spawn(type, owner, scale, at.x, at.y, at.z, d.x, d.y, d.z);
+  return D3DMissiles.Spawn(type, owner, scale, at, d);
 }
 
 int Fixture_Shots::Bullet(int kind, int owner, int colour_index, float size, float strength, const Vec3 &at,
@@ -283,9 +283,8 @@ int Turret::Next_Id() {
   return -1;
 }
 
-int Turret::Spawn(int type, int owner, float energy, float max_energy, const Vec3 &scale, const Vec3 &position,
-                  const Vec3 &vector, float yaw, float score_value, float turn_rate, int *id, float squared_range,
-                  std::uint8_t shadow) {
+int Turret::Spawn(const Turret_Spawn &spawn, int *id) {
+  const int type = spawn.type, owner = spawn.owner;
   if (count > TURRET_MAX_LIVE) return 1;
   if (type < 0 || type >= TURRET_TYPES) {
     D3DError_Log.Error_Printf("Turrets::Spawn - INVALID type %d expected 0 .. %d", type, TURRET_TYPES - 1);
@@ -297,24 +296,24 @@ int Turret::Spawn(int type, int owner, float energy, float max_energy, const Vec
   if (!D3DMesh.Get_Bounding_Box(MESH_BRICK_MESH_DUAL_TURRET, &t.mesh_min, &t.mesh_max))
     return Fail("Turrets::Spawn - D3DMesh.Get_Bounding_Box FAILED");
   const Turret_Type &k = kTypes[type];
-  t.position = t.previous_position = position;
-  t.vector = vector;
+  t.position = t.previous_position = spawn.position;
+  t.vector = spawn.vector;
   t.yaw_axis = Vec3{0.0f, 0.0f, 1.0f};
   t.pitch_axis = Vec3{1.0f, 0.0f, 0.0f};
-  t.scale = scale;
+  t.scale = spawn.scale;
   t.type = type;
   t.owner = owner;
-  t.score_value = score_value;
-  t.yaw = t.target_yaw = Wrap_Degrees(yaw);
-  t.turn_rate = turn_rate;
-  t.energy = energy;
-  t.max_energy = max_energy;
+  t.score_value = spawn.score_value;
+  t.yaw = t.target_yaw = Wrap_Degrees(spawn.yaw);
+  t.turn_rate = spawn.turn_rate;
+  t.energy = spawn.energy;
+  t.max_energy = spawn.max_energy;
   t.fire_interval = k.fire_interval;
   t.bullet_kind = k.bullet_kind;
   t.recoil_speed = k.recoil_speed;
-  t.range = type == 0 ? 0.001f : squared_range;
+  t.range = type == 0 ? 0.001f : spawn.squared_range;
   t.aim_tolerance = 20.0f;
-  t.shadow = shadow;
+  t.shadow = spawn.shadow;
   t.can_target = 1;
   // Aliens aim at the ship they picked; bricks at whichever is nearer once they first aim.
   t.target_player = owner >= TURRET_FIRST_BRICK_OWNER ? 4 : D3DPlayer.Pick_Target_Player();
@@ -364,9 +363,19 @@ int Turret::Brick_Turret(Brick_Record &b) {
     const float turn = b.spin_frequency > 0.0f ? b.spin_frequency : kBrick_Default_Turn_Rate;
     const float full = b.full_energy > 0.0f ? b.full_energy : b.energy;
     int id = 0;
-    if (!Spawn(type, b.unique_id, b.energy, full, b.scale, b.position, b.direction, b.rotation_angle, b.points, turn,
-               &id, range, b.shadow))
-      return Fail("Bricks::Frame_Move - Turret.Spawn FAILED");
+    const Turret_Spawn spawn{.type = type,
+                             .owner = b.unique_id,
+                             .energy = b.energy,
+                             .max_energy = full,
+                             .scale = b.scale,
+                             .position = b.position,
+                             .vector = b.direction,
+                             .yaw = b.rotation_angle,
+                             .score_value = b.points,
+                             .turn_rate = turn,
+                             .squared_range = range,
+                             .shadow = b.shadow};
+    if (!Spawn(spawn, &id)) return Fail("Bricks::Frame_Move - Turret.Spawn FAILED");
     // A full reservoir leaves the brick asking again next frame.
     b.turret_id = id;
     return 1;
@@ -488,19 +497,53 @@ int Turret::Render(Turret_Record &t) {
   const std::uint8_t shadow = t.shadow && D3DSettings.record.shadows ? 1 : 0;
   const float n = D3DGlobals.near_plane, f = D3DGlobals.far_plane;
   const Vec3 &p = t.position;
-  D3DRender.Enqueue_Mesh_Material(MESH_BRICK_MESH_DUAL_TURRET, D3DMesh.GetMesh(MESH_BRICK_MESH_DUAL_TURRET),
-                                  &t.base_matrix, p.x, p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 0, 1, 1,
-                                  nullptr, n, f);
+  D3DRender.Enqueue_Mesh({.mesh_number = MESH_BRICK_MESH_DUAL_TURRET,
+                          .mesh = D3DMesh.GetMesh(MESH_BRICK_MESH_DUAL_TURRET),
+                          .world = &t.base_matrix,
+                          .position = p,
+                          .box_min = &t.world_min,
+                          .box_max = &t.world_max,
+                          .material = &t.material,
+                          .fog = 1,
+                          .fog_start = n,
+                          .fog_end = f});
   if (t.type != 4)
-    D3DRender.Enqueue_Mesh_Material(MESH_TURRET_BARRELS, D3DMesh.GetMesh(MESH_TURRET_BARRELS), &t.barrel_matrix, p.x,
-                                    p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 0, 1, 1, nullptr, n, f);
+    D3DRender.Enqueue_Mesh({.mesh_number = MESH_TURRET_BARRELS,
+                            .mesh = D3DMesh.GetMesh(MESH_TURRET_BARRELS),
+                            .world = &t.barrel_matrix,
+                            .position = p,
+                            .box_min = &t.world_min,
+                            .box_max = &t.world_max,
+                            .material = &t.material,
+                            .fog = 1,
+                            .fog_start = n,
+                            .fog_end = f});
   if (shadow) {
-    D3DRender.Enqueue_Mesh_Material(MESH_TURRET_BASE_SHADOW, D3DMesh.GetMesh(MESH_TURRET_BASE_SHADOW), &t.base_matrix,
-                                    p.x, p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 1, 1, 0, nullptr, n, f);
+    D3DRender.Enqueue_Mesh({.mesh_number = MESH_TURRET_BASE_SHADOW,
+                            .mesh = D3DMesh.GetMesh(MESH_TURRET_BASE_SHADOW),
+                            .world = &t.base_matrix,
+                            .position = p,
+                            .box_min = &t.world_min,
+                            .box_max = &t.world_max,
+                            .material = &t.material,
+                            .shadow = 1,
+                            .fog = 1,
+                            .visible = 0,
+                            .fog_start = n,
+                            .fog_end = f});
     if (t.type != 4)
-      D3DRender.Enqueue_Mesh_Material(MESH_TURRET_BARREL_SHADOW, D3DMesh.GetMesh(MESH_TURRET_BARREL_SHADOW),
-                                      &t.barrel_matrix, p.x, p.y, p.z, &t.world_min, &t.world_max, 0, &t.material, 1, 1,
-                                      0, nullptr, n, f);
+      D3DRender.Enqueue_Mesh({.mesh_number = MESH_TURRET_BARREL_SHADOW,
+                              .mesh = D3DMesh.GetMesh(MESH_TURRET_BARREL_SHADOW),
+                              .world = &t.barrel_matrix,
+                              .position = p,
+                              .box_min = &t.world_min,
+                              .box_max = &t.world_max,
+                              .material = &t.material,
+                              .shadow = 1,
+                              .fog = 1,
+                              .visible = 0,
+                              .fog_start = n,
+                              .fog_end = f});
   }
   return 1;
 }
@@ -546,8 +589,10 @@ int Turret::Explode(Turret_Record &t, int killer) {
   if (t.can_target && (killer == 0 || killer == 1)) {
     D3DPlayer.Add_Score(killer, t.score_value);
     const int shown = static_cast<int>(t.score_value * D3DPlayer.players[killer].score_multiplier);
-    if (!D3DBonus.Spawn(shown, 8, 305 - std::rand() % 64, 0.5f, 0.0f, -1.0f, t.position.x, t.position.y, t.position.z,
-                        Random_Signed(), 0.0f, 0.0f))
+    // The pop-up once took a sideways drift it never used; its draw stays, as the recorded games' random
+    // sequence counts it.
+    static_cast<void>(Random_Signed());
+    if (!D3DBonus.Spawn(shown, 8, 305 - std::rand() % 64, 0.5f, -1.0f, t.position))
       return Fail("Turrets::Explode - Bonus.Spawn FAILED");
   }
   if (!D3DSfx.Play(SFX_EXPLOSION3, t.position.x, t.position.y, t.position.z))

@@ -95,6 +95,17 @@ float Turret_Raise(float z, float wanted, float frame_time);
 // pitch in degrees.
 float Turret_Tilt(const Vec3 &position, float yaw, bool can_aim, Vec3 &barrel_direction, float frame_time);
 
+// A turret asked for by its owner (an alien's id or a brick's): it turns `turn_rate` degrees a second
+// from `yaw` and fires at ships within `squared_range`.
+struct Turret_Spawn {
+  int type = 0, owner = 0;
+  float energy = 1.0f, max_energy = 1.0f;
+  Vec3 scale{1.0f, 1.0f, 1.0f};
+  Vec3 position{}, vector{};
+  float yaw = 0.0f, score_value = 0.0f, turn_rate = 0.0f, squared_range = 0.0f;
+  std::uint8_t shadow = 0;
+};
+
 class Turret {
 public:
   Turret_Record *reservoir = nullptr;
@@ -107,9 +118,8 @@ public:
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
 
-  int Spawn(int type, int owner, float energy, float max_energy, const Vec3 &scale, const Vec3 &position,
-            const Vec3 &vector, float yaw, float score_value, float turn_rate, int *id, float squared_range,
-            std::uint8_t shadow);
+  // `id` receives the new turret's id, left as it was when none was made.
+  int Spawn(const Turret_Spawn &spawn, int *id);
   int Update_Turret(int id, std::uint8_t can_target, float energy, const Vec3 &position, const Vec3 &scale,
                     const Gpu_Material &material);
   int Dequeue_Turret_By_Id(int id);

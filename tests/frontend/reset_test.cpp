@@ -172,7 +172,7 @@ TEST_F(Reset_Test, ANewGameTurnsTheFreedLightsOffOnTheDevice) {
   D3DLights.Set_Limit(8);
   D3DSettings.record.lighting = 1;
   // What the last game left lit: a lamp the device shows.
-  const int slot = D3DLights.Request_Light(0, 0, 0, 1, 1, 1, 10, 0);
+  const int slot = D3DLights.Request_Light({0, 0, 0}, {1, 1, 1}, 10, 0);
   ASSERT_GE(slot, 0);
   ASSERT_EQ(D3DLights.Frame_Move(device.get(), 0.01f), 1);
   ASSERT_TRUE(device->Get_Light_Enable(static_cast<std::uint32_t>(slot)));
@@ -186,7 +186,7 @@ TEST_F(Reset_Test, ALevelClearTakesWhatTheLevelShowedWithIt) {
   ASSERT_EQ(D3DBonus.One_Time_Init(), 1);
   // The count of a meltdown and a bonus pop-up, as a portal jump during a meltdown finds them.
   ASSERT_EQ(D3DBricks.Countdown_Text("9"), 1);
-  ASSERT_EQ(D3DBonus.Spawn(500, 14, 0, 1.0f, 0.0f, 500, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+  ASSERT_EQ(D3DBonus.Spawn(500, 14, 0, 1.0f, 500, {0.0f, 0.0f, 0.0f}), 1);
   ASSERT_NE(D3DBonus.head, nullptr);
   const int countdown = D3DBricks.countdown_text_id;
   ASSERT_EQ(D3DReset.Clear_Level(), 1);

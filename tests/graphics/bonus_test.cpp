@@ -11,7 +11,7 @@ protected:
     return D3DBonus.Frame_Move(device_.get(), dt);
   }
   static int Spawn(int value, float size = 0.5f, float x = 0.0f, float z = 0.0f) {
-    return D3DBonus.Spawn(value, 14, 120, size, 2.5f, 7, x, 3.0f, z, 0.2f, 0.0f, 0.0f);
+    return D3DBonus.Spawn(value, 14, 120, size, 7, {x, 3.0f, z});
   }
   static std::vector<int> Digits_Drawn() {
     std::vector<int> d;
@@ -43,7 +43,7 @@ TEST_F(Bonus_Test, OnlyValuesOfOneToNineDigitsShow) {
     ASSERT_EQ(Frame(0.01f), 1);
     EXPECT_EQ(Digits_Drawn(), c.digits);
   }
-  EXPECT_EQ(D3DBonus.Spawn(5, 53, 0, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(D3DBonus.Spawn(5, 53, 0, 0.5f, 0, {0, 0, 0}), 0);
   EXPECT_TRUE(Logged("Bonus::Spawn - Map_RGB FAILED"));
 }
 
@@ -66,7 +66,7 @@ TEST_F(Bonus_Test, APopUpFliesAtTheViewerInSpacedDigitsAndGoesOnceItHasPassedThe
   }
   // One on the line of sight stays in view until it passes the eye at z = -25: about 3.3 s of flight.
   D3DBonus.Dequeue_All_Bonuses();
-  ASSERT_EQ(D3DBonus.Spawn(250, 14, 120, 0.8f, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(D3DBonus.Spawn(250, 14, 120, 0.8f, 0, {0, 0, 0}), 1);
   float t = 0.0f;
   while (D3DBonus.num_bonuses && t < 10.0f) {
     ASSERT_EQ(Frame(0.1f), 1);

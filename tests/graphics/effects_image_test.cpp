@@ -130,16 +130,20 @@ TEST_F(Effects_Image, EveryKindShowsAMomentAfterItsBurstAndIsGoneWhenItHasDied) 
   panels.push_back({"alien death", [] {
                       ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_SPARKS, 10, 3, 1.4f, {0, 0, 0}), 1);
                       ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST_GLOW_TRAIL, 3, 3, 0.85f, {0, 0, 0}), 1);
-                      ASSERT_EQ(D3DRings.Spawn(29, 0.1f, 17, 58, 0, 0, 0, 0, 0, 0), 1);
+                      ASSERT_EQ(
+                          D3DRings.Spawn(
+                              {.kind = 29, .size = 0.1f, .colour_map = 17, .colour_index = 58, .position = {0, 0, 0}}),
+                          1);
                     }});
   panels.push_back({"pickup", [] {
                       ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_RAINBOW_RING, 7, 5, 2.0f, {0, 0, 0}), 1);
                     }});
-  panels.push_back({"ship lost", [] {
-                      ASSERT_EQ(D3DRings.Spawn(37, 1.0f, 17, 46, 0, 0, 0, 0, 0, 0), 1);
-                      ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST, 40, 3, 3.0f, {0, 0, 0}), 1);
-                      ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST_SMOKE_TRAIL, 3, 3, 2.0f, {0, 0, 0}), 1);
-                    }});
+  panels.push_back(
+      {"ship lost", [] {
+         ASSERT_EQ(D3DRings.Spawn({.kind = 37, .colour_map = 17, .colour_index = 46, .position = {0, 0, 0}}), 1);
+         ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST, 40, 3, 3.0f, {0, 0, 0}), 1);
+         ASSERT_EQ(D3DExplosions.Explode(EXPLOSION_BURST_SMOKE_TRAIL, 3, 3, 2.0f, {0, 0, 0}), 1);
+       }});
 
   std::vector<std::vector<std::uint8_t>> shots;
   for (const Panel &p : panels) {

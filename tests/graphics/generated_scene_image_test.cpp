@@ -168,12 +168,23 @@ protected:
   void Draw(bool with_sprites, std::vector<std::uint8_t> &pixels) {
     Gpu_Device *d = gl_.get();
     D3DRender.Clear_Queues();
-    D3DRender.Enqueue_Mesh(kCrate, &crate_, &crate_world_, -8, 6, 0, nullptr, nullptr, 0, 0.0f, 0, 0, 1, nullptr, 75,
-                           130);
-    D3DRender.Enqueue_Mesh(kDeck, &deck_, &deck_world_, 7, -6, 4, nullptr, nullptr, 0, 0.0f, 0, 0, 1, nullptr, 75, 130);
+    D3DRender.Enqueue_Mesh({.mesh_number = kCrate,
+                            .mesh = &crate_,
+                            .world = &crate_world_,
+                            .position = {-8, 6, 0},
+                            .fog_start = 75,
+                            .fog_end = 130});
+    D3DRender.Enqueue_Mesh({.mesh_number = kDeck,
+                            .mesh = &deck_,
+                            .world = &deck_world_,
+                            .position = {7, -6, 4},
+                            .fog_start = 75,
+                            .fog_end = 130});
     if (with_sprites) {
-      D3DRender.Enqueue_Sprite(0, 9, 10, -10, 4, 4, 1, 1.0f, 0.8f, 0.6f, kGlow, 0, 0, 0, 1, 0, 0, 0, 0, 0);
-      D3DRender.Enqueue_Sprite(2, 7, -6, -10, 5, 5, 1, 0.5f, 1.0f, 0.75f, kDisc, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+      D3DRender.Enqueue_Sprite(
+          {.pass = 0, .position = {9, 10, -10}, .scale = {4, 4, 1}, .colour = {1.0f, 0.8f, 0.6f}, .texture = kGlow});
+      D3DRender.Enqueue_Sprite(
+          {.pass = 2, .position = {7, -6, -10}, .scale = {5, 5, 1}, .colour = {0.5f, 1.0f, 0.75f}, .texture = kDisc});
     }
     ASSERT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
     ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, kClear, 1.0f, 0), GPU_OK);

@@ -16,15 +16,21 @@ protected:
 };
 
 TEST_F(Lights_Test, RequestsTakeFreeSlotsUpToTheDeviceLimit) {
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(lights_.Request_Light(0, 0, 0, 1, 1, 1, 10, 0), i);
-  EXPECT_EQ(lights_.Request_Light(0, 0, 0, 1, 1, 1, 10, 0), -1);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(lights_.Request_Light({0, 0, 0}, {1, 1, 1}, 10, 0), i);
+  EXPECT_EQ(lights_.Request_Light({0, 0, 0}, {1, 1, 1}, 10, 0), -1);
   EXPECT_EQ(lights_.free_count, 0);
   lights_.Free_Light(3, device_.get());
-  EXPECT_EQ(lights_.Request_Light(0, 0, 0, 1, 1, 1, 10, 0), 3);
+  EXPECT_EQ(lights_.Request_Light({0, 0, 0}, {1, 1, 1}, 10, 0), 3);
   // A ramp lookup that fails gives no slot at all, never the sun's slot 0.
   lights_.Free_All(device_.get(), true);
-  EXPECT_EQ(lights_.Request_Light_Ex(0, 0, 0, 53, 0, 10, 1, 0, 0, GPU_LIGHT_POINT, 0, 0, 1, 0), -1);
-  EXPECT_EQ(lights_.Flash_Ex(0, 0, 0, 0, 360, 1, 1, 10, 1, 0, 1, 0, 0, GPU_LIGHT_POINT, 0, 0, 1, 0), -1);
+  EXPECT_EQ(lights_.Request_Light(
+                {.position = {0, 0, 0}, .map = 53, .index = 0, .range = 10, .attenuation0 = 1, .direction = {0, 0, 1}}),
+            -1);
+  EXPECT_EQ(lights_.Flash(
+                {.position = {0, 0, 0}, .map = 0, .index = 360, .range = 10, .attenuation0 = 1, .direction = {0, 0, 1}},
+                {.rise_rate = 1, .fall_rate = 1}),
+            -1);
   EXPECT_TRUE(Logged("Lights::Flash_Ex - Map_RGB FAILED"));
   EXPECT_EQ(lights_.active, 0);
   // The device's own limit: none means 32.
@@ -33,7 +39,7 @@ TEST_F(Lights_Test, RequestsTakeFreeSlotsUpToTheDeviceLimit) {
 }
 
 TEST_F(Lights_Test, TheDeviceGetsColoursScaledByBrightnessButTheSlotsKeepThem) {
-  int slot = lights_.Request_Light(1, 2, 3, 0.8f, 0.6f, 0.4f, 50, 1);
+  int slot = lights_.Request_Light({1, 2, 3}, {0.8f, 0.6f, 0.4f}, 50, 1);
   D3DSettings.record.brightness_current = 0.5f;
   ASSERT_EQ(lights_.Frame_Move(device_.get(), 0.01f), 1);
   Gpu_Light sent;
@@ -49,8 +55,8 @@ TEST_F(Lights_Test, TheDeviceGetsColoursScaledByBrightnessButTheSlotsKeepThem) {
 
 TEST_F(Lights_Test, WithLightingOffOnlyTheSunIsServed) {
   D3DSettings.record.lighting = 0;
-  lights_.Request_Light(0, 0, 0, 1, 1, 1, 10, 0); // slot 0
-  lights_.Request_Light(0, 0, 0, 1, 1, 1, 10, 0); // slot 1
+  lights_.Request_Light({0, 0, 0}, {1, 1, 1}, 10, 0); // slot 0
+  lights_.Request_Light({0, 0, 0}, {1, 1, 1}, 10, 0); // slot 1
   lights_.Frame_Move(device_.get(), 0.01f);
   EXPECT_TRUE(device_->Get_Light_Enable(0));
   EXPECT_FALSE(device_->Get_Light_Enable(1));
@@ -59,7 +65,7 @@ TEST_F(Lights_Test, WithLightingOffOnlyTheSunIsServed) {
 
 TEST_F(Lights_Test, AFlashRisesHoldsFadesAndFreesItself) {
   // Rise 10/s, fall 5/s, hold 0.2 s, one cycle, in frames of 0.05 s.
-  int slot = lights_.Flash(0, 0, 0, 1.0f, 0.5f, 0.0f, 10, 5, 40, 1, 0.2f, 0);
+  int slot = lights_.Flash({0, 0, 0}, {1.0f, 0.5f, 0.0f}, 40, {.rise_rate = 10, .fall_rate = 5, .hold_time = 0.2f});
   ASSERT_GE(slot, 0);
   std::vector<float> levels;
   for (int frame = 0; frame < 20 && !lights_.slots[slot].free; ++frame) {
@@ -76,7 +82,8 @@ TEST_F(Lights_Test, AFlashRisesHoldsFadesAndFreesItself) {
 }
 
 TEST_F(Lights_Test, HoldForeverKeepsTheFlashAtItsPeakAndColoursGoToTheBase) {
-  int slot = lights_.Flash(0, 0, 0, 1, 1, 1, 10, 5, 40, 1, LIGHT_HOLD_FOREVER, 0);
+  int slot =
+      lights_.Flash({0, 0, 0}, {1, 1, 1}, 40, {.rise_rate = 10, .fall_rate = 5, .hold_time = LIGHT_HOLD_FOREVER});
   for (int frame = 0; frame < 100; ++frame) lights_.Frame_Move(device_.get(), 0.05f);
   EXPECT_FLOAT_EQ(lights_.slots[slot].level, 1.0f);
   EXPECT_FLOAT_EQ(lights_.slots[slot].light.range, 40.0f);
@@ -96,7 +103,7 @@ TEST_F(Lights_Test, ShadowDataByLightType) {
   sun.type = GPU_LIGHT_DIRECTIONAL;
   sun.diffuse = {1, 1, 1, 0};
   sun.direction = {0, -1, 1};
-  int s = lights_.Request_Attached_Light(sun, 0, 0, 0, 0, 1);
+  int s = lights_.Request_Attached_Light(sun, {.rise_rate = 0, .fall_rate = 0, .cycles = 0}, 1);
   Vec3 v{5, 5, 5};
   float range = 0, intensity = 0;
   std::uint8_t casts = 0;
@@ -105,14 +112,14 @@ TEST_F(Lights_Test, ShadowDataByLightType) {
   EXPECT_EQ(casts, 1);
   EXPECT_FLOAT_EQ(v.z, 1.0f);
 
-  int p = lights_.Request_Light(0, 0, 0, 0.15f, 0.15f, 0.0f, 100, 1);
+  int p = lights_.Request_Light({0, 0, 0}, {0.15f, 0.15f, 0.0f}, 100, 1);
   v = {3, 4, 0};
   ASSERT_EQ(lights_.Get_Shadow(p, &v, &range, &intensity, &casts), 1);
   EXPECT_FLOAT_EQ(intensity, 0.1f);
   EXPECT_FLOAT_EQ(v.x, 3.0f);
   EXPECT_FLOAT_EQ(range, 100.0f);
 
-  int q = lights_.Request_Light(0, 0, 0, 1, 1, 1, 100, 0);
+  int q = lights_.Request_Light({0, 0, 0}, {1, 1, 1}, 100, 0);
   casts = 7;
   lights_.Get_Shadow(q, &v, &range, &intensity, &casts);
   EXPECT_EQ(casts, 0);

@@ -218,8 +218,22 @@ TEST_F(Mirror_Sphere_Image, TheMirrorsTextureShowsAnObjectInFrontOfItAndNothingB
   // A box in front of the glass, a little to the right and up, and another one behind it.
   Gpu_Matrix in_front = Mat_Translation(4, 4, 0), behind = Mat_Translation(-5, -5, 16);
   Vec3 front_lo{1, 1, -3}, front_hi{7, 7, 3}, behind_lo{-8, -8, 13}, behind_hi{-2, -2, 19};
-  D3DRender.Enqueue_Mesh(0, &box_, &in_front, 4, 4, 0, &front_lo, &front_hi, 0, 0.0f, 0, 0, 1, nullptr, 1, 2);
-  D3DRender.Enqueue_Mesh(0, &box_, &behind, -5, -5, 16, &behind_lo, &behind_hi, 0, 0.0f, 0, 0, 1, nullptr, 1, 2);
+  D3DRender.Enqueue_Mesh({.mesh_number = 0,
+                          .mesh = &box_,
+                          .world = &in_front,
+                          .position = {4, 4, 0},
+                          .box_min = &front_lo,
+                          .box_max = &front_hi,
+                          .fog_start = 1,
+                          .fog_end = 2});
+  D3DRender.Enqueue_Mesh({.mesh_number = 0,
+                          .mesh = &box_,
+                          .world = &behind,
+                          .position = {-5, -5, 16},
+                          .box_min = &behind_lo,
+                          .box_max = &behind_hi,
+                          .fog_start = 1,
+                          .fog_end = 2});
   ASSERT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
   ASSERT_EQ(D3DMirror.Set_Plane(kMirror_Min, kMirror_Max, {0, 0, -1}, 20.0f), 1);
   ASSERT_EQ(D3DMirror.Render(d, 0.0f, 0.0f, 0.25f, 1.0f), 1);

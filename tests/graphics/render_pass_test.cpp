@@ -46,12 +46,21 @@ protected:
     Graphics_Test::TearDown();
   }
   static void Sprite(int pass, float z, int texture, std::uint8_t variant = 0) {
-    D3DRender.Enqueue_Sprite(pass, 0, 0, z, 1, 1, 1, 1, 1, 1, texture, variant, 0, 0, 1, 0, 0, 0, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = pass, .position = {0, 0, z}, .texture = texture, .blend_variant = variant});
   }
   void Mesh_Record(int number, float z, std::uint8_t transparent, float specular_power = 0.0f,
                    std::uint8_t visible = 1) {
-    D3DRender.Enqueue_Mesh(number, &mesh_, &world_, 0, 0, z, &lo_, &hi_, transparent, specular_power, 0, 0, visible,
-                           nullptr, 75, 130);
+    D3DRender.Enqueue_Mesh({.mesh_number = number,
+                            .mesh = &mesh_,
+                            .world = &world_,
+                            .position = {0, 0, z},
+                            .box_min = &lo_,
+                            .box_max = &hi_,
+                            .transparent = transparent,
+                            .specular_power = specular_power,
+                            .visible = visible,
+                            .fog_start = 75,
+                            .fog_end = 130});
   }
   // Runs the passes and replays the device's log, noting the render states in force at each draw.
   std::vector<Draw> Run(int expect_result = 1) {
@@ -141,10 +150,11 @@ TEST_F(Render_Passes, AlphaSpritesDarkenUntilANormalOneComesAndDrawInRuns) {
 // The blend-one queue keeps its order: a texture change splits the run even when the texture comes back.
 // Each quad's corners are placed and coloured in the buffer, and the draws go unlit and untransformed.
 TEST_F(Render_Passes, SpritesAreBatchedPerTextureRunWithTheirCornersAndColours) {
-  D3DRender.Enqueue_Sprite(0, 2, 1, 0, 1.5f, 0.5f, 1, 1, 0.5f, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0);
-  D3DRender.Enqueue_Sprite(0, -2, 0, 0, 1, 1, 1, 0.2f, 0.4f, 0.6f, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0);
-  D3DRender.Enqueue_Sprite(0, 0, 0, 0, 1, 1, 1, 2.0f, -1.0f, 1, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0);
-  D3DRender.Enqueue_Sprite(0, 0, 3, 0, 1, 1, 1, 1, 1, 1, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+  D3DRender.Enqueue_Sprite(
+      {.pass = 0, .position = {2, 1, 0}, .scale = {1.5f, 0.5f, 1}, .colour = {1, 0.5f, 0}, .texture = 3});
+  D3DRender.Enqueue_Sprite({.pass = 0, .position = {-2, 0, 0}, .colour = {0.2f, 0.4f, 0.6f}, .texture = 3});
+  D3DRender.Enqueue_Sprite({.pass = 0, .colour = {2.0f, -1.0f, 1}, .texture = 4});
+  D3DRender.Enqueue_Sprite({.pass = 0, .position = {0, 3, 0}, .texture = 3});
   std::vector<Draw> d = Run();
   ASSERT_EQ(d.size(), 3u);
   EXPECT_EQ(d[0].call, "Draw_Indexed_Primitive 4 0 0 8 0 4");
@@ -235,8 +245,14 @@ TEST_F(Render_Passes, MeshDrawsFollowTheRecord) {
   Gpu_Material material{};
   material.diffuse.a = 1.0f;
   D3DRender.Clear_Queues();
-  D3DRender.Enqueue_Mesh_Material(MESH_MIRROR_MESH_0, &mesh_, &world_, 0, 0, 0, &lo_, &hi_, 0, &material, 0, 0, 1,
-                                  nullptr, 75, 130);
+  D3DRender.Enqueue_Mesh({.mesh_number = MESH_MIRROR_MESH_0,
+                          .mesh = &mesh_,
+                          .world = &world_,
+                          .box_min = &lo_,
+                          .box_max = &hi_,
+                          .material = &material,
+                          .fog_start = 75,
+                          .fog_end = 130});
   EXPECT_EQ(Run().size(), 1u);
   calls_.clear();
   EXPECT_EQ(D3DRender.Render_Reflected(device_.get()), 1);
@@ -250,12 +266,27 @@ TEST_F(Render_Passes, MeshDrawsFollowTheRecord) {
 TEST_F(Render_Passes, WhatLiesOutsideTheViewIsLeftOutWithoutChangingTheRest) {
   mesh_.materials[0].specular = {1, 1, 1, 1};
   Gpu_Matrix far_left = Mat_Translation(-400, 0, 5), edge = Mat_Translation(-12.2f, 0, 5);
-  D3DRender.Enqueue_Mesh(0, &mesh_, &far_left, -400, 0, 5, &lo_, &hi_, 0, 0.0f, 0, 0, 1, nullptr, 75, 130);
-  D3DRender.Enqueue_Mesh(0, &mesh_, &edge, -12.2f, 0, 5, &lo_, &hi_, 0, 5.0f, 0, 0, 1, nullptr, 75, 130);
-  D3DRender.Enqueue_Sprite(0, 0, 500, 0, 1, 1, 1, 1, 1, 1, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0); // far above
-  D3DRender.Enqueue_Sprite(2, 0, 0, -40, 1, 1, 1, 1, 1, 1, 3, 1, 0, 0, 1, 0, 0, 0, 0, 0); // behind the camera
-  D3DRender.Enqueue_Sprite(2, 0, 0, 1, 1, 1, 1, 1, 1, 1, 3, 2, 0, 0, 1, 0, 0, 0, 0, 0);   // keeps the mode
-  D3DRender.Enqueue_Sprite(1, 30, 0, 0, 1, 1, 1, 1, 1, 1, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0);  // off the screen's side
+  D3DRender.Enqueue_Mesh({.mesh_number = 0,
+                          .mesh = &mesh_,
+                          .world = &far_left,
+                          .position = {-400, 0, 5},
+                          .box_min = &lo_,
+                          .box_max = &hi_,
+                          .fog_start = 75,
+                          .fog_end = 130});
+  D3DRender.Enqueue_Mesh({.mesh_number = 0,
+                          .mesh = &mesh_,
+                          .world = &edge,
+                          .position = {-12.2f, 0, 5},
+                          .box_min = &lo_,
+                          .box_max = &hi_,
+                          .specular_power = 5.0f,
+                          .fog_start = 75,
+                          .fog_end = 130});
+  D3DRender.Enqueue_Sprite({.pass = 0, .position = {0, 500, 0}, .texture = 3});                     // far above
+  D3DRender.Enqueue_Sprite({.pass = 2, .position = {0, 0, -40}, .texture = 3, .blend_variant = 1}); // behind the camera
+  D3DRender.Enqueue_Sprite({.pass = 2, .position = {0, 0, 1}, .texture = 3, .blend_variant = 2});   // keeps the mode
+  D3DRender.Enqueue_Sprite({.pass = 1, .position = {30, 0, 0}, .texture = 3}); // off the screen's side
   std::vector<Draw> d = Run();
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d[0].call.rfind("Draw_Indexed_Primitive", 0), 0u); // the model at the edge

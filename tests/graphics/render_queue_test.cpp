@@ -20,7 +20,7 @@ protected:
     Graphics_Test::TearDown();
   }
   static void Sprite(int pass, float z, int texture, float r = 1.0f, float g = 1.0f, float b = 1.0f) {
-    D3DRender.Enqueue_Sprite(pass, 0, 0, z, 1, 1, 1, r, g, b, texture, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+    D3DRender.Enqueue_Sprite({.pass = pass, .position = {0, 0, z}, .colour = {r, g, b}, .texture = texture});
   }
   CD3DFile_Mesh mesh_;
   Gpu_Matrix world_ = Mat_Identity();
@@ -40,7 +40,7 @@ TEST_F(Render_Queues, EachPassHoldsAtMost4999AndDropsTheRestQuietly) {
     EXPECT_EQ(D3DRender.queues[c.queue][4998].z, 4998.0f);
   }
   for (int i = 0; i < 5100; ++i)
-    D3DRender.Enqueue_Mesh(0, &mesh_, &world_, 0, 0, 0, &lo_, &hi_, 0, 0, 0, 0, 1, nullptr, 0, 0);
+    D3DRender.Enqueue_Mesh({.mesh_number = 0, .mesh = &mesh_, .world = &world_, .box_min = &lo_, .box_max = &hi_});
   EXPECT_EQ(D3DRender.counts[QUEUE_OPAQUE_MESH], RENDER_QUEUE_LIMIT);
   EXPECT_EQ(Log_Text(), log_before); // nothing logged for a full queue
 }
@@ -48,11 +48,21 @@ TEST_F(Render_Queues, EachPassHoldsAtMost4999AndDropsTheRestQuietly) {
 TEST_F(Render_Queues, RequestsGoWhereTheirKindSays) {
   Sprite(3, 0, 0);
   Sprite(-1, 0, 0);
-  D3DRender.Enqueue_Mesh(5, nullptr, &world_, 0, 0, 0, &lo_, &hi_, 0, 0, 0, 0, 1, nullptr, 0, 0);
+  D3DRender.Enqueue_Mesh({.mesh_number = 5, .mesh = nullptr, .world = &world_, .box_min = &lo_, .box_max = &hi_});
   for (int q = 0; q < QUEUE_COUNT; ++q) EXPECT_EQ(D3DRender.counts[q], 0) << q;
 
   Gpu_Material material{};
-  D3DRender.Enqueue_Mesh_Material(7, &mesh_, &world_, 1, 2, 3, &lo_, &hi_, 1, &material, 1, 0, 1, nullptr, 5, 6);
+  D3DRender.Enqueue_Mesh({.mesh_number = 7,
+                          .mesh = &mesh_,
+                          .world = &world_,
+                          .position = {1, 2, 3},
+                          .box_min = &lo_,
+                          .box_max = &hi_,
+                          .transparent = 1,
+                          .material = &material,
+                          .shadow = 1,
+                          .fog_start = 5,
+                          .fog_end = 6});
   ASSERT_EQ(D3DRender.counts[QUEUE_TRANSPARENT_MESH], 1);
   const Render_Record &m = D3DRender.queues[QUEUE_TRANSPARENT_MESH][0];
   EXPECT_EQ(m.material, &material);
@@ -60,8 +70,15 @@ TEST_F(Render_Queues, RequestsGoWhereTheirKindSays) {
   EXPECT_EQ(m.texture_number, 7);
   EXPECT_EQ(m.fog_end, 6.0f);
 
-  D3DRender.Enqueue_Mesh_Ex(8, &mesh_, &world_, 0, 0, 0, &lo_, &hi_, 0, 12, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0, 0, 1,
-                            nullptr, 0, 0);
+  D3DRender.Enqueue_Mesh({.mesh_number = 8,
+                          .mesh = &mesh_,
+                          .world = &world_,
+                          .box_min = &lo_,
+                          .box_max = &hi_,
+                          .specular_power = 12,
+                          .coloured = 1,
+                          .diffuse = {0.1f, 0.2f, 0.3f},
+                          .specular = {0.4f, 0.5f, 0.6f}});
   ASSERT_EQ(D3DRender.counts[QUEUE_OPAQUE_MESH], 1);
   const Render_Record &e = D3DRender.queues[QUEUE_OPAQUE_MESH][0];
   EXPECT_EQ(e.extended, 1);
@@ -109,7 +126,9 @@ TEST_F(Render_Queues, SortByDepthThenTextureWithinRunsOfOneDepth) {
   EXPECT_EQ(D3DRender.queues[QUEUE_BLEND_ONE][0].z, 3.0f);
   // Meshes go by depth too.
   float depths[] = {5, -2, 9};
-  for (float z : depths) D3DRender.Enqueue_Mesh(0, &mesh_, &world_, 0, 0, z, &lo_, &hi_, 0, 0, 0, 0, 1, nullptr, 0, 0);
+  for (float z : depths)
+    D3DRender.Enqueue_Mesh(
+        {.mesh_number = 0, .mesh = &mesh_, .world = &world_, .position = {0, 0, z}, .box_min = &lo_, .box_max = &hi_});
   D3DRender.Frame_Move(device_.get(), 0.01f);
   EXPECT_EQ(D3DRender.queues[QUEUE_OPAQUE_MESH][0].z, -2.0f);
   EXPECT_EQ(D3DRender.queues[QUEUE_OPAQUE_MESH][2].z, 9.0f);
@@ -118,7 +137,8 @@ TEST_F(Render_Queues, SortByDepthThenTextureWithinRunsOfOneDepth) {
 TEST_F(Render_Queues, ClosedShuttersEmptyEveryQueue) {
   Sprite(0, 1, 1);
   Sprite(2, 1, 1);
-  D3DRender.Enqueue_Mesh(0, &mesh_, &world_, 0, 0, 0, &lo_, &hi_, 1, 0, 0, 0, 1, nullptr, 0, 0);
+  D3DRender.Enqueue_Mesh(
+      {.mesh_number = 0, .mesh = &mesh_, .world = &world_, .box_min = &lo_, .box_max = &hi_, .transparent = 1});
   D3DShutters.running = 1;
   D3DShutters.state = 1; // closing: still drawn
   D3DRender.Frame_Move(device_.get(), 0.01f);

@@ -13,7 +13,7 @@ protected:
     return D3DRings.Frame_Move(device_.get(), dt);
   }
   static int Spawn(int kind, float size = 1.0f, float x = 0.0f) {
-    return D3DRings.Spawn(kind, size, 2, 90, x, 0, 0, 0, 0, 0);
+    return D3DRings.Spawn({.kind = kind, .size = size, .colour_map = 2, .colour_index = 90, .position = {x, 0, 0}});
   }
 };
 
@@ -21,12 +21,12 @@ TEST_F(Rings_Test, KindsOutsideTheTableAreFaults) {
   EXPECT_EQ(Spawn(41), 0);
   EXPECT_TRUE(Logged("Rings::Spawn - INVALID type 41"));
   EXPECT_EQ(Spawn(-1), 0);
-  EXPECT_EQ(D3DRings.Spawn_Ex(41, 1.0f, 2, 90, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 1), 0);
+  EXPECT_EQ(D3DRings.Spawn({.kind = 41, .colour_map = 2, .colour_index = 90}, {.rate = 5}), 0);
   EXPECT_TRUE(Logged("Rings::Spawn_Ex - Spawn FAILED"));
   EXPECT_EQ(D3DRings.num_rings, 0);
   EXPECT_EQ(Spawn(40), 1);
   EXPECT_EQ(D3DRings.num_rings, 1);
-  EXPECT_EQ(D3DRings.Spawn(3, 1.0f, 53, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(D3DRings.Spawn({.kind = 3, .colour_map = 53}), 0);
   EXPECT_TRUE(Logged("Rings::Spawn -Map_RGB FAILED"));
   EXPECT_EQ(D3DRings.Dequeue_Ring(nullptr), 0);
   EXPECT_TRUE(Logged("Rings::Dequeue_Ring NULL ring"));
@@ -50,7 +50,13 @@ TEST_F(Rings_Test, RingsGrowDriftAndFadeOutOverTheirLives) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.kind);
     D3DRings.Dequeue_All_Rings();
-    ASSERT_EQ(D3DRings.Spawn(c.kind, c.size, 2, 90, 0, 0, 0, 1.0f, 0, 0), 1);
+    ASSERT_EQ(D3DRings.Spawn({.kind = c.kind,
+                              .size = c.size,
+                              .colour_map = 2,
+                              .colour_index = 90,
+                              .position = {0, 0, 0},
+                              .drift = {1.0f, 0, 0}}),
+              1);
     const Ring_Record &r = *D3DRings.head;
     float t = 0.0f, last_size = c.size;
     while (D3DRings.num_rings && t < 5.0f) {
@@ -71,7 +77,13 @@ TEST_F(Rings_Test, RingsGrowDriftAndFadeOutOverTheirLives) {
 }
 
 TEST_F(Rings_Test, EachFrameDrawsTheRingMovedSpunAndDimmed) {
-  ASSERT_EQ(D3DRings.Spawn(8, 2.0f, 2, 90, 1, 2, 3, 1.0f, -2.0f, 0.5f), 1);
+  ASSERT_EQ(D3DRings.Spawn({.kind = 8,
+                            .size = 2.0f,
+                            .colour_map = 2,
+                            .colour_index = 90,
+                            .position = {1, 2, 3},
+                            .drift = {1.0f, -2.0f, 0.5f}}),
+            1);
   ASSERT_EQ(Frame(0.1f), 1);
   ASSERT_EQ(Queued(QUEUE_BLEND_ONE), 1);
   const Render_Record &s = Sprite(QUEUE_BLEND_ONE, 0);
@@ -91,7 +103,7 @@ TEST_F(Rings_Test, EachFrameDrawsTheRingMovedSpunAndDimmed) {
   EXPECT_NEAR(Sprite(QUEUE_BLEND_ONE, 0).red, 0.02f * 0.8f, 1e-5f);
 
   // Out of view it goes.
-  ASSERT_EQ(D3DRings.Spawn(8, 2.0f, 2, 90, 0, 300, 0, 0, 0, 0), 1);
+  ASSERT_EQ(D3DRings.Spawn({.kind = 8, .size = 2.0f, .colour_map = 2, .colour_index = 90, .position = {0, 300, 0}}), 1);
   ASSERT_EQ(Frame(0.1f), 1);
   EXPECT_EQ(D3DRings.num_rings, 1);
 }
@@ -144,22 +156,22 @@ TEST_F(Rings_Test, KindsChooseTheirTextureFacingAndBlend) {
 }
 
 TEST_F(Rings_Test, LoadRefusalsSucceedWithoutARingAndTheColourFormMindsOnlyTheFrameRate) {
-  const float white[3] = {1, 1, 1};
+  const Rgb white{1, 1, 1};
   for (int i = 0; i < RINGS_SPAWN_LIMIT; ++i)
     ASSERT_EQ(Spawn(3), 1);
   EXPECT_EQ(Spawn(3), 1);
-  EXPECT_EQ(D3DRings.Spawn_Ex(3, 1.0f, 2, 90, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 1), 1);
+  EXPECT_EQ(D3DRings.Spawn({.kind = 3, .colour_map = 2, .colour_index = 90}, {.rate = 5}), 1);
   EXPECT_EQ(D3DRings.num_rings, RINGS_SPAWN_LIMIT);
   EXPECT_EQ(D3DRings.kind_count[3], RINGS_SPAWN_LIMIT);
   // The colour form hands on to Spawn, which keeps its own limit.
-  EXPECT_EQ(D3DRings.Spawn_Ex(3, 1.0f, white, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 1), 1);
+  EXPECT_EQ(D3DRings.Spawn({.kind = 3}, {.rate = 5}, white), 1);
   EXPECT_EQ(D3DRings.num_rings, RINGS_SPAWN_LIMIT);
 
   D3DRings.Dequeue_All_Rings();
   EXPECT_EQ(D3DRings.kind_count[3], 0);
   R3AVuzi.frames_per_second = 34.0;
   EXPECT_EQ(Spawn(3), 1);
-  EXPECT_EQ(D3DRings.Spawn_Ex(3, 1.0f, white, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 1), 1);
+  EXPECT_EQ(D3DRings.Spawn({.kind = 3}, {.rate = 5}, white), 1);
   EXPECT_EQ(D3DRings.num_rings, 0);
   R3AVuzi.frames_per_second = 60.0;
   D3DGlobals.paused = 1;
@@ -168,28 +180,32 @@ TEST_F(Rings_Test, LoadRefusalsSucceedWithoutARingAndTheColourFormMindsOnlyTheFr
   EXPECT_FALSE(Logged("FAILED"));
 }
 
-// Spawn_Ex used to re-spin "the newest ring" after Spawn, which a refused spawn left pointing at an
+// A spinning spawn used to re-spin "the newest ring" after Spawn, which a refused spawn left pointing at an
 // older ring or at nothing.
 TEST_F(Rings_Test, ExtendedSpawnsSpinOnlyTheRingTheyMade) {
-  const float colour[3] = {0.2f, 0.4f, 0.6f};
+  const Rgb colour{0.2f, 0.4f, 0.6f};
   D3DGlobals.paused = 1;
-  EXPECT_EQ(D3DRings.Spawn_Ex(5, 1.0f, 2, 90, 0, 0, 0, 0, 0, 0, 77, 33, 1, 0, 0), 1);
-  EXPECT_EQ(D3DRings.Spawn_Ex(5, 1.0f, colour, 0, 0, 0, 0, 0, 0, 77, 33, 1, 0, 0), 1);
+  EXPECT_EQ(D3DRings.Spawn({.kind = 5, .colour_map = 2, .colour_index = 90},
+                           {.rate = 77, .start_angle = 33, .axis = {1, 0, 0}}),
+            1);
+  EXPECT_EQ(D3DRings.Spawn({.kind = 5}, {.rate = 77, .start_angle = 33, .axis = {1, 0, 0}}, colour), 1);
   EXPECT_EQ(D3DRings.num_rings, 0);
   D3DGlobals.paused = 0;
 
   ASSERT_EQ(Spawn(5), 1);
   Ring_Record &old = *D3DRings.head;
   D3DGlobals.paused = 1;
-  EXPECT_EQ(D3DRings.Spawn_Ex(5, 1.0f, 2, 90, 0, 0, 0, 0, 0, 0, 77, 33, 1, 0, 0), 1);
-  EXPECT_EQ(D3DRings.Spawn_Ex(5, 1.0f, colour, 0, 0, 0, 0, 0, 0, 77, 33, 1, 0, 0), 1);
+  EXPECT_EQ(D3DRings.Spawn({.kind = 5, .colour_map = 2, .colour_index = 90},
+                           {.rate = 77, .start_angle = 33, .axis = {1, 0, 0}}),
+            1);
+  EXPECT_EQ(D3DRings.Spawn({.kind = 5}, {.rate = 77, .start_angle = 33, .axis = {1, 0, 0}}, colour), 1);
   D3DGlobals.paused = 0;
   EXPECT_EQ(D3DRings.num_rings, 1);
   EXPECT_FLOAT_EQ(old.rate, 1.0f);
   EXPECT_FLOAT_EQ(old.angle, 0.0f);
   EXPECT_FLOAT_EQ(old.base_colour[1], 0.25f);
 
-  ASSERT_EQ(D3DRings.Spawn_Ex(1, 1.0f, colour, 0, 0, 0, 0, 0, 0, 77, 33, 1, 0, 0), 1);
+  ASSERT_EQ(D3DRings.Spawn({.kind = 1}, {.rate = 77, .start_angle = 33, .axis = {1, 0, 0}}, colour), 1);
   const Ring_Record &made = *D3DRings.tail;
   ASSERT_NE(&made, &old);
   EXPECT_EQ(made.spin_on, 1);
@@ -200,7 +216,6 @@ TEST_F(Rings_Test, ExtendedSpawnsSpinOnlyTheRingTheyMade) {
   EXPECT_FLOAT_EQ(made.base_colour[2], 0.6f);
   ASSERT_EQ(Frame(0.0f), 1);
   EXPECT_FLOAT_EQ(Sprite(QUEUE_BLEND_ONE, 1).blue, 0.6f);
-  EXPECT_EQ(D3DRings.Spawn_Ex(1, 1.0f, nullptr, 0, 0, 0, 0, 0, 0, 77, 33, 1, 0, 0), 0);
 }
 
 TEST_F(Rings_Test, JetWashDrawsSmokeAlongBehindANearbyShip) {
@@ -208,9 +223,10 @@ TEST_F(Rings_Test, JetWashDrawsSmokeAlongBehindANearbyShip) {
   Player_Record &ship = D3DPlayer.players[0];
   ship.active = 1;
   ship.position = {4.0f, 2.0f, 0.0f}; // 20 squared units away
-  ASSERT_EQ(D3DRings.Spawn(34, 1.0f, 2, 90, 0, 0, 0, 0, 0, 0), 1);
-  ASSERT_EQ(D3DRings.Spawn(32, 1.0f, 2, 90, 0, 0, 0, 0, 0, 0), 1);  // smoke that is no jet wash
-  ASSERT_EQ(D3DRings.Spawn(35, 1.0f, 2, 90, -6, 0, 0, 0, 0, 0), 1); // 104 squared units: too far
+  ASSERT_EQ(D3DRings.Spawn({.kind = 34, .colour_map = 2, .colour_index = 90}), 1);
+  ASSERT_EQ(D3DRings.Spawn({.kind = 32, .colour_map = 2, .colour_index = 90}), 1); // smoke that is no jet wash
+  ASSERT_EQ(D3DRings.Spawn({.kind = 35, .colour_map = 2, .colour_index = 90, .position = {-6, 0, 0}}),
+            1); // 104 squared units: too far
   ASSERT_EQ(Frame(0.1f), 1);
   Ring_Record &wash = *D3DRings.head;
   // Towards the ship, largest component 1, x 2 x |scroll speed| x dt.

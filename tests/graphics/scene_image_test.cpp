@@ -113,10 +113,23 @@ TEST_F(Scene_Image, QueuedMeshesAndSpritesDrawWithTheirPassesBlending) {
 
   Gpu_Matrix world = Mat_Identity();
   Vec3 lo{-10, -4, 0}, hi{-2, 4, 0};
-  D3DRender.Enqueue_Mesh(0, &mesh_, &world, -6, 0, 0, &lo, &hi, 0, 0.0f, 0, 0, 1, nullptr, 75, 130);
-  D3DRender.Enqueue_Sprite(0, 8, 8, 0, 3, 3, 1, 0.25f, 0.5f, 0.0f, 5, 0, 0, 0, 1, 0, 0, 0, 0, 0);  // additive
-  D3DRender.Enqueue_Sprite(2, 8, -8, 0, 3, 3, 1, 1.0f, 1.0f, 1.0f, 6, 0, 0, 0, 1, 0, 0, 0, 0, 0);  // half alpha
-  D3DRender.Enqueue_Sprite(1, -6, -6, 0, 2, 2, 1, 0.0f, 0.0f, 0.5f, 5, 1, 0, 0, 1, 0, 0, 0, 0, 0); // screen-fixed
+  D3DRender.Enqueue_Mesh({.mesh_number = 0,
+                          .mesh = &mesh_,
+                          .world = &world,
+                          .position = {-6, 0, 0},
+                          .box_min = &lo,
+                          .box_max = &hi,
+                          .fog_start = 75,
+                          .fog_end = 130});
+  D3DRender.Enqueue_Sprite(
+      {.pass = 0, .position = {8, 8, 0}, .scale = {3, 3, 1}, .colour = {0.25f, 0.5f, 0.0f}, .texture = 5}); // additive
+  D3DRender.Enqueue_Sprite({.pass = 2, .position = {8, -8, 0}, .scale = {3, 3, 1}, .texture = 6}); // half alpha
+  D3DRender.Enqueue_Sprite({.pass = 1,
+                            .position = {-6, -6, 0},
+                            .scale = {2, 2, 1},
+                            .colour = {0.0f, 0.0f, 0.5f},
+                            .texture = 5,
+                            .blend_variant = 1}); // screen-fixed
   ASSERT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
 
   ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, 0xFF333333u, 1.0f, 0), GPU_OK);
@@ -170,8 +183,13 @@ TEST_F(Scene_Image, BatchedSpritesDrawWhatOneDrawPerSpriteDraws) {
     if (batched) {
       D3DRender.Clear_Queues();
       for (const Quad &q : quads)
-        D3DRender.Enqueue_Sprite(0, q.x, q.y, 0, q.sx, q.sy, 1, q.r, q.g, q.b, 5, 0, 0, 0, 1, q.angle, q.angle != 0, 0,
-                                 0, 0);
+        D3DRender.Enqueue_Sprite({.pass = 0,
+                                  .position = {q.x, q.y, 0},
+                                  .scale = {q.sx, q.sy, 1},
+                                  .colour = {q.r, q.g, q.b},
+                                  .texture = 5,
+                                  .angle = q.angle,
+                                  .rotate_about_axis = q.angle != 0});
       EXPECT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
       EXPECT_EQ(D3DRender.Render_Passes(d, d->Get_Caps()), 1);
     } else {

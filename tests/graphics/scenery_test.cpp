@@ -252,7 +252,10 @@ TEST_F(Scenery_Test, OverheadCloudsFadeWithDistanceExceptThoseRidingTheScroll) {
     ASSERT_EQ(D3DClouds.Dequeue_All_Clouds(), 1);
     D3DRender.Clear_Queues();
     const Vec3 at{3.0f, 500.0f + c.ahead, 80.0f};
-    ASSERT_EQ(D3DClouds.Spawn(1, &at, &scale, c.axis, 0.4f, 0.6f, 0.8f, 30.0f, 0, 0, 0, 1, 1), 1);
+    ASSERT_EQ(
+        D3DClouds.Spawn(
+            {.kind = 1, .position = at, .scale = scale, .axis = *c.axis, .colour = {0.4f, 0.6f, 0.8f}, .angle = 30.0f}),
+        1);
     ASSERT_EQ(D3DClouds.Frame_Move(device_.get(), 0.02f), 1);
     ASSERT_EQ(Queued(QUEUE_BLEND_ONE), 1) << c.ahead;
     const Render_Record &r = Record(QUEUE_BLEND_ONE, 0);
@@ -266,7 +269,7 @@ TEST_F(Scenery_Test, OverheadCloudsFadeWithDistanceExceptThoseRidingTheScroll) {
     ASSERT_EQ(D3DClouds.Dequeue_All_Clouds(), 1);
     D3DRender.Clear_Queues();
     const Vec3 at{0.0f, 500.0f + ahead, 80.0f};
-    ASSERT_EQ(D3DClouds.Spawn(0, &at, &scale, &flat, 1, 1, 1, 0, 0, 0, 0, 1, 1), 1);
+    ASSERT_EQ(D3DClouds.Spawn({.kind = 0, .position = at, .scale = scale, .axis = flat, .colour = {1, 1, 1}}), 1);
     ASSERT_EQ(D3DClouds.Frame_Move(device_.get(), 0.02f), 1);
     EXPECT_EQ(Queued(QUEUE_BLEND_ONE), 0) << ahead;
     EXPECT_EQ(D3DClouds.drawn, 0) << ahead;
@@ -276,8 +279,14 @@ TEST_F(Scenery_Test, OverheadCloudsFadeWithDistanceExceptThoseRidingTheScroll) {
 TEST_F(Scenery_Test, InTheNormalViewACloudShowsWhenTheCameraSeesItAndKeepsItsColour) {
   const Vec3 scale{20.0f, 10.0f, 1.0f}, axis{0.0f, 0.0f, 1.0f};
   const Vec3 near_view{0.0f, 520.0f, 60.0f}, far_behind{0.0f, -3000.0f, 60.0f};
-  ASSERT_EQ(D3DClouds.Spawn(2, &near_view, &scale, &axis, 0.2f, 0.3f, 0.4f, 45.0f, 0, 0, 0, 1, 1), 1);
-  ASSERT_EQ(D3DClouds.Spawn(0, &far_behind, &scale, &axis, 1, 1, 1, 0, 0, 0, 0, 1, 1), 1);
+  ASSERT_EQ(D3DClouds.Spawn({.kind = 2,
+                             .position = near_view,
+                             .scale = scale,
+                             .axis = axis,
+                             .colour = {0.2f, 0.3f, 0.4f},
+                             .angle = 45.0f}),
+            1);
+  ASSERT_EQ(D3DClouds.Spawn({.kind = 0, .position = far_behind, .scale = scale, .axis = axis, .colour = {1, 1, 1}}), 1);
   ASSERT_EQ(D3DClouds.Frame_Move(device_.get(), 0.02f), 1);
   ASSERT_EQ(Queued(QUEUE_BLEND_ONE), 1);
   EXPECT_EQ(D3DClouds.drawn, 1);
@@ -293,7 +302,7 @@ TEST_F(Scenery_Test, InTheNormalViewACloudShowsWhenTheCameraSeesItAndKeepsItsCol
   EXPECT_EQ(r.billboard, 0);
 
   // A kind the level format has no texture for is refused, and nothing is added.
-  EXPECT_EQ(D3DClouds.Spawn(3, &near_view, &scale, &axis, 1, 1, 1, 0, 0, 0, 0, 1, 1), 0);
+  EXPECT_EQ(D3DClouds.Spawn({.kind = 3, .position = near_view, .scale = scale, .axis = axis, .colour = {1, 1, 1}}), 0);
   EXPECT_TRUE(Logged("Cloud::Spawn - INVALID kind 3"));
   EXPECT_EQ(D3DClouds.Num_Clouds(), 2);
 }
@@ -310,7 +319,8 @@ TEST_F(Scenery_Test, AFullAllocatorStopsTheFieldGrowingWithoutEndingTheGame) {
   EXPECT_EQ(D3DDebris.Num_Dust(), 0);
   EXPECT_FALSE(D3DError_Log.first_error_seen); // left to the memory watchdog to report
   const Vec3 v{0, 0, 0};
-  EXPECT_EQ(D3DClouds.Spawn(0, &v, &v, &v, 1, 1, 1, 0, 0, 0, 0, 1, 1), 0); // a level's cloud is not optional
+  EXPECT_EQ(D3DClouds.Spawn({.kind = 0, .position = v, .scale = v, .axis = v, .colour = {1, 1, 1}}),
+            0); // a level's cloud is not optional
   EXPECT_TRUE(Logged("Cloud::Spawn - Enqueue_Cloud FAILED"));
   R3AVuzi.Set_Malloc_Cap(256);
 }

@@ -541,8 +541,22 @@ TEST_F(Shadow_Image, ACubeDarkensTheFloorBehindItAwayFromTheSunAndNowhereElse) {
   for (bool shadows : {false, true}) {
     D3DGlobals.shadows = shadows ? 1 : 0;
     D3DRender.Clear_Queues();
-    D3DRender.Enqueue_Mesh(0, &floor_, &world, 0, 0, 10, &floor_lo, &floor_hi, 0, 0.0f, 0, 0, 1, nullptr, 1, 2);
-    D3DRender.Enqueue_Mesh(1, &cube_, &world, 0, 0, 0, &lo, &hi, 0, 0.0f, 1, 0, 1, nullptr, 1, 2);
+    D3DRender.Enqueue_Mesh({.mesh_number = 0,
+                            .mesh = &floor_,
+                            .world = &world,
+                            .position = {0, 0, 10},
+                            .box_min = &floor_lo,
+                            .box_max = &floor_hi,
+                            .fog_start = 1,
+                            .fog_end = 2});
+    D3DRender.Enqueue_Mesh({.mesh_number = 1,
+                            .mesh = &cube_,
+                            .world = &world,
+                            .box_min = &lo,
+                            .box_max = &hi,
+                            .shadow = 1,
+                            .fog_start = 1,
+                            .fog_end = 2});
     ASSERT_NO_FATAL_FAILURE(Draw_Queued(pixels_));
     // Floor x maps to pixel 32 + 32 x / 35. The shadow lies on the floor from x = 6 to 18 (hidden up to
     // about x = 5 by the cube), between y = -4 and 4.
@@ -594,10 +608,25 @@ TEST_F(Shadow_Image, TheDarkeningOverTheVolumesAloneDarkensWhatTheWholeScreenQua
     D3DShadow.bound_darkening = way != 1 ? 1 : 0;
     Shadow_Edge_Cache *slots[2] = {way >= 3 ? &caches[0] : nullptr, way >= 3 ? &caches[1] : nullptr};
     D3DRender.Clear_Queues();
-    D3DRender.Enqueue_Mesh(0, &floor_, &floor_world, 0, 0, 10, &floor_lo, &floor_hi, 0, 0.0f, 0, 0, 1, nullptr, 1, 2);
+    D3DRender.Enqueue_Mesh({.mesh_number = 0,
+                            .mesh = &floor_,
+                            .world = &floor_world,
+                            .position = {0, 0, 10},
+                            .box_min = &floor_lo,
+                            .box_max = &floor_hi,
+                            .fog_start = 1,
+                            .fog_end = 2});
     for (int i = 0; i < 2; ++i)
-      D3DRender.Enqueue_Mesh(1, &cube_, &worlds[i], worlds[i].m[3][0], worlds[i].m[3][1], worlds[i].m[3][2], &lo[i],
-                             &hi[i], 0, 0.0f, 1, 0, 1, slots[i], 1, 2);
+      D3DRender.Enqueue_Mesh({.mesh_number = 1,
+                              .mesh = &cube_,
+                              .world = &worlds[i],
+                              .position = {worlds[i].m[3][0], worlds[i].m[3][1], worlds[i].m[3][2]},
+                              .box_min = &lo[i],
+                              .box_max = &hi[i],
+                              .shadow = 1,
+                              .edge_list_slot = slots[i],
+                              .fog_start = 1,
+                              .fog_end = 2});
     ASSERT_NO_FATAL_FAILURE(Draw_Queued(pictures[way]));
     if (way == 2) widest = std::max(D3DShadow.quad_right - D3DShadow.quad_left, D3DShadow.quad_bottom - D3DShadow.quad_top);
   }

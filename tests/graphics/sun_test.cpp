@@ -260,7 +260,7 @@ TEST_F(Sun_Test, TheSunMustOwnSlotZeroAndSpawnsAgainAfterLosingIt) {
 
   // A light that took slot 0 before the sun could spawn stops the game rather than leave it unlit.
   D3DLights.Free_All(device_.get(), true);
-  ASSERT_EQ(D3DLights.Request_Light(0, 0, 0, 1, 1, 1, 10, 0), 0);
+  ASSERT_EQ(D3DLights.Request_Light({0, 0, 0}, {1, 1, 1}, 10, 0), 0);
   EXPECT_EQ(D3DSun.Frame_Move(device_.get(), 0.1f), 0);
   EXPECT_TRUE(Logged("Sun::Frame_Move - Sun Spawn must be 0 (SOL)"));
 }

@@ -52,7 +52,7 @@ protected:
   }
   static int Puff(int kind, float size, float x = 0.0f, float y = 0.0f, float z = 0.0f, float sx = 0.0f,
                   float sy = 0.0f, float sz = 0.0f) {
-    return D3DVapours.Spawn(kind, size, 3, 200, x, y, z, sx, sy, sz);
+    return D3DVapours.Spawn(kind, size, 3, 200, {x, y, z}, {sx, sy, sz});
   }
   // Seconds until the only puff is gone.
   float Life(float dt = 0.01f) {
@@ -204,7 +204,7 @@ TEST_F(Trails_Test, PuffsAreRefusedWhilePausedOrInExcessAndLeaveTheViewForGoodOu
   EXPECT_EQ(Puff(-1, 1.0f), 0);
   EXPECT_TRUE(Logged("Vapour::Spawn - INVALID type 3"));
   EXPECT_EQ(Puff(0, 1.0f, 0, 0, 0, 0, 0, 0), 1);
-  EXPECT_EQ(D3DVapours.Spawn(0, 1.0f, 99, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(D3DVapours.Spawn(0, 1.0f, 99, 0, {0, 0, 0}, {0, 0, 0}), 0);
   EXPECT_TRUE(Logged("Vapour::Spawn - Map_RGB FAILED"));
 
   for (int i = 0; i < VAPOURS_MAX + 10; ++i)

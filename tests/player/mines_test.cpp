@@ -27,7 +27,7 @@ TEST_F(Mines_Test, HostileMinesArmThenSenseShipsAndEveryMineBlowsWithinSevenAndA
     SCOPED_TRACE(testing::Message() << c.owner << " " << c.ship_distance);
     Clear_Bullets();
     D3DPlayer.players[0].position = {c.ship_distance, 0.0f, 0.0f};
-    ASSERT_EQ(D3DMines.Spawn(0, c.owner, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+    ASSERT_EQ(D3DMines.Spawn(0, c.owner, 0.6f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
     Frames(2.45f);
     EXPECT_FALSE(D3DMines.head->armed);
     EXPECT_FALSE(D3DMines.head->triggered);
@@ -53,7 +53,7 @@ TEST_F(Mines_Test, ATouchingShipTakesTheBlastOnceUnlessItsShieldGlows) {
     }
     D3DPlayer.players[0].position = {0.5f, 0.0f, 0.0f};
     D3DPlayer.players[1].position = {-0.5f, 0.0f, 0.0f};
-    ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+    ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
     Frame();
     EXPECT_EQ(D3DMines.count, 0);
     EXPECT_EQ(Spawned(12), 1) << "one blast for two ships";
@@ -64,7 +64,7 @@ TEST_F(Mines_Test, ATouchingShipTakesTheBlastOnceUnlessItsShieldGlows) {
 
 TEST_F(Mines_Test, AShotMineScoresOnceForItsShooterAndItsBurstChangesSides) {
   D3DPlayer.players[0].score_multiplier = 3.0f;
-  ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+  ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
   Bullet_Record &first = Add_Bullet(0, 1, {0.2f, 0.0f, 0.0f});
   Bullet_Record &second = Add_Bullet(0, 0, {-0.2f, 0.0f, 0.0f});
   Bullet_Record &wide = Add_Bullet(0, 0, {1.0f, 0.0f, 0.0f});
@@ -81,7 +81,7 @@ TEST_F(Mines_Test, AShotMineScoresOnceForItsShooterAndItsBurstChangesSides) {
 }
 
 TEST_F(Mines_Test, ABombBurstsIntoShrapnelOnTheMine) {
-  ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+  ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
   Bullet_Record &bomb = Add_Bullet(65, 0, {0.0f, 0.3f, 0.0f}, 0);
   Frame();
   EXPECT_FALSE(bomb.active);
@@ -97,13 +97,13 @@ TEST_F(Mines_Test, ABombBurstsIntoShrapnelOnTheMine) {
 
 TEST_F(Mines_Test, AMineSinkingToTheShipsDepthBlowsAtOnce) {
   D3DPlayer.players[0].position = {20.0f, 0.0f, 0.0f};
-  ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, -2.0f), 1);
+  ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -2.0f}), 1);
   EXPECT_NEAR(Seconds_To_Blast(1.0f), 0.375f, 0.03f) << "z 1.0 to 0.25 at 2 units a second";
 }
 
 TEST_F(Mines_Test, SevenAtMostAndTheTargetWalkSurvivesAMineGoing) {
   for (int i = 0; i < 8; ++i)
-    ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, static_cast<float>(i), 50.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+    ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, {static_cast<float>(i), 50.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
   EXPECT_EQ(D3DMines.count, 7);
 
   Vec3 at;

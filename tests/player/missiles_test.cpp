@@ -27,7 +27,7 @@ TEST_F(Missiles_Test, AHostileMissileFliesStraightForASecondThenHuntsTheShip) {
     Player_Record &ship = D3DPlayer.players[0];
     ship.energy = 40.0f;
     ship.position = {4.0f, 30.0f, 0.0f};
-    ASSERT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 7, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.15f, 0.0f), 1);
+    ASSERT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 7, 0.01f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.15f, 0.0f}), 1);
     Only().seeking = c.seeking;
     EXPECT_EQ(Only().target, 0) << "ship 1 is out of play";
     Frames(1.0f);
@@ -42,7 +42,7 @@ TEST_F(Missiles_Test, AHostileMissileFliesStraightForASecondThenHuntsTheShip) {
 }
 
 TEST_F(Missiles_Test, APlayerMissileSeeksTheNearestAlienAndFliesStraightWithoutOne) {
-  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 0, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f), 1);
+  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 0, 0.01f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.25f, 0.0f}), 1);
   Frames(2.0f);
   ASSERT_EQ(D3DMissiles.count, 1);
   EXPECT_EQ(Only().direction.x, 0.0f) << "no alien alive";
@@ -51,7 +51,7 @@ TEST_F(Missiles_Test, APlayerMissileSeeksTheNearestAlienAndFliesStraightWithoutO
 
   Alien_Record &far = Add_Alien(20, {-30.0f, 60.0f, 0.0f}, 30.0f);
   Alien_Record &near = Add_Alien(21, {3.0f, 40.0f, 0.0f}, 30.0f);
-  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 1, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f), 1);
+  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 1, 0.01f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.25f, 0.0f}), 1);
   Frame();
   EXPECT_EQ(Only().target, 21);
   Frames(3.0f);
@@ -84,7 +84,7 @@ TEST_F(Missiles_Test, AlienHitsKillOrDentByArmour) {
     Alien_Record &a = Add_Alien(30, {0.0f, 0.0f, 0.0f}, c.energy);
     a.shrapnel_proof = c.shrapnel_proof;
     a.invulnerable = c.invulnerable;
-    ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 1, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+    ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 1, 0.01f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
     Frame();
     EXPECT_EQ(D3DMissiles.count, 0);
     EXPECT_FLOAT_EQ(a.energy, c.energy_after);
@@ -101,7 +101,7 @@ TEST_F(Missiles_Test, TheBurstAtTheEndOfLifeDependsOnTheGameMode) {
     SCOPED_TRACE(mode);
     Clear_Bullets();
     D3DSettings.record.game_mode = mode;
-    ASSERT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 9, 0.01f, 50.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+    ASSERT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 9, 0.01f, {50.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
     Only().lifespan = 0.05f;
     Frames(0.04f);
     EXPECT_EQ(D3DMissiles.count, 1);
@@ -119,7 +119,7 @@ TEST_F(Missiles_Test, TheBurstAtTheEndOfLifeDependsOnTheGameMode) {
 TEST_F(Missiles_Test, LauncherMissilesLiveSixToUnderTenSeconds) {
   std::set<float> seen;
   for (int i = 0; i < 200; ++i) {
-    ASSERT_EQ(D3DMissiles.Spawn(MISSILE_LAUNCHER, 9, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+    ASSERT_EQ(D3DMissiles.Spawn(MISSILE_LAUNCHER, 9, 0.01f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
     const float life = D3DMissiles.tail->lifespan;
     EXPECT_GE(life, 6.0f);
     EXPECT_LE(life, 9.91f);
@@ -127,7 +127,7 @@ TEST_F(Missiles_Test, LauncherMissilesLiveSixToUnderTenSeconds) {
     D3DMissiles.Dequeue_All();
   }
   EXPECT_GT(seen.size(), 20u);
-  EXPECT_EQ(D3DMissiles.Spawn(3, 9, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 0);
+  EXPECT_EQ(D3DMissiles.Spawn(3, 9, 0.01f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 0);
   EXPECT_EQ(D3DMissiles.count, 0);
 }
 
@@ -144,8 +144,8 @@ TEST_F(Missiles_Test, AsteroidKillsScoreFromTheRocksSize) {
     Clear_Bullets();
     ASSERT_EQ(D3DAsteroids.Spawn(ASTEROID_ROCK_A, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, c.size), 1);
     D3DAsteroids.head->energy = 3.0f;
-    ASSERT_EQ(D3DMissiles.Spawn(c.owner < 4 ? MISSILE_PLAYER : MISSILE_ALIEN, c.owner, 0.01f, 0.3f, 10.3f, 0.0f, 0.0f,
-                                0.0f, 0.0f),
+    ASSERT_EQ(D3DMissiles.Spawn(c.owner < 4 ? MISSILE_PLAYER : MISSILE_ALIEN, c.owner, 0.01f, {0.3f, 10.3f, 0.0f},
+                                {0.0f, 0.0f, 0.0f}),
               1);
     Frame();
     EXPECT_LE(D3DAsteroids.head->energy, 0.0f);
@@ -158,7 +158,7 @@ TEST_F(Missiles_Test, AsteroidKillsScoreFromTheRocksSize) {
 TEST_F(Missiles_Test, PlayerShotsDownHostileMissilesForFiveHundredTimesTheMultiplier) {
   D3DPlayer.players[0].score_multiplier = 2.0f;
   Bullet_Record &hostile_shot = Add_Bullet(0, 8, {0.0f, 0.5f, 0.0f});
-  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_LAUNCHER, 9, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_LAUNCHER, 9, 0.01f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
   Frame();
   EXPECT_EQ(D3DMissiles.count, 1) << "a hostile bullet does not shoot it";
   EXPECT_TRUE(hostile_shot.active);
@@ -172,8 +172,8 @@ TEST_F(Missiles_Test, PlayerShotsDownHostileMissilesForFiveHundredTimesTheMultip
 }
 
 TEST_F(Missiles_Test, AMineSpendsTheMissileWithoutItsBurst) {
-  ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
-  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 0, 0.01f, 1.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+  ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, {0.0f, 10.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
+  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 0, 0.01f, {1.0f, 10.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
   ASSERT_EQ(D3DMissiles.Frame_Move(nullptr, kFrame), 1);
   EXPECT_EQ(D3DMissiles.count, 0);
   const auto shots = Shots();
@@ -187,7 +187,7 @@ TEST_F(Missiles_Test, AMineSpendsTheMissileWithoutItsBurst) {
 }
 
 TEST_F(Missiles_Test, TheExhaustJetOnlyFollowsPointsTheMissileHasLeft) {
-  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 9, 0.01f, 5.0f, 5.0f, 0.0f, 0.0f, 0.15f, 0.0f), 1);
+  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 9, 0.01f, {5.0f, 5.0f, 0.0f}, {0.0f, 0.15f, 0.0f}), 1);
   Only().seeking = 0;
   Frame();
   EXPECT_EQ(D3DRender.counts[QUEUE_BLEND_ONE], 0) << "one exhaust point: no jet yet";

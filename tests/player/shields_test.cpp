@@ -171,9 +171,9 @@ TEST_F(Shields_Test, RocksBreakAtOnceWhileMapPlacedSpheresAreGroundDown) {
 }
 
 TEST_F(Shields_Test, MinesScoreHalfOnceAndHostileMissilesBurst) {
-  ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
-  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 9, 0.01f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
-  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 0, 0.01f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f), 1);
+  ASSERT_EQ(D3DMines.Spawn(0, 9, 0.6f, {1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
+  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 9, 0.01f, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
+  ASSERT_EQ(D3DMissiles.Spawn(MISSILE_PLAYER, 0, 0.01f, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 1);
   Touch();
   Touch();
   EXPECT_TRUE(D3DMines.head->triggered);

@@ -129,12 +129,17 @@ TEST_F(Game_Scenario_Test, AFullAlienListRefusesTheBossAndTheGameGoesOn) {
   // The list is filled just before the level's boss time, so the long wait runs on an ordinary field.
   ASSERT_TRUE(Run_Until([] { return D3DStats.elapsed > D3DZones.boss_time - 2.0f; }, 200.0));
   ASSERT_EQ(D3DAliens.bosses, 0);
-  const float material[17] = {0.7f, 0.7f, 0.7f, 1.0f};
-  const float effect[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  const Gpu_Material material{{0.7f, 0.7f, 0.7f, 1.0f}, {}, {}, {}, 0.0f};
   // Parked far up the level, out of every ship's reach.
   const auto park_map_alien = [&] {
-    return D3DAliens.Spawn_From_Map(29, Vec3{0.0f, 5000.0f, 0.0f}, Vec3{1.0f, 1.0f, 1.0f}, 5.0f, 10.0f, -1, 0.0f,
-                                    ALIEN_PARKED, 1, 0, -1, 1, 0, -1.0f, 0, 1.0f, material, 0, effect, 0, 0, 0);
+    return D3DAliens.Spawn_From_Map({.type = 29,
+                                     .position = {0.0f, 5000.0f, 0.0f},
+                                     .energy = 5.0f,
+                                     .score_value = 10.0f,
+                                     .behaviour = ALIEN_PARKED,
+                                     .attack_range = 1.0f,
+                                     .material = material,
+                                     .effect_colour = {1.0f, 0.5f, 0.0f, 1.0f}});
   };
   while (D3DAliens.count < ALIENS_MAX_LIVE) {
     const int before = D3DAliens.count;
@@ -280,14 +285,20 @@ TEST_F(Game_Scenario_Test, ATurretCarryingAlienFiresFromItsTurret) {
   Cheat();
   Wait_For_Fly_In();
   ASSERT_TRUE(Frames(1.0));
-  const float material[17] = {0.7f, 0.7f, 0.7f, 1.0f};
-  const float effect[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  const Gpu_Material material{{0.7f, 0.7f, 0.7f, 1.0f}, {}, {}, {}, 0.0f};
   const Vec3 ship = D3DPlayer.players[0].position;
   Alien_Record *alien = nullptr;
   // Accessory 6: the double-shot gun. Behaviour 0 leaves it hanging where it is.
-  ASSERT_EQ(D3DAliens.Spawn_From_Map(29, Vec3{ship.x + 4.0f, ship.y - D3DWarp.distance + 20.0f, 0.0f},
-                                     Vec3{2.0f, 2.0f, 2.0f}, 200.0f, 100.0f, -1, 0.0f, 0, 1, 0, -1, 1, 0, -1.0f, 0,
-                                     100.0f, material, 0, effect, 6, 0, 0, &alien),
+  ASSERT_EQ(D3DAliens.Spawn_From_Map({.type = 29,
+                                      .position = {ship.x + 4.0f, ship.y - D3DWarp.distance + 20.0f, 0.0f},
+                                      .scale = {2.0f, 2.0f, 2.0f},
+                                      .energy = 200.0f,
+                                      .score_value = 100.0f,
+                                      .attack_range = 100.0f,
+                                      .material = material,
+                                      .effect_colour = {1.0f, 0.5f, 0.0f, 1.0f},
+                                      .accessory = 6},
+                                     &alien),
             1);
   ASSERT_NE(alien, nullptr);
   const int id = alien->id;

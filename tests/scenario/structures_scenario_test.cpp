@@ -64,7 +64,7 @@ TEST_F(Game_Scenario_Test, MissilesBurstOnTheWallsTheyMeetAndWearThemDown) {
     ASSERT_EQ(wall->on_screen, 1);
     const float mid_x = 0.5f * (wall->world_min.x + wall->world_max.x);
     const Vec3 from{mid_x, k.heading > 0.0f ? wall->world_min.y - k.start : wall->world_max.y + k.start, ship.z};
-    ASSERT_EQ(D3DMissiles.Spawn(k.type, k.owner, 0.01f, from.x, from.y, from.z, 0.0f, k.heading, 0.0f), 1);
+    ASSERT_EQ(D3DMissiles.Spawn(k.type, k.owner, 0.01f, from, {0.0f, k.heading, 0.0f}), 1);
     // How far into the wall the missile ever got, and what the wall lost in the frame it went (shots of the
     // level may chip at it before).
     float deepest = -1e9f, before = wall->energy, after = before;
@@ -101,7 +101,7 @@ TEST_F(Game_Scenario_Test, AMineDriftingIntoAStructureBurstsOnItAndTakesItDown) 
   ASSERT_NE(wall, nullptr) << D3DError_Log.first_error;
   ASSERT_TRUE(Frame());
   const float mid_y = 0.5f * (wall->world_min.y + wall->world_max.y);
-  ASSERT_EQ(D3DMines.Spawn(0, kForeign_Owner, 0.6f, wall->world_min.x - 1.0f, mid_y, ship.z, 4.0f, 0.0f, 0.0f), 1);
+  ASSERT_EQ(D3DMines.Spawn(0, kForeign_Owner, 0.6f, {wall->world_min.x - 1.0f, mid_y, ship.z}, {4.0f, 0.0f, 0.0f}), 1);
   ASSERT_EQ(D3DMines.count, 1);
   // Long before it would arm and count down by itself.
   ASSERT_TRUE(Run_Until([] { return D3DMines.count == 0; }, 1.5)) << "the mine is still there";

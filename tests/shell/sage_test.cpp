@@ -185,7 +185,7 @@ TEST(Sage_Matrix_Test, WorldMatrixScalesRotatesThenTranslatesRowVectors) {
   Gpu_Matrix m;
   const float half_pi = 1.5707964f;
   // Scale 2, a quarter turn about z, then move to (10, 20, 30): (1, 0, 0) lands on (10, 22, 30).
-  R3AVuzi.Build_World_Matrix(&m, 2, 2, 2, 1, 0, 0, 1, half_pi, 10, 20, 30);
+  R3AVuzi.Build_World_Matrix(&m, {2, 2, 2}, 1, {0, 0, 1}, half_pi, {10, 20, 30});
   Vec3 p = Vec3_Transform_Coord({1, 0, 0}, m);
   EXPECT_NEAR(p.x, 10.0f, 1e-4);
   EXPECT_NEAR(p.y, 22.0f, 1e-4);

@@ -91,12 +91,20 @@ protected:
   // drops nothing; a group seed of -1 puts it in no group.
   static Alien_Record *Alien(Vec3 at, int behaviour = ALIEN_RETREAT, int drop_value = 1, int drop_count = 0,
                              int group_seed = -1, std::uint8_t boss = 0, int type = 29) {
-    const float material[17] = {0.7f, 0.7f, 0.7f, 1.0f};
-    const float effect[4] = {1.0f, 0.5f, 0.0f, 1.0f};
     Alien_Record *a = nullptr;
-    EXPECT_EQ(D3DAliens.Spawn_From_Map(type, Vec3{at.x, at.y - D3DWarp.distance, at.z}, Vec3{1.0f, 1.0f, 1.0f}, 5.0f,
-                                       100.0f, group_seed, 0.0f, behaviour, drop_value, drop_count, -1, 1, 0, -1.0f,
-                                       boss, 100.0f, material, 0, effect, 0, 0, 0, &a),
+    EXPECT_EQ(D3DAliens.Spawn_From_Map({.type = type,
+                                        .position = {at.x, at.y - D3DWarp.distance, at.z},
+                                        .energy = 5.0f,
+                                        .score_value = 100.0f,
+                                        .group_seed = group_seed,
+                                        .behaviour = behaviour,
+                                        .drop_value = drop_value,
+                                        .drop_count = drop_count,
+                                        .boss = boss,
+                                        .attack_range = 100.0f,
+                                        .material = {{0.7f, 0.7f, 0.7f, 1.0f}, {}, {}, {}, 0.0f},
+                                        .effect_colour = {1.0f, 0.5f, 0.0f, 1.0f}},
+                                       &a),
               1);
     if (a) a->target_player = 0;
     return a;

@@ -87,12 +87,26 @@ protected:
     p.position = at;
   }
   static Alien_Record *Spawn_Map(const Spawner &s) {
-    const float material[17] = {0.7f, 0.7f, 0.7f, 1.0f};
-    const float effect[4] = {1.0f, 0.5f, 0.0f, 1.0f};
     Alien_Record *a = nullptr;
-    EXPECT_EQ(D3DAliens.Spawn_From_Map(s.type, s.position, Vec3{1.0f, 1.0f, 1.0f}, s.energy, s.score, 0, s.speed,
-                                       s.behaviour, s.drop_value, s.drop_count, s.path, s.laps, s.point_limit,
-                                       s.retreat_after, s.boss, s.range, material, 0, effect, s.accessory, s.seeks, 0,
+    EXPECT_EQ(D3DAliens.Spawn_From_Map({.type = s.type,
+                                        .position = s.position,
+                                        .energy = s.energy,
+                                        .score_value = s.score,
+                                        .group_seed = 0,
+                                        .speed = s.speed,
+                                        .behaviour = s.behaviour,
+                                        .drop_value = s.drop_value,
+                                        .drop_count = s.drop_count,
+                                        .path_number = s.path,
+                                        .laps = s.laps,
+                                        .point_limit = s.point_limit,
+                                        .retreat_after = s.retreat_after,
+                                        .boss = s.boss,
+                                        .attack_range = s.range,
+                                        .material = {{0.7f, 0.7f, 0.7f, 1.0f}, {}, {}, {}, 0.0f},
+                                        .effect_colour = {1.0f, 0.5f, 0.0f, 1.0f},
+                                        .accessory = s.accessory,
+                                        .seeks_player = s.seeks},
                                        &a),
               1);
     return a;

@@ -205,9 +205,9 @@ TEST_F(Bricks_Hits_Test, HitTestsRunInOrderAndEndWithTheBrick) {
         EXPECT_EQ(D3DAliens.Enqueue_Alien(a), 1);
         break;
       }
-      case MINE: EXPECT_EQ(D3DMines.Spawn(0, 4, 0.6f, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f), 1); break;
+      case MINE: EXPECT_EQ(D3DMines.Spawn(0, 4, 0.6f, at, {0.0f, 0.0f, 0.0f}), 1); break;
       case MISSILE: {
-        EXPECT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 4, 0.01f, at.x, at.y, at.z, 0.0f, 0.0f, 1.0f), 1);
+        EXPECT_EQ(D3DMissiles.Spawn(MISSILE_ALIEN, 4, 0.01f, at, {0.0f, 0.0f, 1.0f}), 1);
         D3DMissiles.tail->strength = 100;
         break;
       }

@@ -26,8 +26,16 @@ protected:
   // A turret of the given type on a brick at the origin, facing away from the ships (down the screen).
   Turret_Record *Spawn(int type, float range = 500.0f, float yaw = 0.0f) {
     int id = 0;
-    EXPECT_EQ(D3DTurret.Spawn(type, 200001, 10.0f, 10.0f, {0.05f, 0.05f, 0.05f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f},
-                              yaw, 500.0f, 180.0f, &id, range, 0),
+    EXPECT_EQ(D3DTurret.Spawn({.type = type,
+                               .owner = 200001,
+                               .energy = 10.0f,
+                               .max_energy = 10.0f,
+                               .scale = {0.05f, 0.05f, 0.05f},
+                               .yaw = yaw,
+                               .score_value = 500.0f,
+                               .turn_rate = 180.0f,
+                               .squared_range = range},
+                              &id),
               1);
     return D3DTurret.Find(id);
   }
@@ -155,10 +163,10 @@ TEST_F(Turret_Test, IdsWrapPastTheLimitToOneAndSkipLiveOnes) {
   for (int i = D3DTurret.count; i <= TURRET_MAX_LIVE; ++i)
     Spawn(1);
   int id = 0;
-  EXPECT_EQ(D3DTurret.Spawn(1, 200001, 1, 1, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, 0, 0, 0, &id, 1, 0), 1);
+  EXPECT_EQ(D3DTurret.Spawn({.type = 1, .owner = 200001, .squared_range = 1}, &id), 1);
   EXPECT_EQ(id, 0) << "a full reservoir refuses without a failure";
   D3DTurret.Dequeue_All_Turrets();
-  EXPECT_EQ(D3DTurret.Spawn(9, 200001, 1, 1, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, 0, 0, 0, &id, 1, 0), 0);
+  EXPECT_EQ(D3DTurret.Spawn({.type = 9, .owner = 200001, .squared_range = 1}, &id), 0);
   EXPECT_TRUE(Logged("Turrets::Spawn - INVALID type 9"));
 }
 

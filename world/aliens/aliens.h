@@ -192,6 +192,30 @@ struct Alien_Spawn_Info {
   int group_id;
 };
 
+// What a map spawner asks for: its position's y is measured from the scroll line. A drop value of 1
+// drops nothing, a group seed of -1 joins no group, path -1 takes any path and a negative retreat time
+// never retreats.
+struct Map_Alien_Spawn {
+  int type = 0;
+  Vec3 position{};
+  Vec3 scale{1.0f, 1.0f, 1.0f};
+  float energy = 0.0f, score_value = 0.0f;
+  int group_seed = -1;
+  float speed = 0.0f;
+  int behaviour = 0;
+  int drop_value = 1, drop_count = 0;
+  int path_number = -1;
+  int laps = 1, point_limit = 0;
+  float retreat_after = -1.0f;
+  std::uint8_t boss = 0;
+  float attack_range = 0.0f;
+  Gpu_Material material{};
+  int tail_effect = 0;
+  float effect_colour[4] = {};
+  int accessory = 0;
+  std::uint8_t seeks_player = 0, invulnerable = 0;
+};
+
 class Aliens {
 public:
   std::uint8_t boss_drums_playing = 0;
@@ -222,11 +246,7 @@ public:
   // Spawning. Spawn declines (returns 1, makes nothing) while paused or when the aliens it made
   // already fill their room; `made` receives the new record or null, and callers edit only that.
   int Spawn(const Alien_Spawn_Info &info, Alien_Record **made = nullptr);
-  int Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, float energy, float score_value, int group_seed,
-                     float speed, int behaviour, int drop_value, int drop_count, int path_number, int laps,
-                     int point_limit, float retreat_after, std::uint8_t boss, float attack_range,
-                     const float material[17], int tail_effect, const float effect_colour[4], int accessory,
-                     std::uint8_t seeks_player, std::uint8_t invulnerable, Alien_Record **made = nullptr);
+  int Spawn_From_Map(const Map_Alien_Spawn &spawn, Alien_Record **made = nullptr);
   // A spawner brick's settings handed to Spawn_From_Map (y made relative to the scroll on the way).
   int Spawn_From_Brick(const Brick_Record &brick, Alien_Record **made = nullptr);
   // Releases every spawner brick whose box has come below its trigger.

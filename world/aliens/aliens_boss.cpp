@@ -98,7 +98,6 @@ int Aliens::Spawn_Boss(int type, float x, float y, float z, float sx, float sy, 
   material.diffuse = Gpu_Colour{r, g, b, 0.0f};
   material.specular = Gpu_Colour{1.0f, 1.0f, 1.0f, 0.0f};
   material.power = 20.0f;
-  const float effect[4] = {0.75f, 0.75f, 0.75f, 0.0f};
   float speed = 7.0f;
   if (D3DCamera.overhead) {
     sx *= 0.33f, sy *= 0.33f, sz *= 0.33f;
@@ -106,17 +105,29 @@ int Aliens::Spawn_Boss(int type, float x, float y, float z, float sx, float sy, 
     speed = 10.0f;
     material.diffuse.r = 1.0f;
   }
-  float values[17];
-  static_assert(sizeof values == sizeof material);
-  std::memcpy(values, &material, sizeof values);
   // Spawn_From_Map takes y from the scroll line, as a spawner brick gives it.
-  const Vec3 from_scroll{x, y - D3DWarp.distance, z};
+  const Map_Alien_Spawn spawn{.type = type,
+                              .position = {x, y - D3DWarp.distance, z},
+                              .scale = {sx, sy, sz},
+                              .energy = energy,
+                              .score_value = kBoss_Score,
+                              .group_seed = 0,
+                              .speed = speed,
+                              .behaviour = ALIEN_ATTACK,
+                              .drop_value = -1,
+                              .drop_count = kBoss_Drops,
+                              .path_number = 0,
+                              .laps = 0,
+                              .point_limit = 0,
+                              .retreat_after = 1e8f,
+                              .boss = 1,
+                              .attack_range = kBoss_Attack_Range,
+                              .material = material,
+                              .tail_effect = kBoss_Tail_Effect,
+                              .effect_colour = {0.75f, 0.75f, 0.75f, 0.0f},
+                              .accessory = kBoss_Accessory};
   Alien_Record *boss = nullptr;
-  if (!Spawn_From_Map(type, from_scroll, Vec3{sx, sy, sz}, energy, kBoss_Score, 0, speed, ALIEN_ATTACK, -1,
-                      kBoss_Drops, 0, 0, 0, 1e8f, 1, kBoss_Attack_Range, values, kBoss_Tail_Effect, effect,
-                      kBoss_Accessory, 0, 0, &boss) ||
-      !boss)
-    return Fail("Aliens::Spawn_Boss - Spawn From Map FAILED");
+  if (!Spawn_From_Map(spawn, &boss) || !boss) return Fail("Aliens::Spawn_Boss - Spawn From Map FAILED");
   D3DError_Log.Log_Printf("Aliens::Spawn_Boss - a boss arrives at %.1f, %.1f, %.1f with energy %.0f (level time %.1f s)",
                           x, y, z, boss->energy, D3DStats.elapsed);
   if (!D3DSfx.Play(SFX_LINEAR_CHILD, x, y, z)) return Fail("Aliens::Spawn_Boss  - D3DSfx.Play() FAILED");

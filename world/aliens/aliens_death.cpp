@@ -97,8 +97,7 @@ int Aliens::Death(Alien_Record &a) {
   Count_Kill(a);
   const bool shows_score = a.boss || a.model == ALIENS_BLACK_MAMBA_MODEL || a.no_energy_bar;
   if (shows_score && Player_Killer(a.killer) &&
-      !D3DBonus.Spawn(Shown(a.score_value), 29, 305 - std::rand() % 64, 0.45f, 0.0f, 0, p.x, p.y, p.z, 0.0f, 0.0f,
-                      0.0f))
+      !D3DBonus.Spawn(Shown(a.score_value), 29, 305 - std::rand() % 64, 0.45f, 0, p))
     return Fail("Aliens::Death - Bonus.Spawn FAILED");
 
   if (!a.boss && a.behaviour == ALIEN_ATTACK) {
@@ -108,8 +107,10 @@ int Aliens::Death(Alien_Record &a) {
     return Fail("Aliens::Frame Move - D3DSfx.Play(ALIEN_EXPLOSION_SOUND) FAILED");
   }
 
-  if (!D3DRings.Spawn(29, 0.1f, 17, 58, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f)) return Fail("Aliens::Death - Rings.Spawn FAILED");
-  if (a.tail_effect == 5 && !D3DRings.Spawn(37, 0.1f, 17, 46, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
+  if (!D3DRings.Spawn({.kind = 29, .size = 0.1f, .colour_map = 17, .colour_index = 58, .position = p}))
+    return Fail("Aliens::Death - Rings.Spawn FAILED");
+  if (a.tail_effect == 5 &&
+      !D3DRings.Spawn({.kind = 37, .size = 0.1f, .colour_map = 17, .colour_index = 46, .position = p}))
     return Fail("Aliens::Explode - Rings.Spawn FAILED");
 
   // The debris flies on for whoever made the kill: a player's debris can finish off other aliens, and the
@@ -126,8 +127,12 @@ int Aliens::Death(Alien_Record &a) {
     return Fail("Aliens::Death Spawn FAILED");
 
   // No free light slot only means no flash.
-  D3DLights.Flash_Ex(p.x, p.y, p.z - 2.75f, a.tail_ramp, std::rand() % 360, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 0.0f, 0.5f,
-                     0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+  D3DLights.Flash({.position = {p.x, p.y, p.z - 2.75f},
+                   .map = a.tail_ramp,
+                   .index = std::rand() % 360,
+                   .range = 25.0f,
+                   .attenuation1 = 0.5f},
+                  {.rise_rate = 20.0f, .fall_rate = 5.0f, .hold_time = 0.0125f});
   if (a.boss && !D3DBullets.Geometric_Bullet(2, BULLET_FLAME, a.killer, 140, 0.75f, p, 0.25f))
     return Fail("Aliens::Death D3DBullets.Geometric_Bullet FAILED");
   if (!Drop_Powerup(a)) return Fail("Aliens::Death Drop Powerup FAILED");
@@ -175,7 +180,7 @@ int Aliens::Drop_Powerup(Alien_Record &a) {
     }
     D3DPlayer.Add_Score(0, static_cast<float>(kGroup_Bonus));
     const Vec3 &p = a.position;
-    if (!D3DBonus.Spawn(Shown(kGroup_Bonus), 6, 359, 0.5f, 0.0f, 0, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f))
+    if (!D3DBonus.Spawn(Shown(kGroup_Bonus), 6, 359, 0.5f, 0, p))
       return Fail("Aliens::Drop_Poweurp - Bonus.Spawn FAILED");
   }
 

@@ -105,9 +105,14 @@ int Aliens::Enqueue_To_Renderer(Alien_Record *alien, float frame_time) {
   }
   Colour_Map::Adjust_Saturation(r, g, b, ratio, &a.colour[0], &a.colour[1], &a.colour[2]);
   if (a.tail_count > 0)
-    D3DRender.Enqueue_Sprite(0, a.position.x, a.position.y, a.position.z, a.scale_now, a.scale_now, a.scale_now,
-                             a.colour[0], a.colour[1], a.colour[2], a.sprite_texture, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0, 1,
-                             1, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = a.position,
+                              .scale = {a.scale_now, a.scale_now, a.scale_now},
+                              .colour = {a.colour[0], a.colour[1], a.colour[2]},
+                              .texture = a.sprite_texture,
+                              .blend_variant = 1,
+                              .billboard = 1,
+                              .zoom_depth = 1});
   const int drawn = a.tail_count > a.segments ? a.tail_count : a.segments;
   const float tail_shrink = a.tail_shrink > 0.0f ? a.tail_shrink : 1.0f;
   const float segment_shrink = a.segment_shrink > 0.0f ? a.segment_shrink : 1.0f;
@@ -124,8 +129,14 @@ int Aliens::Enqueue_To_Renderer(Alien_Record *alien, float frame_time) {
     }
     const Vec3 &at = a.tail_ring[Aliens_Ring_Slot(a.tail_cursor, i)];
     if (i < a.tail_count && size >= 0.1f)
-      D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, size, size, size, cr, cg, cb, a.sprite_texture, 1, 0.0f, 0.0f, 1.0f,
-                               0.0f, 0, 1, 1, 0);
+      D3DRender.Enqueue_Sprite({.pass = 0,
+                                .position = at,
+                                .scale = {size, size, size},
+                                .colour = {cr, cg, cb},
+                                .texture = a.sprite_texture,
+                                .blend_variant = 1,
+                                .billboard = 1,
+                                .zoom_depth = 1});
     segment_scale /= segment_shrink;
     if (i < a.segments && segment_scale >= 0.001f && !Enqueue_Droid_To_Renderer(a, at, segment_scale, i, frame_time)) {
       D3DError_Log.Error_Printf("Aliens::Enqueue_To_Renderer - Enqueue_Droid_To_Renderer FAILED");
@@ -159,8 +170,7 @@ int Aliens::Enqueue_Droid_To_Renderer(Alien_Record &a, const Vec3 &position, flo
       a.spin_angle[segment] += frame_time * a.spin[0];
       rotate = a.spin[0] != 0.0f && (axis.x != 0.0f || axis.y != 0.0f || axis.z != 0.0f);
     }
-    R3AVuzi.Build_World_Matrix(&a.segment_matrix[segment], s.x, s.y, s.z, rotate, axis.x, axis.y, axis.z,
-                               a.spin_angle[segment], position.x, position.y, position.z);
+    R3AVuzi.Build_World_Matrix(&a.segment_matrix[segment], s, rotate, axis, a.spin_angle[segment], position);
   }
   if (segment == 0 && !Animate(a)) {
     D3DError_Log.Error_Printf("Aliens::Frame_Move - Animate FAILED");
@@ -172,8 +182,16 @@ int Aliens::Enqueue_Droid_To_Renderer(Alien_Record &a, const Vec3 &position, flo
   }
   const int mesh = Aliens_Mesh_Number(a.model);
   const std::uint8_t shadow = D3DSettings.record.shadows ? 1 : 0;
-  D3DRender.Enqueue_Mesh_Material(mesh, D3DMesh.GetMesh(mesh), &a.segment_matrix[segment], position.x, position.y,
-                                  position.z, &a.world_min, &a.world_max, 0, &a.material, shadow, 1, 1, nullptr,
-                                  D3DGlobals.near_plane, D3DGlobals.far_plane);
+  D3DRender.Enqueue_Mesh({.mesh_number = mesh,
+                          .mesh = D3DMesh.GetMesh(mesh),
+                          .world = &a.segment_matrix[segment],
+                          .position = position,
+                          .box_min = &a.world_min,
+                          .box_max = &a.world_max,
+                          .material = &a.material,
+                          .shadow = shadow,
+                          .fog = 1,
+                          .fog_start = D3DGlobals.near_plane,
+                          .fog_end = D3DGlobals.far_plane});
   return 1;
 }

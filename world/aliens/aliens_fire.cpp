@@ -71,7 +71,7 @@ int Sound(int id, const Vec3 &at, const char *failure) {
 
 int Missile_At_Player_One(const Alien_Record &a) {
   const Vec3 d = D3DAliens.Direction_To_Player(a.position, 0);
-  if (!D3DMissiles.Spawn(kMissile_Type, a.id, kMissile_Scale, a.position.x, a.position.y, a.position.z, d.x, d.y, d.z))
+  if (!D3DMissiles.Spawn(kMissile_Type, a.id, kMissile_Scale, a.position, d))
     return Fail("Aliens::Fire - D3DMissiles.Spawn FAILED");
   return Sound(SFX_HEAT_SEEKER, a.position, "Aliens::Fire - D3DSfx.Play() FAILED");
 }
@@ -173,8 +173,8 @@ int Aliens::Fire(Alien_Record &a, float dt) {
   } else if (code >= 500 && code <= 599) {
     if (!Shot(a, 17, 0, 0.5f, a.shot_strength, a.position, Scaled(direction, 0.5f), bullet_failed)) return 0;
   } else if (code >= 600 && code <= 699) {
-    if (std::fabs(a.position.z) < 0.5f && !D3DMines.Spawn(0, a.id, kMine_Size, a.position.x, a.position.y,
-                                                          a.position.z, a.direction.x, a.direction.y, 0.0f))
+    if (std::fabs(a.position.z) < 0.5f &&
+        !D3DMines.Spawn(0, a.id, kMine_Size, a.position, {a.direction.x, a.direction.y, 0.0f}))
       return Fail("Aliens::Fire Mines Spawn FAILED");
   } else if (code >= 700 && code <= 799) {
     if (!Fire_By_Wave_Number(a, dt)) return Fail("Aliens::Fire - Fire By Wave Number FAILED");

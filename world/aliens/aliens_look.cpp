@@ -43,8 +43,9 @@ float Percent_Of(float s, int base, int spread) {
 
 int Ring(const Alien_Record &a, int kind, float size, float spin, const Vec3 &drift = Vec3{0.0f, 0.0f, 0.0f}) {
   const Vec3 &p = a.position;
-  if (!D3DRings.Spawn_Ex(kind, size, a.effect_colour, p.x, p.y, p.z, drift.x, drift.y, drift.z, spin, a.effect_angle,
-                         0.0f, 0.0f, 1.0f))
+  if (!D3DRings.Spawn({.kind = kind, .size = size, .position = p, .drift = drift},
+                      {.rate = spin, .start_angle = a.effect_angle},
+                      {a.effect_colour[0], a.effect_colour[1], a.effect_colour[2]}))
     return Fail("Aliens::Fancy_Tails -- Rings Spawn FAILED");
   return 1;
 }
@@ -68,8 +69,14 @@ int Render_Exhaust_Jet(const Alien_Record &a, const Vec3 &point, float size, int
     const Vec3 &newer = a.trail[(a.trail_cursor - step + 1 + ALIENS_TRAIL_LENGTH) % ALIENS_TRAIL_LENGTH];
     const Vec3 &older = a.trail[(a.trail_cursor - step + ALIENS_TRAIL_LENGTH) % ALIENS_TRAIL_LENGTH];
     at = Vec3_Add(at, Vec3_Scale(Vec3_Subtract(older, newer), 0.5f * size));
-    D3DRender.Enqueue_Sprite(0, at.x, at.y, at.z, size, size, size, r, g, b, TEXTURE_EXPLOSION_0, 1, 0.0f, 0.0f, 1.0f,
-                             0.0f, 0, 1, 1, 0);
+    D3DRender.Enqueue_Sprite({.pass = 0,
+                              .position = at,
+                              .scale = {size, size, size},
+                              .colour = {r, g, b},
+                              .texture = TEXTURE_EXPLOSION_0,
+                              .blend_variant = 1,
+                              .billboard = 1,
+                              .zoom_depth = 1});
     size *= kExhaust_Shrink;
   }
   return 1;
@@ -104,7 +111,7 @@ int Aliens::Fancy_Tails(Alien_Record &a, float dt) {
   case 17: return Explode(a, EXPLOSION_RING, 4, s) && Ring(a, 7, 0.75f * s, 10.0f);
   case 18: {
     const Vec3 &p = a.position;
-    if (!D3DVapours.Spawn(kVapour_Puff, a.scale_now * 0.667f, 14, 23, p.x, p.y, p.z, p.x, p.y, p.z))
+    if (!D3DVapours.Spawn(kVapour_Puff, a.scale_now * 0.667f, 14, 23, p, p))
       return Fail("Aliens::Fancy_Tails- Vapour.Spawn FAILED");
     return Ring(a, 12, Percent_Of(s, 20, 55), 10.0f);
   }
@@ -153,16 +160,19 @@ int Aliens::Lights(Alien_Record &a) {
   if (a.light_id < 0) {
     // Asked for once; with every slot taken the alien simply goes unlit.
     if (a.light_id == -1)
-      a.light_id = D3DLights.Request_Light_Ex(a.position.x, a.position.y, a.position.z, a.colour_ramp, a.colour_index,
-                                              1.85f, 0.15f, 0.0f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+      a.light_id = D3DLights.Request_Light({.position = a.position,
+                                            .map = a.colour_ramp,
+                                            .index = a.colour_index,
+                                            .range = 1.85f,
+                                            .attenuation0 = 0.15f});
     if (a.light_id < 0) {
       a.light_id = -2;
       return 1;
     }
   }
   // Just above the alien's top, the side toward the camera, so that it lights what the player sees.
-  D3DLights.Set_Position_Colours(a.light_id, a.position.x, a.position.y, a.world_min.z - 0.5f, a.colour[0],
-                                 a.colour[1], a.colour[2], a.colour[0], a.colour[1], a.colour[2]);
+  D3DLights.Set_Position_Colours(a.light_id, {a.position.x, a.position.y, a.world_min.z - 0.5f},
+                                 {a.colour[0], a.colour[1], a.colour[2]}, {a.colour[0], a.colour[1], a.colour[2]});
   return 1;
 }
 
@@ -220,8 +230,13 @@ int Aliens::Invulnerable(Alien_Record &a, float dt) {
   }
   const Vec3 &p = a.position;
   const float s = a.shield_size;
-  D3DRender.Enqueue_Sprite(0, p.x, p.y, p.z, s, s, s, 1.0f, 1.0f, 1.0f, TEXTURE_BUBBLE_0, 1, 0.0f, 0.0f, 1.0f,
-                           a.effect_angle, 0, 1, 1, 0);
+  D3DRender.Enqueue_Sprite({.pass = 0,
+                            .position = p,
+                            .scale = {s, s, s},
+                            .texture = TEXTURE_BUBBLE_0,
+                            .blend_variant = 1,
+                            .billboard = 1,
+                            .zoom_depth = 1});
   return 1;
 }
 
@@ -235,8 +250,14 @@ int Aliens::Red_Target(Alien_Record &a, float dt) {
   D3DPlayer.players[0].red_target_lock = 1;
   const float s = glow * Aliens_Hit_Scale(a) * 65.5f;
   const Vec3 &p = a.position;
-  D3DRender.Enqueue_Sprite(2, p.x, p.y, p.z, s, s, s, 1.0f, 0.0f, 0.0f, TEXTURE_SIGHTS, 1, 0.0f, 0.0f, 1.0f,
-                           a.spin_angle[0], 0, 1, 1, 0);
+  D3DRender.Enqueue_Sprite({.pass = 2,
+                            .position = p,
+                            .scale = {s, s, s},
+                            .colour = {1.0f, 0.0f, 0.0f},
+                            .texture = TEXTURE_SIGHTS,
+                            .blend_variant = 1,
+                            .billboard = 1,
+                            .zoom_depth = 1});
   return 1;
 }
 
@@ -256,9 +277,17 @@ int Aliens::Turret(Alien_Record &a) {
   const std::uint8_t can_target = a.solid && !a.shrinking && a.behaviour != ALIEN_PARKED;
   if (a.turret_id == 0) {
     int id = 0;
-    if (!D3DTurret.Spawn(a.accessory, a.id, 5.0f, 5.0f, scale, at, Vec3{0.0f, -1.0f, 0.0f}, 0.0f, kTurret_Points,
-                         kTurret_Turn_Rate, &id, kTurret_Range, 0))
-      return Fail("Aliens::Turret - Turret.Spawn FAILED");
+    const Turret_Spawn spawn{.type = a.accessory,
+                             .owner = a.id,
+                             .energy = 5.0f,
+                             .max_energy = 5.0f,
+                             .scale = scale,
+                             .position = at,
+                             .vector = {0.0f, -1.0f, 0.0f},
+                             .score_value = kTurret_Points,
+                             .turn_rate = kTurret_Turn_Rate,
+                             .squared_range = kTurret_Range};
+    if (!D3DTurret.Spawn(spawn, &id)) return Fail("Aliens::Turret - Turret.Spawn FAILED");
     // A full turret reservoir leaves the alien asking again next frame.
     a.turret_id = id;
     if (id == 0) return 1;

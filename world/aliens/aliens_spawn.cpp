@@ -184,12 +184,11 @@ int Aliens::Spawn(const Alien_Spawn_Info &info, Alien_Record **made) {
   return 1;
 }
 
-int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, float energy, float score_value,
-                           int group_seed, float speed, int behaviour, int drop_value, int drop_count, int path_number,
-                           int laps, int point_limit, float retreat_after, std::uint8_t boss, float attack_range,
-                           const float material[17], int tail_effect, const float effect_colour[4], int accessory,
-                           std::uint8_t seeks_player, std::uint8_t invulnerable, Alien_Record **made) {
+int Aliens::Spawn_From_Map(const Map_Alien_Spawn &spawn, Alien_Record **made) {
   if (made) *made = nullptr;
+  const int type = spawn.type, behaviour = spawn.behaviour, group_seed = spawn.group_seed;
+  int path_number = spawn.path_number, drop_count = spawn.drop_count, accessory = spawn.accessory;
+  const Vec3 &position = spawn.position;
   if (count >= ALIENS_MAX_LIVE) {
     // A level that releases more than the list holds loses the extra aliens, not the game.
     D3DError_Log.Log_Printf("Aliens::Spawn_From_Map - the alien list is full (%d) - alien of type %d refused", count,
@@ -213,10 +212,10 @@ int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, fl
     drop_count = Clamp(drop_count, 0, ALIENS_MAX_DROP_COUNT);
   }
   // Drop value k + 2 drops powerup kind k; past the last kind there is nothing to drop.
-  int drop_kind = drop_value - 1;
+  int drop_kind = spawn.drop_value - 1;
   if (drop_kind > ALIENS_POWERUP_KINDS) {
     D3DError_Log.Error_Printf("Aliens::Spawn_From_Map - WARNING ** drop value %d names no powerup - no drop",
-                              drop_value);
+                              spawn.drop_value);
     drop_kind = 0;
   }
   if (accessory < 0 || accessory > kMax_Accessory) {
@@ -231,14 +230,14 @@ int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, fl
     a.behaviour = ALIEN_PARKED;
     a.avoids_bricks = 1;
   }
-  a.boss = a.has_light = boss;
-  if (boss) a.avoids_bricks = 1;
-  a.seeks_player = seeks_player;
+  a.boss = a.has_light = spawn.boss;
+  if (spawn.boss) a.avoids_bricks = 1;
+  a.seeks_player = spawn.seeks_player;
   a.path_number = path_number;
-  a.laps = laps < 0 ? 0 : laps;
-  a.point_limit = point_limit;
-  a.retreat_after = retreat_after;
-  a.attack_range = attack_range;
+  a.laps = spawn.laps < 0 ? 0 : spawn.laps;
+  a.point_limit = spawn.point_limit;
+  a.retreat_after = spawn.retreat_after;
+  a.attack_range = spawn.attack_range;
   if (a.behaviour == ALIEN_FOLLOW_PATH) Fill_Path_Point(a, path_number);
   a.group_id = -2 - group_seed;
   a.accessory = accessory;
@@ -246,20 +245,20 @@ int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, fl
   // Every accessory stands on a turret of its own number: the force field's is a bare base, the zone
   // boss's a rapid-fire gun.
   a.turret_id = accessory != 0 ? 0 : -1;
-  if (invulnerable) {
+  if (spawn.invulnerable) {
     a.invulnerable = 1;
     a.invulnerable_time = 1e8f;
     a.shield_phase = 1;
   }
 
   const int level = D3DDifficulty.Get();
-  a.energy = energy + static_cast<float>(level - 1 > 0 ? level - 1 : 0);
+  a.energy = spawn.energy + static_cast<float>(level - 1 > 0 ? level - 1 : 0);
   if (a.energy <= 0.0f) a.energy = 1.0f;
   a.max_energy = a.energy;
-  a.score_value = score_value > 0.0f ? score_value : a.energy * 5.0f;
+  a.score_value = spawn.score_value > 0.0f ? spawn.score_value : a.energy * 5.0f;
 
-  a.tail_effect = a.home_tail_effect = a.spare_effect = tail_effect;
-  a.fire_class = tail_effect != 0 ? 4 : 1;
+  a.tail_effect = a.home_tail_effect = a.spare_effect = spawn.tail_effect;
+  a.fire_class = spawn.tail_effect != 0 ? 4 : 1;
   a.colour_ramp = 0;
   a.colour_index = 0;
   a.tail_ramp = std::rand() % kColour_Ramps;
@@ -270,16 +269,16 @@ int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, fl
   std::memcpy(a.base_colour, a.colour, sizeof a.colour);
   a.scale_now = a.base_scale = kMap_Sprite_Scale;
   // A map alien is its model, drawn once at the spawner's own scale.
-  a.scale = scale.x;
-  a.scale_vector = scale;
+  a.scale = spawn.scale.x;
+  a.scale_vector = spawn.scale;
   a.segments = 1;
   if (a.model == ALIENS_BLACK_MAMBA_MODEL) a.spin[0] = 0.0f;
-  a.speed = speed;
+  a.speed = spawn.speed;
   a.drop_kind = drop_kind;
   a.drop_count = drop_count;
   a.dodge_shots = drop_count * 5 + 5;
-  std::memcpy(&a.material, material, sizeof a.material);
-  std::memcpy(a.effect_colour, effect_colour, sizeof a.effect_colour);
+  a.material = spawn.material;
+  std::memcpy(a.effect_colour, spawn.effect_colour, sizeof a.effect_colour);
   a.target_player = D3DPlayer.Pick_Target_Player();
   if (!Mesh_Box(a, "Aliens::Spawn_From_Map - D3DMesh.Get_Bounding_Box FAILED")) return 0;
   a.bulk = a.boss ? 50.0f : 1.0f;
@@ -296,16 +295,29 @@ int Aliens::Spawn_From_Map(int type, const Vec3 &position, const Vec3 &scale, fl
 }
 
 int Aliens::Spawn_From_Brick(const Brick_Record &b, Alien_Record **made) {
-  static_assert(sizeof(Gpu_Material) == 17 * sizeof(float));
-  float material[17];
-  std::memcpy(material, &b.material_1, sizeof material);
-  const float effect[4] = {b.material_2.diffuse.r, b.material_2.diffuse.g, b.material_2.diffuse.b,
-                           b.material_2.diffuse.a};
-  const Vec3 relative{b.position.x, b.position.y - D3DWarp.distance, b.position.z};
-  return Spawn_From_Map(b.type, relative, b.scale, b.energy, b.points, b.spawner_group_seed, b.spawner_speed,
-                        b.behaviour, b.spawner_drop_value, b.spawner_drop_count, b.spawner_path, b.spawner_laps,
-                        b.spawner_point_limit, b.spawner_retreat_after, b.spawner_boss, b.spawner_attack_range,
-                        material, b.spawner_tail_effect, effect, b.spawner_accessory,
-                        static_cast<std::uint8_t>(b.spawner_seeks_player != 0), b.spawner_byte, made);
+  Map_Alien_Spawn spawn{
+      .type = b.type,
+      .position = {b.position.x, b.position.y - D3DWarp.distance, b.position.z},
+      .scale = b.scale,
+      .energy = b.energy,
+      .score_value = b.points,
+      .group_seed = b.spawner_group_seed,
+      .speed = b.spawner_speed,
+      .behaviour = b.behaviour,
+      .drop_value = b.spawner_drop_value,
+      .drop_count = b.spawner_drop_count,
+      .path_number = b.spawner_path,
+      .laps = b.spawner_laps,
+      .point_limit = b.spawner_point_limit,
+      .retreat_after = b.spawner_retreat_after,
+      .boss = b.spawner_boss,
+      .attack_range = b.spawner_attack_range,
+      .material = b.material_1,
+      .tail_effect = b.spawner_tail_effect,
+      .effect_colour = {b.material_2.diffuse.r, b.material_2.diffuse.g, b.material_2.diffuse.b, b.material_2.diffuse.a},
+      .accessory = b.spawner_accessory,
+      .seeks_player = static_cast<std::uint8_t>(b.spawner_seeks_player != 0),
+      .invulnerable = b.spawner_byte};
+  return Spawn_From_Map(spawn, made);
 }
 

@@ -179,7 +179,9 @@ int Bricks::Teleport(Brick_Record &b) {
   }
   D3DPortal.Request_Jump(level, 1);
   const float scroll = D3DWarp.distance;
-  if (!D3DRings.Spawn(28, 0.1f, 17, 29, 0.0f, scroll, 0.0f, 0.0f, 0.0f, 0.0f)) return 0;
+  if (!D3DRings.Spawn(
+          {.kind = 28, .size = 0.1f, .colour_map = 17, .colour_index = 29, .position = {0.0f, scroll, 0.0f}}))
+    return 0;
   if (!D3DSfx.Play(SFX_TELEPORT, b.position.x, b.position.y, b.position.z)) {
     D3DError_Log.Error_Printf("Bricks::Teleport - D3DSfx.Play(TELEPORT_SOUND) FAILED");
     return 0;
@@ -205,8 +207,11 @@ int Bricks::Collect_Powerup(Brick_Record &b) {
     if (b.points > 0.0f) {
       D3DPlayer.Add_Score(id, b.points);
       const int shown = static_cast<int>(b.points * p.score_multiplier);
-      if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.5f, 2.5f, 0.2f, b.position.x, b.position.y, b.position.z,
-                          Effect_Spread(), Effect_Spread(), 0.0f)) {
+      // The pop-up once took a sideways drift it never used; its draw stays, as the recorded games' random
+      // sequence counts it.
+      static_cast<void>(Effect_Spread());
+      static_cast<void>(Effect_Spread());
+      if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.5f, 0.2f, b.position)) {
         D3DError_Log.Error_Printf("Bricks::Collect_Powerup - Bonus.Spawn FAILED");
         return 0;
       }
@@ -336,8 +341,7 @@ int Bricks::Flame_Thrower(Brick_Record &b, float dt) {
     b.shot_budget -= 1;
     if (b.shot_budget < 0) b.fire_parameter = 6;
   }
-  if (parameter == 5 && !D3DMines.Spawn(0, b.unique_id, 0.6f, nozzle.x, nozzle.y, nozzle.z, dir.x * 15.0f,
-                                        dir.y * 15.0f, dir.z * 15.0f)) {
+  if (parameter == 5 && !D3DMines.Spawn(0, b.unique_id, 0.6f, nozzle, {dir.x * 15.0f, dir.y * 15.0f, dir.z * 15.0f})) {
     D3DError_Log.Error_Printf("Bricks::Flame_Thrower - Spawn FAILED");
     return 0;
   }
@@ -433,7 +437,7 @@ int Bricks::Firewheel(Brick_Record &b, float dt) {
   if (parameter == 3) b.colour_index = (b.colour_index + 1) % 360;
   for (int i = 0; i < 4; ++i) {
     if (parameter == 5) {
-      if (!D3DRings.Spawn(12, 0.1f, 17, 305, spoke[i].x, spoke[i].y, spoke[i].z, 0.0f, 0.0f, 0.0f)) {
+      if (!D3DRings.Spawn({.kind = 12, .size = 0.1f, .colour_map = 17, .colour_index = 305, .position = spoke[i]})) {
         D3DError_Log.Error_Printf("Missiles::Lifespan - Rings.Spawn FAILED");
         return 0;
       }

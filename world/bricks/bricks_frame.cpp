@@ -73,9 +73,7 @@ void Bricks::World_Transform(Brick_Record &b) {
   // A swaying brick rocks about its axis by the sine of its sway angle.
   const float angle = b.swaying ? b.rotation_angle + std::sin(b.sway_angle) * kSway_Degrees : b.rotation_angle;
   const int rotate = b.spin || b.deflector || angle != 0.0f;
-  R3AVuzi.Build_World_Matrix(&b.world_matrix, b.scale.x, b.scale.y, b.scale.z, rotate, b.rotation_axis.x,
-                             b.rotation_axis.y, b.rotation_axis.z, angle * kDegrees, b.position.x, b.position.y,
-                             b.position.z);
+  R3AVuzi.Build_World_Matrix(&b.world_matrix, b.scale, rotate, b.rotation_axis, angle * kDegrees, b.position);
   Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   for (int i = 0; i < 8; ++i) {
     const Vec3 corner{(i & 1) ? b.mesh_max.x : b.mesh_min.x, (i & 2) ? b.mesh_max.y : b.mesh_min.y,
@@ -221,7 +219,8 @@ int Bricks::Lights(Brick_Record &b, float frame_time) {
     return 1;
   }
   if (b.light_slot == -1) {
-    b.light_slot = D3DLights.Request_Attached_Light(b.light, 0.0f, 0.0f, 0, 0.0f, b.light_casts_shadow);
+    b.light_slot = D3DLights.Request_Attached_Light(b.light, {.rise_rate = 0.0f, .fall_rate = 0.0f, .cycles = 0},
+                                                    b.light_casts_shadow);
     return 1;
   }
   const Vec3 at{b.position.x + b.light_offset.x, b.position.y + b.light_offset.y, b.position.z + b.light_offset.z};
@@ -275,18 +274,32 @@ int Bricks::Render(Gpu_Device *device, Brick_Record &b, float dt) {
   }
   // The queue keeps pointers into the record: the reservoir stays put until the frame is drawn.
   const std::uint8_t shadow = b.shadow && D3DSettings.record.shadows ? 1 : 0;
-  D3DRender.Enqueue_Mesh_Material(b.type, D3DMesh.GetMesh(b.type), &b.world_matrix, b.position.x, b.position.y,
-                                  b.position.z, &b.world_min, &b.world_max, 0, &b.material_1, shadow, 1, 1,
-                                  b.edge_list_to_build ? &b.shadow_edge_list : nullptr, D3DGlobals.near_plane,
-                                  D3DGlobals.far_plane);
+  D3DRender.Enqueue_Mesh({.mesh_number = b.type,
+                          .mesh = D3DMesh.GetMesh(b.type),
+                          .world = &b.world_matrix,
+                          .position = b.position,
+                          .box_min = &b.world_min,
+                          .box_max = &b.world_max,
+                          .material = &b.material_1,
+                          .shadow = shadow,
+                          .fog = 1,
+                          .edge_list_slot = b.edge_list_to_build ? &b.shadow_edge_list : nullptr,
+                          .fog_start = D3DGlobals.near_plane,
+                          .fog_end = D3DGlobals.far_plane});
   if (b.collectable) {
     // The crate's halo.
     const float s = 39.0f * b.scale.x;
-    R3AVuzi.Build_World_Matrix(&b.aura_matrix, s, s, s, 1, b.rotation_axis.x, b.rotation_axis.y, b.rotation_axis.z,
-                               b.rotation_angle * kDegrees, b.position.x, b.position.y, b.position.z);
-    D3DRender.Enqueue_Mesh_Material(MESH_LETTER_MESH_R, D3DMesh.GetMesh(MESH_LETTER_MESH_R), &b.aura_matrix,
-                                    b.position.x, b.position.y, b.position.z, &b.world_min, &b.world_max, 0,
-                                    &b.material_1, 0, 1, 1, nullptr, D3DGlobals.near_plane, D3DGlobals.far_plane);
+    R3AVuzi.Build_World_Matrix(&b.aura_matrix, {s, s, s}, 1, b.rotation_axis, b.rotation_angle * kDegrees, b.position);
+    D3DRender.Enqueue_Mesh({.mesh_number = MESH_LETTER_MESH_R,
+                            .mesh = D3DMesh.GetMesh(MESH_LETTER_MESH_R),
+                            .world = &b.aura_matrix,
+                            .position = b.position,
+                            .box_min = &b.world_min,
+                            .box_max = &b.world_max,
+                            .material = &b.material_1,
+                            .fog = 1,
+                            .fog_start = D3DGlobals.near_plane,
+                            .fog_end = D3DGlobals.far_plane});
   }
   return 1;
 }

@@ -90,7 +90,7 @@ int Spark(int kind, const Vec3 &at, float spread, float direction_spread, float 
 
 // Pieces of a brick's destruction; each logs its own failure.
 bool Effect_Rings(const Vec3 &p, int kind, int index) {
-  if (D3DRings.Spawn(kind, 0.1f, 17, index, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f)) return true;
+  if (D3DRings.Spawn({.kind = kind, .size = 0.1f, .colour_map = 17, .colour_index = index, .position = p})) return true;
   D3DError_Log.Error_Printf("Bricks::Explode - Rings.Spawn FAILED");
   return false;
 }
@@ -244,8 +244,12 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
     return 0;
   }
   if (s.kind == kLaser_Kind)
-    D3DLights.Flash_Ex(s.position.x, s.position.y, s.position.z, s.explosion_ramp, std::rand() % 360, 20.0f, 5.0f,
-                       25.0f, 1, 0.0125f, 1.0f, 0.0f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+    D3DLights.Flash({.position = s.position,
+                     .map = s.explosion_ramp,
+                     .index = std::rand() % 360,
+                     .range = 25.0f,
+                     .attenuation0 = 1.0f},
+                    {.rise_rate = 20.0f, .fall_rate = 5.0f, .hold_time = 0.0125f});
   if (s.owner < 4 && b.shot_start) b.moving = 1;
   if (b.energy == 0.0f && !b.invulnerable) {
     s.active = 0;
@@ -375,13 +379,14 @@ int Bricks::Bullet_Strikes_Surface(Brick_Record &b, Brick_Bullet &s, int &face, 
     else
       s.position = Add(entry, Scale(s.direction, -0.01f));
     if (face == FACE_MIN_Z &&
-        !D3DRings.Spawn(2, 0.1f, s.explosion_ramp, 0, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f)) {
+        !D3DRings.Spawn({.kind = 2, .size = 0.1f, .colour_map = s.explosion_ramp, .position = s.position})) {
       D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
       return 0;
     }
     if (s.owner < 4 && (face == FACE_MAX_Y || face == FACE_MIN_Y) &&
-        !D3DRings.Spawn_Ex(2, 0.01f, 31, std::rand() % 360, s.position.x, s.position.y, s.position.z, 0.0f, 0.0f, 0.0f,
-                           0.0f, face == FACE_MIN_Y ? -90.0f : 90.0f, 1.0f, 0.0f, 0.0f)) {
+        !D3DRings.Spawn(
+            {.kind = 2, .size = 0.01f, .colour_map = 31, .colour_index = std::rand() % 360, .position = s.position},
+            {.start_angle = face == FACE_MIN_Y ? -90.0f : 90.0f, .axis = {1.0f, 0.0f, 0.0f}})) {
       D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
       return 0;
     }
@@ -390,7 +395,11 @@ int Bricks::Bullet_Strikes_Surface(Brick_Record &b, Brick_Bullet &s, int &face, 
     Mesh_Hit(b, s.position, s.direction, 1e30f, &hit);
     if (hit.z - b.world_min.z < 0.1f) {
       face = FACE_MIN_Z;
-      if (!D3DRings.Spawn(40, 0.1f, 31, std::rand() % 360, hit.x, hit.y, b.world_min.z - 0.1f, 0.0f, 0.0f, 0.0f)) {
+      if (!D3DRings.Spawn({.kind = 40,
+                           .size = 0.1f,
+                           .colour_map = 31,
+                           .colour_index = std::rand() % 360,
+                           .position = {hit.x, hit.y, b.world_min.z - 0.1f}})) {
         D3DError_Log.Error_Printf("Bricks::Collision - Rings.Spawn FAILED");
         return 0;
       }
@@ -411,13 +420,17 @@ int Bricks::Deflect(Brick_Record &b, Brick_Bullet &s) {
   s.direction = d;
   const float half_width = 0.5f * (b.world_max.x - b.world_min.x);
   s.position = Add(Vec3{b.position.x, b.position.y, s.position.z}, Scale(d, half_width));
-  D3DLights.Flash_Ex(b.position.x, b.position.y, b.position.z - 5.0f, 17, 195, 20.0f, 5.0f, 25.0f, 1, 0.0125f, 1.0f,
-                     0.0f, 0.0f, GPU_LIGHT_POINT, 0.0f, 0.0f, 0.0f, 0);
+  D3DLights.Flash({.position = {b.position.x, b.position.y, b.position.z - 5.0f},
+                   .map = 17,
+                   .index = 195,
+                   .range = 25.0f,
+                   .attenuation0 = 1.0f},
+                  {.rise_rate = 20.0f, .fall_rate = 5.0f, .hold_time = 0.0125f});
   if (!D3DSfx.Play(SFX_DEFLECTOR, b.position.x, b.position.y, b.position.z)) {
     D3DError_Log.Error_Printf("Bricks::Deflect - D3DSfx.Play FAILED");
     return 0;
   }
-  if (!D3DRings.Spawn(1, 0.8f, 17, 195, b.position.x, b.position.y, b.position.z, 0.0f, 0.0f, 0.0f)) {
+  if (!D3DRings.Spawn({.kind = 1, .size = 0.8f, .colour_map = 17, .colour_index = 195, .position = b.position})) {
     D3DError_Log.Error_Printf("Bullets::Lifespan - Rings.Spawn FAILED");
     return 0;
   }
@@ -617,8 +630,11 @@ int Bricks::Explode(Brick_Record &b, int cause) {
   if (cause == 0 || cause == 1) {
     D3DPlayer.Add_Score(cause, b.points);
     const int shown = static_cast<int>(b.points * D3DPlayer.players[cause].score_multiplier);
-    if (!D3DBonus.Spawn(shown, 14, 120, 0.5f, 2.5f, 0.2f, b.position.x, b.position.y, b.position.z, Effect_Spread(),
-                        Effect_Spread(), 0.0f)) {
+    // The pop-up once took a sideways drift it never used; its draw stays, as the recorded games' random
+    // sequence counts it.
+    static_cast<void>(Effect_Spread());
+    static_cast<void>(Effect_Spread());
+    if (!D3DBonus.Spawn(shown, 14, 120, 0.5f, 0.2f, b.position)) {
       D3DError_Log.Error_Printf("Bricks::Explode - Bonus.Spawn FAILED");
       return 0;
     }
@@ -676,7 +692,8 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
         D3DError_Log.Error_Printf("Bricks::Explode - - Powerups.Spawn FAILED");
         return 0;
       }
-    D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.75f, 0.0f, 40.0f, 1.955f, 2500.0f, 1, 0.025f, 0);
+    D3DLights.Flash(b.position, {1.0f, 0.75f, 0.0f}, 2500.0f,
+                    {.rise_rate = 40.0f, .fall_rate = 1.955f, .hold_time = 0.025f});
     if (!D3DBullets.Geometric_Bullet(2, BULLET_DEPTH_CHARGE, b.unique_id, 0, 1.0f, b.position, 1.0f)) {
       D3DError_Log.Error_Printf("D3DBricks.Explode D3DBullets.Geometric_Bullet FAILED");
       return 0;
@@ -724,8 +741,10 @@ int Bricks::Reactor_Explodes(Brick_Record &b, const Vec3 &p) {
     return 0;
   }
   if (!Star_Burst(b, p, 6, 60.0f)) return 0;
-  D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.75f, 0.0f, 40.0f, 1.955f, 2500.0f, 1, 0.025f, 0);
-  D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.451f, 0.761f, 40.0f, 1.955f, 80.0f, 1, 0.05f, 0);
+  D3DLights.Flash(b.position, {1.0f, 0.75f, 0.0f}, 2500.0f,
+                  {.rise_rate = 40.0f, .fall_rate = 1.955f, .hold_time = 0.025f});
+  D3DLights.Flash(b.position, {1.0f, 0.451f, 0.761f}, 80.0f,
+                  {.rise_rate = 40.0f, .fall_rate = 1.955f, .hold_time = 0.05f});
   if (!D3DExplosions.Geometric_Explosion(0, EXPLOSION_SLOW_SPARKS, 4.0f, 37, p, 0.05f)) {
     D3DError_Log.Error_Printf("Bricks::Explode - D3DExplosions.Geometric_Explosion FAILED");
     return 0;
@@ -736,7 +755,7 @@ int Bricks::Reactor_Explodes(Brick_Record &b, const Vec3 &p) {
   }
   num_reactors = num_reactors > 0 ? num_reactors - 1 : 0;
   if (num_reactors == 0) {
-    if (!D3DRings.Spawn(28, 0.1f, 17, 29, b.position.x, b.position.y, b.position.z, 0.0f, 0.0f, 0.0f)) {
+    if (!D3DRings.Spawn({.kind = 28, .size = 0.1f, .colour_map = 17, .colour_index = 29, .position = b.position})) {
       D3DError_Log.Error_Printf("Bricks::Explode - Rings.Spawn FAILED");
       return 0;
     }
@@ -768,7 +787,8 @@ int Bricks::Firewheel_Explodes(Brick_Record &b, const Vec3 &p) {
     D3DError_Log.Error_Printf("Bricks::Explode - D3DSfx.Play() FAILED");
     return 0;
   }
-  D3DLights.Flash(b.position.x, b.position.y, b.position.z, 1.0f, 0.451f, 0.761f, 40.0f, 1.955f, 80.0f, 1, 0.05f, 0);
+  D3DLights.Flash(b.position, {1.0f, 0.451f, 0.761f}, 80.0f,
+                  {.rise_rate = 40.0f, .fall_rate = 1.955f, .hold_time = 0.05f});
   return Shrink_Away(*this, b) ? 1 : 0;
 }
 
