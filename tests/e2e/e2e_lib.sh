@@ -25,11 +25,25 @@ fail() {
     tail -n 40 "$log"
   fi
   [ -f "$work/stderr.txt" ] && { echo "---- stderr"; tail -n 20 "$work/stderr.txt"; }
+  # E2E_KEEP=DIR keeps a failed run's folder (logs, screenshots, settings) for a look afterwards.
+  if [ -n "${E2E_KEEP:-}" ]; then
+    import -window root "$work/failed_shot.png" 2>/dev/null
+    mkdir -p "$E2E_KEEP" && cp -r "$work" "$E2E_KEEP/" && echo "---- kept in $E2E_KEEP/$(basename "$work")"
+  fi
   exit 1
 }
 # How many times longer than on a quiet machine a step may take: one more for each runnable process per
 # core beyond the first. Every wait below is in quiet-machine seconds times this; E2E_PATIENCE overrides.
 patience="${E2E_PATIENCE:-$(awk -v cores="$(nproc)" '{ p = 1 + int($1 / cores); print (p > 6 ? 6 : p) }' /proc/loadavg)}"
+# E2E_TRACE=DIR writes every step with its time to DIR/<script>.trace: a run that ctest ends at its time
+# limit prints nothing, and the trace shows what it was waiting for.
+if [ -n "${E2E_TRACE:-}" ]; then
+  mkdir -p "$E2E_TRACE"
+  exec {trace_fd}>> "$E2E_TRACE/$(basename "$0" .sh).trace"
+  BASH_XTRACEFD=$trace_fd
+  PS4='+ ${EPOCHREALTIME} '
+  set -x
+fi
 
 # Starts the game and waits for its window, found by the program's process rather than by its title
 # (sets game_pid and window). The pointer is put in the window's middle: without a window manager,
@@ -66,9 +80,15 @@ point_at_window() {
 }
 
 # One key: held long enough for a frame to see it (longer on a loaded machine, whose frames are slow),
-# released before the next.
+# released before the next; $2 holds it that many times longer. The menus take a key when they have seen
+# it go down in one frame and up in a later one, so a hold that falls between two frames is lost.
 hold_time="$(awk -v p="$patience" 'BEGIN { t = 0.3 * p; print (t > 0.9 ? 0.9 : t) }')"
-press() { xdotool keydown "$1"; sleep "$hold_time"; xdotool keyup "$1"; sleep 0.4; }
+press() {
+  xdotool keydown "$1"
+  sleep "$(awk -v t="$hold_time" -v n="${2:-1}" 'BEGIN { print t * n }')"
+  xdotool keyup "$1"
+  sleep 0.4
+}
 
 count() { grep -c "$1" "$log" 2>/dev/null; }
 # The last word of the last line matching a pattern (the log's lines end in CR LF).
@@ -101,15 +121,16 @@ poll_count() {
 }
 
 # Presses a key until the log acknowledges it with one more line matching a pattern: a press that fell
-# between two frames of a starved game is pressed again ($3 tries, 4 by default), a slow answer is
-# waited for (5 s times the patience) before that.
+# between two frames of a starved game is pressed again ($3 tries, 4 by default) and held twice as long
+# each time, a slow answer is waited for (5 s times the patience) before that.
 press_until() {
-  local before try
+  local before try hold=1
   before=$(count "$1")
   for try in $(seq 1 "${3:-4}"); do
-    press "$2"
+    press "$2" "$hold"
     poll_count "$1" "$before" 5 && return 0
-    echo "no answer to $2 (waiting for \"$1\"): pressing it again"
+    echo "$(date +%T) no answer to $2 (waiting for \"$1\"): pressing it again"
+    hold=$((hold * 2))
   done
   fail "$2 was pressed ${3:-4} times and the log never showed: $1"
 }
@@ -122,6 +143,8 @@ move_to_line() {
   local prefix="$1" target="$2" key="$3" now
   if [ "${4:-}" = trust ]; then
     now="$(last_word "^.* $prefix line ")"
+    # The index menu opens on its first line and says nothing until the cursor moves.
+    [ -z "$now" ] && [ "$prefix" = INDEX ] && now=1
     [ "$now" = "$target" ] && return 0
   fi
   for _ in $(seq 1 14); do
@@ -157,6 +180,17 @@ start_real_game() {
   start_game
   wait_for_menu
   press_until "NEW GAME level 13" Return
+}
+
+# Waits (30 s times the patience) until the shutters have opened on the game the log started last.
+wait_for_game_start() {
+  local deadline=$((SECONDS + 30 * patience))
+  while [ $SECONDS -lt $deadline ]; do
+    awk '/NEW GAME level/ { game = 1; open = 0 } /SCREEN shutters open/ { open = game } END { exit !open }' "$log" && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while the shutters opened on a new game"
+    sleep 0.2
+  done
+  fail "the shutters never opened on the new game"
 }
 
 # Keypad + and - move a level on or back with the developer keys, up to $2 presses; each jump is logged,
