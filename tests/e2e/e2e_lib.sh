@@ -84,15 +84,18 @@ point_at_window() {
 # it go down in one frame and up in a later one, so a hold that falls between two frames is lost.
 hold_time="$(awk -v p="$patience" 'BEGIN { t = 0.3 * p; print (t > 0.9 ? 0.9 : t) }')"
 press() {
+  local hold="$hold_time"
+  [ "${2:-1}" -gt 1 ] && hold="$(awk -v t="$hold_time" -v n="$2" 'BEGIN { print t * n }')"
   xdotool keydown "$1"
-  sleep "$(awk -v t="$hold_time" -v n="${2:-1}" 'BEGIN { print t * n }')"
+  sleep "$hold"
   xdotool keyup "$1"
   sleep 0.4
 }
 
 count() { grep -c "$1" "$log" 2>/dev/null; }
-# The last word of the last line matching a pattern (the log's lines end in CR LF).
-last_word() { grep "$1" "$log" 2>/dev/null | tail -n1 | tr -d '\r' | awk '{ print $NF }'; }
+# The last word of the last line matching a pattern (the log's lines end in CR LF). On a loaded machine
+# every process started costs a good part of a second, so the polls start as few as they can.
+last_word() { awk -v pattern="$1" '$0 ~ pattern { sub(/\r$/, ""); word = $NF } END { print word }' "$log" 2>/dev/null; }
 
 # Waits up to 15 s (or $2 seconds), times the patience, for a line in the log.
 wait_for_log() {
@@ -126,7 +129,7 @@ poll_count() {
 press_until() {
   local before try hold=1
   before=$(count "$1")
-  for try in $(seq 1 "${3:-4}"); do
+  for ((try = 1; try <= ${3:-4}; try++)); do
     press "$2" "$hold"
     poll_count "$1" "$before" 5 && return 0
     echo "$(date +%T) no answer to $2 (waiting for \"$1\"): pressing it again"
@@ -140,14 +143,14 @@ press_until() {
 # page puts it back without saying so on Escape; the index menu's cursor stays where the log last put it,
 # which "trust" as $4 takes as the start.
 move_to_line() {
-  local prefix="$1" target="$2" key="$3" now
+  local prefix="$1" target="$2" key="$3" now n
   if [ "${4:-}" = trust ]; then
     now="$(last_word "^.* $prefix line ")"
     # The index menu opens on its first line and says nothing until the cursor moves.
     [ -z "$now" ] && [ "$prefix" = INDEX ] && now=1
     [ "$now" = "$target" ] && return 0
   fi
-  for _ in $(seq 1 14); do
+  for ((n = 0; n < 14; n++)); do
     press_until "^.* $prefix line " "$key"
     now="$(last_word "^.* $prefix line ")"
     [ "$now" = "$target" ] && return 0
