@@ -228,9 +228,10 @@ cp -rl "$(dirname "$program")" "$work/game" || fail "cannot copy the program fol
 rm -f "$log" "$work/game/Settings.DAT" "$work/game/Meshes/Mesh.dat" "$work/game/Textures/Texture.dat" \
   "$work/game/Colour Maps/Colour_Maps.dat" "$work/game/Classic/highscore.dat"
 
-# Xvfb picks a free display and tells us its number.
+# Xvfb picks a free display and tells us its number. The screen is kept small: software OpenGL draws a
+# full-screen frame pixel by pixel, and on a loaded machine a smaller one keeps the game answering.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.txt" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.txt" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"

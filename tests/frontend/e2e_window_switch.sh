@@ -23,7 +23,7 @@ wait_for_geometry() { at_geometry "$1" 10 || fail "$2: the window is at $now, no
 start_game
 wait_for_menu
 screen="$(xdpyinfo 2>/dev/null | awk '/dimensions:/ { split($2, d, "x"); print "0 0 " d[1] " " d[2] }')"
-[ -n "$screen" ] || screen="0 0 1280 1024"
+[ -n "$screen" ] || screen="0 0 1024 768"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 windowed="$X $Y $WIDTH $HEIGHT"
 # A first start is in full screen: the grave key leaves it for a window of the stored size, centred,
