@@ -74,8 +74,7 @@ find_window() {
 point_at_window() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
-  [ -n "${WIDTH:-}" ] && xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  xdotool windowfocus "$window" 2>/dev/null
+  [ -n "${WIDTH:-}" ] && xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) windowfocus "$window" 2>/dev/null
   return 0
 }
 
@@ -83,13 +82,11 @@ point_at_window() {
 # released before the next; $2 holds it that many times longer. The menus take a key when they have seen
 # it go down in one frame and up in a later one, so a hold that falls between two frames is lost.
 hold_time="$(awk -v p="$patience" 'BEGIN { t = 0.3 * p; print (t > 0.9 ? 0.9 : t) }')"
+# Each xdotool started costs a second or two on a loaded machine, so one run does the whole press.
 press() {
   local hold="$hold_time"
   [ "${2:-1}" -gt 1 ] && hold="$(awk -v t="$hold_time" -v n="$2" 'BEGIN { print t * n }')"
-  xdotool keydown "$1"
-  sleep "$hold"
-  xdotool keyup "$1"
-  sleep 0.4
+  xdotool keydown "$1" sleep "$hold" keyup "$1" sleep 0.4
 }
 
 count() { grep -c "$1" "$log" 2>/dev/null; }
