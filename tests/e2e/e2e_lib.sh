@@ -4,7 +4,8 @@
 # expect_clean_exit and quit, press, press_until and move_to_line, wait_for_log and wait_for_count,
 # start_real_game and jump_to_level, and the variables work, log, game_pid, window and patience.
 # The drivers wait for the program's own word (a log line) after every step rather than for fixed times,
-# so a loaded machine makes a run slower, not wrong.
+# so a loaded machine makes a run slower, not wrong. E2E_TRACE=DIR keeps a timed trace of every step and
+# E2E_KEEP=DIR a failed run's folder.
 set -u
 program="$1"
 work="$(mktemp -d /tmp/zorun-e2e.XXXXXX)"
