@@ -189,7 +189,10 @@ int Options::Go_To(int new_page) {
 }
 
 int Options::Start_Capture(bool start) {
-  if (start && !capturing_key) before_capture_ = D3DSettings.record;
+  if (start && !capturing_key) {
+    before_capture_ = D3DSettings.record;
+    D3DError_Log.Log_Printf("OPTIONS capture started");
+  }
   capturing_key = start ? 1 : 0;
   highlight_index = start ? OPTIONS_CAPTURE_HIGHLIGHT : 0;
   return 1;

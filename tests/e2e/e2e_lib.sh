@@ -4,7 +4,8 @@
 # expect_clean_exit and quit, press, press_until and move_to_line, wait_for_log and wait_for_count,
 # start_real_game and jump_to_level, and the variables work, log, game_pid, window and patience.
 # The drivers wait for the program's own word (a log line) after every step rather than for fixed times,
-# so a loaded machine makes a run slower, not wrong.
+# so a loaded machine makes a run slower, not wrong. E2E_TRACE=DIR keeps a timed trace of every step and
+# E2E_KEEP=DIR a failed run's folder.
 set -u
 program="$1"
 work="$(mktemp -d /tmp/zorun-e2e.XXXXXX)"
@@ -25,11 +26,25 @@ fail() {
     tail -n 40 "$log"
   fi
   [ -f "$work/stderr.txt" ] && { echo "---- stderr"; tail -n 20 "$work/stderr.txt"; }
+  # E2E_KEEP=DIR keeps a failed run's folder (logs, screenshots, settings) for a look afterwards.
+  if [ -n "${E2E_KEEP:-}" ]; then
+    import -window root "$work/failed_shot.png" 2>/dev/null
+    mkdir -p "$E2E_KEEP" && cp -r "$work" "$E2E_KEEP/" && echo "---- kept in $E2E_KEEP/$(basename "$work")"
+  fi
   exit 1
 }
 # How many times longer than on a quiet machine a step may take: one more for each runnable process per
 # core beyond the first. Every wait below is in quiet-machine seconds times this; E2E_PATIENCE overrides.
 patience="${E2E_PATIENCE:-$(awk -v cores="$(nproc)" '{ p = 1 + int($1 / cores); print (p > 6 ? 6 : p) }' /proc/loadavg)}"
+# E2E_TRACE=DIR writes every step with its time to DIR/<script>.trace: a run that ctest ends at its time
+# limit prints nothing, and the trace shows what it was waiting for.
+if [ -n "${E2E_TRACE:-}" ]; then
+  mkdir -p "$E2E_TRACE"
+  exec {trace_fd}>> "$E2E_TRACE/$(basename "$0" .sh).trace"
+  BASH_XTRACEFD=$trace_fd
+  PS4='+ ${EPOCHREALTIME} '
+  set -x
+fi
 
 # Starts the game and waits for its window, found by the program's process rather than by its title
 # (sets game_pid and window). The pointer is put in the window's middle: without a window manager,
@@ -60,19 +75,25 @@ find_window() {
 point_at_window() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
-  [ -n "${WIDTH:-}" ] && xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  xdotool windowfocus "$window" 2>/dev/null
+  [ -n "${WIDTH:-}" ] && xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) windowfocus "$window" 2>/dev/null
   return 0
 }
 
 # One key: held long enough for a frame to see it (longer on a loaded machine, whose frames are slow),
-# released before the next.
+# released before the next; $2 holds it that many times longer. The menus take a key when they have seen
+# it go down in one frame and up in a later one, so a hold that falls between two frames is lost.
 hold_time="$(awk -v p="$patience" 'BEGIN { t = 0.3 * p; print (t > 0.9 ? 0.9 : t) }')"
-press() { xdotool keydown "$1"; sleep "$hold_time"; xdotool keyup "$1"; sleep 0.4; }
+# Each xdotool started costs a second or two on a loaded machine, so one run does the whole press.
+press() {
+  local hold="$hold_time"
+  [ "${2:-1}" -gt 1 ] && hold="$(awk -v t="$hold_time" -v n="$2" 'BEGIN { print t * n }')"
+  xdotool keydown "$1" sleep "$hold" keyup "$1" sleep 0.4
+}
 
 count() { grep -c "$1" "$log" 2>/dev/null; }
-# The last word of the last line matching a pattern (the log's lines end in CR LF).
-last_word() { grep "$1" "$log" 2>/dev/null | tail -n1 | tr -d '\r' | awk '{ print $NF }'; }
+# The last word of the last line matching a pattern (the log's lines end in CR LF). On a loaded machine
+# every process started costs a good part of a second, so the polls start as few as they can.
+last_word() { awk -v pattern="$1" '$0 ~ pattern { sub(/\r$/, ""); word = $NF } END { print word }' "$log" 2>/dev/null; }
 
 # Waits up to 15 s (or $2 seconds), times the patience, for a line in the log.
 wait_for_log() {
@@ -101,15 +122,16 @@ poll_count() {
 }
 
 # Presses a key until the log acknowledges it with one more line matching a pattern: a press that fell
-# between two frames of a starved game is pressed again ($3 tries, 4 by default), a slow answer is
-# waited for (5 s times the patience) before that.
+# between two frames of a starved game is pressed again ($3 tries, 4 by default) and held twice as long
+# each time, a slow answer is waited for (5 s times the patience) before that.
 press_until() {
-  local before try
+  local before try hold=1
   before=$(count "$1")
-  for try in $(seq 1 "${3:-4}"); do
-    press "$2"
+  for ((try = 1; try <= ${3:-4}; try++)); do
+    press "$2" "$hold"
     poll_count "$1" "$before" 5 && return 0
-    echo "no answer to $2 (waiting for \"$1\"): pressing it again"
+    echo "$(date +%T) no answer to $2 (waiting for \"$1\"): pressing it again"
+    hold=$((hold * 2))
   done
   fail "$2 was pressed ${3:-4} times and the log never showed: $1"
 }
@@ -119,12 +141,14 @@ press_until() {
 # page puts it back without saying so on Escape; the index menu's cursor stays where the log last put it,
 # which "trust" as $4 takes as the start.
 move_to_line() {
-  local prefix="$1" target="$2" key="$3" now
+  local prefix="$1" target="$2" key="$3" now n
   if [ "${4:-}" = trust ]; then
     now="$(last_word "^.* $prefix line ")"
+    # The index menu opens on its first line and says nothing until the cursor moves.
+    [ -z "$now" ] && [ "$prefix" = INDEX ] && now=1
     [ "$now" = "$target" ] && return 0
   fi
-  for _ in $(seq 1 14); do
+  for ((n = 0; n < 14; n++)); do
     press_until "^.* $prefix line " "$key"
     now="$(last_word "^.* $prefix line ")"
     [ "$now" = "$target" ] && return 0
@@ -159,6 +183,17 @@ start_real_game() {
   press_until "NEW GAME level 13" Return
 }
 
+# Waits (30 s times the patience) until the shutters have opened on the game the log started last.
+wait_for_game_start() {
+  local deadline=$((SECONDS + 30 * patience))
+  while [ $SECONDS -lt $deadline ]; do
+    awk '/NEW GAME level/ { game = 1; open = 0 } /SCREEN shutters open/ { open = game } END { exit !open }' "$log" && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while the shutters opened on a new game"
+    sleep 0.2
+  done
+  fail "the shutters never opened on the new game"
+}
+
 # Keypad + and - move a level on or back with the developer keys, up to $2 presses; each jump is logged,
 # and a press lost between two frames is pressed again.
 jump_to_level() {
@@ -191,9 +226,10 @@ cp -rl "$(dirname "$program")" "$work/game" || fail "cannot copy the program fol
 rm -f "$log" "$work/game/Settings.DAT" "$work/game/Meshes/Mesh.dat" "$work/game/Textures/Texture.dat" \
   "$work/game/Colour Maps/Colour_Maps.dat" "$work/game/Classic/highscore.dat"
 
-# Xvfb picks a free display and tells us its number.
+# Xvfb picks a free display and tells us its number. The screen is kept small: software OpenGL draws a
+# full-screen frame pixel by pixel, and on a loaded machine a smaller one keeps the game answering.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.txt" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.txt" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"

@@ -10,7 +10,7 @@ hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.2; }
 start_game
 wait_for_menu
 press_until "NEW GAME level" Return
-sleep 2 # the shutters open on the level
+wait_for_game_start
 import -window root "$work/game_shot.png" || fail "screenshot failed"
 if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work/game_shot.png" "$ZORUN_E2E_SHOT"; fi
 

@@ -5,7 +5,7 @@ shot() { if [ -n "${E2E_SHOTS:-}" ]; then import -window root "$E2E_SHOTS/$1.png
 # Each step waits for the page or the cursor line the program logs, so a lost key is pressed again. The
 # pages do not open behind the shutters of a game's start: they are waited for first.
 abort_game() {
-  wait_for_count "SCREEN shutters open" $(($(count "NEW GAME level") - 1)) 30
+  wait_for_game_start
   press_until "SCREEN options page 0" Escape
   move_to_line "OPTIONS Main" 6 Down
   press_until "SCREEN options page 9" Return

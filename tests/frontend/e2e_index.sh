@@ -14,8 +14,14 @@ press_until "INDEX main page" Return
 kill -0 "$game_pid" 2>/dev/null || fail "\"no\" on the quit page ended the program"
 press_until "INDEX quit page" Return
 move_to_line INDEX 9 Up
-press Return
-for _ in $(seq 1 $((100 * patience))); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.2; done
+# The program's end is the answer to "yes": a Return lost to a slow frame is pressed again, held longer.
+hold=1
+for _ in 1 2 3; do
+  press Return "$hold"
+  for _ in $(seq 1 $((35 * patience))); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$game_pid" 2>/dev/null || break
+  hold=$((hold * 2))
+done
 kill -0 "$game_pid" 2>/dev/null && fail "\"yes\" on the quit page did not end the program"
 wait "$game_pid"
 status=$?

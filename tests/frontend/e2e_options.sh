@@ -17,13 +17,19 @@ press_until "SCREEN options page 2" Return
 move_to_line "OPTIONS Input" 50 Down
 press_until "SCREEN options page 5" Return
 move_to_line "OPTIONS Keyboard" 12 Down
-# The capture has no line of its own: V and F1 go in while it listens, and Enter ends it with the binding.
-press Return
-press v
-press F1
-shot capture
-press_until "OPTIONS key binding 0 = " Return
-grep -q "OPTIONS key binding 0 = 47" "$log" || fail "the fire key was not rebound to V: $(grep 'key binding' "$log")"
+# Enter starts the capture; V and F1 go in while it listens, and Enter ends it with the binding. A V lost
+# to a slow frame leaves the old binding: the capture is then made again.
+for _ in 1 2 3; do
+  press_until "OPTIONS capture started" Return
+  press v
+  press F1
+  shot capture
+  press_until "OPTIONS key binding 0 = " Return
+  grep "OPTIONS key binding 0 = " "$log" | tail -n1 | grep -q "= 47\b" && break
+  echo "the capture did not take V: $(grep 'key binding' "$log" | tail -n1 | tr -d '\r'); capturing again"
+done
+grep "OPTIONS key binding 0 = " "$log" | tail -n1 | grep -q "= 47\b" ||
+  fail "the fire key was not rebound to V: $(grep 'key binding' "$log")"
 shot keyboard
 press_until "SCREEN options page 2" Escape
 press_until "SCREEN options page 0" Escape

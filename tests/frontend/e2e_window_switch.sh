@@ -4,7 +4,8 @@
 E2E_NAME="e2e window switch"
 # shellcheck source=../e2e/e2e_lib.sh
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
-shot() { if [ -n "${E2E_SHOTS:-}" ]; then import -window root "$E2E_SHOTS/$1.png"; fi; }
+# A picture on request, a second after the switch so that the game has drawn into the new window.
+shot() { if [ -n "${E2E_SHOTS:-}" ]; then sleep 1; import -window root "$E2E_SHOTS/$1.png"; fi; }
 geometry() { xdotool getwindowgeometry --shell "$window" | tr '\n' ' '; }
 # Whether the window reaches a geometry ("X Y W H") within $2 seconds, times the patience.
 at_geometry() {
@@ -22,7 +23,7 @@ wait_for_geometry() { at_geometry "$1" 10 || fail "$2: the window is at $now, no
 start_game
 wait_for_menu
 screen="$(xdpyinfo 2>/dev/null | awk '/dimensions:/ { split($2, d, "x"); print "0 0 " d[1] " " d[2] }')"
-[ -n "$screen" ] || screen="0 0 1280 1024"
+[ -n "$screen" ] || screen="0 0 1024 768"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 windowed="$X $Y $WIDTH $HEIGHT"
 # A first start is in full screen: the grave key leaves it for a window of the stored size, centred,
@@ -38,7 +39,6 @@ if [ "$windowed" = "$screen" ]; then
   done
   [ "$windowed" != "$screen" ] || fail "the grave key in full screen left the window covering the screen"
   [ "$X" -gt 0 ] && [ "$Y" -gt 0 ] || fail "the window came back at the screen's corner: $windowed"
-  sleep 1
   shot first_window
 fi
 echo "window at $windowed, screen $screen"
@@ -47,7 +47,6 @@ for back in Alt_L grave; do
   xdotool mousemove 300 300
   press_until "COMMAND 40003" grave
   wait_for_geometry "$screen" "the grave key did not switch to full screen"
-  sleep 1
   shot "full_$back"
   # Alt sends no command to wait for: a press lost to a slow frame shows as the window staying put.
   if [ "$back" = grave ]; then
@@ -59,7 +58,6 @@ for back in Alt_L grave; do
     done
   fi
   wait_for_geometry "$windowed" "$back in full screen did not bring the window back"
-  sleep 1
   shot "window_$back"
 done
 

@@ -23,13 +23,9 @@ leave_full_screen() {
 }
 
 # A click held for a frame or two: the overlay misses a press and release that fall between two of its frames.
+# One xdotool run does it all: each one started costs a second or two on a loaded machine.
 click_in_window() {
-  xdotool mousemove --window "$window" "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep "$hold_time"
-  xdotool mouseup 1
-  sleep 0.3
+  xdotool mousemove --window "$window" "$1" "$2" sleep 0.3 mousedown 1 sleep "$hold_time" mouseup 1 sleep 0.3
 }
 
 # Opens a menu of the bar: the pointer comes up from the picture to the top edge, which shows the bar.
@@ -37,11 +33,7 @@ open_menu() {
   local before
   for _ in 1 2 3; do
     before=$(count "MENU bar open")
-    xdotool mousemove --window "$window" 400 200
-    sleep 0.3
-    xdotool mousemove --window "$window" "$1" 10
-    sleep 0.5
-    xdotool click 1
+    xdotool mousemove --window "$window" 400 200 sleep 0.3 mousemove --window "$window" "$1" 10 sleep 0.5 click 1
     poll_count "MENU bar open" "$before" 5 && return 0
     close_menu
   done
