@@ -35,39 +35,46 @@ enum class File_State { Loaded, Missing, Unreadable, Bad, Failed };
 
 template <std::size_t N> void Set_Text(char (&field)[N], const char *text) { std::snprintf(field, N, "%s", text); }
 
-// Repairs one field and says so in the log; the log line names the field so a player's report shows what was wrong.
+// Repairs one field and says so in the log; the log line names the field so a player's report shows what was wrong,
+// and the function that asked for the repair.
 struct Repairs {
   int count = 0;
 
-  void U32(const char *name, std::uint32_t &value, std::uint32_t low, std::uint32_t high, std::uint32_t fallback) {
+  void U32(const char *name, std::uint32_t &value, std::uint32_t low, std::uint32_t high, std::uint32_t fallback,
+           const std::source_location caller = std::source_location::current()) {
     if (value >= low && value <= high) return;
-    D3DError_Log.Log_Printf("Settings::Validate - %s %lu out of range, now %lu", name,
+    D3DError_Log.Log_Printf("%s - %s %lu out of range, now %lu", Function_Name(caller).text, name,
                             static_cast<unsigned long>(value), static_cast<unsigned long>(fallback));
     value = fallback;
     ++count;
   }
-  void I32(const char *name, std::int32_t &value, std::int32_t low, std::int32_t high, std::int32_t fallback) {
+  void I32(const char *name, std::int32_t &value, std::int32_t low, std::int32_t high, std::int32_t fallback,
+           const std::source_location caller = std::source_location::current()) {
     if (value >= low && value <= high) return;
-    D3DError_Log.Log_Printf("Settings::Validate - %s %ld out of range, now %ld", name, static_cast<long>(value),
-                            static_cast<long>(fallback));
+    D3DError_Log.Log_Printf("%s - %s %ld out of range, now %ld", Function_Name(caller).text, name,
+                            static_cast<long>(value), static_cast<long>(fallback));
     value = fallback;
     ++count;
   }
-  void F32(const char *name, float &value, float low, float high, float fallback) {
+  void F32(const char *name, float &value, float low, float high, float fallback,
+           const std::source_location caller = std::source_location::current()) {
     if (std::isfinite(value) && value >= low && value <= high) return;
-    D3DError_Log.Log_Printf("Settings::Validate - %s out of range, now %.2f", name, static_cast<double>(fallback));
+    D3DError_Log.Log_Printf("%s - %s out of range, now %.2f", Function_Name(caller).text, name,
+                            static_cast<double>(fallback));
     value = fallback;
     ++count;
   }
-  void Flag(const char *name, std::uint8_t &value) {
+  void Flag(const char *name, std::uint8_t &value,
+            const std::source_location caller = std::source_location::current()) {
     if (value <= 1) return;
-    D3DError_Log.Log_Printf("Settings::Validate - %s %d is not a flag, now 1", name, value);
+    D3DError_Log.Log_Printf("%s - %s %d is not a flag, now 1", Function_Name(caller).text, name, value);
     value = 1;
     ++count;
   }
-  template <std::size_t N> void Text(const char *name, char (&field)[N]) {
+  template <std::size_t N>
+  void Text(const char *name, char (&field)[N], const std::source_location caller = std::source_location::current()) {
     if (std::memchr(field, 0, N)) return;
-    D3DError_Log.Log_Printf("Settings::Validate - %s has no end, cut to %zu characters", name, N - 1);
+    D3DError_Log.Log_Printf("%s - %s has no end, cut to %zu characters", Function_Name(caller).text, name, N - 1);
     field[N - 1] = 0;
     ++count;
   }
@@ -114,7 +121,7 @@ File_State Read_Settings_File(const char *name, Settings_Record &record) {
     return File_State::Failed;
   }
   if (!Cipher_Tags_Equal(stored_tag, tag)) {
-    D3DError_Log.Error_Printf("Settings::Load - Corrupt settings file found, using defaults");
+    D3DError_Log.Error_Printf("%s - Corrupt settings file found, using defaults", Here().text);
     return File_State::Bad;
   }
   std::memcpy(&record, raw, SETTINGS_FILE_SIZE);
@@ -400,14 +407,13 @@ int Settings::Save_Hiscores() {
   std::error_code error;
   if (!std::filesystem::is_directory(Os_Path(record.game_folder), error)) {
     // Without its folder there were no levels to play, so there are no scores to keep.
-    D3DError_Log.Log_Printf("Settings::Save - game folder %s not found, hiscore file not written", record.game_folder);
+    D3DError_Log.Log_Printf("%s - game folder %s not found, hiscore file not written", Here().text, record.game_folder);
     return 1;
   }
   const std::string path = Hiscore_Path(record.game_folder);
   if (Os_Path_Exists(path.c_str()) && !Os_File_Exists(path.c_str())) {
-    D3DError_Log.Error_Printf("Settings::Save - %s cannot be read, so it was kept as it is: this run's scores are "
-                              "not saved",
-                              path.c_str());
+    D3DError_Log.Error_Printf("%s - %s cannot be read, so it was kept as it is: this run's scores are not saved",
+                              Here().text, path.c_str());
     return 1;
   }
   if (!D3DHiscore.Export(path.c_str())) {

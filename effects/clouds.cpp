@@ -39,7 +39,7 @@ int Clouds::Cleanup() {
 int Clouds::Spawn(const Cloud_Spawn &spawn) {
   const int kind = spawn.kind;
   if (kind < 0 || kind >= CLOUD_KINDS) {
-    D3DError_Log.Error_Printf("Cloud::Spawn - INVALID kind %d expected 0 .. %d", kind, CLOUD_KINDS - 1);
+    D3DError_Log.Error_Printf("%s - INVALID kind %d expected 0 .. %d", Here().text, kind, CLOUD_KINDS - 1);
     return 0;
   }
   Cloud c{};

@@ -43,7 +43,7 @@ int Vapours::Cleanup() {
 int Vapours::Spawn(int kind, float size, int colour_map, int colour_index, const Vec3 &position, const Vec3 &source) {
   if (D3DGlobals.paused) return 1;
   if (kind < 0 || kind >= VAPOUR_KINDS) {
-    D3DError_Log.Error_Printf("Vapour::Spawn - INVALID type %d", kind);
+    D3DError_Log.Error_Printf("%s - INVALID type %d", Here().text, kind);
     return 0;
   }
   if (list.count >= VAPOURS_MAX) return 1;

@@ -106,7 +106,7 @@ int Alerts::Update_Display(int slot, double step) {
   const float dt = static_cast<float>(step);
   const float points = kLevel_Points[std::clamp(s.level, 0, ALERT_TOP_LEVEL)] * dt;
   if (D3DPlayer.players[slot].energy > 0.0f && points > 0.0f && !D3DPlayer.Add_Score(slot, points)) {
-    D3DError_Log.Error_Printf("Alert::Update_Display - D3DPlayer.Add_Score FAILED");
+    D3DError_Log.Error_Printf("%s - D3DPlayer.Add_Score FAILED", Here().text);
     return 0;
   }
   // A change fades the score out in the old colour and back in with the new one.

@@ -120,8 +120,7 @@ int Reset::Developer_Keys(Gpu_Device *device) {
     if (!D3DControls.Display_Generic_Message("SCREENSHOT SUCCESSFUL", 3.0f))
       return Fail("Reset::Check_User_Input - D3DControls.Display_Generic_Message FAILED");
   }
-  if (ctrl && Key(DIK_E) && !D3DAliens.Kill_Visible_Aliens(0, 0))
-    return Fail("Reset::Check_User_Input - D3DAliens.Kill_Visible_Aliens FAILED");
+  if (ctrl && Key(DIK_E) && !D3DAliens.Kill_Visible_Aliens(0, 0)) return Fail_Here("D3DAliens.Kill_Visible_Aliens");
   if (ctrl && Key(DIK_C)) {
     D3DError_Log.Log_Printf("Reset::Developer_Keys - ships kept whole");
     D3DGlobals.cheat_on = 1;

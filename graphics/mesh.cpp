@@ -50,7 +50,7 @@ void Play_Pack_Chime() {
   Audio_Sound *sound = nullptr;
   AUDIO_RESULT r = system->Create_Sound(kPack_Chime, AUDIO_CREATE_SAMPLE | AUDIO_2D | AUDIO_LOOP_OFF, sound);
   if (!Audio_Succeeded(r) || !sound) {
-    D3DError_Log.Log_Printf("Mesh::InitDeviceObjects - chime %s not played: %s", kPack_Chime, Audio_Error_String(r));
+    D3DError_Log.Log_Printf("%s - chime %s not played: %s", Here().text, kPack_Chime, Audio_Error_String(r));
     return;
   }
   Audio_Channel channel;
@@ -241,7 +241,7 @@ GPU_RESULT CD3DFile_Mesh::Create_From_Memory(Gpu_Device *device, const void *dat
   Mesh_Data mesh;
   std::string error;
   if (!Read_Model(data, size, mesh, error)) {
-    D3DError_Log.Log_Printf("CD3DFile_Mesh::Create - %s", error.c_str());
+    D3DError_Log.Log_Printf("%s - %s", Here().text, error.c_str());
     return GPU_E_FAIL;
   }
   return Finish_Load(device, std::move(mesh));
@@ -622,7 +622,7 @@ int Mesh::InitDeviceObjects(Gpu_Device *device) {
     const std::string &path = loose->paths[n];
     Model_Entry &e = loose->entries[n];
     if (!models[n]) models[n] = new CD3DFile_Mesh("CD3DFile_Mesh");
-    if (e.bytes && !e.read) D3DError_Log.Log_Printf("CD3DFile_Mesh::Create - %s", e.error.c_str());
+    if (e.bytes && !e.read) D3DError_Log.Log_Printf("%s - %s", Here().text, e.error.c_str());
     if (!e.read || Gpu_Failed(models[n]->Create_From_Data(device, std::move(e.mesh)))) {
       D3DError_Log.Error_Printf("Mesh::InitDeviceObjects - Model[%d]->Create(%s) FAILED", n, path.c_str());
       return 0;
@@ -748,7 +748,7 @@ int Mesh::Load(Gpu_Device *device) {
     }
     Model_Entry &e = entries[n];
     if (!models[n]) models[n] = new CD3DFile_Mesh("CD3DFile_Mesh");
-    if (!e.read) D3DError_Log.Log_Printf("CD3DFile_Mesh::Create - %s", e.error.c_str());
+    if (!e.read) D3DError_Log.Log_Printf("%s - %s", Here().text, e.error.c_str());
     if (!e.read || Gpu_Failed(models[n]->Create_From_Data(device, std::move(e.mesh)))) {
       D3DError_Log.Error_Printf("Mesh::Load Could not load xfile_id %d xmesh size %ld", n, static_cast<long>(e.length));
       ok = false;

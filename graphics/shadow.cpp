@@ -254,8 +254,8 @@ int ShadowVolume::Build(const CD3DFile_Mesh *mesh, const Vec3 &light, std::uint8
   auto add = [&](std::uint16_t a, std::uint16_t b) __attribute__((always_inline)) {
     if (!roomy && vertex_count + 6 > MAX_SHADOW_VERTICES) {
       // An outline this long would overrun the volume: no shadow rather than a wrong one.
-      D3DError_Log.Error_Printf("ShadowVolume::BuildFromMesh - too many vertices %ld max %ld",
-                                static_cast<long>(vertex_count + 6), static_cast<long>(MAX_SHADOW_VERTICES));
+      D3DError_Log.Error_Printf("%s - too many vertices %ld max %ld", Here().text, static_cast<long>(vertex_count + 6),
+                                static_cast<long>(MAX_SHADOW_VERTICES));
       edge_count = vertex_count = 0;
       return false;
     }

@@ -13,7 +13,7 @@ int Skybox::One_Time_Init() {
 
 int Skybox::Dequeue_Skybox(Skybox_Record *skybox) {
   if (!skybox) {
-    D3DError_Log.Error_Printf("Skyboxes::Dequeue_Skybox - NULL Skybox");
+    D3DError_Log.Error_Printf("%s - NULL Skybox", Here().text);
     return 0;
   }
   List_Unlink(head, tail, skybox);

@@ -83,7 +83,7 @@ int Bullets::Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit) {
       const int killer = b.owner == 1 ? 0 : b.owner;
       if (a.killer) *a.killer = killer;
       if (!D3DPlayer.Add_Score(std::min(killer, 1), a.score_value ? *a.score_value : 0.0f))
-        return Fail("Bullets::Collision - Player.Add_Score FAILED");
+        return Fail_Here("Player.Add_Score");
     } else {
       if (a.velocity) {
         a.velocity->x += b.direction.x * 0.25f;
@@ -94,8 +94,7 @@ int Bullets::Collide_Aliens(Bullet_Record &b, float frame_time, bool &hit) {
       if (!D3DExplosions.Explode(EXPLOSION_BURST_GLOW_TRAIL, 3, b.explosion_ramp, 0.85f, p))
         return Fail("Bullets::Collision - Explode");
       Hit_Flash(p, b.explosion_ramp);
-      if (!Play_Sound(SFX_HULL_HIT2, p.x, p.y, p.z))
-        return Fail("Bullets::Collisions - Play_Sound(HULL_HIT2_SOUND) FAILED");
+      if (!Play_Sound(SFX_HULL_HIT2, p.x, p.y, p.z)) return Fail_Here("Play_Sound(HULL_HIT2_SOUND)");
     }
     b.spent = 1;
     hit = true;
@@ -151,7 +150,7 @@ int Bullets::Collide_Asteroids(Bullet_Record &b, float frame_time, bool &hit) {
       continue;
     const Vec3 p = b.position;
     if (!D3DPlayer.Attract_Play() && !Play_Sound(SFX_ASTEROID_HIT, p.x, p.y, p.z))
-      return Fail("Asteroids::Collision - Play_Sound(ASTEROID_HIT_SOUND) FAILED");
+      return Fail_Here("Play_Sound(ASTEROID_HIT_SOUND)");
     *a.energy -= static_cast<float>(b.strength);
     if (Laser_Shot(b)) ++D3DStats.laser_hits;
     if (*a.energy > 0.0f) {
@@ -160,7 +159,7 @@ int Bullets::Collide_Asteroids(Bullet_Record &b, float frame_time, bool &hit) {
           !D3DExplosions.Explode(EXPLOSION_BURST_GLOW_TRAIL, twin ? 1 : 10, a.colour_ramp, 0.6f, p) ||
           !D3DExplosions.Explode(EXPLOSION_BURST_SMOKE_TRAIL, 1, a.colour_ramp, 0.5f, p) ||
           !D3DExplosions.Explode(EXPLOSION_BURST_DRIFT_TRAIL, 1, a.colour_ramp, 1.5f, p))
-        return Fail("Bullets::Collision - Explode FAILED");
+        return Fail_Here("Explode");
       Hit_Flash(p, b.explosion_ramp);
     } else {
       if (a.model > 2 && !Geometric_Bullet(2, BULLET_FALLING_EMBER, BULLET_FIRST_ALIEN_OWNER, 0, 1.0f, p, 1.0f))
@@ -168,7 +167,7 @@ int Bullets::Collide_Asteroids(Bullet_Record &b, float frame_time, bool &hit) {
       if (Players_Side(b.owner)) {
         const int player = std::min(b.owner, 1);
         const float points = std::max(static_cast<float>(static_cast<int>(a.value)), 1000.0f);
-        if (!D3DPlayer.Add_Score(player, points)) return Fail("Bullets::Collision - Player.Add_Score FAILED");
+        if (!D3DPlayer.Add_Score(player, points)) return Fail_Here("Player.Add_Score");
         const int shown = static_cast<int>(points * D3DPlayer.players[player].score_multiplier);
         if (!D3DBonus.Spawn(shown, 14, 160 - std::rand() % 64, 0.6f, 0.0f, a.position))
           return Fail("Bullets::Collision Bonus.Spawn FAILED");

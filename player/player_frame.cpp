@@ -80,24 +80,23 @@ int Player::Game_Over_Countdown(float frame_time) {
   if (game_over_timer >= 0.0f || D3DHiscore.Is_Reading_Name()) return 1;
   game_over_timer = 0.0f;
   game_over = 0;
-  if (!D3DBullets.Dequeue_All_Bullets()) return Fail("Player::Frame_Move - D3DBullets.Dequeue_All_Bullets FAILED");
-  if (!D3DZoom.Reset() || !D3DZoom.Start(0.0f, 0.0f, -25.0f)) return Fail("Player::Frame_Move - D3DZoom.Start FAILED");
-  if (!D3DWarp.Reset()) return Fail("Player::Frame_Move - D3DWarp.Reset FAILED");
+  if (!D3DBullets.Dequeue_All_Bullets()) return Fail_Here("D3DBullets.Dequeue_All_Bullets");
+  if (!D3DZoom.Reset() || !D3DZoom.Start(0.0f, 0.0f, -25.0f)) return Fail_Here("D3DZoom.Start");
+  if (!D3DWarp.Reset()) return Fail_Here("D3DWarp.Reset");
   players[0].braking = 0;
   scroll_speed = 1.0f;
   target_scroll_speed = 1.0f;
-  if (!D3DBricks.Dequeue_All_Bricks()) return Fail("Player::Frame_Move - D3DBricks.Dequeue_All_Bricks FAILED");
+  if (!D3DBricks.Dequeue_All_Bricks()) return Fail_Here("D3DBricks.Dequeue_All_Bricks");
   // The check reads the level the game ended on before the counter goes back for attract play.
-  if (!D3DHiscore.Start_Check(1.0f)) return Fail("Player::Frame_Move - D3DHiscore.Start_Check FAILED");
+  if (!D3DHiscore.Start_Check(1.0f)) return Fail_Here("D3DHiscore.Start_Check");
   D3DMap.map_number = 12;
-  if (!D3DSfx.Stop_Looping(SFX_REACTOR_SIREN)) return Fail("Player::Frame_Move - D3DSfx.Stop_Looping FAILED");
-  if (!D3DSun.Disco_Stop()) return Fail("Player::Frame_Move - D3DSun.Disco_Stop FAILED");
-  if (!D3DWarp.Reset()) return Fail("Player::Frame_Move - D3DWarp.Reset FAILED");
-  if (!D3DStars.Dequeue_All_Stars() || !D3DDebris.Dequeue_All_Dust())
-    return Fail("Player::Frame_Move - Dequeue_All_Stars FAILED");
+  if (!D3DSfx.Stop_Looping(SFX_REACTOR_SIREN)) return Fail_Here("D3DSfx.Stop_Looping");
+  if (!D3DSun.Disco_Stop()) return Fail_Here("D3DSun.Disco_Stop");
+  if (!D3DWarp.Reset()) return Fail_Here("D3DWarp.Reset");
+  if (!D3DStars.Dequeue_All_Stars() || !D3DDebris.Dequeue_All_Dust()) return Fail_Here("Dequeue_All_Stars");
   D3DCollision.Reset();
   D3DWarp.distance = 0.0f;
-  if (!D3DStars.Enqueue_All_Stars()) return Fail("Player::Frame_Move - D3DStars.Enqueue_All_Stars FAILED");
+  if (!D3DStars.Enqueue_All_Stars()) return Fail_Here("D3DStars.Enqueue_All_Stars");
   // A training game ends here too, so the next one from the menu is a real one.
   D3DTrainer.training = 0;
   if (!D3DAutoplay.Start_Play()) return Fail("Player::Frame_Move - D3DAutoplay.Start_Play FAILED");

@@ -6,6 +6,8 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 Error_Log D3DError_Log;
@@ -216,6 +218,70 @@ void Error_Log::Reset_State() {
 
 int Fail(const char *text) {
   D3DError_Log.Error_Printf("%s", text);
+  return 0;
+}
+
+namespace {
+// Follows template and parameter brackets through a signature.
+struct Bracket_Depth {
+  int angle = 0;
+  int paren = 0;
+  bool At_Top() const { return angle == 0 && paren == 0; }
+  // True when c is a character of its own outside every bracket.
+  bool Outside(char c) {
+    switch (c) {
+    case '<': ++angle; return false;
+    case '>': angle -= angle > 0; return false;
+    case '(': ++paren; return false;
+    case ')': paren -= paren > 0; return false;
+    default: return At_Top();
+    }
+  }
+};
+} // namespace
+
+// GCC writes the whole signature ("int Render::Mesh_Pass(int)", "Render::Render()", "static void
+// Repairs::Text(...) [with long unsigned int N = 4]", "Main::Frame_Move()::<lambda(int)>",
+// "int {anonymous}::Read_File(const char*)", "int Outer()::Local::Method()"): the name is the qualified word
+// before the last parameter list outside brackets, without namespaces, template arguments or the enclosing
+// function of a local class, and its last two parts.
+Function_Label Function_Name(const std::source_location &where) {
+  Function_Label label = {};
+  std::string_view full = where.function_name();
+  if (std::size_t with = full.find(" [with "); with != std::string_view::npos) full = full.substr(0, with);
+  std::size_t open = std::string_view::npos;
+  Bracket_Depth depth;
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    if (full.substr(i).starts_with("operator()")) {
+      i += 9;
+      continue;
+    }
+    if (full[i] == '(' && depth.At_Top()) open = i;
+    depth.Outside(full[i]);
+  }
+  std::string_view head = full.substr(0, open);
+  // The return type ends at the last blank outside brackets.
+  std::size_t start = 0;
+  depth = {};
+  for (std::size_t i = 0; i < head.size(); ++i)
+    if (depth.Outside(head[i]) && head[i] == ' ') start = i + 1;
+  std::string name;
+  depth = {};
+  for (char c : head.substr(start))
+    if (depth.Outside(c) && c != '*' && c != '&') name += c;
+  for (std::size_t at; (at = name.find("{anonymous}::")) != std::string::npos;)
+    name.erase(at, 13);
+  std::size_t last = name.rfind("::");
+  if (last != std::string::npos && last > 0) {
+    std::size_t before = name.rfind("::", last - 1);
+    if (before != std::string::npos) name.erase(0, before + 2);
+  }
+  std::snprintf(label.text, sizeof label.text, "%s", name.empty() ? "?" : name.c_str());
+  return label;
+}
+
+int Fail_Here(const char *callee, const std::source_location where) {
+  D3DError_Log.Error_Printf("%s - %s FAILED", Function_Name(where).text, callee);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <source_location>
 
 constexpr int ERROR_LOG_TEXT_SIZE = 260;
 constexpr int ERROR_LOG_DEFERRED_ROWS = 30;
@@ -61,6 +62,18 @@ extern Error_Log D3DError_Log;
 // How a method reports a failure to its caller: the line goes to the error log as it is and the method
 // returns 0 (false), which its caller logs and passes up in turn.
 int Fail(const char *text);
+
+// The name a log line opens with, "Class::Method" (a free function's bare name), taken from where the line is
+// written so it cannot drift from the function when code moves: a lambda gives the function it sits in.
+struct Function_Label {
+  char text[96];
+};
+Function_Label Function_Name(const std::source_location &where);
+inline Function_Label Here(const std::source_location where = std::source_location::current()) {
+  return Function_Name(where);
+}
+// Fail for a call that failed: logs "Class::Method - callee FAILED" naming the function it is written in.
+int Fail_Here(const char *callee, const std::source_location where = std::source_location::current());
 
 int Setup_Error_Log();
 int Save_Error_Log_To_File(const char *name, const char *text, int mode);

@@ -193,7 +193,7 @@ int Input::Read_Mouse() {
 
 void Input::Mark_Absent(int slot) {
   if (joystick[slot]) {
-    D3DError_Log.Log_Printf("Input::Joystick - Joystick %d - %s unplugged", slot, joystick_name[slot]);
+    D3DError_Log.Log_Printf("%s - Joystick %d - %s unplugged", Here().text, slot, joystick_name[slot]);
     In_Release_Device(joystick[slot]);
     joystick[slot] = nullptr;
   }

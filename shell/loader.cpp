@@ -70,8 +70,8 @@ void Loader::Show_Start_Progress(int step) {
   if (!Win_Splash_Load(splash_, LOADER_BITMAP_FILE, &why)) {
     // Unreadable, or gone since the window opened: leave the window as it is rather than show it blank.
     if (step == 0) {
-      D3DError_Log.Log_Printf("Loader::Open_Start_Picture - %s is set aside (%s): no start-up picture",
-                              LOADER_BITMAP_FILE, why.c_str());
+      D3DError_Log.Log_Printf("%s - %s is set aside (%s): no start-up picture", Here().text, LOADER_BITMAP_FILE,
+                              why.c_str());
       Cleanup();
     }
     return;

@@ -598,8 +598,7 @@ int Asteroids::Storm_End(float frame_time) {
   const char *text = Storm_Text();
   if (storm_end_latch == 0) {
     storm_end_latch = 1;
-    if (text[0] && !D3DControls.Display_Generic_Message(text, kStorm_Text_Seconds))
-      return Fail("Asteroids::Frame_Move - Zone_Text FAILED");
+    if (text[0] && !D3DControls.Display_Generic_Message(text, kStorm_Text_Seconds)) return Fail_Here("Zone_Text");
     if (!D3DPowerups.Award_Powerup(POWERUP_STATS, 0)) return 0;
     return 1;
   }
@@ -609,9 +608,8 @@ int Asteroids::Storm_End(float frame_time) {
     storm_retry_ = 0.0f;
     D3DStats.time_bonus = std::max(D3DZones.boss_time, 0.0f);
     if (!D3DPowerups.Award_Powerup(POWERUP_STATS, 0)) return 0;
-    if (!D3DSecret.Reactor_Time_Bonus(kStorm_Bonus, text[0] ? text : nullptr))
-      return Fail("Asteroids::Frame_Move - Reactor_Time_Bonus FAILED");
-    if (!D3DSecret.Game_Secret()) return Fail("Asteroids::Frame_Move - Game_Secret FAILED");
+    if (!D3DSecret.Reactor_Time_Bonus(kStorm_Bonus, text[0] ? text : nullptr)) return Fail_Here("Reactor_Time_Bonus");
+    if (!D3DSecret.Game_Secret()) return Fail_Here("Game_Secret");
     return 1;
   }
   // A storm the ship sat out (dead, or the pickup refused) is ended again every few seconds, never left open.

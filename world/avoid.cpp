@@ -31,7 +31,7 @@ int Clearing_Shot(Alien_Record &a, float factor) {
   const Vec3 &p = a.position;
   const Vec3 h = D3DBullets.Heading_To_Target(p.x, p.y, p.z);
   if (!D3DBullets.Spawn(BULLET_ASTEROID_SEEKER, a.id, 0, 0.5f, 1.0f, p, {h.x * factor, h.y * factor, h.z * factor}))
-    return Fail("Avoid::Dodge_Asteroids - D3DBullets.Spawn FAILED");
+    return Fail_Here("D3DBullets.Spawn");
   a.dodge_shots -= 1;
   a.dodge_cooldown = 1.0f;
   return 1;

@@ -263,23 +263,23 @@ int Map::Clear_Previous_Level() {
   D3DStars.Dequeue_All_Stars();
   D3DDebris.Dequeue_All_Dust();
   if (!D3DAliens.Dequeue_All_Aliens()) {
-    D3DError_Log.Error_Printf("Map::Load - D3DAliens.Dequeue_All_Aliens FAILED");
+    D3DError_Log.Error_Printf("%s - D3DAliens.Dequeue_All_Aliens FAILED", Here().text);
     return 0;
   }
   // Nothing of the previous level stays: its turrets, asteroids and energy bars go, and its eclipse ends.
   if (!D3DTurret.Dequeue_All_Turrets() || !D3DAsteroids.Dequeue_Map_Asteroids() ||
       !D3DEnergy_Bars.Dequeue_All_Energy_Bars()) {
-    D3DError_Log.Error_Printf("Map::Load - empty play-field FAILED");
+    D3DError_Log.Error_Printf("%s - empty play-field FAILED", Here().text);
     return 0;
   }
   if (!D3DSun.End_Eclipse()) {
-    D3DError_Log.Error_Printf("Map::Load - D3DSun.End_Eclipse FAILED");
+    D3DError_Log.Error_Printf("%s - D3DSun.End_Eclipse FAILED", Here().text);
     return 0;
   }
   D3DAliens.spawner_decks = 0;
   // The level's statistics start again, unless the player restarts inside the level.
   if (!D3DRewind.restart_valid && !D3DStats.Reset()) {
-    D3DError_Log.Error_Printf("Map::Load - D3DStats.Reset FAILED");
+    D3DError_Log.Error_Printf("%s - D3DStats.Reset FAILED", Here().text);
     return 0;
   }
   if (!D3DRewind.restart_valid) D3DBricks.stats_targets = D3DBricks.stats_crates = 0;

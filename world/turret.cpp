@@ -287,7 +287,7 @@ int Turret::Spawn(const Turret_Spawn &spawn, int *id) {
   const int type = spawn.type, owner = spawn.owner;
   if (count > TURRET_MAX_LIVE) return 1;
   if (type < 0 || type >= TURRET_TYPES) {
-    D3DError_Log.Error_Printf("Turrets::Spawn - INVALID type %d expected 0 .. %d", type, TURRET_TYPES - 1);
+    D3DError_Log.Error_Printf("%s - INVALID type %d expected 0 .. %d", Here().text, type, TURRET_TYPES - 1);
     return 0;
   }
   if (!D3DMesh.GetMesh(MESH_BRICK_MESH_DUAL_TURRET)) return Fail("Turret::Spawn - NULL Mesh");

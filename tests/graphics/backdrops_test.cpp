@@ -45,7 +45,7 @@ TEST_F(Backdrops_Test, ANullRecordIsRefused) {
   EXPECT_EQ(D3DBackdrops.Dequeue_Backdrop(nullptr), 0);
   EXPECT_EQ(D3DSkybox.Dequeue_Skybox(nullptr), 0);
   EXPECT_TRUE(Logged("Backdrops::Dequeue_Backdrop - NULL Backdrop"));
-  EXPECT_TRUE(Logged("Skyboxes::Dequeue_Skybox - NULL Skybox"));
+  EXPECT_TRUE(Logged("Skybox::Dequeue_Skybox - NULL Skybox"));
 }
 
 } // namespace

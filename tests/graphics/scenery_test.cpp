@@ -303,7 +303,7 @@ TEST_F(Scenery_Test, InTheNormalViewACloudShowsWhenTheCameraSeesItAndKeepsItsCol
 
   // A kind the level format has no texture for is refused, and nothing is added.
   EXPECT_EQ(D3DClouds.Spawn({.kind = 3, .position = near_view, .scale = scale, .axis = axis, .colour = {1, 1, 1}}), 0);
-  EXPECT_TRUE(Logged("Cloud::Spawn - INVALID kind 3"));
+  EXPECT_TRUE(Logged("Clouds::Spawn - INVALID kind 3"));
   EXPECT_EQ(D3DClouds.Num_Clouds(), 2);
 }
 

@@ -202,7 +202,7 @@ TEST_F(Trails_Test, PuffsAreRefusedWhilePausedOrInExcessAndLeaveTheViewForGoodOu
   D3DGlobals.paused = 0;
   EXPECT_EQ(Puff(3, 1.0f), 0);
   EXPECT_EQ(Puff(-1, 1.0f), 0);
-  EXPECT_TRUE(Logged("Vapour::Spawn - INVALID type 3"));
+  EXPECT_TRUE(Logged("Vapours::Spawn - INVALID type 3"));
   EXPECT_EQ(Puff(0, 1.0f, 0, 0, 0, 0, 0, 0), 1);
   EXPECT_EQ(D3DVapours.Spawn(0, 1.0f, 99, 0, {0, 0, 0}, {0, 0, 0}), 0);
   EXPECT_TRUE(Logged("Vapour::Spawn - Map_RGB FAILED"));

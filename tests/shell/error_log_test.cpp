@@ -163,3 +163,55 @@ TEST_F(Error_Log_Test, CloseAppendsAndReopenNeverOverwrites) {
 }
 
 } // namespace
+
+namespace {
+
+// Each kind of function the game logs from, asking for its own name the way a log line does.
+struct Named_Here {
+  std::string from_constructor;
+  Named_Here() : from_constructor(Here().text) {}
+  std::string Method() const { return Here().text; }
+  static std::string Static_Method() { return Here().text; }
+  std::string From_Lambda() const {
+    auto inner = [] { return [] { return std::string(Here().text); }(); };
+    return inner();
+  }
+  template <int N> std::string Template_Method() { return Here().text; }
+};
+
+template <typename T, int N> struct Named_Template {
+  std::string Method(T) { return Here().text; }
+};
+
+std::string Free_Function_Here(int, const char *) { return Here().text; }
+
+} // namespace
+
+TEST(Function_Name_Test, NamesTheFunctionALineIsWrittenIn) {
+  Named_Here named;
+  Named_Template<std::pair<int, long>, 3> templated;
+  const struct {
+    std::string got;
+    const char *want;
+  } cases[] = {
+      {named.Method(), "Named_Here::Method"},
+      {Named_Here::Static_Method(), "Named_Here::Static_Method"},
+      {named.from_constructor, "Named_Here::Named_Here"},
+      {named.From_Lambda(), "Named_Here::From_Lambda"},
+      {named.Template_Method<4>(), "Named_Here::Template_Method"},
+      {templated.Method({}), "Named_Template::Method"},
+      {Free_Function_Here(1, "x"), "Free_Function_Here"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.got, c.want);
+}
+
+TEST_F(Error_Log_Test, FailHereNamesTheCallerAndTheCallee) {
+  struct Caller {
+    static int Load() { return Fail_Here("D3DMesh.Load"); }
+  };
+  EXPECT_EQ(Caller::Load(), 0);
+  std::string text = Scratch_Folder::Read("error_log.txt");
+  EXPECT_NE(text.find("Caller::Load - D3DMesh.Load FAILED\r\n"), std::string::npos) << text;
+  EXPECT_STREQ(D3DError_Log.first_error, "Caller::Load - D3DMesh.Load FAILED");
+}

@@ -167,7 +167,7 @@ TEST_F(Turret_Test, IdsWrapPastTheLimitToOneAndSkipLiveOnes) {
   EXPECT_EQ(id, 0) << "a full reservoir refuses without a failure";
   D3DTurret.Dequeue_All_Turrets();
   EXPECT_EQ(D3DTurret.Spawn({.type = 9, .owner = 200001, .squared_range = 1}, &id), 0);
-  EXPECT_TRUE(Logged("Turrets::Spawn - INVALID type 9"));
+  EXPECT_TRUE(Logged("Turret::Spawn - INVALID type 9"));
 }
 
 TEST_F(Turret_Test, TheBrickHandsItsPoseOnAndTheSmartBombLeavesTheBrickBare) {

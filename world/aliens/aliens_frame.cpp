@@ -123,12 +123,12 @@ int Aliens::Walk(float dt, float) {
       continue;
     }
     if (!a->shrinking && !Check_For_Fire(*a, dt)) {
-      D3DError_Log.Error_Printf("Aliens::Frame_Move - Check_For_Fire FAILED");
+      D3DError_Log.Error_Printf("%s - Check_For_Fire FAILED", Here().text);
       walking = 0;
       return 0;
     }
     if (!Swell(*a, dt) || !Enqueue_To_Renderer(a, dt)) {
-      D3DError_Log.Error_Printf("Aliens::Frame_Move - Enqueue_To_Renderer FAILED");
+      D3DError_Log.Error_Printf("%s - Enqueue_To_Renderer FAILED", Here().text);
       walking = 0;
       return 0;
     }
@@ -163,7 +163,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
   case ALIEN_ATTACK:
     if (Solid_Brick_Live()) {
       if (!Avoid_Bricks(a, dt)) {
-        D3DError_Log.Error_Printf("Aliens::Frame_Move - Avoid_Bricks FAILED");
+        D3DError_Log.Error_Printf("%s - Avoid_Bricks FAILED", Here().text);
         return 0;
       }
     } else {
@@ -171,13 +171,13 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
     }
     if (!Attack(a, dt)) return 0;
     if (!Spawn_Child(a, dt)) {
-      D3DError_Log.Error_Printf("Aliens::Frame_Move - Spawn_Child FAILED");
+      D3DError_Log.Error_Printf("%s - Spawn_Child FAILED", Here().text);
       return 0;
     }
     break;
   case ALIEN_FOLLOW_PATH:
     if (a.avoids_bricks && !Avoid_Bricks(a, dt)) {
-      D3DError_Log.Error_Printf("Aliens::Frame_Move - Avoid_Bricks FAILED");
+      D3DError_Log.Error_Printf("%s - Avoid_Bricks FAILED", Here().text);
       return 0;
     }
     if (a.behaviour == ALIEN_FOLLOW_PATH && !Seek_Waypoint(a, dt)) return 0;
@@ -188,7 +188,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
     break;
   case ALIEN_MAMBA_RUN:
     if (a.model == ALIENS_BLACK_MAMBA_MODEL && !Mamba(a, dt)) {
-      D3DError_Log.Error_Printf("Aliens::Frame_Move - Mamba FAILED");
+      D3DError_Log.Error_Printf("%s - Mamba FAILED", Here().text);
       return 0;
     }
     if (!Retreat(a, dt)) return 0;
@@ -230,7 +230,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
     }
   }
   if (a.energy <= 0.0f && !a.shrinking && !Death(a)) {
-    D3DError_Log.Error_Printf("Aliens::Frame_Move - Death FAILED");
+    D3DError_Log.Error_Printf("%s - Death FAILED", Here().text);
     return 0;
   }
   if (D3DCamera.overhead && D3DAsteroids.storm && !a.shrinking && a.position.y < scroll - 20.0f) Start_Shrink(a);
