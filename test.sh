@@ -9,6 +9,8 @@ cd "$(dirname "$0")"
 ./scripts/check-format.sh
 # Folders include one another one way only: platform, shell, sound, graphics, the game, the program.
 ./scripts/check-includes.sh
+# No function of the game takes more than eight parameters: what belongs together travels as one value.
+./scripts/wide-calls.py
 jobs="$(nproc)"
 
 cmake --preset release > /dev/null

@@ -76,7 +76,8 @@ void BM_Brick_Collision(benchmark::State &state) {
     std::uint8_t hit;
     float distance;
     std::uint32_t id;
-    D3DCollision.Brick_Collision(o.x, o.y, o.z, 0, 1, 1, o.x, o.y, o.z, o.x, o.y - 1.0f, o.z, &hit, &distance, &id);
+    const Vec3 d = {0, 1, 1}, below = {o.x, o.y - 1.0f, o.z};
+    D3DCollision.Brick_Collision(&o, &d, &o, &below, &hit, &distance, &id);
     benchmark::DoNotOptimize(hit);
     ++i;
   }
@@ -105,12 +106,9 @@ void BM_Brick_Ray_Collision(benchmark::State &state) {
   for (auto _ : state) {
     const Vec3 &o = s.turrets[i % s.turrets.size()];
     const Vec3 d = {0.2f, 1.0f, 0.0f};
-    Vec3 point, lo, hi;
-    std::uint8_t hit;
-    float distance;
-    std::uint32_t id, kind;
-    D3DCollision.Brick_Ray_Collision(&o, &d, &point, &lo, &hi, &hit, &distance, &id, &kind);
-    benchmark::DoNotOptimize(hit);
+    Brick_Ray_Hit found;
+    D3DCollision.Brick_Ray_Collision(&o, &d, &found);
+    benchmark::DoNotOptimize(found.hit);
     ++i;
   }
 }
@@ -144,8 +142,8 @@ void BM_Busy_Frame(benchmark::State &state) {
     int hits = 0;
     std::uint8_t hit;
     float distance;
-    std::uint32_t id, kind;
-    Vec3 point, lo, hi;
+    std::uint32_t id;
+    Vec3 point;
     for (std::size_t i = 0; i < s.bullets.size(); ++i) {
       const Vec3 &o = s.bullets[i];
       D3DCollision.Brick_Collision_Box(&o, &s.bullet_directions[i], &o, &o, &hit, &distance, &id);
@@ -164,14 +162,15 @@ void BM_Busy_Frame(benchmark::State &state) {
       hits += D3DCollision.Brick_Obstructs_Ray_To_Target(&s.ships[0], &t, &to_ship);
     }
     for (const Vec3 &ship : s.ships) {
-      D3DCollision.Brick_Collision(ship.x, ship.y, ship.z, 0, 1, 1, ship.x, ship.y, ship.z, ship.x, ship.y, ship.z,
-                                   &hit, &distance, &id);
+      const Vec3 ahead = {0, 1, 1};
+      D3DCollision.Brick_Collision(&ship, &ahead, &ship, &ship, &hit, &distance, &id);
       hits += hit;
       const Vec3 down = {0.0f, 0.0f, 1.0f};
       for (int k = 0; k < 6; ++k) {
         const Vec3 probe = {ship.x + 0.5f * (k % 3 - 1), ship.y + (k < 3 ? 1.0f : -1.0f), ship.z};
-        D3DCollision.Brick_Ray_Collision(&probe, &down, &point, &lo, &hi, &hit, &distance, &id, &kind);
-        hits += hit;
+        Brick_Ray_Hit found;
+        D3DCollision.Brick_Ray_Collision(&probe, &down, &found);
+        hits += found.hit;
       }
     }
     benchmark::DoNotOptimize(hits);

@@ -91,9 +91,9 @@ constexpr Help_Line kHelp_Lines[] = {
 
 // A still line of the screen-overlay pass at full brightness; grow mode swells it in and, once its
 // hold is over, shrinks it away.
-int Spawn_Still(const char *text, float x, float y, float scale, float r, float g, float b, bool centred, bool grow,
-                float hold, int *text_id) {
-  Text_Spawn_Args a = Text_Spawn_Args::Standing({x, y, 0.0f}, scale, {r, g, b}, TEXT_GROW_RATE, grow);
+int Spawn_Still(const char *text, Vec3 at, float scale, Vec3 colour, bool centred, bool grow, float hold,
+                int *text_id) {
+  Text_Spawn_Args a = Text_Spawn_Args::Standing(at, scale, colour, TEXT_GROW_RATE, grow);
   a.hold_time = hold;
   a.centred = centred ? 1 : 0;
   return D3DText.Spawn(text, a, text_id);
@@ -176,11 +176,11 @@ int Controls::Display_Line(float y, const char *label, const char *text, int col
     return Fail("Controls::Display_Line - D3DColour_Map.Map_RGB FAILED");
   char line[TEXT_BUFFER_SIZE];
   std::snprintf(line, sizeof line, "%s", label ? label : "");
-  if (!Spawn_Still(line, kLabel_X, y, scale, r, g, b, false, false, kForever, nullptr))
+  if (!Spawn_Still(line, {kLabel_X, y, 0.0f}, scale, {r, g, b}, false, false, kForever, nullptr))
     return Fail("Controls::Display Line - Text.Spawn FAILED");
   if (text && text[0]) {
     std::snprintf(line, sizeof line, "%s", text);
-    if (!Spawn_Still(line, kText_X, y, kText_Scale * scale, r, g, b, false, false, kForever, nullptr))
+    if (!Spawn_Still(line, {kText_X, y, 0.0f}, kText_Scale * scale, {r, g, b}, false, false, kForever, nullptr))
       return Fail("Controls::Display Line - Text.Spawn FAILED");
   }
   return 1;
@@ -199,7 +199,7 @@ int Controls::Display_Generic_Message(const char *text, float seconds) {
   for (char *c = line; *c; ++c)
     if (!Drawable(*c)) *c = ' ';
   if (!line[0]) return 1;
-  if (!Spawn_Still(line, 0.0f, CONTROLS_MESSAGE_Y, CONTROLS_MESSAGE_SCALE, r, g, b, true, true, seconds,
+  if (!Spawn_Still(line, {0.0f, CONTROLS_MESSAGE_Y, 0.0f}, CONTROLS_MESSAGE_SCALE, {r, g, b}, true, true, seconds,
                    &generic_message_id))
     return Fail("Controls::Display_Generic_Message - Text.Spawn FAILED");
   return 1;

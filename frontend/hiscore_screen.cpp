@@ -46,14 +46,21 @@ constexpr float kNotice_Y = 6.0f, kName_Y = 2.5f, kSecond_Player_Drop = -9.0f;
 // A still line in the screen-overlay pass that fades in after delay and stays for hold seconds.
 // Unkerned numbers have every character as wide as the next, so their columns line up; names and
 // centred lines are kerned.
-int Spawn_Still(const char *text, float x, float y, float scale, int ramp, int index, bool centred, bool kerned,
-                float delay, float hold, int *text_id) {
+struct Still_Line {
+  const char *text;
+  Vec3 at;
+  float scale;
+  int ramp, index; // its colour in the colour map
+  bool centred = true, kerned = true;
+};
+
+int Spawn_Still(const Still_Line &line, float delay, float hold, int *text_id) {
   float r, g, b;
-  if (!Colour_Map::Map_RGB(ramp, index, &r, &g, &b)) return 0;
-  Text_Spawn_Args a = Text_Spawn_Args::Fading({x, y, 0.0f}, scale, {r, g, b}, delay, hold, 2.0f, 1.0f);
-  a.centred = centred ? 1 : 0;
-  a.kerned = kerned ? 1 : 0;
-  return D3DText.Spawn(text, a, text_id);
+  if (!Colour_Map::Map_RGB(line.ramp, line.index, &r, &g, &b)) return 0;
+  Text_Spawn_Args a = Text_Spawn_Args::Fading(line.at, line.scale, {r, g, b}, delay, hold, 2.0f, 1.0f);
+  a.centred = line.centred ? 1 : 0;
+  a.kerned = line.kerned ? 1 : 0;
+  return D3DText.Spawn(line.text, a, text_id);
 }
 
 // Where a kerned line starts so that it ends at right. Numbers are kerned like names: in fixed cells a
@@ -241,7 +248,11 @@ int Hiscore::Check(int player, int score, int *new_hiscore) {
   Remove_Texts(entry_texts_[current_player]);
   int id = -1;
   const char *notice = D3DString.Get(kString_New_Hiscore);
-  if (!Spawn_Still(notice ? notice : "", 0.0f, kNotice_Y + drop, 0.9f, kHighlight_Ramp, kHighlight_Index, true, true,
+  if (!Spawn_Still({.text = notice ? notice : "",
+                    .at = {0.0f, kNotice_Y + drop, 0.0f},
+                    .scale = 0.9f,
+                    .ramp = kHighlight_Ramp,
+                    .index = kHighlight_Index},
                    0.0f, 1.0e9f, &id))
     return Fail("Hiscore::Check - Text.Spawn FAILED");
   entry_texts_[current_player].push_back(id);
@@ -272,8 +283,12 @@ int Hiscore::Show_Typed_Name() {
   std::string line(entry.name, strnlen(entry.name, HISCORE_NAME_SIZE));
   line += '_';
   const float drop = current_player == 1 && new_hiscore_made ? kSecond_Player_Drop : 0.0f;
-  if (!Spawn_Still(line.c_str(), 0.0f, kName_Y + drop, 0.8f, kTable_Ramp, kTable_Index, true, true, 0.0f, 1.0e9f,
-                   &name_text_id_))
+  if (!Spawn_Still({.text = line.c_str(),
+                    .at = {0.0f, kName_Y + drop, 0.0f},
+                    .scale = 0.8f,
+                    .ramp = kTable_Ramp,
+                    .index = kTable_Index},
+                   0.0f, 1.0e9f, &name_text_id_))
     return 0;
   ids.push_back(name_text_id_);
   return 1;
@@ -394,8 +409,14 @@ int Hiscore::Display_Name_Score_Wave(int place, const Hiscore_Entry &entry, floa
   };
   for (const auto &column : columns) {
     int id = -1;
-    if (!Spawn_Still(column.text, column.x, y, kTable_Scale, ramp, index, false, column.kerned, delay, kTable_Hold,
-                     &id))
+    if (!Spawn_Still({.text = column.text,
+                      .at = {column.x, y, 0.0f},
+                      .scale = kTable_Scale,
+                      .ramp = ramp,
+                      .index = index,
+                      .centred = false,
+                      .kerned = column.kerned},
+                     delay, kTable_Hold, &id))
       return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
     table_texts_.push_back(id);
   }
@@ -412,13 +433,21 @@ int Hiscore::Display(float delay) {
   Remove_Texts(table_texts_);
   int id = -1;
   const char *heading = D3DString.Get(kString_Table_Headings[std::clamp(table_mode, 0, HISCORE_TABLES - 1)]);
-  if (!Spawn_Still(heading ? heading : "", 0.0f, kHeading_Y, 0.8f, kHighlight_Ramp, kHighlight_Index, true, true, delay,
-                   kTable_Hold, &id))
+  if (!Spawn_Still({.text = heading ? heading : "",
+                    .at = {0.0f, kHeading_Y, 0.0f},
+                    .scale = 0.8f,
+                    .ramp = kHighlight_Ramp,
+                    .index = kHighlight_Index},
+                   delay, kTable_Hold, &id))
     return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
   table_texts_.push_back(id);
   const char *hint = D3DString.Get(kString_Table_Hint);
-  if (!Spawn_Still(hint ? hint : "", kHint_X, kHint_Y, kHint_Scale, kTable_Ramp, kTable_Index, true, true, delay,
-                   kTable_Hold, &id))
+  if (!Spawn_Still({.text = hint ? hint : "",
+                    .at = {kHint_X, kHint_Y, 0.0f},
+                    .scale = kHint_Scale,
+                    .ramp = kTable_Ramp,
+                    .index = kTable_Index},
+                   delay, kTable_Hold, &id))
     return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
   table_texts_.push_back(id);
 

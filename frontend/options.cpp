@@ -241,11 +241,11 @@ int Options::Hold_Step() const {
   return (D3DInput.Key_Down(DIK_RIGHT) ? 1 : 0) - (D3DInput.Key_Down(DIK_LEFT) ? 1 : 0);
 }
 
-int Options::Draw_Lines(const char *page_name, float x, float top, int cursor, int &cursor_drawn, const int *lines,
-                        const int *rows, int count, const std::string *texts) {
-  for (int i = 0; i < count; ++i) {
-    if (!Display_Line(x, top - static_cast<float>(rows[i]) * line_spacing, cursor, cursor_drawn, lines[i],
-                      texts[i].c_str()))
+int Options::Draw_Lines(const char *page_name, float x, float top, int cursor, int &cursor_drawn,
+                        const Page_Lines &shown) {
+  for (int i = 0; i < shown.count; ++i) {
+    if (!Display_Line(x, top - static_cast<float>(shown.rows[i]) * line_spacing, cursor, cursor_drawn, shown.lines[i],
+                      shown.texts[i].c_str()))
       return Fail2(page_name, "Display_Line");
   }
   cursor_drawn = cursor;
@@ -329,8 +329,8 @@ int Options::Main() {
   }
   static constexpr int kLines[] = {3, 4, 5, 6, 7}, kRows[] = {0, 1, 2, 3, 5};
   const std::string texts[] = {Line_String(146), Line_String(148), Line_String(149), Line_String(335), Line_String(150)};
-  return Draw_Lines("Main", 0.0f, line_spacing * 1.25f * 3.0f, main_cursor, main_cursor_drawn, kLines, kRows, 5,
-                    texts);
+  return Draw_Lines("Main", 0.0f, line_spacing * 1.25f * 3.0f, main_cursor, main_cursor_drawn,
+                    {kLines, kRows, 5, texts});
 }
 
 int Options::Input() {
@@ -368,8 +368,8 @@ int Options::Input() {
   static constexpr int kLines[] = {50, 51, 52, 53, 54}, kRows[] = {0, 1, 2, 3, 5};
   const std::string texts[] = {Line_String(170), Line_String(171), Line_String(172),
                                Line_String(kDevice_Strings[s.control_devices > 2 ? 3 : s.control_devices]), Line_String(165)};
-  return Draw_Lines("Input", 0.0f, line_spacing * 1.25f * 3.0f, input_cursor, input_cursor_drawn, kLines, kRows, 5,
-                    texts);
+  return Draw_Lines("Input", 0.0f, line_spacing * 1.25f * 3.0f, input_cursor, input_cursor_drawn,
+                    {kLines, kRows, 5, texts});
 }
 
 int Options::Keyboard() {
@@ -415,7 +415,7 @@ int Options::Keyboard() {
   lines[10] = 18, rows[10] = 11, texts[10] = Line_String(165);
   const float top = line_spacing * 1.25f * 5.0f;
   if (!Hint("Keyboard", top - 13.0f * line_spacing, kKeyboard_Hint_Line, false)) return 0;
-  return Draw_Lines("Keyboard", 0.0f, top, keyboard_cursor, keyboard_cursor_drawn, lines, rows, 11, texts);
+  return Draw_Lines("Keyboard", 0.0f, top, keyboard_cursor, keyboard_cursor_drawn, {lines, rows, 11, texts});
 }
 
 int Options::Joystick() {
@@ -494,11 +494,11 @@ int Options::Joystick() {
   const float top = line_spacing * 1.25f * 4.0f;
   if (!Hint("Joystick", top - 11.0f * line_spacing, kJoystick_Hint_Line, joystick_cursor >= 28)) return 0;
   int drawn = joystick_cursor_drawn;
-  if (!Draw_Lines("Joystick", -3.0f, top, joystick_cursor, drawn, kLeft_Lines, kLeft_Rows, 7, texts)) return 0;
+  if (!Draw_Lines("Joystick", -3.0f, top, joystick_cursor, drawn, {kLeft_Lines, kLeft_Rows, 7, texts})) return 0;
   static constexpr int kRight_Lines[] = {30, 31}, kRight_Rows[] = {7, 9};
   const std::string right[] = {Format("%s", D3DInput.joystick_name[jj]), "EXIT TO INPUT OPTIONS"};
-  return Draw_Lines("Joystick", 0.0f, top, joystick_cursor, joystick_cursor_drawn, kRight_Lines, kRight_Rows, 2,
-                    right);
+  return Draw_Lines("Joystick", 0.0f, top, joystick_cursor, joystick_cursor_drawn,
+                    {kRight_Lines, kRight_Rows, 2, right});
 }
 
 int Options::Mouse() {
@@ -550,7 +550,7 @@ int Options::Mouse() {
   static constexpr int kLines[] = {32, 33, 34, 35, 36, 37, 38}, kRows[] = {0, 1, 2, 3, 4, 5, 7};
   const float top = line_spacing * 1.25f * 4.0f;
   if (!Hint("Mouse", top - 9.0f * line_spacing, kMouse_Hint_Line, mouse_cursor >= 36)) return 0;
-  return Draw_Lines("Mouse", -3.0f, top, mouse_cursor, mouse_cursor_drawn, kLines, kRows, 7, texts);
+  return Draw_Lines("Mouse", -3.0f, top, mouse_cursor, mouse_cursor_drawn, {kLines, kRows, 7, texts});
 }
 
 int Options::Video() {
@@ -605,8 +605,8 @@ int Options::Video() {
                                Line_String(168),
                                Line_String(165)};
   static constexpr int kLines[] = {43, 44, 45, 46, 47, 48, 49}, kRows[] = {0, 1, 2, 3, 4, 5, 7};
-  return Draw_Lines("Video", 0.0f, line_spacing * 1.25f * 4.0f, video_cursor, video_cursor_drawn, kLines, kRows, 7,
-                    texts);
+  return Draw_Lines("Video", 0.0f, line_spacing * 1.25f * 4.0f, video_cursor, video_cursor_drawn,
+                    {kLines, kRows, 7, texts});
 }
 
 int Options::Sound() {
@@ -653,8 +653,8 @@ int Options::Sound() {
                                Format("%s %d", Line_String(174), static_cast<int>(s.effects_volume)), Line_String(333),
                                Line_String(168), Line_String(165)};
   static constexpr int kLines[] = {55, 56, 57, 58, 59}, kRows[] = {0, 1, 2, 3, 5};
-  return Draw_Lines("Sound", 0.0f, line_spacing * 1.25f * 3.0f, sound_cursor, sound_cursor_drawn, kLines, kRows, 5,
-                    texts);
+  return Draw_Lines("Sound", 0.0f, line_spacing * 1.25f * 3.0f, sound_cursor, sound_cursor_drawn,
+                    {kLines, kRows, 5, texts});
 }
 
 int Options::Abort() {
@@ -687,6 +687,6 @@ int Options::Abort() {
   // cursor's, so it is drawn as a heading.
   static constexpr int kLines[] = {68, 66, 67}, kRows[] = {-1, 0, 1};
   const std::string texts[] = {Line_String(339), Line_String(327), Line_String(328)};
-  return Draw_Lines("Abort", 0.0f, line_spacing * 1.25f * 1.0f, abort_cursor, abort_cursor_drawn, kLines, kRows, 3,
-                    texts);
+  return Draw_Lines("Abort", 0.0f, line_spacing * 1.25f * 1.0f, abort_cursor, abort_cursor_drawn,
+                    {kLines, kRows, 3, texts});
 }

@@ -85,8 +85,14 @@ private:
   int Cancel_Capture();
   // The line under a binding page that says what Enter and Escape do, for the page's state.
   int Hint(const char *page_name, float y, int line, bool value_line);
-  int Draw_Lines(const char *page_name, float x, float top, int cursor, int &cursor_drawn, const int *lines,
-                 const int *rows, int count, const std::string *texts);
+  // A page's lines: the text id slot of each, the row it stands on below the top, and what it says.
+  struct Page_Lines {
+    const int *lines;
+    const int *rows;
+    int count;
+    const std::string *texts;
+  };
+  int Draw_Lines(const char *page_name, float x, float top, int cursor, int &cursor_drawn, const Page_Lines &shown);
   int Window_Command(const char *page_name, int command);
   // "Still in a window" once the display or music dialog has closed with the game in a window.
   int Windowed_Notice();

@@ -103,11 +103,11 @@ int Score::Cleanup() {
   return 1;
 }
 
-void Score::Sprite(float x, float y, float z, float scale_x, float scale_y, float r, float g, float b, int texture) {
+void Score::Sprite(Vec3 position, float scale_x, float scale_y, Rgb colour, int texture) {
   D3DRender.Enqueue_Sprite({.pass = kPass_Overlay,
-                            .position = {x, y, z},
+                            .position = position,
                             .scale = {scale_x, scale_y, 0.0f},
-                            .colour = {r, g, b},
+                            .colour = colour,
                             .texture = texture});
 }
 
@@ -154,12 +154,12 @@ int Score::Clock() {
   for (int i = 0; text[i]; ++i) {
     const float x = kClock_X + static_cast<float>(i) * kClock_Step;
     if (text[i] == ':') {
-      Sprite(x, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, TEXTURE_LETTER_FULLSTOP);
-      Sprite(x, kClock_Y + kColon_Dot_Rise, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f,
+      Sprite({x, kClock_Y, 0.0f}, kClock_Scale, kClock_Scale, {1.0f, 1.0f, 1.0f}, TEXTURE_LETTER_FULLSTOP);
+      Sprite({x, kClock_Y + kColon_Dot_Rise, 0.0f}, kClock_Scale, kClock_Scale, {1.0f, 1.0f, 1.0f},
              TEXTURE_LETTER_FULLSTOP);
       continue;
     }
-    Sprite(x, kClock_Y, 0.0f, kClock_Scale, kClock_Scale, 1.0f, 1.0f, 1.0f, text[i] - 17);
+    Sprite({x, kClock_Y, 0.0f}, kClock_Scale, kClock_Scale, {1.0f, 1.0f, 1.0f}, text[i] - 17);
   }
   if (D3DTrainer.training) return Render_Trainer(-19.065f, -16.05f, 0.0f, kTrainer_Scale, D3DString.Get(311));
   return 1;
@@ -209,14 +209,14 @@ int Score::Fuel(float frame_time) {
   for (int i = 0; i < kFuel_Segments; ++i) {
     const float x = x0 + static_cast<float>(i) * 1.85f * w;
     if (i < n) {
-      Sprite(x, y0, z0, w, h, full, full, full, TEXTURE_FUEL_WHITE);
+      Sprite({x, y0, z0}, w, h, {full, full, full}, TEXTURE_FUEL_WHITE);
     } else if (i == n && static_cast<float>(n) * kFuel_Per_Segment < displayed_fuel) {
       // The part-filled segment fills from the bottom.
       const float f = (displayed_fuel - static_cast<float>(n) * kFuel_Per_Segment) * 0.05f;
-      Sprite(x, y0 - (1.0f - f) * h, z0, w, f * h, full, full, full, TEXTURE_FUEL_WHITE);
-      Sprite(x, y0 + f * h, z0, w, (1.0f - f) * h, grey, grey, grey, TEXTURE_FUEL_WHITE);
+      Sprite({x, y0 - (1.0f - f) * h, z0}, w, f * h, {full, full, full}, TEXTURE_FUEL_WHITE);
+      Sprite({x, y0 + f * h, z0}, w, (1.0f - f) * h, {grey, grey, grey}, TEXTURE_FUEL_WHITE);
     } else {
-      Sprite(x, y0, z0, w, h, grey, grey, grey, TEXTURE_FUEL_WHITE);
+      Sprite({x, y0, z0}, w, h, {grey, grey, grey}, TEXTURE_FUEL_WHITE);
     }
   }
   if (D3DTrainer.training && !Render_Trainer(s.x, s.y - kTrainer_Drop, s.z, kTrainer_Scale, D3DString.Get(312), true))
@@ -230,14 +230,14 @@ int Score::Render_Radar(float (&blips)[2], const Hud_Slot &slot, bool above, boo
   for (int i = 0; i < 2; ++i) {
     if (blips[i] <= 0.0f) continue;
     const float size = 0.25f * blips[i];
-    Sprite(slot.x, slot.y + (i == 0 ? 1.5f : -1.5f), slot.z, size, size, 1.0f, 1.0f, 1.0f, TEXTURE_RADAR_0);
+    Sprite({slot.x, slot.y + (i == 0 ? 1.5f : -1.5f), slot.z}, size, size, {1.0f, 1.0f, 1.0f}, TEXTURE_RADAR_0);
   }
   return 1;
 }
 
 int Score::Render_Zone_Timer() {
   const float x = 40.0f * (D3DStats.elapsed / 180.0f) - 20.0f;
-  if (x < 25.0f) Sprite(x, 20.0f, 0.0f, 0.25f, 0.125f, 1.0f, 1.0f, 1.0f, TEXTURE_RADAR_0);
+  if (x < 25.0f) Sprite({x, 20.0f, 0.0f}, 0.25f, 0.125f, {1.0f, 1.0f, 1.0f}, TEXTURE_RADAR_0);
   return 1;
 }
 
@@ -257,7 +257,7 @@ int Score::Enqueue_To_Renderer() {
   for (int i = 0; i < HUD_DIGITS; ++i) {
     leading = leading && s.digits[i] == 0 && i < HUD_DIGITS - 1;
     const float dim = leading ? 0.75f : 1.0f;
-    Sprite(s.x + static_cast<float>(i) * s.spacing, s.y, s.z, s.scale, s.scale, s.r * dim, s.g * dim, s.b * dim,
+    Sprite({s.x + static_cast<float>(i) * s.spacing, s.y, s.z}, s.scale, s.scale, {s.r * dim, s.g * dim, s.b * dim},
            s.digits[i] + TEXTURE_LETTER_0);
   }
   return 1;
@@ -270,11 +270,11 @@ int Score::Render_Indicators(float frame_time) {
     missile_level[player] = Towards(missile_level[player], p.active && p.heat_seeker_armed ? 0.325f : 0.0f, frame_time);
     const Hud_Slot *slots = layout[player];
     if (siphon_level[player] > 0.0f)
-      Sprite(slots[HUD_SIPHON].x, slots[HUD_SIPHON].y, 0.0f, siphon_level[player], siphon_level[player], 1.0f, 1.0f,
-             1.0f, TEXTURE_RADAR_0);
+      Sprite({slots[HUD_SIPHON].x, slots[HUD_SIPHON].y, 0.0f}, siphon_level[player], siphon_level[player],
+             {1.0f, 1.0f, 1.0f}, TEXTURE_RADAR_0);
     if (missile_level[player] > 0.0f)
-      Sprite(slots[HUD_MISSILES].x, slots[HUD_MISSILES].y, 0.0f, missile_level[player], missile_level[player], 1.0f,
-             1.0f, 1.0f, TEXTURE_RADAR_0);
+      Sprite({slots[HUD_MISSILES].x, slots[HUD_MISSILES].y, 0.0f}, missile_level[player], missile_level[player],
+             {1.0f, 1.0f, 1.0f}, TEXTURE_RADAR_0);
   }
   return 1;
 }
@@ -287,8 +287,8 @@ int Score::Score_Multiplier(float frame_time) {
   std::snprintf(text, sizeof text, "x%d", static_cast<int>(multiplier));
   for (int i = 0; text[i]; ++i) {
     const int texture = i == 0 ? TEXTURE_LETTER_X : text[i] - 17;
-    Sprite(17.624f + static_cast<float>(i) * multiplier_size * 1.85f, -17.55f, 0.0f, multiplier_size, multiplier_size,
-           1.0f, 1.0f, 1.0f, texture);
+    Sprite({17.624f + static_cast<float>(i) * multiplier_size * 1.85f, -17.55f, 0.0f}, multiplier_size, multiplier_size,
+           {1.0f, 1.0f, 1.0f}, texture);
   }
   return 1;
 }
@@ -309,7 +309,7 @@ int Score::Render_Icon(const Vec3 &position, float scale, const float colour[3],
     D3DError_Log.Error_Printf("Score::Render_Icon - INVALID Texture ID %d expect [0..%d]", texture, TEXTURE_COUNT - 1);
     return 0;
   }
-  Sprite(position.x, position.y, position.z, scale, scale, colour[0], colour[1], colour[2], texture);
+  Sprite(position, scale, scale, {colour[0], colour[1], colour[2]}, texture);
   return 1;
 }
 
@@ -333,9 +333,9 @@ int Score::Render_Trainer(float x, float y, float z, float scale, const char *te
   for (std::size_t i = 0; i < count; ++i) {
     const int c = std::toupper(static_cast<unsigned char>(text[i]));
     if (c < 'A' || c > 'Z') continue;
-    Sprite(x + centres[i], y, z - 0.05f, scale * kTrainer_Halo, scale * kTrainer_Halo, 0.0f, 0.0f, 0.0f,
+    Sprite({x + centres[i], y, z - 0.05f}, scale * kTrainer_Halo, scale * kTrainer_Halo, {0.0f, 0.0f, 0.0f},
            c - 'A' + TEXTURE_LETTER_A);
-    Sprite(x + centres[i], y, z, scale, scale, 1.0f, 0.0f, 0.0f, c - 'A' + TEXTURE_LETTER_A);
+    Sprite({x + centres[i], y, z}, scale, scale, {1.0f, 0.0f, 0.0f}, c - 'A' + TEXTURE_LETTER_A);
   }
   return 1;
 }

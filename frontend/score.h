@@ -70,7 +70,7 @@ private:
   int Render_Indicators(float frame_time);
   int Score_Multiplier(float frame_time);
   int Check_Extra_Life();
-  void Sprite(float x, float y, float z, float scale_x, float scale_y, float r, float g, float b, int texture);
+  void Sprite(Vec3 position, float scale_x, float scale_y, Rgb colour, int texture);
 };
 
 extern Score D3DScore;

@@ -311,13 +311,12 @@ int Collision::Nearest_Centre(const Vec3 &reference, const Vec3 *const *origins,
   return best_index;
 }
 
-int Collision::Brick_Collision(float x, float y, float z, float dx, float dy, float dz, float ax, float ay, float az,
-                               float bx, float by, float bz, std::uint8_t *hit, float *distance, std::uint32_t *id) {
+int Collision::Brick_Collision(const Vec3 *point, const Vec3 *direction, const Vec3 *origin_1, const Vec3 *origin_2,
+                               std::uint8_t *hit, float *distance, std::uint32_t *id) {
   if (!Count_Valid("Collision::Brick_Collision")) return 0;
-  const Vec3 point = {x, y, z}, direction = {dx, dy, dz}, origin_1 = {ax, ay, az}, origin_2 = {bx, by, bz};
-  const Vec3 *origins[] = {&origin_1, &origin_2};
+  const Vec3 *origins[] = {origin_1, origin_2};
   float best;
-  const int best_index = Nearest_Centre(point, origins, 2, direction, best);
+  const int best_index = Nearest_Centre(*point, origins, 2, *direction, best);
   *hit = best_index >= 0;
   if (*hit) {
     *distance = best;
@@ -387,8 +386,7 @@ int Collision::Brick_Collision_Box(const Vec3 *origin_1, const Vec3 *direction, 
   return 1;
 }
 
-int Collision::Brick_Ray_Collision(const Vec3 *origin, const Vec3 *direction, Vec3 *hit_point, Vec3 *min, Vec3 *max,
-                                   std::uint8_t *hit, float *distance, std::uint32_t *id, std::uint32_t *kind) {
+int Collision::Brick_Ray_Collision(const Vec3 *origin, const Vec3 *direction, Brick_Ray_Hit *found) {
   if (!Count_Valid("Collision::Brick_Ray_Collision")) return 0;
   const Vec3 *origins[] = {origin};
   Gather(origins, 1, *direction);
@@ -414,15 +412,15 @@ int Collision::Brick_Ray_Collision(const Vec3 *origin, const Vec3 *direction, Ve
     if (!Ray_Intersect(b.mesh, b.world_matrix, origin, direction, &along, &point)) continue;
     if (Nearer(along, c.index, best, best_index)) best = along, best_index = c.index, best_point = point;
   }
-  *hit = best >= 0.0f;
-  if (*hit) {
+  found->hit = best >= 0.0f;
+  if (found->hit) {
     const Collision_Brick &b = bricks[best_index];
-    *distance = best;
-    *hit_point = best_point;
-    *id = b.id;
-    *kind = b.kind;
-    *min = b.min;
-    *max = b.max;
+    found->distance = best;
+    found->point = best_point;
+    found->id = b.id;
+    found->kind = b.kind;
+    found->min = b.min;
+    found->max = b.max;
   }
   return 1;
 }
@@ -434,16 +432,13 @@ bool Collision::Brick_Obstructs_Target(const Vec3 *target, const Vec3 *origin) {
 }
 
 bool Collision::Brick_Obstructs_Ray_To_Target(const Vec3 *target, const Vec3 *origin, const Vec3 *direction) {
-  Vec3 point, lo, hi;
-  std::uint8_t hit = 0;
-  float distance = 0.0f;
-  std::uint32_t id = 0, kind = 0;
-  if (!Brick_Ray_Collision(origin, direction, &point, &lo, &hi, &hit, &distance, &id, &kind)) {
+  Brick_Ray_Hit found;
+  if (!Brick_Ray_Collision(origin, direction, &found)) {
     D3DError_Log.Error_Printf("Collision::Brick_Obstructs_Ray_To_Target - Brick_Ray_Collision FAILED");
     return false;
   }
-  if (!hit) return false;
-  return Distance_Squared_V(origin, target) >= Distance_Squared_V(origin, &point);
+  if (!found.hit) return false;
+  return Distance_Squared_V(origin, target) >= Distance_Squared_V(origin, &found.point);
 }
 
 std::uint8_t Collision::Ray_Intersect(const CD3DFile_Mesh *mesh, const Gpu_Matrix *world_matrix, const Vec3 *origin,
@@ -464,18 +459,18 @@ std::uint8_t Collision::Ray_Intersect(const CD3DFile_Mesh *mesh, const Gpu_Matri
   return 1;
 }
 
-bool Collision::Swept_Mesh_Hit(const CD3DFile_Mesh *mesh, const Gpu_Matrix *world_matrix, const Vec3 *box_min,
-                               const Vec3 *box_max, const Vec3 *position, const Vec3 *direction, Vec3 *hit_point,
+bool Collision::Swept_Mesh_Hit(const Mesh_Target &target, const Vec3 *position, const Vec3 *direction, Vec3 *hit_point,
                                float *distance, float speed, float frame_time, std::uint8_t exact) {
-  if (!Box_Probe(*box_min, *box_max, *position, *direction)) return false;
+  if (!Box_Probe(target.box_min, target.box_max, *position, *direction)) return false;
   const float step = 2.0f * speed * frame_time;
   const Vec3 end = Add(*position, Scale(*direction, step));
   // The box is still ahead of the end of the step: only an object already inside has reached it.
-  if (Box_Probe(*box_min, *box_max, end, *direction)) return Point_In_Box(box_min, box_max, position);
+  if (Box_Probe(target.box_min, target.box_max, end, *direction))
+    return Point_In_Box(&target.box_min, &target.box_max, position);
   if (!exact) return true;
   float along = 0.0f;
   Vec3 point;
-  if (!Ray_Intersect(mesh, world_matrix, position, direction, &along, &point)) return false;
+  if (!Ray_Intersect(target.mesh, target.world_matrix, position, direction, &along, &point)) return false;
   const double d = Distance_Squared_V(position, &point);
   if (d > static_cast<double>(step) * step) return false;
   *hit_point = point;

@@ -20,6 +20,22 @@ struct Collision_Brick {
   std::uint32_t kind;             // handed back by Brick_Ray_Collision
 };
 
+// What Brick_Ray_Collision finds: on a miss only hit is written.
+struct Brick_Ray_Hit {
+  std::uint8_t hit = 0;
+  float distance = 0.0f; // along the ray
+  Vec3 point{};
+  Vec3 min{}, max{}; // the struck brick's box
+  std::uint32_t id = 0, kind = 0;
+};
+
+// A model placed in the world with its world-space box, as a moving point meets it.
+struct Mesh_Target {
+  const CD3DFile_Mesh *mesh;
+  const Gpu_Matrix *world_matrix;
+  Vec3 box_min, box_max;
+};
+
 // The faces Struck_Face reports.
 enum Box_Face {
   FACE_MAX_Y = 0,
@@ -42,22 +58,20 @@ public:
                   const Vec3 *min, const Vec3 *max, std::uint32_t kind);
 
   // Nearest brick queries. Each returns 1 when it ran (0 only for a corrupt count) and writes hit 0 on a miss.
-  int Brick_Collision(float x, float y, float z, float dx, float dy, float dz, float ax, float ay, float az, float bx,
-                      float by, float bz, std::uint8_t *hit, float *distance, std::uint32_t *id);
+  int Brick_Collision(const Vec3 *point, const Vec3 *direction, const Vec3 *origin_1, const Vec3 *origin_2,
+                      std::uint8_t *hit, float *distance, std::uint32_t *id);
   int Brick_Collision_Point(const Vec3 *origin_1, const Vec3 *direction, const Vec3 *origin_2, const Vec3 *origin_3,
                             Vec3 *hit_point, std::uint8_t *hit, float *distance);
   int Brick_Collision_Box(const Vec3 *origin_1, const Vec3 *direction, const Vec3 *origin_2, const Vec3 *origin_3,
                           std::uint8_t *hit, float *distance, std::uint32_t *id);
-  int Brick_Ray_Collision(const Vec3 *origin, const Vec3 *direction, Vec3 *hit_point, Vec3 *min, Vec3 *max,
-                          std::uint8_t *hit, float *distance, std::uint32_t *id, std::uint32_t *kind);
+  int Brick_Ray_Collision(const Vec3 *origin, const Vec3 *direction, Brick_Ray_Hit *found);
   bool Brick_Obstructs_Target(const Vec3 *target, const Vec3 *origin);
   bool Brick_Obstructs_Ray_To_Target(const Vec3 *target, const Vec3 *origin, const Vec3 *direction);
 
   // Mesh and box tests without the table.
   static std::uint8_t Ray_Intersect(const CD3DFile_Mesh *mesh, const Gpu_Matrix *world_matrix, const Vec3 *origin,
                                     const Vec3 *direction, float *distance, Vec3 *hit_point);
-  static bool Swept_Mesh_Hit(const CD3DFile_Mesh *mesh, const Gpu_Matrix *world_matrix, const Vec3 *box_min,
-                             const Vec3 *box_max, const Vec3 *position, const Vec3 *direction, Vec3 *hit_point,
+  static bool Swept_Mesh_Hit(const Mesh_Target &target, const Vec3 *position, const Vec3 *direction, Vec3 *hit_point,
                              float *distance, float speed, float frame_time, std::uint8_t exact);
   static Vec3 Struck_Face(Vec3 box_min, Vec3 box_max, Vec3 position, Vec3 velocity, int *face);
 

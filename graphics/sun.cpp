@@ -93,12 +93,12 @@ int Sun::Frame_Move(Gpu_Device *device, float frame_time) {
   return 1;
 }
 
-int Sun::Alter_Sun(int sun_type, float red, float green, float blue, float speed, float start_brightness,
-                   float end_brightness, float wait, int start_state) {
+int Sun::Alter_Sun(int sun_type, Rgb target, float speed, float start_brightness, float end_brightness, float wait,
+                   int start_state) {
   if (sun_type != 0) return Fail("Sun::Alter_Sun - invalid sun type");
-  target_colour[0] = red;
-  target_colour[1] = green;
-  target_colour[2] = blue;
+  target_colour[0] = target.red;
+  target_colour[1] = target.green;
+  target_colour[2] = target.blue;
   fade_speed = speed;
   brightness = start_brightness;
   target_brightness = end_brightness;
@@ -146,7 +146,7 @@ int Sun::Reset(bool clear_flags) {
     disco_requested = disco_on = eclipse_on = eclipse_requested = tinted = effect_lock = 0;
     eclipse_time = 0.0f;
   }
-  if (!Alter_Sun(0, 1.0f, 1.0f, 1.0f, 10.0f, brightness, Scale(), 0.0f, SUN_FADING_OUT))
+  if (!Alter_Sun(0, {1.0f, 1.0f, 1.0f}, 10.0f, brightness, Scale(), 0.0f, SUN_FADING_OUT))
     return Fail("Sun::Reset - Alter_Sun FAILED");
   return 1;
 }
@@ -155,12 +155,12 @@ int Sun::Restore() {
   // An invulnerable ship gets the same blue tint as when its invulnerability began, not a red sun.
   int ok;
   if (eclipse_on)
-    ok = Alter_Sun(0, colour[0], colour[1], colour[2], kEffect_Fade_Speed, brightness, kDim_Brightness, 0.0f,
+    ok = Alter_Sun(0, {colour[0], colour[1], colour[2]}, kEffect_Fade_Speed, brightness, kDim_Brightness, 0.0f,
                    SUN_FADING_OUT);
   else if (Game_State::Any_Ship_Immune())
-    ok = Alter_Sun(0, kTint[0], kTint[1], kTint[2], kEffect_Fade_Speed, brightness, Scale(), 0.0f, SUN_FADING_OUT);
+    ok = Alter_Sun(0, {kTint[0], kTint[1], kTint[2]}, kEffect_Fade_Speed, brightness, Scale(), 0.0f, SUN_FADING_OUT);
   else
-    ok = Alter_Sun(0, colour[0], colour[1], colour[2], kEffect_Fade_Speed, brightness, Scale(), 0.0f, SUN_FADING_OUT);
+    ok = Alter_Sun(0, {colour[0], colour[1], colour[2]}, kEffect_Fade_Speed, brightness, Scale(), 0.0f, SUN_FADING_OUT);
   if (!ok) return Fail("Sun::Restore - Alter_Sun FAILED");
   return 1;
 }
@@ -194,11 +194,11 @@ int Sun::Update_Zone(float frame_time) {
 int Sun::Invulnerable() {
   const bool immune = Game_State::Any_Ship_Immune();
   if (immune && !tinted) {
-    if (!Alter_Sun(0, kTint[0], kTint[1], kTint[2], kEffect_Fade_Speed, brightness, Scale(), 0.0f, SUN_FADING_OUT))
+    if (!Alter_Sun(0, {kTint[0], kTint[1], kTint[2]}, kEffect_Fade_Speed, brightness, Scale(), 0.0f, SUN_FADING_OUT))
       return Fail("Sun::Invulnerable - Alter_Sun FAILED");
     tinted = 1;
   } else if (!immune && tinted) {
-    if (!Alter_Sun(0, 1.0f, 1.0f, 1.0f, kEffect_Fade_Speed, brightness, Scale(), 0.0f, SUN_FADING_OUT))
+    if (!Alter_Sun(0, {1.0f, 1.0f, 1.0f}, kEffect_Fade_Speed, brightness, Scale(), 0.0f, SUN_FADING_OUT))
       return Fail("Sun::Invulnerable - Alter_Sun FAILED");
     tinted = 0;
   }
@@ -209,7 +209,7 @@ int Sun::Eclipse(float frame_time) {
   if (eclipse_requested) {
     const bool immune = Game_State::Any_Ship_Immune();
     const float r = immune ? 1.0f : colour[0], g = immune ? 1.0f : colour[1], b = immune ? 1.0f : colour[2];
-    if (!Alter_Sun(0, r, g, b, kEffect_Fade_Speed, brightness, kDim_Brightness, 0.0f, SUN_FADING_OUT))
+    if (!Alter_Sun(0, {r, g, b}, kEffect_Fade_Speed, brightness, kDim_Brightness, 0.0f, SUN_FADING_OUT))
       return Fail("Sun::Eclipse - Alter_Sun FAILED");
     eclipse_on = 1;
     eclipse_requested = 0;

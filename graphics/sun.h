@@ -38,8 +38,8 @@ public:
   int InvalidateDeviceObjects() { return 1; }
   int DeleteDeviceObjects() { return 1; }
 
-  int Alter_Sun(int sun_type, float red, float green, float blue, float speed, float start_brightness,
-                float end_brightness, float wait, int start_state);
+  int Alter_Sun(int sun_type, Rgb target, float speed, float start_brightness, float end_brightness, float wait,
+                int start_state);
   int Start_Eclipse(float seconds);
   int Abort_Eclipse();
   int End_Eclipse();

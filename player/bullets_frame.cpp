@@ -134,7 +134,7 @@ int Bullets::Frame_Move(Gpu_Device *, float frame_time) {
       if (b->mesh_bullet && !Render_Mesh(*b, b->position, b->mesh_scale, dt)) break;
       if (b->draw_line) {
         const Vec3 end = Vec3_Add(b->position, Vec3_Scale(b->direction, b->line_length));
-        if (!D3DLine.Enqueue(b->position.x, b->position.y, b->position.z, end.x, end.y, end.z, 1.0f, 1.0f, 1.0f)) {
+        if (!D3DLine.Enqueue(b->position, end, {1.0f, 1.0f, 1.0f})) {
           Fail("Bullets::Frame_Move - D3DLine.Enqueue FAILED");
           break;
         }

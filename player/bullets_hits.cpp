@@ -110,7 +110,7 @@ int Bullets::Collide_Players(Bullet_Record &b, float frame_time, bool &hit) {
     if (!ship.active || ship.invulnerable || !ship.mesh) continue;
     Vec3 at{};
     float distance = 0.0f;
-    if (!Collision::Swept_Mesh_Hit(ship.mesh, &ship.world_matrix, &ship.box_min, &ship.box_max, &b.position,
+    if (!Collision::Swept_Mesh_Hit({ship.mesh, &ship.world_matrix, ship.box_min, ship.box_max}, &b.position,
                                    &b.direction, &at, &distance, b.speed, frame_time, 1))
       continue;
     b.position = at;
@@ -145,7 +145,7 @@ int Bullets::Collide_Asteroids(Bullet_Record &b, float frame_time, bool &hit) {
     if (!a.energy || *a.energy <= 0.0f || a.age <= 1.0f || !a.mesh || !a.world_matrix) continue;
     Vec3 at{};
     float distance = 0.0f;
-    if (!Collision::Swept_Mesh_Hit(a.mesh, a.world_matrix, &a.box_min, &a.box_max, &b.position, &b.direction, &at,
+    if (!Collision::Swept_Mesh_Hit({a.mesh, a.world_matrix, a.box_min, a.box_max}, &b.position, &b.direction, &at,
                                    &distance, b.speed, frame_time, 1))
       continue;
     const Vec3 p = b.position;

@@ -428,20 +428,17 @@ int Player::Grab_Altitude(Player_Record &p) {
   p.over_crate = 0;
   for (int i = 0; i < 6; ++i) {
     const Vec3 origin = Probe_Origin(p, kProbes[i]);
-    Vec3 hit_point, lo, hi;
-    std::uint8_t hit = 0;
-    float distance = FLT_MAX;
-    std::uint32_t id = 0, kind = 0;
-    if (!D3DCollision.Brick_Ray_Collision(&origin, &down, &hit_point, &lo, &hi, &hit, &distance, &id, &kind)) {
+    Brick_Ray_Hit found;
+    if (!D3DCollision.Brick_Ray_Collision(&origin, &down, &found)) {
       D3DError_Log.Error_Printf("Player::Grab_Altitude - Brick_Ray_Collision FAILED");
       return 0;
     }
-    p.probe_distance[i] = hit ? distance : FLT_MAX;
-    if (hit && distance < p.altitude) {
-      p.altitude = distance;
-      p.ground_point = hit_point;
-      p.friction = Ground_Grip(kind);
-      p.over_crate = Brick_Is_Crate(id) ? 1 : 0;
+    p.probe_distance[i] = found.hit ? found.distance : FLT_MAX;
+    if (found.hit && found.distance < p.altitude) {
+      p.altitude = found.distance;
+      p.ground_point = found.point;
+      p.friction = Ground_Grip(found.kind);
+      p.over_crate = Brick_Is_Crate(found.id) ? 1 : 0;
     }
   }
   // The pitch follows the ground along the ship: the drop from the back probe to the front one.

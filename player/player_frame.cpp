@@ -244,9 +244,7 @@ int Player::Sights(Player_Record &p, float frame_time) {
   std::uint8_t hit = 0;
   float distance = 0.0f;
   std::uint32_t id = 0;
-  if (!D3DCollision.Brick_Collision(nose.x, nose.y, nose.z, direction.x, direction.y, direction.z, nose.x, nose.y,
-                                    nose.z, p.hard_points.world[HP_TAIL].x, p.hard_points.world[HP_TAIL].y,
-                                    p.hard_points.world[HP_TAIL].z, &hit, &distance, &id)) {
+  if (!D3DCollision.Brick_Collision(&nose, &direction, &nose, &p.hard_points.world[HP_TAIL], &hit, &distance, &id)) {
     D3DError_Log.Error_Printf("Players::Sights - Brick_Collision");
     return 0;
   }

@@ -10,7 +10,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-GAME_FOLDERS = ["shell", "graphics", "sound", "player", "world", "frontend"]
+GAME_FOLDERS = ["shell", "graphics", "sound", "player", "world", "frontend", "effects", "app"]
 
 
 def count_parameters(signature):
@@ -45,10 +45,15 @@ def main():
     limit = int(args.pop(0)) if args and args[0].isdigit() else 8
     folders = args or GAME_FOLDERS
     root = Path(__file__).resolve().parent.parent
-    tags = subprocess.run(
-        ["ctags", "-R", "--output-format=json", "--languages=C++", "--kinds-C++=+p",
-         "--fields=+nSK", "-f", "-"] + folders,
-        cwd=root, capture_output=True, text=True, check=True).stdout
+    try:
+        tags = subprocess.run(
+            ["ctags", "-R", "--output-format=json", "--languages=C++", "--kinds-C++=+p",
+             "--fields=+nSK", "-f", "-"] + folders,
+            cwd=root, capture_output=True, text=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError) as failure:
+        # Only Universal Ctags writes JSON; an older ctags fails here rather than passing silently.
+        print(f"wide-calls: Universal Ctags (package universal-ctags) is needed: {failure}", file=sys.stderr)
+        return 2
     wide = {}
     for line in tags.splitlines():
         tag = json.loads(line)

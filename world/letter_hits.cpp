@@ -15,8 +15,8 @@ namespace {
 
 bool Strikes(const Text::Letter_Shape &l, const Vec3 &from, const Vec3 &direction, float speed, float dt, Vec3 &at) {
   float distance = 0.0f;
-  return Collision::Swept_Mesh_Hit(l.mesh, l.world, l.box_min, l.box_max, &from, &direction, &at, &distance, speed, dt,
-                                   1);
+  return Collision::Swept_Mesh_Hit({l.mesh, l.world, *l.box_min, *l.box_max}, &from, &direction, &at, &distance, speed,
+                                   dt, 1);
 }
 
 // A point of an object, somewhere within 0.6 of its radius of the centre.

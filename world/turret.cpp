@@ -199,17 +199,14 @@ bool Turret_Line_Blocked(const Vec3 &target, const Vec3 &origin, const Vec3 &dir
   Vec3 from = origin, along = direction;
   // Past the gun's own structure the line is tested again from where it leaves it.
   for (int pass = 0; pass < 4; ++pass) {
-    Vec3 point, lo, hi;
-    std::uint8_t hit = 0;
-    float distance = 0.0f;
-    std::uint32_t id = 0, kind = 0;
-    if (!D3DCollision.Brick_Ray_Collision(&from, &along, &point, &lo, &hi, &hit, &distance, &id, &kind)) {
+    Brick_Ray_Hit found;
+    if (!D3DCollision.Brick_Ray_Collision(&from, &along, &found)) {
       D3DError_Log.Error_Printf("Collision::Brick_Obstructs_Ray_To_Target - Brick_Ray_Collision FAILED");
       return false;
     }
-    if (!hit || Distance_Squared(origin, point) > reach) return false;
-    if (static_cast<int>(id) != own_id && static_cast<int>(id) != other_own_id) return true;
-    from = Vec3_Add(point, step);
+    if (!found.hit || Distance_Squared(origin, found.point) > reach) return false;
+    if (static_cast<int>(found.id) != own_id && static_cast<int>(found.id) != other_own_id) return true;
+    from = Vec3_Add(found.point, step);
   }
   return false;
 }

@@ -46,11 +46,11 @@ protected:
 
 TEST_F(Collision_Test, EmptyTableRunsEveryQueryAndReportsNoHit) {
   const Vec3 o = {0, 0, 0}, d = {0, 1, 0};
-  Vec3 point, lo, hi;
+  Vec3 point;
   std::uint8_t hit = 7;
   float distance = 123.0f;
-  std::uint32_t id = 55, kind = 66;
-  EXPECT_EQ(table.Brick_Collision(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, &hit, &distance, &id), 1);
+  std::uint32_t id = 55;
+  EXPECT_EQ(table.Brick_Collision(&o, &d, &o, &o, &hit, &distance, &id), 1);
   EXPECT_EQ(hit, 0);
   hit = 7;
   EXPECT_EQ(table.Brick_Collision_Point(&o, &d, &o, &o, &point, &hit, &distance), 1);
@@ -58,11 +58,12 @@ TEST_F(Collision_Test, EmptyTableRunsEveryQueryAndReportsNoHit) {
   hit = 7;
   EXPECT_EQ(table.Brick_Collision_Box(&o, &d, &o, &o, &hit, &distance, &id), 1);
   EXPECT_EQ(hit, 0);
-  hit = 7;
-  EXPECT_EQ(table.Brick_Ray_Collision(&o, &d, &point, &lo, &hi, &hit, &distance, &id, &kind), 1);
-  EXPECT_EQ(hit, 0);
-  EXPECT_EQ(distance, 123.0f) << "a miss leaves the distance alone";
-  EXPECT_EQ(id, 55u);
+  Brick_Ray_Hit found;
+  found.hit = 7, found.distance = 123.0f, found.id = 55;
+  EXPECT_EQ(table.Brick_Ray_Collision(&o, &d, &found), 1);
+  EXPECT_EQ(found.hit, 0);
+  EXPECT_EQ(found.distance, 123.0f) << "a miss leaves the distance alone";
+  EXPECT_EQ(found.id, 55u);
 }
 
 TEST_F(Collision_Test, TableHoldsAtMost999AndACorruptCountFailsEveryQuery) {
@@ -93,12 +94,13 @@ TEST_F(Collision_Test, TableHoldsAtMost999AndACorruptCountFailsEveryQuery) {
   table.count = 1000;
   std::uint8_t hit;
   float distance;
-  std::uint32_t id, kind;
-  Vec3 point, lo, hi, d = {0, 1, 0};
-  EXPECT_EQ(table.Brick_Collision(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, &hit, &distance, &id), 0);
+  std::uint32_t id;
+  Vec3 point, d = {0, 1, 0};
+  Brick_Ray_Hit found;
+  EXPECT_EQ(table.Brick_Collision(&c, &d, &c, &c, &hit, &distance, &id), 0);
   EXPECT_EQ(table.Brick_Collision_Box(&c, &d, &c, &c, &hit, &distance, &id), 0);
   EXPECT_EQ(table.Brick_Collision_Point(&c, &d, &c, &c, &point, &hit, &distance), 0);
-  EXPECT_EQ(table.Brick_Ray_Collision(&c, &d, &point, &lo, &hi, &hit, &distance, &id, &kind), 0);
+  EXPECT_EQ(table.Brick_Ray_Collision(&c, &d, &found), 0);
   table.count = -3;
   EXPECT_EQ(table.Brick_Collision_Box(&c, &d, &c, &c, &hit, &distance, &id), 0);
   const std::string log = Scratch_Folder::Read("test_log.txt");
@@ -116,20 +118,21 @@ TEST_F(Collision_Test, BoxQueriesKeepTheNearestCentreAndTheLowerIndexOnATie) {
   std::uint8_t hit = 0;
   float distance = 0;
   std::uint32_t id = 0;
-  ASSERT_EQ(table.Brick_Collision(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, &hit, &distance, &id), 1);
+  const Vec3 o1 = {0, 0, 0}, d = {0, 1, 0}, far = {100, 0, 0};
+  ASSERT_EQ(table.Brick_Collision(&o1, &d, &o1, &o1, &hit, &distance, &id), 1);
   EXPECT_EQ(hit, 1);
   EXPECT_EQ(id, 11u);
   EXPECT_FLOAT_EQ(distance, 100.0f) << "squared distance to the centre";
 
   // The second origin finds the brick beside the first ray.
-  ASSERT_EQ(table.Brick_Collision(5, 0, 0, 0, 1, 0, 50, 0, 0, 5, 0, 0, &hit, &distance, &id), 1);
+  const Vec3 reference = {5, 0, 0}, off_side = {50, 0, 0};
+  ASSERT_EQ(table.Brick_Collision(&reference, &d, &off_side, &reference, &hit, &distance, &id), 1);
   EXPECT_EQ(id, 13u);
 
   // Two bricks at the same distance: the earlier entry wins.
   table.Reset();
   Add(20, {1, 10, 0}, 1.5f);
   Add(21, {-1, 10, 0}, 1.5f);
-  const Vec3 o1 = {0, 0, 0}, d = {0, 1, 0}, far = {100, 0, 0};
   ASSERT_EQ(table.Brick_Collision_Box(&o1, &d, &far, &far, &hit, &distance, &id), 1);
   EXPECT_EQ(id, 20u);
   // Any of the three origins qualifies; the distance is still from the first.
@@ -191,18 +194,19 @@ TEST_F(Collision_Test, MeshQueriesCountOnlyRealHitsOnTheModel) {
   ASSERT_EQ(table.Spawn_Brick(1, &near_world, &square, &c1, &lo1, &hi1, 7), 1);
   ASSERT_EQ(table.Spawn_Brick(2, &far_world, &square, &c2, &lo2, &hi2, 9), 1);
   const Vec3 o = {0, 0, 0}, d = {0, 2, 0};
-  Vec3 point = {}, lo = {}, hi = {};
+  Brick_Ray_Hit found;
+  ASSERT_EQ(table.Brick_Ray_Collision(&o, &d, &found), 1);
+  EXPECT_EQ(found.hit, 1);
+  EXPECT_EQ(found.id, 2u);
+  EXPECT_EQ(found.kind, 9u);
+  EXPECT_FLOAT_EQ(found.distance, 15.0f) << "ray parameter in units of the direction";
+  EXPECT_NEAR(found.point.y, 30.0f, 1e-4f);
+  EXPECT_EQ(found.min.y, 29.0f);
+  EXPECT_EQ(found.max.y, 31.0f);
+
+  Vec3 point = {};
   std::uint8_t hit = 0;
   float distance = 0;
-  std::uint32_t id = 0, kind = 0;
-  ASSERT_EQ(table.Brick_Ray_Collision(&o, &d, &point, &lo, &hi, &hit, &distance, &id, &kind), 1);
-  EXPECT_EQ(hit, 1);
-  EXPECT_EQ(id, 2u);
-  EXPECT_EQ(kind, 9u);
-  EXPECT_FLOAT_EQ(distance, 15.0f) << "ray parameter in units of the direction";
-  EXPECT_NEAR(point.y, 30.0f, 1e-4f);
-  EXPECT_EQ(lo.y, 29.0f);
-  EXPECT_EQ(hi.y, 31.0f);
 
   const Vec3 far = {100, 0, 0};
   ASSERT_EQ(table.Brick_Collision_Point(&far, &d, &o, &far, &point, &hit, &distance), 1);
@@ -219,22 +223,22 @@ TEST_F(Collision_Test, MeshQueriesCountOnlyRealHitsOnTheModel) {
 
 TEST_F(Collision_Test, SweptHitNeedsTheModelWithinTwoSteps) {
   Gpu_Matrix world = Mat_Multiply(Mat_Rotation_X(1.5707964f), Mat_Translation(0, 10, 0));
-  const Vec3 lo = {-1, 9.5f, -1}, hi = {1, 10.5f, 1};
+  const Mesh_Target target = {&square, &world, {-1, 9.5f, -1}, {1, 10.5f, 1}};
   const Vec3 d = {0, 1, 0};
   Vec3 point = {};
   float distance = 0;
   const Vec3 far = {0, 0, 0}, close = {0, 8, 0}, inside = {0, 9.9f, 0};
   // 10 units away, 2 x 10 x 0.1 = 2 units of reach: the box is still ahead of the step's end.
-  EXPECT_FALSE(Collision::Swept_Mesh_Hit(&square, &world, &lo, &hi, &far, &d, &point, &distance, 10, 0.1f, 1));
+  EXPECT_FALSE(Collision::Swept_Mesh_Hit(target, &far, &d, &point, &distance, 10, 0.1f, 1));
   // Already inside the box: the in-box answer, whatever lies ahead.
-  EXPECT_TRUE(Collision::Swept_Mesh_Hit(&square, &world, &lo, &hi, &inside, &d, &point, &distance, 0.1f, 0.1f, 0));
+  EXPECT_TRUE(Collision::Swept_Mesh_Hit(target, &inside, &d, &point, &distance, 0.1f, 0.1f, 0));
   // Within reach: the box answer, then the model's.
-  EXPECT_TRUE(Collision::Swept_Mesh_Hit(&square, &world, &lo, &hi, &close, &d, &point, &distance, 10, 0.2f, 0));
-  ASSERT_TRUE(Collision::Swept_Mesh_Hit(&square, &world, &lo, &hi, &close, &d, &point, &distance, 10, 0.2f, 1));
+  EXPECT_TRUE(Collision::Swept_Mesh_Hit(target, &close, &d, &point, &distance, 10, 0.2f, 0));
+  ASSERT_TRUE(Collision::Swept_Mesh_Hit(target, &close, &d, &point, &distance, 10, 0.2f, 1));
   EXPECT_NEAR(distance, 4.0f, 1e-3f) << "squared distance to the model";
   EXPECT_NEAR(point.y, 10.0f, 1e-4f);
   const Vec3 up = {0, -1, 0};
-  EXPECT_FALSE(Collision::Swept_Mesh_Hit(&square, &world, &lo, &hi, &close, &up, &point, &distance, 10, 0.2f, 1));
+  EXPECT_FALSE(Collision::Swept_Mesh_Hit(target, &close, &up, &point, &distance, 10, 0.2f, 1));
 }
 
 TEST_F(Collision_Test, StruckFaceNamesTheFaceAMovingPointEnters) {
@@ -359,11 +363,9 @@ TEST_F(Collision_Test, EveryQueryAgreesWithAPlainScanOfTheTable) {
       SCOPED_TRACE(testing::Message() << "layout " << layout << " query " << q);
       std::uint8_t hit;
       float distance = -7;
-      std::uint32_t id = 0, kind = 0;
-      Vec3 at = {}, lo = {}, hi = {};
-      ASSERT_EQ(table.Brick_Collision(point.x, point.y, point.z, d.x, d.y, d.z, o1.x, o1.y, o1.z, o2.x, o2.y, o2.z,
-                                      &hit, &distance, &id),
-                1);
+      std::uint32_t id = 0;
+      Vec3 at = {};
+      ASSERT_EQ(table.Brick_Collision(&point, &d, &o1, &o2, &hit, &distance, &id), 1);
       ASSERT_EQ(hit, best_c >= 0);
       if (hit) {
         EXPECT_EQ(id, id_c);
@@ -381,13 +383,14 @@ TEST_F(Collision_Test, EveryQueryAgreesWithAPlainScanOfTheTable) {
         EXPECT_EQ(distance, best_p);
         EXPECT_EQ(at.y, point_p.y);
       }
-      ASSERT_EQ(table.Brick_Ray_Collision(&o1, &d, &at, &lo, &hi, &hit, &distance, &id, &kind), 1);
-      ASSERT_EQ(hit, best_r >= 0);
-      if (hit) {
-        EXPECT_EQ(id, id_r);
-        EXPECT_EQ(kind, kind_r);
-        EXPECT_EQ(distance, best_r);
-        EXPECT_EQ(at.x, point_r.x);
+      Brick_Ray_Hit found;
+      ASSERT_EQ(table.Brick_Ray_Collision(&o1, &d, &found), 1);
+      ASSERT_EQ(found.hit, best_r >= 0);
+      if (found.hit) {
+        EXPECT_EQ(found.id, id_r);
+        EXPECT_EQ(found.kind, kind_r);
+        EXPECT_EQ(found.distance, best_r);
+        EXPECT_EQ(found.point.x, point_r.x);
       }
     }
   }

@@ -248,7 +248,7 @@ TEST_F(Sun_Test, WithoutColourTransitionsTheSunIsPlainWhite) {
 }
 
 TEST_F(Sun_Test, TheSunMustOwnSlotZeroAndSpawnsAgainAfterLosingIt) {
-  EXPECT_EQ(D3DSun.Alter_Sun(1, 1, 1, 1, 1, 1, 1, 0, 0), 0);
+  EXPECT_EQ(D3DSun.Alter_Sun(1, {1, 1, 1}, 1, 1, 1, 0, 0), 0);
   EXPECT_TRUE(Logged("Sun::Alter_Sun - invalid sun type"));
   EXPECT_FALSE(D3DSun.transition_on);
 

@@ -284,13 +284,10 @@ protected:
   }
   float Ground_Z(float x) {
     const Vec3 from = {x, Ship().position.y, -20.0f}, down = {0, 0, 1};
-    Vec3 point, a, b;
-    std::uint8_t hit = 0;
-    float distance = 0;
-    std::uint32_t id = 0, kind = 0;
-    EXPECT_EQ(D3DCollision.Brick_Ray_Collision(&from, &down, &point, &a, &b, &hit, &distance, &id, &kind), 1);
-    EXPECT_EQ(hit, 1);
-    return point.z;
+    Brick_Ray_Hit found;
+    EXPECT_EQ(D3DCollision.Brick_Ray_Collision(&from, &down, &found), 1);
+    EXPECT_EQ(found.hit, 1);
+    return found.point.z;
   }
   CD3DFile_Mesh deck;
   Gpu_Matrix world;
@@ -355,13 +352,10 @@ TEST_F(Gravity_Flight_Test, SlopesSlideTheShipAndTiltIt) {
   ASSERT_EQ(D3DCollision.Spawn_Brick(200001, &world, &deck, &centre, &lo, &hi, 0), 1);
   const float y0 = Ship().position.y;
   const Vec3 ahead = {0, y0 + 5.0f, -20.0f}, behind = {0, y0 - 5.0f, -20.0f}, down = {0, 0, 1};
-  Vec3 point_ahead, point_behind, a, b;
-  std::uint8_t hit = 0;
-  float distance = 0;
-  std::uint32_t id = 0, kind = 0;
-  D3DCollision.Brick_Ray_Collision(&ahead, &down, &point_ahead, &a, &b, &hit, &distance, &id, &kind);
-  D3DCollision.Brick_Ray_Collision(&behind, &down, &point_behind, &a, &b, &hit, &distance, &id, &kind);
-  const float downhill = point_ahead.z > point_behind.z ? 1.0f : -1.0f; // +1: the ground falls away ahead
+  Brick_Ray_Hit found_ahead, found_behind;
+  D3DCollision.Brick_Ray_Collision(&ahead, &down, &found_ahead);
+  D3DCollision.Brick_Ray_Collision(&behind, &down, &found_behind);
+  const float downhill = found_ahead.point.z > found_behind.point.z ? 1.0f : -1.0f; // +1: the ground falls away ahead
   Frames(1.0f);
   EXPECT_GT(Ship().velocity.y * downhill, 0.0f);
   EXPECT_GT(Ship().pitch * downhill, 5.0f) << "the nose dips down a falling slope, rises up a climbing one";

@@ -527,7 +527,7 @@ int Bricks::Alien_Hits(Brick_Record &b, float dt, bool &destroyed) {
     for (const Vec3 &point : points) {
       Vec3 at;
       float distance;
-      hit = Collision::Swept_Mesh_Hit(mesh, &b.world_matrix, &b.world_min, &b.world_max, &point, &a.direction, &at,
+      hit = Collision::Swept_Mesh_Hit({mesh, &b.world_matrix, b.world_min, b.world_max}, &point, &a.direction, &at,
                                       &distance, a.speed, dt, b.precise_collision);
       if (hit) break;
     }
