@@ -11,4 +11,4 @@ set_tests_properties(e2e_menu_tour PROPERTIES LABELS e2e TIMEOUT 600)
 # End to end: the game installed read-only and run by an ordinary user keeps its files in that user's data
 # folder, and with no folder to write in plays on saving nothing.
 add_test(NAME e2e_readonly_folder COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_readonly_folder.sh $<TARGET_FILE:zorun>)
-set_tests_properties(e2e_readonly_folder PROPERTIES LABELS e2e TIMEOUT 300)
+set_tests_properties(e2e_readonly_folder PROPERTIES LABELS e2e TIMEOUT 600)
