@@ -164,6 +164,15 @@ int Rings::Spawn_Record(const Ring_Spawn &ring, Ring_Record **added) {
   return 1;
 }
 
+namespace {
+void Start_Spin(Ring_Record &r, const Ring_Turn &spin) {
+  r.spin_on = 1;
+  r.rate = spin.rate;
+  r.angle = spin.start_angle;
+  r.axis = spin.axis;
+}
+} // namespace
+
 // A refused spawn adds nothing, so only the ring this call made takes the spin: editing "the newest
 // ring" instead would re-spin some older ring, or nothing at all on an empty list.
 int Rings::Spawn(const Ring_Spawn &ring, const Ring_Turn &spin) {
@@ -174,10 +183,7 @@ int Rings::Spawn(const Ring_Spawn &ring, const Ring_Turn &spin) {
     return 0;
   }
   if (!r) return 1;
-  r->spin_on = 1;
-  r->rate = spin.rate;
-  r->angle = spin.start_angle;
-  r->axis = spin.axis;
+  Start_Spin(*r, spin);
   return 1;
 }
 
@@ -191,10 +197,7 @@ int Rings::Spawn(const Ring_Spawn &ring, const Ring_Turn &spin, const Rgb &colou
     return 0;
   }
   if (!r) return 1;
-  r->spin_on = 1;
-  r->rate = spin.rate;
-  r->angle = spin.start_angle;
-  r->axis = spin.axis;
+  Start_Spin(*r, spin);
   const float channels[3] = {colour.red, colour.green, colour.blue};
   for (int c = 0; c < 3; ++c) {
     r->base_colour[c] = channels[c];

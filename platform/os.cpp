@@ -259,7 +259,7 @@ bool Os_Folder_Writable(const char *path) {
 Os_Save_Folder Os_Choose_Save_Folder(bool program_folder_writable, const char *xdg_data_home, const char *home) {
   Os_Save_Folder out;
   if (program_folder_writable) return out;
-  // The base directory specification ignores a relative XDG_DATA_HOME.
+  // A relative XDG_DATA_HOME is not a place anyone chose: it is ignored, as the desktop's own tools do.
   if (xdg_data_home && xdg_data_home[0] == '/')
     out.path = std::string(xdg_data_home) + "/zorun";
   else if (home && home[0] == '/')
