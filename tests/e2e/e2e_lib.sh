@@ -52,6 +52,10 @@ fi
 start_game() {
   "$work/game/zorun" > "$work/stdout.txt" 2> "$work/stderr.txt" &
   game_pid=$!
+  wait_for_game_window
+}
+# Waits for the window of the game started as $game_pid, however it was started.
+wait_for_game_window() {
   window=""
   local deadline=$((SECONDS + 60 * patience))
   while [ $SECONDS -lt $deadline ]; do

@@ -37,15 +37,7 @@ before="$(listing)"
 start_game_as_user() {
   "${as_user[@]}" env -u XDG_DATA_HOME HOME="$1" "$install/zorun" > "$work/stdout.txt" 2> "$work/stderr.txt" &
   game_pid=$!
-  window=""
-  local deadline=$((SECONDS + 60 * patience))
-  while [ $SECONDS -lt $deadline ]; do
-    find_window && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended before showing its window"
-    sleep 0.2
-  done
-  [ -n "$window" ] || fail "process $game_pid showed no window in $((60 * patience)) s"
-  point_at_window
+  wait_for_game_window
 }
 
 start_game_as_user "$home"
