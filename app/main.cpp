@@ -1,11 +1,24 @@
 #include "app/main.h"
 
-#include "app/main_modules.h"
 #include "app/menu.h"
+#include "app/modules.h"
+#include "frontend/hiscore.h"
+#include "frontend/title.h"
+#include "graphics/lights.h"
+#include "graphics/mesh.h"
+#include "graphics/sphere_map.h"
 #include "platform/os.h"
 #include "platform/ui.h"
+#include "shell/error_log.h"
 #include "shell/font_texture.h"
-#include "app/modules.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/language.h"
+#include "shell/loader.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "sound/sfx.h"
+#include "world/autoplay.h"
 #include "world/letter_hits.h"
 
 #include <cstdio>
@@ -207,17 +220,86 @@ GPU_RESULT Main::OneTimeSceneInit() {
   return GPU_OK;
 }
 
-GPU_RESULT Main::InitDeviceObjects() {
-  // Without its text the game still plays; the statistics and log rows are then left out.
-  if (font && Gpu_Failed(font->InitDeviceObjects(device)))
-    D3DError_Log.Log_Printf("Main::InitDeviceObjects - m_pFont->InitDeviceObjects FAILED");
-  for (const Device_Step &step : Init_Device_Order()) {
+GPU_RESULT Main::Run_Device_Order(Device_Hook hook, const char *failure_prefix) {
+  const Device_Choice &choice = windowed ? settings.windowed_choice : settings.fullscreen_choice;
+  const Device_Restore restore = {device, back_buffer_desc.width, back_buffer_desc.height, choice.depth_stencil_format};
+  for (const Device_Step &step : Device_Order(hook)) {
+    if (!step.module) {
+      if (Gpu_Failed(Own_Step(hook, step.own))) return GPU_E_FAIL;
+      continue;
+    }
     const char *call = step.module->name;
-    if (!step.module->init_device(device, call)) {
-      D3DError_Log.Error_Printf("Main::InitDeviceObjects - %s FAILED", call);
+    if (!Call_Device_Hook(*step.module, hook, restore, call)) {
+      D3DError_Log.Error_Printf("%s%s FAILED", failure_prefix, call);
       return GPU_E_FAIL;
     }
     if (step.progress) D3DLoader.Show_Start_Progress(step.progress);
+  }
+  return GPU_OK;
+}
+
+GPU_RESULT Main::InitDeviceObjects() { return Run_Device_Order(Device_Hook::Init, "Main::InitDeviceObjects - "); }
+
+GPU_RESULT Main::RestoreDeviceObjects() {
+  return Run_Device_Order(Device_Hook::Restore, "Main::RestoreDeviceObjects - ");
+}
+
+GPU_RESULT Main::InvalidateDeviceObjects() {
+  return Run_Device_Order(Device_Hook::Invalidate, "Main::InvalidateDeviceObjects - ");
+}
+
+GPU_RESULT Main::DeleteDeviceObjects() { return Run_Device_Order(Device_Hook::Delete, "Main::DeleteDeviceObjects - "); }
+
+GPU_RESULT Main::Own_Step(Device_Hook hook, Own_Device_Step step) {
+  Settings_Record &s = D3DSettings.record;
+  switch (step) {
+  case Own_Device_Step::None: break;
+  case Own_Device_Step::Font:
+    if (!font) break;
+    if (hook == Device_Hook::Init) {
+      // Without its text the game still plays; the statistics and log rows are then left out.
+      if (Gpu_Failed(font->InitDeviceObjects(device)))
+        D3DError_Log.Log_Printf("Main::InitDeviceObjects - m_pFont->InitDeviceObjects FAILED");
+    } else if (hook == Device_Hook::Restore) {
+      if (font->texture && Gpu_Failed(font->RestoreDeviceObjects())) {
+        D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - m_pFont->RestoreDeviceObjects FAILED");
+        return GPU_E_FAIL;
+      }
+    } else if (hook == Device_Hook::Invalidate) {
+      font->InvalidateDeviceObjects();
+    } else {
+      font->DeleteDeviceObjects();
+    }
+    break;
+  case Own_Device_Step::Caps: {
+    const Gpu_Caps &c = device->Get_Caps();
+    D3DLights.Set_Limit(c.max_active_lights);
+    D3DGlobals.multisample_2x = c.max_multisample >= 2 ? 1 : 0;
+    Note_Display_Format();
+    break;
+  }
+  case Own_Device_Step::Back_Buffer:
+    D3DGlobals.backbuffer_width = back_buffer_desc.width;
+    D3DGlobals.backbuffer_height = back_buffer_desc.height;
+    D3DGlobals.aspect = static_cast<float>(back_buffer_desc.width) /
+                        static_cast<float>(back_buffer_desc.height > 1 ? back_buffer_desc.height : 1);
+    break;
+  case Own_Device_Step::Render_States:
+    if (Gpu_Failed(Set_Default_Render_States())) return GPU_E_FAIL;
+    Set_Fog_Range();
+    break;
+  case Own_Device_Step::Lighting: {
+    const Gpu_Caps &c = device->Get_Caps();
+    device->Set_Render_State(GPU_RS_AMBIENT, 0);
+    if (s.lighting == 0) device->Set_Render_State(GPU_RS_LIGHTING, 1);
+    D3DGlobals.fullscreen_gamma = c.fullscreen_gamma ? 1 : 0;
+    if (c.fullscreen_gamma && !windowed) R3AVuzi.Set_Gamma_Ramp(device, s.gamma, s.gamma, s.gamma);
+    D3DGlobals.max_texture_blend_stages = c.max_texture_blend_stages;
+    D3DGlobals.max_simultaneous_textures = c.max_simultaneous_textures;
+    D3DError_Log.Log_Printf("MaxTextureBlendStages %d", static_cast<int>(c.max_texture_blend_stages));
+    D3DError_Log.Log_Printf("Max_Simultaneous_Textures %d", static_cast<int>(c.max_simultaneous_textures));
+    break;
+  }
   }
   return GPU_OK;
 }
@@ -291,101 +373,6 @@ void Main::Set_Fog_Range() {
   device->Set_Render_State(GPU_RS_FOGVERTEXMODE, GPU_FOG_LINEAR);
   device->Set_Render_State(GPU_RS_FOGSTART, start_bits);
   device->Set_Render_State(GPU_RS_FOGEND, end_bits);
-}
-
-GPU_RESULT Main::RestoreDeviceObjects() {
-  const Gpu_Caps &c = device->Get_Caps();
-  D3DLights.Set_Limit(c.max_active_lights);
-  D3DGlobals.multisample_2x = c.max_multisample >= 2 ? 1 : 0;
-
-  Note_Display_Format();
-
-  if (font && font->texture && Gpu_Failed(font->RestoreDeviceObjects())) {
-    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - m_pFont->RestoreDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DMesh.RestoreDeviceObjects(device)) {
-    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DMesh.RestoreDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DShadow.RestoreDeviceObjects(device, back_buffer_desc.width, back_buffer_desc.height)) {
-    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DShadow.RestoreDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DRender.RestoreDeviceObjects(device)) {
-    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DRender.RestoreDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-
-  D3DGlobals.backbuffer_width = back_buffer_desc.width;
-  D3DGlobals.backbuffer_height = back_buffer_desc.height;
-  D3DGlobals.aspect = static_cast<float>(back_buffer_desc.width) /
-                      static_cast<float>(back_buffer_desc.height > 1 ? back_buffer_desc.height : 1);
-
-  const Device_Choice &choice = windowed ? settings.windowed_choice : settings.fullscreen_choice;
-  if (D3DMirror.enabled && !D3DMirror.RestoreDeviceObjects(device, choice.depth_stencil_format)) {
-    D3DMirror.Release_Surfaces();
-    D3DMirror.enabled = 0;
-  }
-  if (!D3DCamera.On_Window_Resize(device)) {
-    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DCamera.On_Window_Resize FAILED");
-    return GPU_E_FAIL;
-  }
-
-  if (Gpu_Failed(Set_Default_Render_States())) return GPU_E_FAIL;
-
-  Settings_Record &s = D3DSettings.record;
-  Set_Fog_Range();
-
-  if (!D3DLights.On_Window_Resize(device)) {
-    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DLights.On_Window_Resize FAILED");
-    return GPU_E_FAIL;
-  }
-  device->Set_Render_State(GPU_RS_AMBIENT, 0);
-  if (s.lighting == 0) device->Set_Render_State(GPU_RS_LIGHTING, 1);
-
-  D3DGlobals.fullscreen_gamma = c.fullscreen_gamma ? 1 : 0;
-  if (c.fullscreen_gamma && !windowed) R3AVuzi.Set_Gamma_Ramp(device, s.gamma, s.gamma, s.gamma);
-
-  D3DGlobals.max_texture_blend_stages = c.max_texture_blend_stages;
-  D3DGlobals.max_simultaneous_textures = c.max_simultaneous_textures;
-  D3DError_Log.Log_Printf("MaxTextureBlendStages %d", static_cast<int>(c.max_texture_blend_stages));
-  D3DError_Log.Log_Printf("Max_Simultaneous_Textures %d", static_cast<int>(c.max_simultaneous_textures));
-
-  if (!D3DLine.RestoreDeviceObjects(device)) {
-    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DLine.RestoreDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  if (!D3DSphereMap.RestoreDeviceObjects(device)) {
-    D3DError_Log.Error_Printf("Main::RestoreDeviceObjects - D3DSphereMap.RestoreDeviceObjects FAILED");
-    return GPU_E_FAIL;
-  }
-  return GPU_OK;
-}
-
-GPU_RESULT Main::InvalidateDeviceObjects() {
-  if (font) font->InvalidateDeviceObjects();
-  for (const Module *m : Invalidate_Device_Order()) {
-    const char *call = m->name;
-    if (!m->invalidate_device(call)) {
-      D3DError_Log.Error_Printf("Main::InvalidateDeviceObjects - %s FAILED", call);
-      return GPU_E_FAIL;
-    }
-  }
-  return GPU_OK;
-}
-
-GPU_RESULT Main::DeleteDeviceObjects() {
-  D3DLights.All_Off();
-  if (font) font->DeleteDeviceObjects();
-  for (const Module *m : Delete_Device_Order()) {
-    const char *call = m->name;
-    if (!m->delete_device(call)) {
-      D3DError_Log.Error_Printf("Main::DeleteDeviceObjects - %s FAILED", call);
-      return GPU_E_FAIL;
-    }
-  }
-  return GPU_OK;
 }
 
 GPU_RESULT Main::Final_Cleanup() {

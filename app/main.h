@@ -1,6 +1,7 @@
 // The game application: drives every module's start-up, device hooks, frame and clean-up in their
 // fixed orders.
 #pragma once
+#include "app/modules.h"
 #include "shell/d3dapp.h"
 
 #include <cstdint>
@@ -55,7 +56,9 @@ public:
   unsigned seed = 0;
 
 private:
-  // RestoreDeviceObjects' steps.
+  // The device hooks run the registry's device orders; the game's own steps among them are here.
+  GPU_RESULT Run_Device_Order(Device_Hook hook, const char *failure_prefix);
+  GPU_RESULT Own_Step(Device_Hook hook, Own_Device_Step step);
   void Note_Display_Format();
   GPU_RESULT Set_Default_Render_States();
   void Set_Fog_Range();

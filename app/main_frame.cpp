@@ -1,11 +1,28 @@
 // The game's frame: the limiter, the input, the out-of-menu keys, and every module's Frame_Move in
 // one fixed order, so that later modules see the work of earlier ones in the same frame.
 #include "app/main.h"
-#include "app/main_modules.h"
-#include "platform/os.h"
-#include "shell/font_texture.h"
-#include "shell/keys.h"
 #include "app/modules.h"
+#include "frontend/hiscore.h"
+#include "frontend/loops.h"
+#include "frontend/music.h"
+#include "frontend/options.h"
+#include "frontend/pause.h"
+#include "frontend/reset.h"
+#include "graphics/lights.h"
+#include "graphics/line.h"
+#include "graphics/mirror.h"
+#include "graphics/render.h"
+#include "platform/os.h"
+#include "player/player.h"
+#include "shell/error_log.h"
+#include "shell/font_texture.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/keys.h"
+#include "shell/sage.h"
+#include "shell/settings.h"
+#include "sound/sfx.h"
+#include "world/zones.h"
 
 namespace {
 

@@ -102,806 +102,247 @@ template <class F> void Logged_Call(bool logged, const char *name, F f) {
   f();
 }
 
-#define INIT(object, method)                                                                                           \
-  [](const char *&call) {                                                                                              \
-    call = #object "." #method;                                                                                        \
-    return object.method();                                                                                            \
+// The shadow quad covers the back buffer.
+int Restore_Shadow(const Device_Restore &r, const char *&call) {
+  call = "D3DShadow.RestoreDeviceObjects";
+  return D3DShadow.RestoreDeviceObjects(r.device, r.width, r.height);
+}
+
+// Without its surfaces the mirror is switched off: the game plays on unreflected.
+int Restore_Mirror(const Device_Restore &r, const char *&call) {
+  call = "D3DMirror.RestoreDeviceObjects";
+  if (D3DMirror.enabled && !D3DMirror.RestoreDeviceObjects(r.device, r.depth_stencil_format)) {
+    D3DMirror.Release_Surfaces();
+    D3DMirror.enabled = 0;
   }
-#define FRAME(object) [](Gpu_Device *d, float t) { return object.Frame_Move(d, t); }
-#define CLEANUP(object, method)                                                                                        \
-  [](bool logged) {                                                                                                    \
-    if (logged) D3DError_Log.Log_Printf("Final Cleanup: %s()", #object "." #method);                                   \
-    return object.method();                                                                                            \
-  }
-#define DEVICE_CALL(object, method)                                                                                    \
-  [](Gpu_Device *device, const char *&call) {                                                                          \
-    call = #object "." #method;                                                                                        \
-    return object.method(device);                                                                                      \
-  }
-#define CALL(object, method)                                                                                           \
-  [](const char *&call) {                                                                                              \
-    call = #object "." #method;                                                                                        \
-    return object.method();                                                                                            \
-  }
-#define RESET(object, type) [] { object = type(); }
+  return 1;
+}
+
+// Each macro fills the fields of one hook; a descriptor names its hooks in the order Module declares them.
+#define MODULE(object, type) .name = #object, .reset = [] { object = type(); }
 // A module that is its own record list cannot be assigned: made anew where it stands.
-#define RENEW(object, type)                                                                                            \
-  [] {                                                                                                                 \
+#define RENEWED_MODULE(object, type)                                                                                   \
+  .name = #object, .reset = [] {                                                                                       \
     std::destroy_at(&object);                                                                                          \
     std::construct_at(&object);                                                                                        \
   }
+#define INIT(object, method)                                                                                           \
+  .init = [](const char *&call) {                                                                                      \
+    call = #object "." #method;                                                                                        \
+    return object.method();                                                                                            \
+  }
+// The frame hook alone: a module that moves only in the paused order.
+#define FRAME_HOOK(object) .frame = [](Gpu_Device *d, float t) { return object.Frame_Move(d, t); }
+#define FRAME_LINE(object, line) FRAME_HOOK(object), .frame_failure = line
+#define FRAME(object) FRAME_LINE(object, "Main::Frame_Move(): " #object ".Frame_Move FAILED")
+#define PAUSED_LINE(line) .paused_failure = line
+#define PAUSED(object) PAUSED_LINE("Main::Frame_Paused(): " #object ".Frame_Move FAILED")
+#define PAUSED_AS_CALL(object)                                                                                         \
+  PAUSED_LINE("Main::Frame_Paused() " #object ".Frame_Move(m_pd3dDevice,f_frame_time) FAILED")
+#define CLEANUP(object, method)                                                                                        \
+  .cleanup = [](bool logged) {                                                                                         \
+    if (logged) D3DError_Log.Log_Printf("Final Cleanup: %s()", #object "." #method);                                   \
+    return object.method();                                                                                            \
+  }
+#define DEVICE_INIT(object, method)                                                                                    \
+  .init_device = [](Gpu_Device *device, const char *&call) {                                                           \
+    call = #object "." #method;                                                                                        \
+    return object.method(device);                                                                                      \
+  }
+#define DEVICE_RESTORE(object, method)                                                                                 \
+  .restore_device = [](const Device_Restore &r, const char *&call) {                                                   \
+    call = #object "." #method;                                                                                        \
+    return object.method(r.device);                                                                                    \
+  }
+#define DEVICE_INVALIDATE(object, method)                                                                              \
+  .invalidate_device = [](const char *&call) {                                                                         \
+    call = #object "." #method;                                                                                        \
+    return object.method();                                                                                            \
+  }
+#define DEVICE_DELETE(object, method)                                                                                  \
+  .delete_device = [](const char *&call) {                                                                             \
+    call = #object "." #method;                                                                                        \
+    return object.method();                                                                                            \
+  }
 
 // In the order of their names; each list below gives its own order.
-const Module kAbout = {
-    "D3DAbout",      nullptr,
-    FRAME(D3DAbout), "Main::Frame_Move(): D3DAbout.Frame_Move FAILED",
-    nullptr,         nullptr,
-    nullptr,         nullptr,
-    nullptr,         RESET(D3DAbout, About),
-};
-const Module kAlerts = {
-    "D3DAlerts",      nullptr,
-    FRAME(D3DAlerts), "Main::Frame_Move(): D3DAlerts.Frame_Move FAILED",
-    nullptr,          nullptr,
-    nullptr,          nullptr,
-    nullptr,          RESET(D3DAlerts, Alerts),
-};
-const Module kAliens = {
-    "D3DAliens",
-    INIT(D3DAliens, One_Time_Init),
-    FRAME(D3DAliens),
-    "Main::Frame_Move(): D3DAliens.Frame_Move FAILED",
-    "Main::Frame_Paused() D3DAliens.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    CLEANUP(D3DAliens, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DAliens, Aliens),
-};
-const Module kAsteroids = {
-    "D3DAsteroids",
-    INIT(D3DAsteroids, One_Time_Init),
-    FRAME(D3DAsteroids),
-    "Main::Frame_Move(): D3DAsteroids.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DAsteroids.Frame_Move FAILED",
-    CLEANUP(D3DAsteroids, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DAsteroids, Asteroids),
-};
-const Module kAutoplay = {
-    "D3DAutoplay",
-    INIT(D3DAutoplay, One_Time_Init),
-    FRAME(D3DAutoplay),
-    "Main::Frame_Move(): D3DAutoplay.Frame_Move FAILED",
-    nullptr,
-    CLEANUP(D3DAutoplay, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DAutoplay, Autoplay),
-};
-const Module kAvoid = {
-    "D3DAvoid", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RESET(D3DAvoid, Avoid),
-};
-const Module kBackdrops = {
-    "D3DBackdrops",
-    INIT(D3DBackdrops, One_Time_Init),
-    FRAME(D3DBackdrops),
-    "Main::Frame_Move(): D3DBackdrops.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DBackdrops.Frame_Move FAILED",
-    CLEANUP(D3DBackdrops, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DBackdrops, Backdrops),
-};
-const Module kBomber = {
-    "D3DBomber",      nullptr,
-    FRAME(D3DBomber), "Main::Frame_Move(): D3DBomber.Frame_Move FAILED",
-    nullptr,          nullptr,
-    nullptr,          nullptr,
-    nullptr,          RESET(D3DBomber, Bomber),
-};
-const Module kBonus = {
-    "D3DBonus", INIT(D3DBonus, One_Time_Init), FRAME(D3DBonus), "Main::Frame_Move(): D3DBonus.Frame_Move FAILED",
-    nullptr,    CLEANUP(D3DBonus, Cleanup),    nullptr,         nullptr,
-    nullptr,    RESET(D3DBonus, Bonus),
-};
-const Module kBricks = {
-    "D3DBricks",
-    INIT(D3DBricks, One_Time_Init),
-    FRAME(D3DBricks),
-    "Main::Frame_Move(): D3DBricks.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DBricks.Frame_Move FAILED",
-    CLEANUP(D3DBricks, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DBricks, Bricks),
-};
-const Module kBullets = {
-    "D3DBullets",
-    INIT(D3DBullets, One_Time_Init),
-    FRAME(D3DBullets),
-    "Main::Frame_Move(): D3DBullets.Frame_Move FAILED",
-    "Main::Frame_Paused() D3DBullets.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    CLEANUP(D3DBullets, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DBullets, Bullets),
-};
-const Module kCamera = {
-    "D3DCamera",      nullptr,
-    FRAME(D3DCamera), "Main::Frame_Move(): D3DCamera.Frame_Move FAILED",
-    nullptr,          nullptr,
-    nullptr,          nullptr,
-    nullptr,          RESET(D3DCamera, Camera),
-};
-const Module kCipher = {
-    "D3DCipher", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RESET(D3DCipher, Cipher),
-};
-const Module kClouds = {
-    "D3DClouds",
-    INIT(D3DClouds, One_Time_Init),
-    FRAME(D3DClouds),
-    "Main::Frame_Move(): D3DClouds.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DClouds.Frame_Move FAILED",
-    CLEANUP(D3DClouds, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RENEW(D3DClouds, Clouds),
-};
-const Module kCollision = {
-    "D3DCollision", nullptr, nullptr, nullptr, nullptr,
-    nullptr,        nullptr, nullptr, nullptr, RESET(D3DCollision, Collision),
-};
-const Module kColour_Map = {
-    "D3DColour_Map", INIT(D3DColour_Map, One_Time_Init), nullptr, nullptr,
-    nullptr,         CLEANUP(D3DColour_Map, Cleanup),    nullptr, nullptr,
-    nullptr,         RESET(D3DColour_Map, Colour_Map),
-};
-const Module kControls = {
-    "D3DControls",
-    nullptr,
-    FRAME(D3DControls),
-    "Main::Frame_Move(): D3DControls.Frame_Move FAILED",
-    nullptr,
-    CLEANUP(D3DControls, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DControls, Controls),
-};
-const Module kCredits = {
-    "D3DCredits",      nullptr,
-    FRAME(D3DCredits), "Main::Frame_Move(): D3DCredits.Frame_Move FAILED",
-    nullptr,           nullptr,
-    nullptr,           nullptr,
-    nullptr,           RESET(D3DCredits, Credits),
-};
-const Module kCube = {
-    "D3DCube", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RESET(D3DCube, Cube),
-};
-const Module kDebris = {
-    "D3DDebris",
-    INIT(D3DDebris, One_Time_Init),
-    FRAME(D3DDebris),
-    "Main::Frame_Move(): D3DDebris.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DDebris.Frame_Move FAILED",
-    CLEANUP(D3DDebris, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RENEW(D3DDebris, Debris),
-};
-const Module kDifficulty = {
-    "D3DDifficulty", nullptr, nullptr, nullptr, nullptr,
-    nullptr,         nullptr, nullptr, nullptr, RESET(D3DDifficulty, Difficulty),
-};
-const Module kEnergy_Bars = {
-    "D3DEnergy_Bars",
-    INIT(D3DEnergy_Bars, One_Time_Init),
-    FRAME(D3DEnergy_Bars),
-    "Main::Frame_Move(): D3DEnergy Bars.Frame_Move FAILED",
-    "Main::Frame_Paused() D3DEnergy_Bars.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    CLEANUP(D3DEnergy_Bars, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DEnergy_Bars, Energy_Bars),
-};
-const Module kError_Log = {
-    "D3DError_Log", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-const Module kExplosions = {
-    "D3DExplosions",
-    INIT(D3DExplosions, One_Time_Init),
-    FRAME(D3DExplosions),
-    "Main::Frame_Move(): D3DExplosions.Frame_Move FAILED",
-    "Main::Frame_Paused() D3DExplosions.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    CLEANUP(D3DExplosions, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DExplosions, Explosions),
-};
-const Module kFilter = {
-    "D3DFilter", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RESET(D3DFilter, Filter),
-};
-const Module kFinale = {
-    "D3DFinale",      nullptr,
-    FRAME(D3DFinale), "Main::Frame_Move(): D3DFinale.Frame_Move FAILED",
-    nullptr,          CLEANUP(D3DFinale, Cleanup),
-    nullptr,          nullptr,
-    nullptr,          RESET(D3DFinale, Finale),
-};
-const Module kFixture_Shots = {
-    "D3DFixture_Shots",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DFixture_Shots, Fixture_Shots),
-};
-const Module kForce_Field = {
-    "D3DForce_Field",
-    INIT(D3DForce_Field, One_Time_Init),
-    FRAME(D3DForce_Field),
-    "Main::Frame_Move(): D3DForce_Field.Frame_Move FAILED",
-    nullptr,
-    CLEANUP(D3DForce_Field, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DForce_Field, Force_Field),
-};
-const Module kFreakout = {
-    "D3DFreakout",
-    nullptr,
-    FRAME(D3DFreakout),
-    "Main::Frame_Move() - Freakout FrameMove FAILED",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DFreakout, Freakout),
-};
-const Module kFreeze = {
-    "D3DFreeze",      nullptr,
-    FRAME(D3DFreeze), "Main::Frame_Move(): D3DFreeze.Frame_Move FAILED",
-    nullptr,          nullptr,
-    nullptr,          nullptr,
-    nullptr,          RESET(D3DFreeze, Freeze),
-};
-const Module kGates = {
-    "D3DGates", INIT(D3DGates, One_Time_Init), FRAME(D3DGates), "Main::Frame_Move(): D3DGates.Frame_Move FAILED",
-    nullptr,    CLEANUP(D3DGates, Cleanup),    nullptr,         nullptr,
-    nullptr,    RESET(D3DGates, Gates),
-};
-const Module kGlobals = {
-    "D3DGlobals",
-    nullptr,
-    FRAME(D3DGlobals),
-    "Main::Frame_Move(): D3DGlobals.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DGlobals.Frame_Move FAILED",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DGlobals, Globals),
-};
-const Module kHiscore = {
-    "D3DHiscore",      nullptr,
-    FRAME(D3DHiscore), "Main::Frame_Move(): D3DHiscore.Frame_Move FAILED",
-    nullptr,           nullptr,
-    nullptr,           nullptr,
-    nullptr,           RESET(D3DHiscore, Hiscore),
-};
-const Module kIndex = {
-    "D3DIndex",      nullptr,
-    FRAME(D3DIndex), "Main::Frame_Move(): D3DIndex.Frame_Move FAILED",
-    nullptr,         nullptr,
-    nullptr,         nullptr,
-    nullptr,         RESET(D3DIndex, Index),
-};
+const Module kAbout = {MODULE(D3DAbout, About), FRAME(D3DAbout)};
+const Module kAlerts = {MODULE(D3DAlerts, Alerts), FRAME(D3DAlerts)};
+const Module kAliens = {MODULE(D3DAliens, Aliens), INIT(D3DAliens, One_Time_Init), FRAME(D3DAliens),
+                        PAUSED_AS_CALL(D3DAliens), CLEANUP(D3DAliens, Cleanup)};
+const Module kAsteroids = {MODULE(D3DAsteroids, Asteroids), INIT(D3DAsteroids, One_Time_Init), FRAME(D3DAsteroids),
+                           PAUSED(D3DAsteroids), CLEANUP(D3DAsteroids, Cleanup)};
+const Module kAutoplay = {MODULE(D3DAutoplay, Autoplay), INIT(D3DAutoplay, One_Time_Init), FRAME(D3DAutoplay),
+                          CLEANUP(D3DAutoplay, Cleanup)};
+const Module kAvoid = {MODULE(D3DAvoid, Avoid)};
+const Module kBackdrops = {MODULE(D3DBackdrops, Backdrops), INIT(D3DBackdrops, One_Time_Init), FRAME(D3DBackdrops),
+                           PAUSED(D3DBackdrops), CLEANUP(D3DBackdrops, Cleanup)};
+const Module kBomber = {MODULE(D3DBomber, Bomber), FRAME(D3DBomber)};
+const Module kBonus = {MODULE(D3DBonus, Bonus), INIT(D3DBonus, One_Time_Init), FRAME(D3DBonus),
+                       CLEANUP(D3DBonus, Cleanup)};
+const Module kBricks = {MODULE(D3DBricks, Bricks), INIT(D3DBricks, One_Time_Init), FRAME(D3DBricks), PAUSED(D3DBricks),
+                        CLEANUP(D3DBricks, Cleanup)};
+const Module kBullets = {MODULE(D3DBullets, Bullets), INIT(D3DBullets, One_Time_Init), FRAME(D3DBullets),
+                         PAUSED_AS_CALL(D3DBullets), CLEANUP(D3DBullets, Cleanup)};
+const Module kCamera = {MODULE(D3DCamera, Camera), FRAME(D3DCamera), DEVICE_RESTORE(D3DCamera, On_Window_Resize)};
+const Module kCipher = {MODULE(D3DCipher, Cipher)};
+const Module kClouds = {RENEWED_MODULE(D3DClouds, Clouds), INIT(D3DClouds, One_Time_Init), FRAME(D3DClouds),
+                        PAUSED(D3DClouds), CLEANUP(D3DClouds, Cleanup)};
+const Module kCollision = {MODULE(D3DCollision, Collision)};
+const Module kColour_Map = {MODULE(D3DColour_Map, Colour_Map), INIT(D3DColour_Map, One_Time_Init),
+                            CLEANUP(D3DColour_Map, Cleanup)};
+const Module kControls = {MODULE(D3DControls, Controls), FRAME(D3DControls), CLEANUP(D3DControls, Cleanup)};
+const Module kCredits = {MODULE(D3DCredits, Credits), FRAME(D3DCredits)};
+const Module kCube = {MODULE(D3DCube, Cube)};
+const Module kDebris = {RENEWED_MODULE(D3DDebris, Debris), INIT(D3DDebris, One_Time_Init), FRAME(D3DDebris),
+                        PAUSED(D3DDebris), CLEANUP(D3DDebris, Cleanup)};
+const Module kDifficulty = {MODULE(D3DDifficulty, Difficulty)};
+const Module kEnergy_Bars = {MODULE(D3DEnergy_Bars, Energy_Bars), INIT(D3DEnergy_Bars, One_Time_Init),
+                             FRAME_LINE(D3DEnergy_Bars, "Main::Frame_Move(): D3DEnergy Bars.Frame_Move FAILED"),
+                             PAUSED_AS_CALL(D3DEnergy_Bars), CLEANUP(D3DEnergy_Bars, Cleanup)};
+const Module kError_Log = {.name = "D3DError_Log"};
+const Module kExplosions = {MODULE(D3DExplosions, Explosions), INIT(D3DExplosions, One_Time_Init), FRAME(D3DExplosions),
+                            PAUSED_AS_CALL(D3DExplosions), CLEANUP(D3DExplosions, Cleanup)};
+const Module kFilter = {MODULE(D3DFilter, Filter)};
+const Module kFinale = {MODULE(D3DFinale, Finale), FRAME(D3DFinale), CLEANUP(D3DFinale, Cleanup)};
+const Module kFixture_Shots = {MODULE(D3DFixture_Shots, Fixture_Shots)};
+const Module kForce_Field = {MODULE(D3DForce_Field, Force_Field), INIT(D3DForce_Field, One_Time_Init),
+                             FRAME(D3DForce_Field), CLEANUP(D3DForce_Field, Cleanup)};
+const Module kFreakout = {MODULE(D3DFreakout, Freakout),
+                          FRAME_LINE(D3DFreakout, "Main::Frame_Move() - Freakout FrameMove FAILED")};
+const Module kFreeze = {MODULE(D3DFreeze, Freeze), FRAME(D3DFreeze)};
+const Module kGates = {MODULE(D3DGates, Gates), INIT(D3DGates, One_Time_Init), FRAME(D3DGates),
+                       CLEANUP(D3DGates, Cleanup)};
+const Module kGlobals = {MODULE(D3DGlobals, Globals), FRAME(D3DGlobals), PAUSED(D3DGlobals)};
+const Module kHiscore = {MODULE(D3DHiscore, Hiscore), FRAME(D3DHiscore)};
+const Module kIndex = {MODULE(D3DIndex, Index), FRAME(D3DIndex)};
 const Module kInput = {
-    "D3DInput",
-    [](const char *&call) -> int {
+    MODULE(D3DInput, Input),
+    .init = [](const char *&call) -> int {
       return Call(call, "D3DInput.Setup_Direct_Input", [] { return D3DInput.Setup_Direct_Input(); }) &&
              Call(call, "D3DInput.Setup_Keyboard", [] { return D3DInput.Setup_Keyboard(); }) &&
              Call(call, "D3DInput.Setup_Joystick", [] { return D3DInput.Setup_Joystick(); }) &&
              Call(call, "D3DInput.Setup_Mouse", [] { return D3DInput.Setup_Mouse(); });
     },
-    nullptr,
-    nullptr,
-    nullptr,
-    [](bool logged) {
-      Logged_Call(logged, "D3DInput.Shutdown_Mouse", [] { return D3DInput.Shutdown_Mouse(); });
-      Logged_Call(logged, "D3DInput.Shutdown_Joystick", [] { return D3DInput.Shutdown_Joystick(); });
-      Logged_Call(logged, "D3DInput.Shutdown_Keyboard", [] { return D3DInput.Shutdown_Keyboard(); });
-      Logged_Call(logged, "D3DInput.Shutdown_Direct_Input", [] { return D3DInput.Shutdown_Direct_Input(); });
-      return 1;
-    },
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DInput, Input),
+    .cleanup =
+        [](bool logged) {
+          Logged_Call(logged, "D3DInput.Shutdown_Mouse", [] { return D3DInput.Shutdown_Mouse(); });
+          Logged_Call(logged, "D3DInput.Shutdown_Joystick", [] { return D3DInput.Shutdown_Joystick(); });
+          Logged_Call(logged, "D3DInput.Shutdown_Keyboard", [] { return D3DInput.Shutdown_Keyboard(); });
+          Logged_Call(logged, "D3DInput.Shutdown_Direct_Input", [] { return D3DInput.Shutdown_Direct_Input(); });
+          return 1;
+        },
 };
-const Module kLauncher = {
-    "D3DLauncher",
-    nullptr,
-    FRAME(D3DLauncher),
-    nullptr,
-    "Main::Frame_Paused(): D3DLauncher.Frame_Move FAILED",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DLauncher, Launcher),
-};
-const Module kLights = {
-    "D3DLights",
-    INIT(D3DLights, One_Time_Init),
-    FRAME(D3DLights),
-    "Main::Frame_Move(): D3DLights.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DLights.Frame_Move FAILED",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DLights, Lights),
-};
-const Module kLine = {
-    "D3DLine",
-    INIT(D3DLine, One_Time_Init),
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    DEVICE_CALL(D3DLine, Create_Device),
-    CALL(D3DLine, Destroy_Device),
-    CALL(D3DLine, Destroy_Device),
-    RESET(D3DLine, Line),
-};
-const Module kLoader = {
-    "D3DLoader", nullptr,
-    nullptr,     nullptr,
-    nullptr,     CLEANUP(D3DLoader, Cleanup),
-    nullptr,     nullptr,
-    nullptr,     RESET(D3DLoader, Loader),
-};
-const Module kLoops = {
-    "D3DLoops", INIT(D3DLoops, One_Time_Init), nullptr, nullptr, nullptr, CLEANUP(D3DLoops, Cleanup), nullptr, nullptr,
-    nullptr,    RESET(D3DLoops, Loops),
-};
-const Module kMap = {
-    "D3DMap", INIT(D3DMap, One_Time_Init), FRAME(D3DMap), "Main::Frame_Move(): D3DMap.Frame_Move FAILED",
-    nullptr,  CLEANUP(D3DMap, Cleanup),    nullptr,       nullptr,
-    nullptr,  RESET(D3DMap, Map),
-};
-const Module kMenu = {
-    "D3DMenu", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RESET(D3DMenu, Menu),
-};
-const Module kMesh = {
-    "D3DMesh",
-    INIT(D3DMesh, One_Time_Init),
-    nullptr,
-    nullptr,
-    nullptr,
-    CLEANUP(D3DMesh, Cleanup),
-    DEVICE_CALL(D3DMesh, InitDeviceObjects),
-    CALL(D3DMesh, InvalidateDeviceObjects),
-    CALL(D3DMesh, DeleteDeviceObjects),
-    RESET(D3DMesh, Mesh),
-};
-const Module kMeteor = {
-    "D3DMeteor", INIT(D3DMeteor, One_Time_Init), FRAME(D3DMeteor), "Main::Frame_Move(): D3DMeteor.Frame_Move FAILED",
-    nullptr,     CLEANUP(D3DMeteor, Cleanup),    nullptr,          nullptr,
-    nullptr,     RESET(D3DMeteor, Meteor),
-};
-const Module kMines = {
-    "D3DMines", INIT(D3DMines, One_Time_Init), FRAME(D3DMines), "Main::Frame_Move(): D3DMines.Frame_Move FAILED",
-    nullptr,    CLEANUP(D3DMines, Cleanup),    nullptr,         nullptr,
-    nullptr,    RENEW(D3DMines, Mines),
-};
-const Module kMirror = {
-    "D3DMirror", nullptr,
-    nullptr,     nullptr,
-    nullptr,     nullptr,
-    nullptr,     CALL(D3DMirror, InvalidateDeviceObjects),
-    nullptr,     RESET(D3DMirror, Mirror),
-};
-const Module kMissiles = {
-    "D3DMissiles",
-    INIT(D3DMissiles, One_Time_Init),
-    FRAME(D3DMissiles),
-    "Main::Frame_Move(): D3DMissiles.Frame_Move FAILED",
-    "Main::Frame_Paused() D3DMissiles.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    CLEANUP(D3DMissiles, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RENEW(D3DMissiles, Missiles),
-};
-const Module kMusic = {
-    "D3DMusic", INIT(D3DMusic, Setup),  nullptr, nullptr, nullptr, CLEANUP(D3DMusic, Cleanup), nullptr, nullptr,
-    nullptr,    RESET(D3DMusic, Music),
-};
-const Module kOptions = {
-    "D3DOptions",
-    nullptr,
-    FRAME(D3DOptions),
-    "Main::Frame_Move(): D3DOptions.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DOptions.Frame_Move FAILED",
-    CLEANUP(D3DOptions, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DOptions, Options),
-};
-const Module kPause = {
-    "D3DPause",
-    INIT(D3DPause, One_Time_Init),
-    FRAME(D3DPause),
-    nullptr,
-    "Main::Frame_Paused() D3DPause.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    CLEANUP(D3DPause, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DPause, Pause),
-};
-const Module kPlayer = {
-    "D3DPlayer",
-    INIT(D3DPlayer, One_Time_Init),
-    FRAME(D3DPlayer),
-    "Main::Frame_Move(): D3DPlayer.Frame_Move FAILED",
-    "Main::Frame_Paused() D3DPlayer.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DPlayer, Player),
-};
-const Module kPortal = {
-    "D3DPortal",
-    INIT(D3DPortal, One_Time_Init),
-    FRAME(D3DPortal),
-    "Main::Frame_Move(): D3DPortal.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DPortal.Frame_Move FAILED",
-    CLEANUP(D3DPortal, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DPortal, Portal),
-};
-const Module kPowerups = {
-    "D3DPowerups",
-    INIT(D3DPowerups, One_Time_Init),
-    FRAME(D3DPowerups),
-    "Main::Frame_Move(): D3DPowerups.Frame_Move FAILED",
-    "Main::Frame_Paused() D3DPowerups.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    CLEANUP(D3DPowerups, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DPowerups, Powerups),
-};
-const Module kProgress_Arrow = {
-    "D3DProgress_Arrow",
-    INIT(D3DProgress_Arrow, One_Time_Init),
-    FRAME(D3DProgress_Arrow),
-    "Main::Frame_Move(): D3DProgress_Arrow.Frame_Move FAILED",
-    nullptr,
-    CLEANUP(D3DProgress_Arrow, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DProgress_Arrow, Progress_Arrow),
-};
-const Module kQuickshot = {
-    "D3DQuickshot",
-    nullptr,
-    FRAME(D3DQuickshot),
-    "Main::Frame_Move(): D3DQuickshot.Frame_Move FAILED",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DQuickshot, Quickshot),
-};
-const Module kSage = {
-    "R3AVuzi", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-const Module kReactor = {
-    "D3DReactor",
-    INIT(D3DReactor, One_Time_Init),
-    FRAME(D3DReactor),
-    "Main::Frame_Move(): D3DReactor.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DReactor.Frame_Move FAILED",
-    CLEANUP(D3DReactor, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DReactor, Reactor),
-};
+const Module kLauncher = {MODULE(D3DLauncher, Launcher), FRAME_HOOK(D3DLauncher), PAUSED(D3DLauncher)};
+const Module kLights = {MODULE(D3DLights, Lights),
+                        INIT(D3DLights, One_Time_Init),
+                        FRAME(D3DLights),
+                        PAUSED(D3DLights),
+                        DEVICE_RESTORE(D3DLights, On_Window_Resize),
+                        DEVICE_DELETE(D3DLights, All_Off)};
+const Module kLine = {MODULE(D3DLine, Line),
+                      INIT(D3DLine, One_Time_Init),
+                      DEVICE_INIT(D3DLine, Create_Device),
+                      DEVICE_RESTORE(D3DLine, RestoreDeviceObjects),
+                      DEVICE_INVALIDATE(D3DLine, Destroy_Device),
+                      DEVICE_DELETE(D3DLine, Destroy_Device)};
+const Module kLoader = {MODULE(D3DLoader, Loader), CLEANUP(D3DLoader, Cleanup)};
+const Module kLoops = {MODULE(D3DLoops, Loops), INIT(D3DLoops, One_Time_Init), CLEANUP(D3DLoops, Cleanup)};
+const Module kMap = {MODULE(D3DMap, Map), INIT(D3DMap, One_Time_Init), FRAME(D3DMap), CLEANUP(D3DMap, Cleanup)};
+const Module kMenu = {MODULE(D3DMenu, Menu)};
+const Module kMesh = {MODULE(D3DMesh, Mesh),
+                      INIT(D3DMesh, One_Time_Init),
+                      CLEANUP(D3DMesh, Cleanup),
+                      DEVICE_INIT(D3DMesh, InitDeviceObjects),
+                      DEVICE_RESTORE(D3DMesh, RestoreDeviceObjects),
+                      DEVICE_INVALIDATE(D3DMesh, InvalidateDeviceObjects),
+                      DEVICE_DELETE(D3DMesh, DeleteDeviceObjects)};
+const Module kMeteor = {MODULE(D3DMeteor, Meteor), INIT(D3DMeteor, One_Time_Init), FRAME(D3DMeteor),
+                        CLEANUP(D3DMeteor, Cleanup)};
+const Module kMines = {RENEWED_MODULE(D3DMines, Mines), INIT(D3DMines, One_Time_Init), FRAME(D3DMines),
+                       CLEANUP(D3DMines, Cleanup)};
+const Module kMirror = {MODULE(D3DMirror, Mirror), .restore_device = Restore_Mirror,
+                        DEVICE_INVALIDATE(D3DMirror, InvalidateDeviceObjects)};
+const Module kMissiles = {RENEWED_MODULE(D3DMissiles, Missiles), INIT(D3DMissiles, One_Time_Init), FRAME(D3DMissiles),
+                          PAUSED_AS_CALL(D3DMissiles), CLEANUP(D3DMissiles, Cleanup)};
+const Module kMusic = {MODULE(D3DMusic, Music), INIT(D3DMusic, Setup), CLEANUP(D3DMusic, Cleanup)};
+const Module kOptions = {MODULE(D3DOptions, Options), FRAME(D3DOptions), PAUSED(D3DOptions),
+                         CLEANUP(D3DOptions, Cleanup)};
+const Module kPause = {MODULE(D3DPause, Pause), INIT(D3DPause, One_Time_Init), FRAME_HOOK(D3DPause),
+                       PAUSED_AS_CALL(D3DPause), CLEANUP(D3DPause, Cleanup)};
+const Module kPlayer = {MODULE(D3DPlayer, Player), INIT(D3DPlayer, One_Time_Init), FRAME(D3DPlayer),
+                        PAUSED_AS_CALL(D3DPlayer)};
+const Module kPortal = {MODULE(D3DPortal, Portal), INIT(D3DPortal, One_Time_Init), FRAME(D3DPortal), PAUSED(D3DPortal),
+                        CLEANUP(D3DPortal, Cleanup)};
+const Module kPowerups = {MODULE(D3DPowerups, Powerups), INIT(D3DPowerups, One_Time_Init), FRAME(D3DPowerups),
+                          PAUSED_AS_CALL(D3DPowerups), CLEANUP(D3DPowerups, Cleanup)};
+const Module kProgress_Arrow = {MODULE(D3DProgress_Arrow, Progress_Arrow), INIT(D3DProgress_Arrow, One_Time_Init),
+                                FRAME(D3DProgress_Arrow), CLEANUP(D3DProgress_Arrow, Cleanup)};
+const Module kQuickshot = {MODULE(D3DQuickshot, Quickshot), FRAME(D3DQuickshot)};
+const Module kSage = {.name = "R3AVuzi"};
+const Module kReactor = {MODULE(D3DReactor, Reactor), INIT(D3DReactor, One_Time_Init), FRAME(D3DReactor),
+                         PAUSED(D3DReactor), CLEANUP(D3DReactor, Cleanup)};
 const Module kRender = {
-    "D3DRender",
+    MODULE(D3DRender, Render),
     INIT(D3DRender, One_Time_Init),
-    FRAME(D3DRender),
-    "Main::Frame_Move - D3DRender.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    "Main::Frame_Paused - D3DRender.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
+    FRAME_LINE(D3DRender, "Main::Frame_Move - D3DRender.Frame_Move(m_pd3dDevice,f_frame_time) FAILED"),
+    PAUSED_LINE("Main::Frame_Paused - D3DRender.Frame_Move(m_pd3dDevice,f_frame_time) FAILED"),
     CLEANUP(D3DRender, Cleanup),
-    DEVICE_CALL(D3DRender, InitDeviceObjects),
-    CALL(D3DRender, InvalidateDeviceObjects),
-    CALL(D3DRender, DeleteDeviceObjects),
-    RESET(D3DRender, Render),
-};
-const Module kReset = {
-    "D3DReset", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RESET(D3DReset, Reset),
-};
-const Module kRewind = {
-    "D3DRewind",      nullptr,
-    FRAME(D3DRewind), "Main::Frame_Move(): D3DRewind.Frame_Move FAILED",
-    nullptr,          nullptr,
-    nullptr,          nullptr,
-    nullptr,          RESET(D3DRewind, Rewind),
-};
-const Module kRings = {
-    "D3DRings",
-    INIT(D3DRings, One_Time_Init),
-    FRAME(D3DRings),
-    "Main::Frame_Move(): D3DRings.Frame_Move FAILED",
-    "Main::Frame_Paused() D3DRings.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    CLEANUP(D3DRings, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DRings, Rings),
-};
-const Module kSafe = {
-    "D3DSafe",
-    nullptr,
-    FRAME(D3DSafe),
-    "Main::Frame_Move() D3DSafe.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    "Main::Frame_Paused() D3DSafe.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DSafe, Safe),
-};
-const Module kScorches = {
-    "D3DScorches",
-    INIT(D3DScorches, One_Time_Init),
-    FRAME(D3DScorches),
-    "Main::Frame_Move(): D3DScorches.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DScorches.Frame_Move FAILED",
-    CLEANUP(D3DScorches, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DScorches, Scorches),
-};
-const Module kScore = {
-    "D3DScore",
-    INIT(D3DScore, One_Time_Init),
-    FRAME(D3DScore),
-    "Main::Frame_Move(): D3DScore.Frame_Move FAILED",
-    "Main::Frame_Paused() D3DScore.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    CLEANUP(D3DScore, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DScore, Score),
-};
-const Module kSecret = {
-    "D3DSecret", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RESET(D3DSecret, Secret),
-};
-const Module kSettings = {
-    "D3DSettings", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RESET(D3DSettings, Settings),
-};
-const Module kSfx = {
-    "D3DSfx", INIT(D3DSfx, One_Time_Init), nullptr, nullptr, nullptr, CLEANUP(D3DSfx, Cleanup), nullptr, nullptr,
-    nullptr,  RESET(D3DSfx, FMOD_Sfx),
-};
-const Module kShadow = {
-    "D3DShadow",
-    INIT(D3DShadow, One_Time_Init),
-    nullptr,
-    nullptr,
-    nullptr,
-    CLEANUP(D3DShadow, Cleanup),
-    DEVICE_CALL(D3DShadow, InitDeviceObjects),
-    nullptr,
-    CALL(D3DShadow, DeleteDeviceObjects),
-    RESET(D3DShadow, Shadow),
-};
-const Module kShields = {
-    "D3DShields",      INIT(D3DShields, One_Time_Init),
-    FRAME(D3DShields), "Main::Frame_Move(): D3DShields.Frame_Move FAILED",
-    nullptr,           CLEANUP(D3DShields, Cleanup),
-    nullptr,           nullptr,
-    nullptr,           RESET(D3DShields, Shields),
-};
-const Module kShow_Powerups = {
-    "D3DShow_Powerups",
-    nullptr,
-    FRAME(D3DShow_Powerups),
-    "Main::Frame_Move(): D3DShow_Powerups.Frame_Move FAILED",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DShow_Powerups, Show_Powerups),
-};
-const Module kShutters = {
-    "D3DShutters",
-    nullptr,
-    FRAME(D3DShutters),
-    "Main::Frame_Move(): D3DShutters.Frame_Move FAILED",
-    nullptr,
-    CLEANUP(D3DShutters, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DShutters, Shutters),
-};
-const Module kSkybox = {
-    "D3DSkybox", INIT(D3DSkybox, One_Time_Init), nullptr, nullptr,
-    nullptr,     CLEANUP(D3DSkybox, Cleanup),    nullptr, nullptr,
-    nullptr,     RESET(D3DSkybox, Skybox),
-};
-const Module kSphereMap = {
-    "D3DSphereMap",
-    INIT(D3DSphereMap, One_Time_Init),
-    nullptr,
-    nullptr,
-    nullptr,
-    CLEANUP(D3DSphereMap, Cleanup),
-    DEVICE_CALL(D3DSphereMap, InitDeviceObjects),
-    CALL(D3DSphereMap, InvalidateDeviceObjects),
-    CALL(D3DSphereMap, DeleteDeviceObjects),
-    RESET(D3DSphereMap, SphereMap),
-};
-const Module kStars = {
-    "D3DStars",
-    INIT(D3DStars, One_Time_Init),
-    FRAME(D3DStars),
-    "Main::Frame_Move(): D3DStars.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DStars.Frame_Move FAILED",
-    CLEANUP(D3DStars, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RENEW(D3DStars, Stars),
-};
-const Module kStats = {
-    "D3DStats",      nullptr,
-    FRAME(D3DStats), "Main::Frame_Move(): D3DStats.Frame_Move FAILED",
-    nullptr,         CLEANUP(D3DStats, Cleanup),
-    nullptr,         nullptr,
-    nullptr,         RESET(D3DStats, Stats),
-};
-const Module kString = {
-    "D3DString", INIT(D3DString, One_Time_Init), nullptr, nullptr,
-    nullptr,     CLEANUP(D3DString, Cleanup),    nullptr, nullptr,
-    nullptr,     RESET(D3DString, String),
-};
-const Module kSun = {
-    "D3DSun",
-    nullptr,
-    FRAME(D3DSun),
-    "Main::Frame_Move(): D3DSun.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DSun.Frame_Move FAILED",
-    CLEANUP(D3DSun, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DSun, Sun),
-};
-const Module kText = {
-    "D3DText",
-    INIT(D3DText, One_Time_Init),
-    FRAME(D3DText),
-    "Main::Frame_Move(): D3DText.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DText.Frame_Move FAILED",
-    CLEANUP(D3DText, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DText, Text),
-};
-const Module kTexture = {
-    "D3DTexture",
-    INIT(D3DTexture, One_Time_Init),
-    nullptr,
-    nullptr,
-    nullptr,
-    CLEANUP(D3DTexture, Cleanup),
-    DEVICE_CALL(D3DTexture, InitDeviceObjects),
-    nullptr,
-    CALL(D3DTexture, DeleteDeviceObjects),
-    RESET(D3DTexture, Texture),
-};
-const Module kTitle = {
-    "D3DTitle",      nullptr,
-    FRAME(D3DTitle), "Main::Frame_Move(): D3DTitle.Frame_Move FAILED",
-    nullptr,         nullptr,
-    nullptr,         nullptr,
-    nullptr,         RESET(D3DTitle, Title),
-};
-const Module kTrainer = {
-    "D3DTrainer",      nullptr,
-    FRAME(D3DTrainer), "Main::Frame_Move(): D3DTrainer.Frame_Move FAILED",
-    nullptr,           nullptr,
-    nullptr,           nullptr,
-    nullptr,           RESET(D3DTrainer, Trainer),
-};
-const Module kTurret = {
-    "D3DTurret",
-    INIT(D3DTurret, One_Time_Init),
-    FRAME(D3DTurret),
-    "Main::Frame_Move(): D3DTurret.Frame_Move FAILED",
-    "Main::Frame_Paused(): D3DTurret.Frame_Move FAILED",
-    CLEANUP(D3DTurret, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DTurret, Turret),
-};
-const Module kVapours = {
-    "D3DVapours",
-    INIT(D3DVapours, One_Time_Init),
-    FRAME(D3DVapours),
-    "Main::Frame_Move(): D3DVapours.Frame_Move FAILED",
-    "Main::Frame_Paused() D3DVapours.Frame_Move(m_pd3dDevice,f_frame_time) FAILED",
-    CLEANUP(D3DVapours, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RENEW(D3DVapours, Vapours),
-};
-const Module kWarp = {
-    "D3DWarp",      nullptr,
-    FRAME(D3DWarp), "Main::Frame_Move(): D3DWarp.Frame_Move FAILED",
-    nullptr,        CLEANUP(D3DWarp, Cleanup),
-    nullptr,        nullptr,
-    nullptr,        RESET(D3DWarp, Warp),
-};
-const Module kWaypoints = {
-    "D3DWaypoints",
-    INIT(D3DWaypoints, One_Time_Init),
-    FRAME(D3DWaypoints),
-    "Main::Frame_Move(): D3DWaypoints.Frame_Move FAILED",
-    nullptr,
-    CLEANUP(D3DWaypoints, Cleanup),
-    nullptr,
-    nullptr,
-    nullptr,
-    RESET(D3DWaypoints, Waypoints),
-};
-const Module kZones = {
-    "D3DZones", INIT(D3DZones, One_Time_Init), FRAME(D3DZones), "Main::Frame_Move(): D3DZones.Frame_Move FAILED",
-    nullptr,    CLEANUP(D3DZones, Cleanup),    nullptr,         nullptr,
-    nullptr,    RESET(D3DZones, Zones),
-};
-const Module kZoom = {
-    "D3DZoom", INIT(D3DZoom, One_Time_Init), FRAME(D3DZoom), "Main::Frame_Move() - Zoom FrameMove FAILED",
-    nullptr,   CLEANUP(D3DZoom, Cleanup),    nullptr,        nullptr,
-    nullptr,   RESET(D3DZoom, Zoom),
-};
+    DEVICE_INIT(D3DRender, InitDeviceObjects),
+    DEVICE_RESTORE(D3DRender, RestoreDeviceObjects),
+    DEVICE_INVALIDATE(D3DRender, InvalidateDeviceObjects),
+    DEVICE_DELETE(D3DRender, DeleteDeviceObjects)};
+const Module kReset = {MODULE(D3DReset, Reset)};
+const Module kRewind = {MODULE(D3DRewind, Rewind), FRAME(D3DRewind)};
+const Module kRings = {MODULE(D3DRings, Rings), INIT(D3DRings, One_Time_Init), FRAME(D3DRings),
+                       PAUSED_AS_CALL(D3DRings), CLEANUP(D3DRings, Cleanup)};
+const Module kSafe = {MODULE(D3DSafe, Safe),
+                      FRAME_LINE(D3DSafe, "Main::Frame_Move() D3DSafe.Frame_Move(m_pd3dDevice,f_frame_time) FAILED"),
+                      PAUSED_AS_CALL(D3DSafe)};
+const Module kScorches = {MODULE(D3DScorches, Scorches), INIT(D3DScorches, One_Time_Init), FRAME(D3DScorches),
+                          PAUSED(D3DScorches), CLEANUP(D3DScorches, Cleanup)};
+const Module kScore = {MODULE(D3DScore, Score), INIT(D3DScore, One_Time_Init), FRAME(D3DScore),
+                       PAUSED_AS_CALL(D3DScore), CLEANUP(D3DScore, Cleanup)};
+const Module kSecret = {MODULE(D3DSecret, Secret)};
+const Module kSettings = {MODULE(D3DSettings, Settings)};
+const Module kSfx = {MODULE(D3DSfx, FMOD_Sfx), INIT(D3DSfx, One_Time_Init), CLEANUP(D3DSfx, Cleanup)};
+const Module kShadow = {MODULE(D3DShadow, Shadow),        INIT(D3DShadow, One_Time_Init),
+                        CLEANUP(D3DShadow, Cleanup),      DEVICE_INIT(D3DShadow, InitDeviceObjects),
+                        .restore_device = Restore_Shadow, DEVICE_DELETE(D3DShadow, DeleteDeviceObjects)};
+const Module kShields = {MODULE(D3DShields, Shields), INIT(D3DShields, One_Time_Init), FRAME(D3DShields),
+                         CLEANUP(D3DShields, Cleanup)};
+const Module kShow_Powerups = {MODULE(D3DShow_Powerups, Show_Powerups), FRAME(D3DShow_Powerups)};
+const Module kShutters = {MODULE(D3DShutters, Shutters), FRAME(D3DShutters), CLEANUP(D3DShutters, Cleanup)};
+const Module kSkybox = {MODULE(D3DSkybox, Skybox), INIT(D3DSkybox, One_Time_Init), CLEANUP(D3DSkybox, Cleanup)};
+const Module kSphereMap = {MODULE(D3DSphereMap, SphereMap),
+                           INIT(D3DSphereMap, One_Time_Init),
+                           CLEANUP(D3DSphereMap, Cleanup),
+                           DEVICE_INIT(D3DSphereMap, InitDeviceObjects),
+                           DEVICE_RESTORE(D3DSphereMap, RestoreDeviceObjects),
+                           DEVICE_INVALIDATE(D3DSphereMap, InvalidateDeviceObjects),
+                           DEVICE_DELETE(D3DSphereMap, DeleteDeviceObjects)};
+const Module kStars = {RENEWED_MODULE(D3DStars, Stars), INIT(D3DStars, One_Time_Init), FRAME(D3DStars),
+                       PAUSED(D3DStars), CLEANUP(D3DStars, Cleanup)};
+const Module kStats = {MODULE(D3DStats, Stats), FRAME(D3DStats), CLEANUP(D3DStats, Cleanup)};
+const Module kString = {MODULE(D3DString, String), INIT(D3DString, One_Time_Init), CLEANUP(D3DString, Cleanup)};
+const Module kSun = {MODULE(D3DSun, Sun), FRAME(D3DSun), PAUSED(D3DSun), CLEANUP(D3DSun, Cleanup)};
+const Module kText = {MODULE(D3DText, Text), INIT(D3DText, One_Time_Init), FRAME(D3DText), PAUSED(D3DText),
+                      CLEANUP(D3DText, Cleanup)};
+const Module kTexture = {MODULE(D3DTexture, Texture), INIT(D3DTexture, One_Time_Init), CLEANUP(D3DTexture, Cleanup),
+                         DEVICE_INIT(D3DTexture, InitDeviceObjects), DEVICE_DELETE(D3DTexture, DeleteDeviceObjects)};
+const Module kTitle = {MODULE(D3DTitle, Title), FRAME(D3DTitle)};
+const Module kTrainer = {MODULE(D3DTrainer, Trainer), FRAME(D3DTrainer)};
+const Module kTurret = {MODULE(D3DTurret, Turret), INIT(D3DTurret, One_Time_Init), FRAME(D3DTurret), PAUSED(D3DTurret),
+                        CLEANUP(D3DTurret, Cleanup)};
+const Module kVapours = {RENEWED_MODULE(D3DVapours, Vapours), INIT(D3DVapours, One_Time_Init), FRAME(D3DVapours),
+                         PAUSED_AS_CALL(D3DVapours), CLEANUP(D3DVapours, Cleanup)};
+const Module kWarp = {MODULE(D3DWarp, Warp), FRAME(D3DWarp), CLEANUP(D3DWarp, Cleanup)};
+const Module kWaypoints = {MODULE(D3DWaypoints, Waypoints), INIT(D3DWaypoints, One_Time_Init), FRAME(D3DWaypoints),
+                           CLEANUP(D3DWaypoints, Cleanup)};
+const Module kZones = {MODULE(D3DZones, Zones), INIT(D3DZones, One_Time_Init), FRAME(D3DZones),
+                       CLEANUP(D3DZones, Cleanup)};
+const Module kZoom = {MODULE(D3DZoom, Zoom), INIT(D3DZoom, One_Time_Init),
+                      FRAME_LINE(D3DZoom, "Main::Frame_Move() - Zoom FrameMove FAILED"), CLEANUP(D3DZoom, Cleanup)};
 
 const Module *const kAll[] = {
     &kAbout,     &kAlerts,   &kAliens,        &kAsteroids,   &kAutoplay,   &kAvoid,          &kBackdrops, &kBomber,
@@ -974,12 +415,30 @@ const Cleanup_Step kCleanup_Order[] = {
     {&kColour_Map, true},   {&kInput, true},      {&kString, true},
 };
 
+// The game's own device steps, in their places among the modules'.
+constexpr Device_Step kOwn_Font = {nullptr, Own_Device_Step::Font};
+constexpr Device_Step kOwn_Caps = {nullptr, Own_Device_Step::Caps};
+constexpr Device_Step kOwn_Back_Buffer = {nullptr, Own_Device_Step::Back_Buffer};
+constexpr Device_Step kOwn_Render_States = {nullptr, Own_Device_Step::Render_States};
+constexpr Device_Step kOwn_Lighting = {nullptr, Own_Device_Step::Lighting};
+
 // The device's objects: the models first (the start-up progress moves on after them and the textures).
 const Device_Step kInit_Device_Order[] = {
-    {&kMesh, 2}, {&kRender, 0}, {&kTexture, 3}, {&kShadow, 0}, {&kLine, 0}, {&kSphereMap, 0},
+    kOwn_Font, {&kMesh, {}, 2}, {&kRender}, {&kTexture, {}, 3}, {&kShadow}, {&kLine}, {&kSphereMap},
 };
-const Module *const kInvalidate_Device_Order[] = {&kMesh, &kRender, &kMirror, &kLine, &kSphereMap};
-const Module *const kDelete_Device_Order[] = {&kTexture, &kMesh, &kRender, &kShadow, &kLine, &kSphereMap};
+// The device's size reaches the globals before the mirror and the camera, and the default states are set
+// after the camera and before the lights, which may turn lighting on.
+const Device_Step kRestore_Device_Order[] = {
+    kOwn_Caps,  kOwn_Font,          {&kMesh},   {&kShadow},    {&kRender}, kOwn_Back_Buffer, {&kMirror},
+    {&kCamera}, kOwn_Render_States, {&kLights}, kOwn_Lighting, {&kLine},   {&kSphereMap},
+};
+const Device_Step kInvalidate_Device_Order[] = {
+    kOwn_Font, {&kMesh}, {&kRender}, {&kMirror}, {&kLine}, {&kSphereMap},
+};
+// The lights go out before anything is released.
+const Device_Step kDelete_Device_Order[] = {
+    {&kLights}, kOwn_Font, {&kTexture}, {&kMesh}, {&kRender}, {&kShadow}, {&kLine}, {&kSphereMap},
+};
 
 } // namespace
 
@@ -988,9 +447,38 @@ std::span<const Init_Step> Init_Order() { return kInit_Order; }
 std::span<const Module *const> Frame_Order() { return kFrame_Order; }
 std::span<const Module *const> Paused_Order() { return kPaused_Order; }
 std::span<const Cleanup_Step> Cleanup_Order() { return kCleanup_Order; }
-std::span<const Device_Step> Init_Device_Order() { return kInit_Device_Order; }
-std::span<const Module *const> Invalidate_Device_Order() { return kInvalidate_Device_Order; }
-std::span<const Module *const> Delete_Device_Order() { return kDelete_Device_Order; }
+
+std::span<const Device_Step> Device_Order(Device_Hook hook) {
+  switch (hook) {
+  case Device_Hook::Init: return kInit_Device_Order;
+  case Device_Hook::Restore: return kRestore_Device_Order;
+  case Device_Hook::Invalidate: return kInvalidate_Device_Order;
+  case Device_Hook::Delete: return kDelete_Device_Order;
+  }
+  return {};
+}
+
+bool Has_Device_Hook(const Module &module, Device_Hook hook) {
+  switch (hook) {
+  case Device_Hook::Init: return module.init_device != nullptr;
+  case Device_Hook::Restore: return module.restore_device != nullptr;
+  case Device_Hook::Invalidate: return module.invalidate_device != nullptr;
+  case Device_Hook::Delete: return module.delete_device != nullptr;
+  }
+  return false;
+}
+
+int Call_Device_Hook(const Module &module, Device_Hook hook, const Device_Restore &restore, const char *&call) {
+  call = module.name;
+  if (!Has_Device_Hook(module, hook)) return 1;
+  switch (hook) {
+  case Device_Hook::Init: return module.init_device(restore.device, call);
+  case Device_Hook::Restore: return module.restore_device(restore, call);
+  case Device_Hook::Invalidate: return module.invalidate_device(call);
+  case Device_Hook::Delete: return module.delete_device(call);
+  }
+  return 1;
+}
 
 void Reset_All() {
   // What the modules say on their way out belongs to no run: the log is kept quiet (as at its size cap)
@@ -999,10 +487,9 @@ void Reset_All() {
   D3DError_Log.logging_on = 0;
   D3DError_Log.overflow = 1;
   const char *call = nullptr;
-  for (const Module *m : kInvalidate_Device_Order)
-    m->invalidate_device(call);
-  for (const Module *m : kDelete_Device_Order)
-    m->delete_device(call);
+  for (Device_Hook hook : {Device_Hook::Invalidate, Device_Hook::Delete})
+    for (const Device_Step &step : Device_Order(hook))
+      if (step.module) Call_Device_Hook(*step.module, hook, Device_Restore{}, call);
   for (const Cleanup_Step &step : kCleanup_Order)
     step.module->cleanup(false);
   for (const Module *m : kAll)
