@@ -37,10 +37,6 @@ public:
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
-  int InitDeviceObjects(Gpu_Device *) { return 1; }
-  int RestoreDeviceObjects(Gpu_Device *) { return 1; }
-  int InvalidateDeviceObjects() { return 1; }
-  int DeleteDeviceObjects() { return 1; }
 
   int Spawn(int value, int colour_map, int colour_index, float digit_size, int kept_value, const Vec3 &position);
   int Enqueue_Bonus(const Bonus_Record &bonus);

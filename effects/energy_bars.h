@@ -34,10 +34,6 @@ public:
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
-  int InitDeviceObjects(Gpu_Device *) { return 1; }
-  int RestoreDeviceObjects(Gpu_Device *) { return 1; }
-  int InvalidateDeviceObjects() { return 1; }
-  int DeleteDeviceObjects() { return 1; }
 
   int Spawn(int kind, int owner_id, float x, float y, float z, float value, float maximum, float gauge_size);
   int Update_Energy_Bar(int kind, int owner_id, float value, float x, float y, float z);

@@ -122,10 +122,6 @@ public:
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
-  int InitDeviceObjects(Gpu_Device *) { return 1; }
-  int RestoreDeviceObjects(Gpu_Device *) { return 1; }
-  int InvalidateDeviceObjects() { return 1; }
-  int DeleteDeviceObjects() { return 1; }
 
   // `kind` is an Explosion_Kind_Id; a number outside the table is logged and refused.
   int Spawn(int kind, float size, int colour_map, int colour_index, Vec3 at, Vec3 velocity);

@@ -23,10 +23,6 @@ public:
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
-  int InitDeviceObjects(Gpu_Device *) { return 1; }
-  int RestoreDeviceObjects(Gpu_Device *) { return 1; }
-  int InvalidateDeviceObjects() { return 1; }
-  int DeleteDeviceObjects() { return 1; }
 
   int Spawn(float x, float y, float z);
   int Dequeue_All();

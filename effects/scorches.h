@@ -42,10 +42,6 @@ public:
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
-  int InitDeviceObjects(Gpu_Device *) { return 1; }
-  int RestoreDeviceObjects(Gpu_Device *) { return 1; }
-  int InvalidateDeviceObjects() { return 1; }
-  int DeleteDeviceObjects() { return 1; }
 
   // kind, size and the third value are kept for the callers' sake; the box sets the mark's extent.
   int Spawn(int kind, float size, float third, int colour_map, int colour_index, const Vec3 *position,

@@ -34,10 +34,6 @@ public:
   int One_Time_Init();
   int Frame_Move(Gpu_Device *device, float frame_time);
   int Cleanup();
-  int InitDeviceObjects(Gpu_Device *) { return 1; }
-  int RestoreDeviceObjects(Gpu_Device *) { return 1; }
-  int InvalidateDeviceObjects() { return 1; }
-  int DeleteDeviceObjects() { return 1; }
 
   // A puff near `position` (a little jittered) that streams away from `source`.
   int Spawn(int kind, float size, int colour_map, int colour_index, const Vec3 &position, const Vec3 &source);
