@@ -306,7 +306,8 @@ TEST_F(Modules_Program_Test, StartUpFrameCleanUpAndTheDeviceHooksRunInTheRegistr
   markers.clear();
   for (const Cleanup_Step &step : Cleanup_Order())
     markers.push_back("Enter " + Class_Of(*step.module) + "::Cleanup");
-  Expect_In_Order(lines, markers, markers.size() / 2, "clean-up", First_Line(lines, "Enter Texture::DeleteDeviceObjects"));
+  Expect_In_Order(lines, markers, markers.size() / 2, "clean-up",
+                  First_Line(lines, "Enter Texture::DeleteDeviceObjects"));
 
   const std::pair<Device_Hook, const char *> hooks[] = {{Device_Hook::Init, "device start"},
                                                         {Device_Hook::Restore, "device restore"},
