@@ -251,6 +251,35 @@ void Art_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size) {
   }
 }
 
+void Art_Top_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel) {
+  const glm::vec3 h = size * 0.5f;
+  bevel = std::min(bevel, std::min(h.x, std::min(h.y, h.z)) * 0.95f);
+  if (bevel <= 0) {
+    Art_Box(m, centre, size);
+    return;
+  }
+  // The chamfers meet in mitres at the corners, so the top is one face, four chamfers and no corner
+  // pieces; below the chamfers the walls run square to the bottom.
+  const float top = -h.z, shoulder = -h.z + bevel;
+  auto at = [&](float x, float y, float z) { return centre + glm::vec3(x, y, z); };
+  const glm::vec2 in(h.x - bevel, h.y - bevel);
+  m.Flat_Quad(at(-in.x, -in.y, top), at(in.x, -in.y, top), at(in.x, in.y, top), at(-in.x, in.y, top), {0, 0, -1});
+  m.Flat_Quad(at(-h.x, -h.y, h.z), at(h.x, -h.y, h.z), at(h.x, h.y, h.z), at(-h.x, h.y, h.z), {0, 0, 1});
+  // The four sides in turn, going round: each side's chamfer and wall.
+  const glm::vec2 corner_in[4] = {{-in.x, -in.y}, {in.x, -in.y}, {in.x, in.y}, {-in.x, in.y}};
+  const glm::vec2 corner_out[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+  const glm::vec2 facing[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  for (int k = 0; k < 4; ++k) {
+    const int n = (k + 1) % 4;
+    const glm::vec3 out(facing[k], 0);
+    m.Flat_Quad(at(corner_in[k].x, corner_in[k].y, top), at(corner_in[n].x, corner_in[n].y, top),
+                at(corner_out[n].x, corner_out[n].y, shoulder), at(corner_out[k].x, corner_out[k].y, shoulder),
+                out + glm::vec3(0, 0, -1));
+    m.Flat_Quad(at(corner_out[k].x, corner_out[k].y, shoulder), at(corner_out[n].x, corner_out[n].y, shoulder),
+                at(corner_out[n].x, corner_out[n].y, h.z), at(corner_out[k].x, corner_out[k].y, h.z), out);
+  }
+}
+
 void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, int rounding) {
   glm::vec3 h = size * 0.5f;
   bevel = std::min(bevel, std::min(h.x, std::min(h.y, h.z)) * 0.95f);

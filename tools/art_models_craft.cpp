@@ -307,10 +307,11 @@ void Saucer(Art_Mesh &m) {
             true);
   m.Use(Art_Glass(0x60ff80, 0.55f));
   Art_Sphere(m, {0, 0, -0.35f}, {0.7f, 0.7f, 0.55f}, 16, 10);
+  // The rim's lights are a few pixels across in play and were half the model's triangles at eight sides.
   m.Use(Art_Glow(0xffe040));
   for (int i = 0; i < 10; ++i) {
     float a = 2 * kPi * i / 10;
-    Art_Sphere(m, {std::cos(a) * 1.75f, std::sin(a) * 1.75f, -0.12f}, glm::vec3(0.12f), 8, 5);
+    Art_Sphere(m, {std::cos(a) * 1.75f, std::sin(a) * 1.75f, -0.12f}, glm::vec3(0.12f), 6, 4);
   }
 }
 
