@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -348,6 +349,36 @@ TEST(ArtMeshes, ABoxBevelledOnTopOnlyIsAClosedSolidOfTwentyTriangles) {
       EXPECT_NEAR(glm::distance(lo, c.centre - c.size * 0.5f), 0.0f, 1e-5f);
       EXPECT_NEAR(glm::distance(hi, c.centre + c.size * 0.5f), 0.0f, 1e-5f);
     }
+  }
+}
+
+TEST(ArtMeshes, AGlyphDrawnLooselyKeepsItsShapeWithFewerCorners) {
+  // The crates' emblems: the outline may drop corners, never by more than the tolerance, and the solid
+  // must still close.
+  const float height = 17, tolerance = 0.12f;
+  for (char32_t ch : {U'0', U'2', U'B', U'\u221E', U'\u21BA'}) {
+    SCOPED_TRACE(static_cast<unsigned>(ch));
+    Art_Mesh fine, loose;
+    std::string error;
+    ASSERT_TRUE(Art_Glyph_Solid(fine, ch, height, -25.5f, -23.0f, error)) << error;
+    ASSERT_TRUE(Art_Glyph_Solid(loose, ch, height, -25.5f, -23.0f, error, nullptr, tolerance)) << error;
+    EXPECT_LT(loose.indices.size() * 2, fine.indices.size());
+    EXPECT_EQ(Art_Open_Edges(loose), 0u);
+    EXPECT_EQ(Art_Shared_Edges(loose), 0u);
+    EXPECT_EQ(Art_Inward_Shells(loose), 0u);
+    glm::vec3 fine_lo, fine_hi, loose_lo, loose_hi;
+    fine.Bounds(fine_lo, fine_hi);
+    loose.Bounds(loose_lo, loose_hi);
+    for (int axis = 0; axis < 2; ++axis) {
+      EXPECT_NEAR(loose_lo[axis], fine_lo[axis], tolerance);
+      EXPECT_NEAR(loose_hi[axis], fine_hi[axis], tolerance);
+    }
+    // Every corner kept lies on the fine outline: the loose one is a subset of its corners.
+    std::set<std::tuple<float, float, float>> corners;
+    for (const Art_Vertex &v : fine.vertices)
+      corners.insert({v.position.x, v.position.y, v.position.z});
+    for (const Art_Vertex &v : loose.vertices)
+      EXPECT_TRUE(corners.count({v.position.x, v.position.y, v.position.z}));
   }
 }
 
