@@ -160,8 +160,9 @@ void Turret_Base(Art_Mesh &m, bool hexagonal) {
   m.Use(Steel());
   Art_Lathe(m, {0, 0, 4}, {0, 0, -22},
             {{0, 0}, {22, 0}, {22, 0.15f}, {19, 0.3f}, {16, 0.6f}, {10, 0.85f}, {4, 0.97f}, {0, 1}}, 24, true);
+  // Half sunk in the dome, a couple of pixels thick in play: four sides show as the six did.
   m.Use(Art_Glow(0xff3020));
-  Art_Torus(m, {0, 0, -4}, {0, 0, 1}, 20.5f, 0.9f, 32, 6);
+  Art_Torus(m, {0, 0, -4}, {0, 0, 1}, 20.5f, 0.9f, 32, 4);
 }
 
 void Turret_Barrels(Art_Mesh &m) {
