@@ -542,10 +542,10 @@ void Pattern(Art_Mesh &m, int nx, int ny, int nz) {
         m.Use(Art_Paint(colours[(i + j + k) % 3], 0.6f, 30));
         const glm::vec3 centre((i - (nx - 1) * 0.5f) * cell, (j - (ny - 1) * 0.5f) * cell,
                                (k - (nz - 1) * 0.5f) * cell);
-        // One layer is seen from above only: its blocks' lower edges need no cuts. Stacked layers show
-        // theirs through the gaps.
+        // One layer is seen from above only: its blocks' bottom edges need no cuts (the upright ones show
+        // as notches where four blocks meet). Stacked layers show theirs through the gaps.
         if (nz == 1)
-          Art_Top_Bevel_Box(m, centre, glm::vec3(cell * 0.92f), cell * 0.12f);
+          Art_Standing_Bevel_Box(m, centre, glm::vec3(cell * 0.92f), cell * 0.12f);
         else
           Art_Bevel_Box(m, centre, glm::vec3(cell * 0.92f), cell * 0.12f);
       }
