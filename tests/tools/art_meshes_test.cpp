@@ -348,10 +348,9 @@ TEST(ArtMeshes, BoxesWithoutTheirLowerCutsAreClosedSolidsOfTheirShape) {
       // Top only: the box less a wedge of section b * b / 2 whose centroid runs b / 3 in from the walls.
       // Standing: the cut top slab (its section at depth t a rectangle grown by t less four corners of
       // t * t / 2), then an octagon down to the bottom.
-      const double expected =
-          standing ? 4 * (i.x * i.y * b + (i.x + i.y) * b * b / 2 + b * b * b / 3) - 2 * b * b * b / 3 +
-                         (4 * h.x * h.y - 2 * b * b) * (2 * h.z - b)
-                   : 8 * h.x * h.y * h.z - b * b / 2 * (4 * (h.x + h.y) - 8 * b / 3);
+      const double expected = standing ? 4 * (i.x * i.y * b + (i.x + i.y) * b * b / 2 + b * b * b / 3) -
+                                             2 * b * b * b / 3 + (4 * h.x * h.y - 2 * b * b) * (2 * h.z - b)
+                                       : 8 * h.x * h.y * h.z - b * b / 2 * (4 * (h.x + h.y) - 8 * b / 3);
       EXPECT_NEAR(volume, expected * std::fabs(glm::determinant(glm::dmat3(glm::mat3(c.place)))), expected * 1e-4);
       if (c.place == glm::mat4(1.0f)) {
         glm::vec3 lo, hi;
