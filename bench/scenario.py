@@ -2,7 +2,7 @@
 """Plays a fixed scenario in the real program under Xvfb (Mesa's software OpenGL) and prints what a
 player's machine pays for it.
 
-Usage: bench/scenario.py [--runs N] [--seconds S] [--count-seconds C] [--program build/release/game/zorun]
+Usage: bench/scenario.py [--runs N] [--seconds S] [--count-seconds C] [--program build/release/game/zorun] [--peer]
 
 Each run:
   1. a first start in a fresh copy of the program folder with no packs, settings or colour cache:
@@ -24,6 +24,10 @@ then to the first frame and to the menu.
      with the software driver counting (Mesa's GALLIUM_HUD queries, hidden, dumped to files): triangles
      sent per displayed frame, triangles left after clipping, and fragment shader runs per frame. The
      queries cost CPU of their own, so no timed figure comes from this start.
+With --peer, the same figures for the peer a player would install instead (Debian's chromium-bsu, `-w -v 3
+-na`, in a scratch home): its menu for S seconds (menu_*), then a game with fire held for S seconds (game_*),
+and with --count-seconds a second start counting as above (its menu and game, C seconds each). Run the two
+in turn, pinned to the same cores, to compare on one machine.
 Figures are medians over the runs, with min and max; the load average before and after says how busy the
 machine was.
 """
@@ -459,6 +463,57 @@ def one_run(program, seconds, shim, keep, shadows, jump, count):
     return result
 
 
+class Peer(Game):
+    """The peer, played through the same counters: no log of ours, so waits are on its frames."""
+
+    def __init__(self, program, work, xvfb, shim, frames_file, extra_env=None):
+        self.env = dict(os.environ, DISPLAY=xvfb.display, HOME=work, LIBGL_ALWAYS_SOFTWARE="1", LD_PRELOAD=shim,
+                        ZORUN_BENCH_FRAMES=frames_file, **(extra_env or {}))
+        self.frames_file = frames_file
+        with open(frames_file, "wb") as f:
+            f.write(b"\0" * 8)
+        self.launch = time.monotonic()
+        self.proc = subprocess.Popen([program, "-w", "-v", "3", "-na"], cwd=work, env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pid = self.proc.pid
+
+    def play(self, seconds, measure):
+        while self.frames() < 30:
+            if time.monotonic() - self.launch > 60 or self.proc.poll() is not None:
+                raise RuntimeError("the peer showed no frames within 60 s")
+            time.sleep(0.2)
+        self.xdo("mousemove", "512", "384")
+        time.sleep(2)
+        result = {"menu_" + k: v for k, v in measure(seconds).items()}
+        self.press("Return")  # its menu's first entry starts a game
+        time.sleep(4)
+        self.xdo("mousedown", "1")  # fire held
+        result.update({"game_" + k: v for k, v in measure(seconds).items()})
+        self.xdo("mouseup", "1")
+        self.proc.kill()
+        self.proc.wait()
+        return result
+
+
+def one_peer_run(program, seconds, shim, count):
+    work = tempfile.mkdtemp(prefix="zorun-bench-peer.")
+    xvfb = None
+    try:
+        xvfb = Xvfb(work)
+        frames_file = os.path.join(work, "frames")
+        g = Peer(program, work, xvfb, shim, frames_file)
+        result = g.play(seconds, g.window)
+        if count:
+            counters = Counters(work)
+            g = Peer(program, work, xvfb, shim, frames_file, counters.env)
+            result.update(g.play(count, lambda s: counted_window(counters, s)))
+        return result
+    finally:
+        if xvfb:
+            xvfb.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     ap = argparse.ArgumentParser()
     here = os.path.dirname(os.path.abspath(__file__))
@@ -470,13 +525,18 @@ def main():
     ap.add_argument("--jump", type=int, default=0, help="levels to move from level 13 before the game window (-1: 12)")
     ap.add_argument("--count-seconds", type=float, default=10.0,
                     help="each window of a third start that counts triangles and fragment shader runs (0: none)")
+    ap.add_argument("--peer", nargs="?", const="/usr/games/chromium-bsu", default="",
+                    help="measure the peer (this program) instead of the game")
     args = ap.parse_args()
     shim_dir = tempfile.mkdtemp(prefix="zorun-shim.")
     shim = build_shim(shim_dir)
     load_before = loadavg()
     runs = []
     for i in range(args.runs):
-        r = one_run(args.program, args.seconds, shim, args.keep_log, args.shadows, args.jump, args.count_seconds)
+        if args.peer:
+            r = one_peer_run(args.peer, args.seconds, shim, args.count_seconds)
+        else:
+            r = one_run(args.program, args.seconds, shim, args.keep_log, args.shadows, args.jump, args.count_seconds)
         runs.append(r)
         print(f"run {i + 1}: " + ", ".join(f"{k} {v:.3g}" for k, v in r.items()), flush=True)
     shutil.rmtree(shim_dir, ignore_errors=True)

@@ -251,6 +251,80 @@ void Art_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size) {
   }
 }
 
+void Art_Top_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel) {
+  const glm::vec3 h = size * 0.5f;
+  bevel = std::min(bevel, std::min(h.x, std::min(h.y, h.z)) * 0.95f);
+  if (bevel <= 0) {
+    Art_Box(m, centre, size);
+    return;
+  }
+  // The chamfers meet in mitres at the corners, so the top is one face, four chamfers and no corner
+  // pieces; below the chamfers the walls run square to the bottom.
+  const float top = -h.z, shoulder = -h.z + bevel;
+  auto at = [&](float x, float y, float z) { return centre + glm::vec3(x, y, z); };
+  const glm::vec2 in(h.x - bevel, h.y - bevel);
+  m.Flat_Quad(at(-in.x, -in.y, top), at(in.x, -in.y, top), at(in.x, in.y, top), at(-in.x, in.y, top), {0, 0, -1});
+  m.Flat_Quad(at(-h.x, -h.y, h.z), at(h.x, -h.y, h.z), at(h.x, h.y, h.z), at(-h.x, h.y, h.z), {0, 0, 1});
+  // The four sides in turn, going round: each side's chamfer and wall.
+  const glm::vec2 corner_in[4] = {{-in.x, -in.y}, {in.x, -in.y}, {in.x, in.y}, {-in.x, in.y}};
+  const glm::vec2 corner_out[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+  const glm::vec2 facing[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  for (int k = 0; k < 4; ++k) {
+    const int n = (k + 1) % 4;
+    const glm::vec3 out(facing[k], 0);
+    m.Flat_Quad(at(corner_in[k].x, corner_in[k].y, top), at(corner_in[n].x, corner_in[n].y, top),
+                at(corner_out[n].x, corner_out[n].y, shoulder), at(corner_out[k].x, corner_out[k].y, shoulder),
+                out + glm::vec3(0, 0, -1));
+    m.Flat_Quad(at(corner_out[k].x, corner_out[k].y, shoulder), at(corner_out[n].x, corner_out[n].y, shoulder),
+                at(corner_out[n].x, corner_out[n].y, h.z), at(corner_out[k].x, corner_out[k].y, h.z), out);
+  }
+}
+
+void Art_Standing_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel) {
+  const glm::vec3 h = size * 0.5f;
+  bevel = std::min(bevel, std::min(h.x, std::min(h.y, h.z)) * 0.95f);
+  if (bevel <= 0) {
+    Art_Box(m, centre, size);
+    return;
+  }
+  const glm::vec3 in = h - glm::vec3(bevel);
+  const float top = -h.z, shoulder = -in.z, bottom = h.z;
+  auto at = [&](glm::vec2 p, float z) { return centre + glm::vec3(p, z); };
+  m.Flat_Quad(at({-in.x, -in.y}, top), at({in.x, -in.y}, top), at({in.x, in.y}, top), at({-in.x, in.y}, top),
+              {0, 0, -1});
+  // Going round: each side's chamfer, wall, upright cut and top corner. Side k runs from corner k to k + 1.
+  const glm::vec2 sign[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  const glm::vec2 facing[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  std::vector<glm::vec2> outline; // the bottom's corners, in order
+  for (int k = 0; k < 4; ++k) {
+    const int n = (k + 1) % 4;
+    const glm::vec2 f = facing[k];
+    // A corner's inner point, and its two points on the walls: the one on side k's wall and the one on
+    // the next side's.
+    auto inner = [&](int c) { return sign[c] * glm::vec2(in.x, in.y); };
+    auto on_wall = [&](int c, glm::vec2 wall) {
+      glm::vec2 p = inner(c);
+      if (wall.x != 0) p.x = wall.x * h.x;
+      if (wall.y != 0) p.y = wall.y * h.y;
+      return p;
+    };
+    const glm::vec2 a = on_wall(k, f), b = on_wall(n, f), next_wall = on_wall(n, facing[n]);
+    m.Flat_Quad(at(inner(k), top), at(inner(n), top), at(b, shoulder), at(a, shoulder), glm::vec3(f, -1));
+    m.Flat_Quad(at(a, shoulder), at(b, shoulder), at(b, bottom), at(a, bottom), glm::vec3(f, 0));
+    const glm::vec3 corner_out(sign[n], 0);
+    m.Flat_Quad(at(b, shoulder), at(next_wall, shoulder), at(next_wall, bottom), at(b, bottom), corner_out);
+    const glm::vec3 n_corner = glm::normalize(glm::vec3(sign[n], -1));
+    m.Triangle(m.Vertex(at(inner(n), top), n_corner), m.Vertex(at(b, shoulder), n_corner),
+               m.Vertex(at(next_wall, shoulder), n_corner));
+    outline.push_back(a);
+    outline.push_back(b);
+  }
+  const glm::vec3 down(0, 0, 1);
+  const std::uint32_t first = m.Vertex(at(outline[0], bottom), down);
+  for (std::size_t i = 1; i + 1 < outline.size(); ++i)
+    m.Triangle(first, m.Vertex(at(outline[i], bottom), down), m.Vertex(at(outline[i + 1], bottom), down));
+}
+
 void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, int rounding) {
   glm::vec3 h = size * 0.5f;
   bevel = std::min(bevel, std::min(h.x, std::min(h.y, h.z)) * 0.95f);

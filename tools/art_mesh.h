@@ -66,6 +66,12 @@ private:
 void Art_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size);
 // A box with its edges cut at 45 degrees by `bevel`; with `rounding` segments > 1 the edges are rounded.
 void Art_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel, int rounding = 1);
+// A box with only the edges round its top (the camera side, -z) cut at 45 degrees by `bevel`: 20 triangles.
+// For parts that stand on something, whose lower edges no camera sees.
+void Art_Top_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel);
+// The bevelled box less the cuts along its bottom edges: the top and upright edges cut as Art_Bevel_Box
+// cuts them, the bottom one flat face: 36 triangles. For blocks whose upright cuts show between them.
+void Art_Standing_Bevel_Box(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, float bevel);
 // A surface of revolution about the segment a -> b: profile points are (radius, 0..1 along the axis).
 // `smooth` shades the profile as one curve; else each profile step is a flat band.
 void Art_Lathe(Art_Mesh &m, glm::vec3 a, glm::vec3 b, const std::vector<glm::vec2> &profile, int segments, bool smooth);

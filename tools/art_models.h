@@ -24,8 +24,10 @@ bool Art_Build_Craft(const std::string &name, Art_Mesh &mesh, std::string &error
 bool Art_Build_Structure(const std::string &name, Art_Mesh &mesh, std::string &error, bool &known);
 
 // A glyph of the bold face as an extruded solid: capitals 1 high, baseline at y = -0.5 * scale,
-// centred across x, from z0 to z1.
+// centred across x, from z0 to z1. With `tolerance` > 0 the outline drops the corners that lie within
+// that distance (model units) of the line its kept corners draw: for glyphs only a few pixels tall in play.
 bool Art_Glyph_Solid(Art_Mesh &mesh, std::uint32_t codepoint, float scale, float z0, float z1, std::string &error,
-                     float *width_out = nullptr);
+                     float *width_out = nullptr, float tolerance = 0.0f);
 // A short string of glyphs, centred, `height` tall in capitals.
-bool Art_Text_Solid(Art_Mesh &mesh, const std::u32string &text, float height, float z0, float z1, std::string &error);
+bool Art_Text_Solid(Art_Mesh &mesh, const std::u32string &text, float height, float z0, float z1, std::string &error,
+                    float tolerance = 0.0f);

@@ -58,9 +58,49 @@ void Mirror_Pair(Art_Mesh &m, const std::function<void()> &part) {
 
 } // namespace
 
+namespace {
+
+// Douglas-Peucker over the open run from..to of a closed contour: keeps the corner farthest from the
+// chord while it lies beyond the tolerance, so no dropped corner strays further than that from the outline.
+void Keep_Corners(const Art_Contour &c, std::size_t from, std::size_t to, float tolerance, std::vector<bool> &keep) {
+  const std::size_t n = c.size();
+  const glm::vec2 a = c[from % n], b = c[to % n], ab = b - a;
+  const float length = glm::length(ab);
+  float worst = -1;
+  std::size_t at = from;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    const glm::vec2 ap = c[i % n] - a;
+    const float d = length > 1e-9f ? std::fabs(ab.x * ap.y - ab.y * ap.x) / length : glm::length(ap);
+    if (d > worst) worst = d, at = i;
+  }
+  if (worst <= tolerance) return;
+  keep[at % n] = true;
+  Keep_Corners(c, from, at, tolerance, keep);
+  Keep_Corners(c, at, to, tolerance, keep);
+}
+
+Art_Contour Simplified(const Art_Contour &c, float tolerance) {
+  const std::size_t n = c.size();
+  if (n <= 4) return c;
+  // Split the loop at its first corner and the corner farthest from it; both stay.
+  std::size_t far = 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if (glm::length(c[i] - c[0]) > glm::length(c[far] - c[0])) far = i;
+  std::vector<bool> keep(n, false);
+  keep[0] = keep[far] = true;
+  Keep_Corners(c, 0, far, tolerance, keep);
+  Keep_Corners(c, far, n, tolerance, keep);
+  Art_Contour out;
+  for (std::size_t i = 0; i < n; ++i)
+    if (keep[i]) out.push_back(c[i]);
+  return out.size() >= 3 ? out : c;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- letters
 bool Art_Glyph_Solid(Art_Mesh &mesh, std::uint32_t codepoint, float scale, float z0, float z1, std::string &error,
-                     float *width_out) {
+                     float *width_out, float tolerance) {
   std::vector<Art_Contour> contours;
   if (!Art_Glyph_Outline(codepoint, contours, error)) return false;
   glm::vec2 lo(1e30f), hi(-1e30f);
@@ -70,6 +110,9 @@ bool Art_Glyph_Solid(Art_Mesh &mesh, std::uint32_t codepoint, float scale, float
   for (Art_Contour &c : contours)
     for (glm::vec2 &p : c) p = {(p.x - (lo.x + hi.x) * 0.5f) * s, p.y * s - 0.5f * scale};
   if (width_out) *width_out = (hi.x - lo.x) * s;
+  if (tolerance > 0)
+    for (Art_Contour &c : contours)
+      c = Simplified(c, tolerance);
   if (!Art_Extrude(mesh, contours, z0, z1)) {
     error = "the outline of U+" + std::to_string(codepoint) + " does not triangulate cleanly";
     return false;
@@ -77,7 +120,8 @@ bool Art_Glyph_Solid(Art_Mesh &mesh, std::uint32_t codepoint, float scale, float
   return true;
 }
 
-bool Art_Text_Solid(Art_Mesh &mesh, const std::u32string &text, float height, float z0, float z1, std::string &error) {
+bool Art_Text_Solid(Art_Mesh &mesh, const std::u32string &text, float height, float z0, float z1, std::string &error,
+                    float tolerance) {
   // Measure first, then lay the glyphs out centred on x = 0.
   std::vector<float> widths;
   for (char32_t ch : text) {
@@ -92,7 +136,7 @@ bool Art_Text_Solid(Art_Mesh &mesh, const std::u32string &text, float height, fl
   float pen = -total * 0.5f;
   for (std::size_t i = 0; i < text.size(); ++i) {
     mesh.Push(Art_Move({pen + widths[i] * 0.5f, 0, 0}));
-    bool ok = Art_Glyph_Solid(mesh, text[i], height, z0, z1, error);
+    bool ok = Art_Glyph_Solid(mesh, text[i], height, z0, z1, error, nullptr, tolerance);
     mesh.Pop();
     if (!ok) return false;
     pen += widths[i] + gap;
@@ -221,7 +265,9 @@ bool Crate(Art_Mesh &m, const Crate_Design &d, std::string &error) {
     }
     std::u32string emblem(d.emblem);
     const float height = emblem.size() > 2 ? 9.0f : (emblem.size() == 2 ? 12.0f : 17.0f);
-    bool ok = Art_Text_Solid(m, emblem, height, -25.5f, -23.0f, error);
+    // A crate is some thirty pixels across in play, its emblem a dozen tall: a tenth of a unit off the
+    // curve is a tenth of a pixel, and the emblems were most of the crate's triangles.
+    bool ok = Art_Text_Solid(m, emblem, height, -25.5f, -23.0f, error, 0.12f);
     m.Pop();
     if (!ok) return false;
   }
@@ -307,10 +353,11 @@ void Saucer(Art_Mesh &m) {
             true);
   m.Use(Art_Glass(0x60ff80, 0.55f));
   Art_Sphere(m, {0, 0, -0.35f}, {0.7f, 0.7f, 0.55f}, 16, 10);
+  // The rim's lights are a few pixels across in play and were half the model's triangles at eight sides.
   m.Use(Art_Glow(0xffe040));
   for (int i = 0; i < 10; ++i) {
     float a = 2 * kPi * i / 10;
-    Art_Sphere(m, {std::cos(a) * 1.75f, std::sin(a) * 1.75f, -0.12f}, glm::vec3(0.12f), 8, 5);
+    Art_Sphere(m, {std::cos(a) * 1.75f, std::sin(a) * 1.75f, -0.12f}, glm::vec3(0.12f), 6, 4);
   }
 }
 

@@ -41,14 +41,15 @@ void Hazard_Strip(Art_Mesh &m, glm::vec3 centre, glm::vec3 size, int stripes) {
             glm::vec3(w, size.y, size.z) + glm::vec3(proud * 2));
 }
 
-// Inset panels on the camera side of a slab whose top is at z = top.
+// Raised panels on the camera side of a slab whose top is at z = top. A panel rests on the slab, so only
+// its top edges are cut: the lower ones are never seen, and a deck has nine panels on every plate.
 void Panels(Art_Mesh &m, float half_x, float half_y, float top, int nx, int ny, const Art_Material &colour) {
   m.Use(colour);
   const float px = 2 * half_x / nx, py = 2 * half_y / ny;
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i)
-      Art_Bevel_Box(m, {-half_x + px * (i + 0.5f), -half_y + py * (j + 0.5f), top - 0.5f},
-                    {px * 0.86f, py * 0.86f, 1.0f}, 0.4f);
+      Art_Top_Bevel_Box(m, {-half_x + px * (i + 0.5f), -half_y + py * (j + 0.5f), top - 0.5f},
+                        {px * 0.86f, py * 0.86f, 1.0f}, 0.4f);
 }
 
 void Lights_Row(Art_Mesh &m, glm::vec3 from, glm::vec3 to, int count, std::uint32_t rgb, float radius) {
@@ -159,8 +160,9 @@ void Turret_Base(Art_Mesh &m, bool hexagonal) {
   m.Use(Steel());
   Art_Lathe(m, {0, 0, 4}, {0, 0, -22},
             {{0, 0}, {22, 0}, {22, 0.15f}, {19, 0.3f}, {16, 0.6f}, {10, 0.85f}, {4, 0.97f}, {0, 1}}, 24, true);
+  // Half sunk in the dome, a couple of pixels thick in play: four sides show as the six did.
   m.Use(Art_Glow(0xff3020));
-  Art_Torus(m, {0, 0, -4}, {0, 0, 1}, 20.5f, 0.9f, 32, 6);
+  Art_Torus(m, {0, 0, -4}, {0, 0, 1}, 20.5f, 0.9f, 32, 4);
 }
 
 void Turret_Barrels(Art_Mesh &m) {
@@ -538,8 +540,14 @@ void Pattern(Art_Mesh &m, int nx, int ny, int nz) {
     for (int j = 0; j < ny; ++j)
       for (int i = 0; i < nx; ++i) {
         m.Use(Art_Paint(colours[(i + j + k) % 3], 0.6f, 30));
-        Art_Bevel_Box(m, {(i - (nx - 1) * 0.5f) * cell, (j - (ny - 1) * 0.5f) * cell, (k - (nz - 1) * 0.5f) * cell},
-                      glm::vec3(cell * 0.92f), cell * 0.12f);
+        const glm::vec3 centre((i - (nx - 1) * 0.5f) * cell, (j - (ny - 1) * 0.5f) * cell,
+                               (k - (nz - 1) * 0.5f) * cell);
+        // One layer is seen from above only: its blocks' bottom edges need no cuts (the upright ones show
+        // as notches where four blocks meet). Stacked layers show theirs through the gaps.
+        if (nz == 1)
+          Art_Standing_Bevel_Box(m, centre, glm::vec3(cell * 0.92f), cell * 0.12f);
+        else
+          Art_Bevel_Box(m, centre, glm::vec3(cell * 0.92f), cell * 0.12f);
       }
 }
 
@@ -834,17 +842,20 @@ void Firewheel(Art_Mesh &m) {
 }
 
 void Capsule(Art_Mesh &m) {
+  // Glowing white all over, so only its outline shows: eight units across, a dozen pixels in play, and
+  // a level strews a dozen of them. Three steps round each end and eight sides read as round.
   m.Use(Art_Glow(0xffffff, 1.0f));
+  constexpr int kSteps = 3;
   std::vector<glm::vec2> profile;
-  for (int i = 0; i <= 6; ++i) {
-    float a = kPi / 2 * static_cast<float>(i) / 6;
+  for (int i = 0; i <= kSteps; ++i) {
+    float a = kPi / 2 * static_cast<float>(i) / kSteps;
     profile.push_back({std::sin(a) * 4, (4 - std::cos(a) * 4) / 40.0f});
   }
-  for (int i = 6; i >= 0; --i) {
-    float a = kPi / 2 * static_cast<float>(i) / 6;
+  for (int i = kSteps; i >= 0; --i) {
+    float a = kPi / 2 * static_cast<float>(i) / kSteps;
     profile.push_back({std::sin(a) * 4, 1 - (4 - std::cos(a) * 4) / 40.0f});
   }
-  Art_Lathe(m, {0, -20, 0}, {0, 20, 0}, profile, 12, true);
+  Art_Lathe(m, {0, -20, 0}, {0, 20, 0}, profile, 8, true);
 }
 
 void Ramp(Art_Mesh &m, bool up) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -304,6 +305,90 @@ TEST(ArtMeshes, ABevelledBoxIsOnePolygonPerFaceChamferAndCorner) {
     const double expected = 8 * i.x * i.y * i.z + 8 * b * (i.y * i.z + i.x * i.z + i.x * i.y) +
                             4 * b * b * (i.x + i.y + i.z) + 8 * b * b * b / 6;
     EXPECT_NEAR(volume, expected * std::fabs(glm::determinant(glm::dmat3(glm::mat3(c.place)))), expected * 1e-4);
+  }
+}
+
+TEST(ArtMeshes, BoxesWithoutTheirLowerCutsAreClosedSolidsOfTheirShape) {
+  // Parts that rest on something. The deck panels: only the top's edges cut, mitred at the corners,
+  // walls square to the bottom (20 triangles). The floor blocks: the top's and the upright edges cut as
+  // the bevelled box cuts them, the bottom one flat face (36). Each must stay closed and facing out (the
+  // shadows pair faces at each edge), with its volume and its whole extent, wherever it is placed.
+  struct Case {
+    glm::vec3 centre, size;
+    float bevel;
+    glm::mat4 place;
+  };
+  const Case cases[] = {
+      {{0, 0, -4.5f}, {13.2f, 13.2f, 1}, 0.4f, glm::mat4(1.0f)},
+      {{-10, 8, 3}, {7.6f, 20, 7.6f}, 1, Art_Turn(30, {1, 1, 0}) * Art_Scale({0.4f, 0.5f, 0.3f})},
+      {{1, 2, 3}, {4, 4, 1}, 3, glm::mat4(1.0f)}, // the bevel clipped to 0.95 of the thinnest half
+  };
+  for (const bool standing : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::to_string(standing) + " " + std::to_string(c.size.x + c.size.y + c.size.z + c.bevel));
+      Art_Mesh m;
+      m.Push(c.place);
+      if (standing)
+        Art_Standing_Bevel_Box(m, c.centre, c.size, c.bevel);
+      else
+        Art_Top_Bevel_Box(m, c.centre, c.size, c.bevel);
+      EXPECT_EQ(m.indices.size(), (standing ? 36u : 20u) * 3);
+      EXPECT_EQ(Art_Open_Edges(m), 0u);
+      EXPECT_EQ(Art_Shared_Edges(m), 0u);
+      EXPECT_EQ(Art_Inward_Shells(m), 0u);
+      double volume = 0;
+      for (std::size_t f = 0; f < m.indices.size(); f += 3) {
+        const glm::dvec3 a = m.vertices[m.indices[f]].position, b = m.vertices[m.indices[f + 1]].position,
+                         cc = m.vertices[m.indices[f + 2]].position;
+        volume += glm::dot(a, glm::cross(b, cc)) / 6.0;
+      }
+      const glm::dvec3 h = glm::dvec3(c.size) * 0.5;
+      const double b = std::min(double(c.bevel), std::min(h.x, std::min(h.y, h.z)) * 0.95);
+      const glm::dvec3 i = h - b;
+      // Top only: the box less a wedge of section b * b / 2 whose centroid runs b / 3 in from the walls.
+      // Standing: the cut top slab (its section at depth t a rectangle grown by t less four corners of
+      // t * t / 2), then an octagon down to the bottom.
+      const double expected = standing ? 4 * (i.x * i.y * b + (i.x + i.y) * b * b / 2 + b * b * b / 3) -
+                                             2 * b * b * b / 3 + (4 * h.x * h.y - 2 * b * b) * (2 * h.z - b)
+                                       : 8 * h.x * h.y * h.z - b * b / 2 * (4 * (h.x + h.y) - 8 * b / 3);
+      EXPECT_NEAR(volume, expected * std::fabs(glm::determinant(glm::dmat3(glm::mat3(c.place)))), expected * 1e-4);
+      if (c.place == glm::mat4(1.0f)) {
+        glm::vec3 lo, hi;
+        m.Bounds(lo, hi);
+        EXPECT_NEAR(glm::distance(lo, c.centre - c.size * 0.5f), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::distance(hi, c.centre + c.size * 0.5f), 0.0f, 1e-5f);
+      }
+    }
+  }
+}
+
+TEST(ArtMeshes, AGlyphDrawnLooselyKeepsItsShapeWithFewerCorners) {
+  // The crates' emblems: the outline may drop corners, never by more than the tolerance, and the solid
+  // must still close.
+  const float height = 17, tolerance = 0.12f;
+  for (char32_t ch : {U'0', U'2', U'B', U'\u221E', U'\u21BA'}) {
+    SCOPED_TRACE(static_cast<unsigned>(ch));
+    Art_Mesh fine, loose;
+    std::string error;
+    ASSERT_TRUE(Art_Glyph_Solid(fine, ch, height, -25.5f, -23.0f, error)) << error;
+    ASSERT_TRUE(Art_Glyph_Solid(loose, ch, height, -25.5f, -23.0f, error, nullptr, tolerance)) << error;
+    EXPECT_LT(loose.indices.size() * 2, fine.indices.size());
+    EXPECT_EQ(Art_Open_Edges(loose), 0u);
+    EXPECT_EQ(Art_Shared_Edges(loose), 0u);
+    EXPECT_EQ(Art_Inward_Shells(loose), 0u);
+    glm::vec3 fine_lo, fine_hi, loose_lo, loose_hi;
+    fine.Bounds(fine_lo, fine_hi);
+    loose.Bounds(loose_lo, loose_hi);
+    for (int axis = 0; axis < 2; ++axis) {
+      EXPECT_NEAR(loose_lo[axis], fine_lo[axis], tolerance);
+      EXPECT_NEAR(loose_hi[axis], fine_hi[axis], tolerance);
+    }
+    // Every corner kept lies on the fine outline: the loose one is a subset of its corners.
+    std::set<std::tuple<float, float, float>> corners;
+    for (const Art_Vertex &v : fine.vertices)
+      corners.insert({v.position.x, v.position.y, v.position.z});
+    for (const Art_Vertex &v : loose.vertices)
+      EXPECT_TRUE(corners.count({v.position.x, v.position.y, v.position.z}));
   }
 }
 
