@@ -69,10 +69,10 @@ private:
   GLuint name_ = 0;
   std::uint32_t length_;
   bool dynamic_;
-  std::vector<std::uint8_t> bytes_;  // the whole buffer, while a lock needs it
-  std::vector<std::uint8_t> range_;  // a discarding lock's range; grows to the largest one written
-  bool fresh_ = true;                // still the zeros it was made with: a lock need not read it back
-  bool in_range_ = false;            // the current lock writes range_
+  std::vector<std::uint8_t> bytes_; // the whole buffer, while a lock needs it
+  std::vector<std::uint8_t> range_; // a discarding lock's range; grows to the largest one written
+  bool fresh_ = true;               // still the zeros it was made with: a lock need not read it back
+  bool in_range_ = false;           // the current lock writes range_
   std::uint32_t lock_offset_ = 0, lock_size_ = 0;
 };
 
