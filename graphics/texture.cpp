@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,11 +130,15 @@ int Texture::Free_All_Textures() {
     delete t;
     t = nullptr;
   }
+  for (Pack_Entry &e : packed_) e = {};
+  pack_device_ = nullptr;
   return 1;
 }
 
 Gpu_Texture *Texture::Get_Texture(int texture_number) {
-  return texture_number >= 0 && texture_number < TEXTURE_COUNT ? textures[texture_number] : nullptr;
+  if (texture_number < 0 || texture_number >= TEXTURE_COUNT) return nullptr;
+  if (packed_[texture_number].waiting) Make_From_Pack(texture_number);
+  return textures[texture_number];
 }
 
 int Texture::Set_Texture(Gpu_Device *device, int texture_number, int stage) {
@@ -143,6 +148,7 @@ int Texture::Set_Texture(Gpu_Device *device, int texture_number, int stage) {
         static_cast<long>(reinterpret_cast<std::intptr_t>(device)), texture_number, TEXTURE_COUNT);
     return 0;
   }
+  if (packed_[texture_number].waiting) Make_From_Pack(texture_number);
   if (Gpu_Failed(device->Set_Texture(static_cast<std::uint32_t>(stage), textures[texture_number]))) {
     D3DError_Log.Error_Printf("Texture::Set_Texture - d3d_device->SetTexture Texures[%d] name %s FAILED",
                               texture_number, TEXTURE_FILE_NAMES[texture_number]);
@@ -189,13 +195,15 @@ int Texture::Load(Gpu_Device *device) {
                                   static_cast<long>(pack.Size()));
       } else {
         Picture_Entry &e = entries[n];
-        if (!e.decoded) D3DError_Log.Log_Printf("%s", e.error.c_str());
-        if (!e.decoded || Gpu_Failed(Upload_Texture_Picture(device, e.picture, &textures[n]))) {
+        if (!e.decoded) {
+          D3DError_Log.Log_Printf("%s", e.error.c_str());
           D3DError_Log.Error_Printf("Texture::Load Could not load texture_id %d bitmap size %ld", n,
                                     static_cast<long>(e.length));
           ok = false;
         }
-        e.picture = Img_Picture{}; // sent: its pixels are the driver's now
+        // Checked: the picture is made again from the pack when it is first asked for.
+        e.picture = Img_Picture{};
+        packed_[n] = {static_cast<long long>(e.bytes - pack.Data()), e.length, ok};
       }
       if (!ok) {
         pack.Free();
@@ -204,10 +212,42 @@ int Texture::Load(Gpu_Device *device) {
       }
     }
   }
+  pack_size_ = static_cast<long long>(pack.Size());
+  pack_device_ = device;
   // The decoders' working memory, spread over their threads' heaps, is not kept for the rest of the run.
   pack.Free();
   Os_Return_Free_Memory();
   return 1;
+}
+
+// A picture's first use: its entry read again from the pack and sent to the device, in a few
+// milliseconds. A pack changed on disk since it was checked, or an entry that no longer decodes, costs
+// that picture alone: it is made from its own file, else its surfaces are drawn untextured.
+void Texture::Make_From_Pack(int texture_number) {
+  Pack_Entry &entry = packed_[texture_number];
+  entry.waiting = false;
+  const char *name = TEXTURE_FILE_NAMES[texture_number];
+  std::string bytes, error = "the pack changed on disk since it was read";
+  if (Os_File_Size(TEXTURE_PACK_NAME) == pack_size_) {
+    error = "the pack could not be read";
+    if (std::FILE *f = Os_Open(TEXTURE_PACK_NAME, "rb")) {
+      bytes.resize(entry.length);
+      if (std::fseek(f, static_cast<long>(entry.at), SEEK_SET) != 0 ||
+          std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        bytes.clear();
+      std::fclose(f);
+    }
+  }
+  Img_Picture picture;
+  if (!bytes.empty() && Prepare_Texture_Picture(pack_device_->Get_Caps(), bytes.data(), bytes.size(),
+                                                GPU_FMT_UNKNOWN, name, picture, error)) {
+    const GPU_RESULT r = Upload_Texture_Picture(pack_device_, picture, &textures[texture_number]);
+    if (!Gpu_Failed(r)) return;
+    error = "the device refused it, code " + std::to_string(static_cast<long>(r));
+  }
+  D3DError_Log.Error_Printf("Texture::Make_From_Pack - %s FAILED: %s; read from its own file", name, error.c_str());
+  if (Gpu_Failed(Create_Texture(pack_device_, name, &textures[texture_number])))
+    D3DError_Log.Error_Printf("Texture::Make_From_Pack - Create_Texture(%s) FAILED: drawn untextured", name);
 }
 
 int Texture::Save() {

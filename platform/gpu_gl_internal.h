@@ -50,13 +50,16 @@ inline bool Is_DXT(Gpu_Format f) { return f == GPU_FMT_DXT1 || f == GPU_FMT_DXT3
 // Buffers keep a copy in memory: a lock hands it out and the unlock sends the locked range on.
 // A buffer that is filled once (no dynamic usage) keeps no copy of its bytes once they are uploaded: the
 // driver holds them. A later lock reads them back, so a lock still sees what the buffer holds.
+// A dynamic buffer locked with discard (the sprite, shadow and text batches, written afresh at each draw)
+// keeps no copy of the whole buffer either: the lock hands out room for the locked range alone, sent the
+// same way at the unlock, so the driver sees the very calls a whole copy would make.
 class GL_Buffer {
 public:
   GL_Buffer(GLenum target, std::uint32_t length, bool dynamic);
   ~GL_Buffer() { glDeleteBuffers(1, &name_); }
   GL_Buffer(const GL_Buffer &) = delete;
   GL_Buffer &operator=(const GL_Buffer &) = delete;
-  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data);
+  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t flags);
   GPU_RESULT Unlock(GLuint vao);
   GLuint Name() const { return name_; }
   std::uint32_t Length() const { return length_; }
@@ -66,7 +69,10 @@ private:
   GLuint name_ = 0;
   std::uint32_t length_;
   bool dynamic_;
-  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t> bytes_; // the whole buffer, while a lock needs it
+  std::vector<std::uint8_t> range_; // a discarding lock's range; grows to the largest one written
+  bool fresh_ = true;               // still the zeros it was made with: a lock need not read it back
+  bool in_range_ = false;           // the current lock writes range_
   std::uint32_t lock_offset_ = 0, lock_size_ = 0;
 };
 
@@ -74,8 +80,8 @@ class GL_Vertex_Buffer : public Gpu_Vertex_Buffer {
 public:
   GL_Vertex_Buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, GLuint vao)
       : buffer_(GL_ARRAY_BUFFER, length, (usage & GPU_USAGE_DYNAMIC) != 0), fvf_(fvf), vao_(vao) {}
-  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t) override {
-    return buffer_.Lock(offset, size, data);
+  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t flags) override {
+    return buffer_.Lock(offset, size, data, flags);
   }
   GPU_RESULT Unlock() override { return buffer_.Unlock(vao_); }
   std::uint32_t Length() const override { return buffer_.Length(); }
@@ -92,8 +98,8 @@ class GL_Index_Buffer : public Gpu_Index_Buffer {
 public:
   GL_Index_Buffer(std::uint32_t length, std::uint32_t usage, GLuint vao)
       : buffer_(GL_ELEMENT_ARRAY_BUFFER, length, (usage & GPU_USAGE_DYNAMIC) != 0), vao_(vao) {}
-  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t) override {
-    return buffer_.Lock(offset, size, data);
+  GPU_RESULT Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t flags) override {
+    return buffer_.Lock(offset, size, data, flags);
   }
   GPU_RESULT Unlock() override { return buffer_.Unlock(vao_); }
   std::uint32_t Length() const override { return buffer_.Length(); }

@@ -6,23 +6,35 @@
 namespace gpu_gl {
 
 GL_Buffer::GL_Buffer(GLenum target, std::uint32_t length, bool dynamic)
-    : target_(target), length_(length), dynamic_(dynamic), bytes_(length) {
+    : target_(target), length_(length), dynamic_(dynamic) {
   glGenBuffers(1, &name_);
   glBindBuffer(target_, name_);
-  glBufferData(target_, length, bytes_.data(), dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  // The zeros it starts as are the driver's alone; a first lock makes its copy from zeros again.
+  const std::vector<std::uint8_t> zeros(length);
+  glBufferData(target_, length, zeros.data(), dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
 
-GPU_RESULT GL_Buffer::Lock(std::uint32_t offset, std::uint32_t size, void **data) {
+GPU_RESULT GL_Buffer::Lock(std::uint32_t offset, std::uint32_t size, void **data, std::uint32_t flags) {
   if (!data || offset > length_) return GPU_E_INVALIDCALL;
   if (size == 0) size = length_ - offset;
   if (size > length_ - offset) return GPU_E_INVALIDCALL;
-  if (bytes_.size() != length_) {
-    bytes_.resize(length_);
-    glBindBuffer(GL_COPY_READ_BUFFER, name_);
-    glGetBufferSubData(GL_COPY_READ_BUFFER, 0, length_, bytes_.data());
-  }
   lock_offset_ = offset;
   lock_size_ = size;
+  in_range_ = dynamic_ && (flags & GPU_LOCK_DISCARD) != 0;
+  if (in_range_) {
+    // What the buffer held is given up: the whole copy would only double what the driver holds.
+    std::vector<std::uint8_t>().swap(bytes_);
+    if (range_.size() < size) range_.resize(size);
+    *data = range_.data();
+    return GPU_OK;
+  }
+  if (bytes_.size() != length_) {
+    bytes_.assign(length_, 0);
+    if (!fresh_) {
+      glBindBuffer(GL_COPY_READ_BUFFER, name_);
+      glGetBufferSubData(GL_COPY_READ_BUFFER, 0, length_, bytes_.data());
+    }
+  }
   *data = bytes_.data() + offset;
   return GPU_OK;
 }
@@ -32,8 +44,9 @@ GPU_RESULT GL_Buffer::Unlock(GLuint vao) {
   // Element buffers belong to the vertex array object: bind it so the upload does not disturb another.
   if (target_ == GL_ELEMENT_ARRAY_BUFFER) glBindVertexArray(vao);
   glBindBuffer(target_, name_);
-  glBufferSubData(target_, lock_offset_, lock_size_, bytes_.data() + lock_offset_);
+  glBufferSubData(target_, lock_offset_, lock_size_, in_range_ ? range_.data() : bytes_.data() + lock_offset_);
   lock_size_ = 0;
+  fresh_ = false;
   if (!dynamic_) std::vector<std::uint8_t>().swap(bytes_);
   return GPU_OK;
 }

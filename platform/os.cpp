@@ -22,6 +22,17 @@
 
 namespace {
 
+#if defined(__GLIBC__)
+// One heap for every thread. With one per thread that allocates (the loaders' decoders, the software
+// driver's drawing threads, the mixer) each kept the pages it had freed, about 12 MiB in all; the threads
+// rarely allocate while a frame is drawn, and the CPU per frame shows no cost from sharing the heap's lock
+// (bench/README.md, eighth round). Set before main, so before any thread starts.
+[[maybe_unused]] const int g_arena_limit = [] {
+  mallopt(M_ARENA_MAX, 1);
+  return 0;
+}();
+#endif
+
 void (*g_prompt_logger)(const char *) = nullptr;
 Os_Save_Folder g_save_folder;
 

@@ -33,14 +33,18 @@ go_to_level() {
 }
 
 go_to_level 18
-# Page Up scrolls on with the developer keys, which log where a scroll stops: on in short steps to the
-# mirror (y 190 to 210 on this level), until it lies whole under the ships.
+# Page Up scrolls on with the developer keys and Page Down back, each logging where a scroll stops: in
+# short steps to the mirror (y 190 to 210 on this level), until it lies whole under the ships. On a busy
+# machine a key can be seen held for many frames and carry the scroll well past the mirror: then back.
 scrolled() { grep "developer scroll to" "$log" | tail -n1 | awk '{print int($NF)}'; }
+at_mirror() { local at; at=$(scrolled); [ "${at:-0}" -ge 185 ] && [ "${at:-0}" -le 200 ]; }
 for _ in $(seq 1 80); do
-  [ "$(scrolled)" -ge 185 ] 2>/dev/null && break
-  xdotool keydown Prior; sleep 0.05; xdotool keyup Prior; sleep 0.25
+  at_mirror && break
+  key=Prior
+  [ "$(scrolled)" ] && [ "$(scrolled)" -gt 200 ] && key=Next
+  xdotool keydown $key; sleep 0.05; xdotool keyup $key; sleep 0.25
 done
-[ "$(scrolled)" -ge 185 ] 2>/dev/null || fail "the developer scroll did not reach the mirror"
+at_mirror || fail "the developer scroll did not stop at the mirror"
 grep -q "the mirror comes into view at -10.0 190.0" "$log" || fail "the mirror was not reported on screen"
 press_until "PAUSE on" p
 shot paused_a

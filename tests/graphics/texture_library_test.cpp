@@ -106,8 +106,45 @@ TEST_F(Texture_Library, MissingPackLoadsTheFilesAndWritesAPackOf154) {
   std::filesystem::remove_all("Textures/space01.bmp");
   Texture again;
   ASSERT_EQ(again.InitDeviceObjects(device_.get()), 1);
-  EXPECT_EQ(Red_Of(again.textures[90]), 78);
+  EXPECT_EQ(Red_Of(again.Get_Texture(90)), 78);
   again.Free_All_Textures();
+}
+
+// From a pack, a picture is made when it is first asked for, by either way in, and once; a pack that
+// changed on disk since it was checked costs that picture only: it comes from its own file, or, with
+// none, its surfaces are drawn untextured.
+TEST_F(Texture_Library, PackPicturesAreMadeOnFirstUseAndSurviveAChangedPack) {
+  Write_Images();
+  Write_File("Textures/Texture.dat", Pack());
+  ASSERT_EQ(library_.InitDeviceObjects(device_.get()), 1);
+  for (int n = 0; n < TEXTURE_COUNT; ++n) EXPECT_EQ(library_.textures[n], nullptr) << n;
+  EXPECT_EQ(Red_Of(library_.Get_Texture(90)), 78);
+  Gpu_Texture *made = library_.textures[90];
+  EXPECT_EQ(library_.Get_Texture(90), made);
+  ASSERT_EQ(library_.Set_Texture(device_.get(), 153, 0), 1);
+  ASSERT_NE(library_.textures[153], nullptr);
+  EXPECT_EQ(device_->Get_Texture(0), library_.textures[153]);
+  ASSERT_NE(library_.Get_Texture(10), nullptr);
+  EXPECT_EQ(library_.textures[10]->Level_Count(), 2u); // made with its mip chain, as from the files
+  EXPECT_EQ(library_.textures[11], nullptr);
+
+  Write_File("Textures/Texture.dat", "a shorter pack");
+  EXPECT_EQ(Red_Of(library_.Get_Texture(11)), 11);
+  EXPECT_TRUE(Logged(std::string("Texture::Make_From_Pack - ") + TEXTURE_FILE_NAMES[11] +
+                     " FAILED: the pack changed on disk since it was read; read from its own file"));
+  std::filesystem::remove(Path(12));
+  EXPECT_EQ(library_.Get_Texture(12), nullptr);
+  EXPECT_EQ(library_.Set_Texture(device_.get(), 12, 0), 1);
+  EXPECT_EQ(device_->Get_Texture(0), nullptr);
+  EXPECT_TRUE(Logged(std::string("Texture::Make_From_Pack - Create_Texture(") + TEXTURE_FILE_NAMES[12] +
+                     ") FAILED: drawn untextured"));
+
+  // A new device starts from the pack again.
+  Write_File("Textures/Texture.dat", Pack());
+  ASSERT_EQ(library_.DeleteDeviceObjects(), 1);
+  ASSERT_EQ(library_.InitDeviceObjects(device_.get()), 1);
+  EXPECT_EQ(library_.textures[90], nullptr);
+  EXPECT_EQ(Red_Of(library_.Get_Texture(12)), 12);
 }
 
 TEST_F(Texture_Library, ATruncatedPackIsRejectedAndRebuilt) {

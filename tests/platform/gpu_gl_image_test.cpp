@@ -596,10 +596,18 @@ TEST_F(Gl_Image, ABatchLockedWithDiscardDrawsWhatEachLockWrote) {
   Expect_Rgb(4, 4, 0, 255, 0);
   Expect_Rgb(12, 4, 0, 0, 255);
 
+  // A discard further in writes where it was locked, not at the start.
+  ASSERT_EQ(vb->Lock(4 * sizeof(Screen_Vertex), 4 * sizeof(Screen_Vertex), &p, GPU_LOCK_DISCARD), GPU_OK);
+  quad(static_cast<Screen_Vertex *>(p), 8, 16, 0xFFFFFFFFu);
+  ASSERT_EQ(vb->Unlock(), GPU_OK);
+  draw();
+  Expect_Rgb(4, 4, 0, 255, 0);
+  Expect_Rgb(12, 4, 255, 255, 255);
+
   ASSERT_EQ(vb->Lock(0, 0, &p, 0), GPU_OK);
   const Screen_Vertex *v = static_cast<const Screen_Vertex *>(p);
   EXPECT_EQ(v[0].diffuse, 0xFF00FF00u);
-  EXPECT_EQ(v[7].diffuse, 0xFF0000FFu);
+  EXPECT_EQ(v[7].diffuse, 0xFFFFFFFFu);
   EXPECT_EQ(v[7].x, 16.0f);
   ASSERT_EQ(vb->Unlock(), GPU_OK);
 }
