@@ -621,7 +621,8 @@ const Module kQuickshot = {
     RESET(D3DQuickshot, Quickshot),
 };
 const Module kSage = {
-    "R3AVuzi", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    "R3AVuzi", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    [] { R3AVuzi.Reset_Keeping_Ledger(); },
 };
 const Module kReactor = {
     "D3DReactor",

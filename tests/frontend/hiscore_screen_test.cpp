@@ -31,16 +31,6 @@ protected:
       p.wave = 0;
     }
   }
-  void TearDown() override {
-    D3DHiscore.Reset();
-    D3DHiscore.new_top_score = 0;
-    D3DHiscore.read_clock = &Os_Get_Local_Time;
-    D3DHiscore.table_mode = HISCORE_LOCAL;
-    D3DMap.map_number = 0;
-    D3DSettings.record.two_players = 0;
-    D3DGlobals.gate_enter = 1;
-    Front_End_Test::TearDown();
-  }
 
   static Hiscore_Entry *Table() { return D3DHiscore.image.table[HISCORE_LOCAL]; }
 

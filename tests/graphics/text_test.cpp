@@ -63,7 +63,6 @@ protected:
     Graphics_Test::SetUp();
     ASSERT_TRUE(D3DRender.One_Time_Init());
     ASSERT_TRUE(D3DText.One_Time_Init());
-    Text_Id_Counter = 1;
   }
   void TearDown() override {
     D3DText.Cleanup();
@@ -134,7 +133,7 @@ TEST_F(Text_Test, NinetyNineCharactersSpawnAndAHundredAreRefused) {
 }
 
 TEST_F(Text_Test, IdsAreSerialAndComeBackToOneAfter9999) {
-  Text_Id_Counter = 9998;
+  D3DText.id_counter = 9998;
   int ids[3] = {};
   for (int &id : ids)
     ASSERT_EQ(Spawn("ID", {}, &id), 1);

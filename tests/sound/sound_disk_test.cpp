@@ -1,8 +1,8 @@
 // End to end through the real mixer into SDL's disk audio driver: the bytes the device was given must
 // carry the sounds played by id, go quiet under the master pause and after a fade, and come back on resume.
 // Runs only as the registered disk-output test (ZORUN_DISK_AUDIO_CHECK=1, SDL_AUDIODRIVER=disk).
-#include "disk_audio.h"
-#include "ogg_fixture.h"
+#include "support/disk_audio.h"
+#include "support/ogg_fixture.h"
 
 #include "platform/os.h"
 #include "shell/settings.h"

@@ -87,13 +87,6 @@ protected:
     D3DBricks.num_power_cubes = 8;
     Listen_To_Shots();
   }
-  void TearDown() override {
-    D3DFixture_Shots = Fixture_Shots{};
-    D3DBricks.Destroy_Reservoir();
-    D3DBricks = Bricks{};
-    D3DMesh.Cleanup();
-    D3DRender.Cleanup();
-  }
   static void Ship_At(int id, const Vec3 &at) {
     D3DPlayer.players[id].active = 1;
     D3DPlayer.players[id].position = at;

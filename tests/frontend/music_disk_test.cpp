@@ -1,9 +1,9 @@
 // End to end through the real mixer into SDL's disk audio driver: the loop ambience and then the player's
 // own MP3 music must be heard, the music at the level the music volume sets, and silent when paused.
 // Runs only as the registered disk-output test (ZORUN_DISK_AUDIO_CHECK=1, SDL_AUDIODRIVER=disk).
-#include "disk_audio.h"
 #include "mp3_fixture.h"
-#include "ogg_fixture.h"
+#include "support/disk_audio.h"
+#include "support/ogg_fixture.h"
 
 #include "frontend/alerts.h"
 #include "frontend/loops.h"

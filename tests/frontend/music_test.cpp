@@ -1,9 +1,10 @@
 // The music playlist: the folder scan, the shuffle from pass to pass, the track names, and what happens
 // with an empty or missing folder and with files that will not play; then the real decoders' verdict on
 // good and corrupt MP3 files.
+#include "app/modules.h"
 #include "mp3_fixture.h"
-#include "ogg_fixture.h"
-#include "scripted_audio.h"
+#include "support/ogg_fixture.h"
+#include "support/scripted_audio.h"
 
 #include "frontend/music.h"
 #include "platform/os.h"
@@ -46,6 +47,7 @@ protected:
   Music music;
 
   void SetUp() override {
+    Reset_All();
     Start_Test_Log();
     std::srand(11);
     audio = Setup_Sfx_On_Scripted_Audio();
@@ -54,11 +56,7 @@ protected:
     D3DSettings.record.custom_music = 1;
     D3DSettings.record.music_volume = 204;
   }
-  void TearDown() override {
-    music.Cleanup();
-    D3DSfx.Cleanup();
-    Restore_Settings();
-  }
+  void TearDown() override { music.Cleanup(); }
 
   void Frame() {
     ASSERT_EQ(D3DSfx.Frame_Move(nullptr, 1.0f / 60.0f), 1);
