@@ -329,7 +329,6 @@ TEST_F(Hiscore_Screen, PlaceWonDuringAGameIsAnnouncedOnce) {
   EXPECT_STREQ(D3DText.tail->text, "1 - .JOLT. 150");
   char text[64];
   EXPECT_EQ(D3DHiscore.Grab_Table_Entry(10, text, sizeof text), 0);
-  D3DPlayer.players[0].active = 0;
 }
 
 } // namespace

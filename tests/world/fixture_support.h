@@ -79,11 +79,6 @@ protected:
       p.score_multiplier = 1.0f;
     D3DPlayer.players[0].active = 1;
     D3DPlayer.scroll_speed = 0.0f;
-    D3DWarp.distance = 0.0f;
-    D3DCamera.overhead = 0;
-    D3DGlobals.paused = 0;
-    D3DBricks.radar = 1.0f;
-    D3DBricks.speed_factor = 1.0f;
     D3DBricks.num_power_cubes = 8;
     Listen_To_Shots();
   }
