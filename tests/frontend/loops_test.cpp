@@ -1,10 +1,10 @@
 // The loop ambience over simulated frames: fades tick by tick, set changes through silence, the set that
 // each game state calls for, and the chaining of pieces, against a sound system whose plays end when the
 // test says so.
-#include "app/modules.h"
 #include "support/ogg_fixture.h"
 #include "support/scripted_audio.h"
 
+#include "app/modules.h"
 #include "frontend/alerts.h"
 #include "frontend/finale.h"
 #include "frontend/loops.h"

@@ -5,6 +5,7 @@
 #include "support/disk_audio.h"
 #include "support/ogg_fixture.h"
 
+#include "app/modules.h"
 #include "frontend/alerts.h"
 #include "frontend/loops.h"
 #include "frontend/music.h"
@@ -28,6 +29,7 @@ TEST(Music_Disk_Output, Ambience_Then_Own_Music_Heard_At_The_Music_Volume) {
   const char *raw_path = Disk_Output_File();
   if (!raw_path) GTEST_SKIP() << "needs SDL's disk audio driver";
 
+  Reset_All();
   Temp_Folder folder;
   Start_Test_Log();
   std::vector<std::vector<std::uint8_t>> entries = Fixture_Pack_Entries(0.3f);

@@ -1,11 +1,11 @@
 // The music playlist: the folder scan, the shuffle from pass to pass, the track names, and what happens
 // with an empty or missing folder and with files that will not play; then the real decoders' verdict on
 // good and corrupt MP3 files.
-#include "app/modules.h"
 #include "mp3_fixture.h"
 #include "support/ogg_fixture.h"
 #include "support/scripted_audio.h"
 
+#include "app/modules.h"
 #include "frontend/music.h"
 #include "platform/os.h"
 #include "shell/settings.h"
@@ -285,6 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, Music_Decoders, ::testing::Values(AUDIO_BACKE
                          });
 
 TEST(Music_Silent, The_Playlist_Plays_A_Real_Mp3_And_Skips_A_Corrupt_One) {
+  Reset_All();
   Temp_Folder folder;
   Start_Test_Log();
   ASSERT_TRUE(Write_Sound_Pack(SFX_PACK_FILE_NAME, Fixture_Pack_Entries(0.05f)));
@@ -308,9 +309,6 @@ TEST(Music_Silent, The_Playlist_Plays_A_Real_Mp3_And_Skips_A_Corrupt_One) {
   EXPECT_EQ(D3DSettings.record.music_on, 1);
   EXPECT_NE(Test_Log_Text().find("BAD.MP3 cannot be played, skipped"), std::string::npos);
   music.Cleanup();
-  sfx.Cleanup();
-  sfx.backend = AUDIO_BACKEND_MIXER;
-  Restore_Settings();
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // The sound-effects module: the pack and its fallbacks on the real sound system, and the play rules
 // (retrigger lock, silence threshold, gates, positional volume and pan, fades) against a recording one.
-#include "app/modules.h"
 #include "support/ogg_fixture.h"
 #include "support/recording_audio.h"
 
+#include "app/modules.h"
 #include "frontend/options.h"
 #include "graphics/camera.h"
 #include "platform/os.h"

@@ -4,6 +4,7 @@
 #include "support/disk_audio.h"
 #include "support/ogg_fixture.h"
 
+#include "app/modules.h"
 #include "platform/os.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -24,6 +25,7 @@ TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
   const char *raw_path = Disk_Output_File();
   if (!raw_path) GTEST_SKIP() << "needs SDL's disk audio driver";
 
+  Reset_All();
   Temp_Folder folder;
   Start_Test_Log();
   std::vector<std::vector<std::uint8_t>> entries = Fixture_Pack_Entries(0.3f);
