@@ -279,7 +279,7 @@ const Module kPowerups = {MODULE(D3DPowerups, Powerups), INIT(D3DPowerups, One_T
 const Module kProgress_Arrow = {MODULE(D3DProgress_Arrow, Progress_Arrow), INIT(D3DProgress_Arrow, One_Time_Init),
                                 FRAME(D3DProgress_Arrow), CLEANUP(D3DProgress_Arrow, Cleanup)};
 const Module kQuickshot = {MODULE(D3DQuickshot, Quickshot), FRAME(D3DQuickshot)};
-const Module kSage = {.name = "R3AVuzi"};
+const Module kSage = {.name = "R3AVuzi", .reset = [] { R3AVuzi.Reset_Keeping_Ledger(); }};
 const Module kReactor = {MODULE(D3DReactor, Reactor), INIT(D3DReactor, One_Time_Init), FRAME(D3DReactor),
                          PAUSED(D3DReactor), CLEANUP(D3DReactor, Cleanup)};
 const Module kRender = {

@@ -75,7 +75,7 @@ bool Has_Device_Hook(const Module &module, Device_Hook hook);
 
 // Returns every global module to the state a freshly started program has, as its end would leave it and
 // its start would find it: the device objects and the clean-up calls first, in the program's own orders
-// (nothing logged), then each module as a new object. Two are kept: the error log, which the caller opens
-// and closes around a run, and the process's allocation ledger (R3AVuzi), which outlives any run and
-// would otherwise lose the blocks still out.
+// (nothing logged), then each module as a new object. Two things are kept: the error log, which the caller
+// opens and closes around a run, and the process's allocation ledger in R3AVuzi, which outlives any run and
+// would otherwise lose the blocks still out (the rest of R3AVuzi starts afresh).
 void Reset_All();

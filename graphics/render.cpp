@@ -179,15 +179,6 @@ constexpr Pass_State kTransformed_Added[] = {
     {GPU_RS_DESTBLEND, GPU_BLEND_ONE, "Render - Render_Transformed() - D3DRS_DESTBLEND, D3DBLEND_ONE FAILED"},
 };
 
-// A bad texture number is reported once per number, then its records are skipped quietly.
-void Report_Bad_Texture(int number, const char *failure) {
-  static std::vector<int> reported;
-  if (std::find(reported.begin(), reported.end(), number) != reported.end()) return;
-  if (reported.size() < 256) reported.push_back(number); // a flood of distinct numbers still cannot grow it
-  D3DError_Log.Error_Printf("%s", failure);
-  D3DError_Log.Log_Printf("Render - texture number %d skipped from now on", number);
-}
-
 // True when every corner lies beyond one and the same side of the view volume (x, y in -w..w, z in
 // 0..w): nothing of the shape can reach the picture. Exact for the volume, so a shape that shows is never
 // left out.
@@ -221,6 +212,15 @@ Gpu_Matrix View_Projection(const Gpu_Device *device) {
 }
 
 } // namespace
+
+// A bad texture number is reported once per number, then its records are skipped quietly.
+void Render::Report_Bad_Texture(int number, const char *failure) {
+  if (std::find(reported_textures_.begin(), reported_textures_.end(), number) != reported_textures_.end()) return;
+  // a flood of distinct numbers still cannot grow it
+  if (reported_textures_.size() < 256) reported_textures_.push_back(number);
+  D3DError_Log.Error_Printf("%s", failure);
+  D3DError_Log.Log_Printf("Render - texture number %d skipped from now on", number);
+}
 
 // ------------------------------------------------------------------------------------------ life cycle
 

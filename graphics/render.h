@@ -138,6 +138,8 @@ private:
                        int end_mode, const char *texture_failed);
   std::vector<Sprite_Run> sprite_runs_;
   std::vector<Sprite_Vertex> sprite_vertices_;
+  void Report_Bad_Texture(int number, const char *failure);
+  std::vector<int> reported_textures_; // the bad texture numbers already in the log
 };
 
 extern Render D3DRender;

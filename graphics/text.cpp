@@ -18,7 +18,6 @@
 #include <cstring>
 
 Text D3DText;
-std::int32_t Text_Id_Counter = 1;
 
 namespace {
 
@@ -106,7 +105,7 @@ int Text::Spawn(const char *s_text, const Text_Spawn_Args &args, int *text_id_ou
     D3DError_Log.Error_Printf("Text::Spawn - Text reservoir exceeded %d max %d", count, TEXT_LIVE_LIMIT);
     return 0;
   }
-  if (text_id_out) *text_id_out = Text_Id_Counter;
+  if (text_id_out) *text_id_out = id_counter;
   Text_Slot t;
   std::memset(&t, 0, sizeof t);
   const std::size_t length = s_text ? strnlen(s_text, TEXT_BUFFER_SIZE) : 0;
@@ -115,8 +114,8 @@ int Text::Spawn(const char *s_text, const Text_Spawn_Args &args, int *text_id_ou
                               TEXT_MAX_CHARS);
     return 0;
   }
-  t.text_id = Text_Id_Counter;
-  if (++Text_Id_Counter >= TEXT_ID_LIMIT) Text_Id_Counter = 1;
+  t.text_id = id_counter;
+  if (++id_counter >= TEXT_ID_LIMIT) id_counter = 1;
 
   t.group = args.group;
   t.sprite_pass = args.sprite_pass;

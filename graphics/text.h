@@ -163,11 +163,9 @@ struct Text_Spawn_Args {
   }
 };
 
-// The serial number the next text gets, 1..9999.
-extern std::int32_t Text_Id_Counter;
-
 class Text {
 public:
+  std::int32_t id_counter = 1; // the serial number the next text gets, 1..9999
   Text_Slot *reservoir = nullptr;
   int cursor = 0;
   Text_Slot *head = nullptr, *tail = nullptr;

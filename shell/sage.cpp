@@ -29,6 +29,14 @@ const char *const kVersionItems[] = {"CompanyName",      "FileDescription", "Fil
 
 void Sage::Set_Malloc_Cap(std::uint32_t megabytes) { malloc_cap = static_cast<std::uint64_t>(megabytes) << 20; }
 
+void Sage::Reset_Keeping_Ledger() {
+  Sage fresh;
+  fresh.malloc_cap = malloc_cap;
+  fresh.malloc_total = malloc_total;
+  fresh.malloc_peak = malloc_peak;
+  *this = fresh;
+}
+
 void *Sage::Malloc(int size) { return Allocate(size, false, "Sage::Malloc"); }
 
 void *Sage::Calloc(int size) { return Allocate(size, true, "Sage::Calloc"); }

@@ -37,6 +37,9 @@ public:
   std::uint64_t available_physical = 0, total_physical = 0;
 
   void Set_Malloc_Cap(std::uint32_t megabytes);
+  // A fresh toolbox (frame rate, profiler, limiter and its clock), keeping the allocation ledger, which
+  // outlives any run: the blocks still out, the peak and the cap.
+  void Reset_Keeping_Ledger();
   void *Malloc(int size);
   // Zeroed by the system as its pages are first touched: a large pool costs memory only for the slots used.
   void *Calloc(int size);

@@ -2,6 +2,7 @@
 // the game's own ambience is silent unless an update is forced; it pays points and tints the score.
 #include "frontend/alerts.h"
 
+#include "app/modules.h"
 #include "frontend/loops.h"
 #include "frontend/score.h"
 #include "frontend/stats.h"
@@ -17,34 +18,17 @@ namespace {
 class Alerts_Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    saved_players_[0] = D3DPlayer.players[0];
-    saved_players_[1] = D3DPlayer.players[1];
-    saved_game_over_ = D3DPlayer.game_over;
+    Reset_All();
     D3DSettings.Default(1);
     Own_Music(false);
-    D3DFreeze.frozen = 0;
-    D3DStats.showing = D3DStats.pending = 0;
-    D3DAutoplay.on = 0;
-    D3DPlayer.game_over = 0;
+    // Both ships in a real game.
     for (Player_Record &p : D3DPlayer.players) {
       p.active = 1;
-      p.autoplaying = 0;
       p.energy = 100.0f;
-      p.score = 0.0;
       p.score_multiplier = 1.0f;
     }
-    D3DAlerts = Alerts{};
     // The first frame after a clear runs the first period's update at once.
     D3DAlerts.Frame_Move(nullptr, 0.0);
-  }
-  void TearDown() override {
-    D3DPlayer.players[0] = saved_players_[0];
-    D3DPlayer.players[1] = saved_players_[1];
-    D3DPlayer.game_over = saved_game_over_;
-    D3DFreeze.frozen = 0;
-    D3DStats.showing = D3DStats.pending = 0;
-    D3DAlerts = Alerts{};
-    D3DSettings.Default(1);
   }
   // Music off, or the player's own music: the game's ambience is silent.
   static void Own_Music(bool game_ambience_on) {
@@ -58,9 +42,6 @@ protected:
       ASSERT_EQ(D3DAlerts.Frame_Move(nullptr, 0.5), 1);
   }
   static const Hud_Slot &Score_Slot() { return D3DScore.layout[0][HUD_SCORE]; }
-
-  Player_Record saved_players_[2];
-  std::uint8_t saved_game_over_ = 0;
 };
 
 TEST_F(Alerts_Test, BusyPeriodsRaiseTheLevelOneStepEachAndQuietOnesLowerIt) {

@@ -12,10 +12,6 @@ protected:
     Front_End_Test::SetUp();
     D3DControls.Reset();
   }
-  void TearDown() override {
-    D3DControls.Reset();
-    Front_End_Test::TearDown();
-  }
   static void Run(float seconds, float frame = 1.0f / 85.0f) {
     for (float t = 0.0f; t < seconds; t += frame) {
       ASSERT_EQ(D3DControls.Frame_Move(nullptr, frame), 1);

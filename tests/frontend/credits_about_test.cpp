@@ -19,13 +19,6 @@ protected:
     D3DCredits.shown = 0;
     D3DAbout.Reset();
   }
-  void TearDown() override {
-    D3DCredits.Reset();
-    D3DCredits.shown = 0;
-    D3DAbout.Reset();
-    D3DSettings.record.game_mode_2_enabled = 0;
-    Front_End_Test::TearDown();
-  }
   static const Text_Slot *With(const std::string &s) { return Text_With(s.c_str()); }
   static void Show_Credits() {
     D3DText.Dequeue_All_Texts();

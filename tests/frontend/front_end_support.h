@@ -42,15 +42,6 @@ inline void Write_Levels(int count) {
   }
 }
 
-// Forgets the level a new game loaded: its bricks, zones, path, map and view; training ends.
-inline void Forget_Level() {
-  D3DBricks.Destroy_Reservoir();
-  D3DZones.Dequeue_All_Zones();
-  D3DWaypoints.Dequeue_All_Waypoints();
-  D3DMap = Map{};
-  D3DTrainer.training = 0;
-}
-
 class Front_End_Test : public ::testing::Test {
 protected:
   // The language file: every line names its id, except the texts the menus show.
@@ -80,33 +71,8 @@ protected:
     ASSERT_TRUE(D3DRender.One_Time_Init());
     ASSERT_TRUE(D3DText.One_Time_Init());
     D3DInput.scripted = true;
-    D3DInput.Clear_Keys();
-    D3DInput.Get_Key_Change(); // forget any key a previous test left remembered
-    autoplaying_ = D3DPlayer.players[0].autoplaying;
-    D3DPlayer.game_over = 0;
+    // The menus start as after the program's start-up: attract play behind them.
     D3DPlayer.players[0].autoplaying = 1;
-    D3DShutters.running = 0;
-    D3DOptions.open = 0;
-    D3DStats.showing = D3DStats.pending = 0;
-    D3DGlobals.paused = 0;
-    D3DGlobals.quit_request = 0;
-    D3DReset.new_game_pending = 0;
-  }
-  void TearDown() override {
-    D3DText.Cleanup();
-    D3DRender.Cleanup();
-    D3DString.Cleanup();
-    D3DInput.Clear_Keys();
-    D3DInput.scripted = false;
-    D3DGlobals.paused = 0;
-    D3DGlobals.quit_request = 0;
-    D3DGlobals.gate_pause = 1;
-    D3DReset.new_game_pending = 0;
-    D3DPlayer.players[0].autoplaying = autoplaying_;
-    D3DPlayer.game_over = 0;
-    D3DShutters.running = 0;
-    D3DOptions.open = 0;
-    D3DStats.showing = D3DStats.pending = 0;
   }
 
   // The texts standing, newest last.
@@ -123,5 +89,4 @@ protected:
   }
 
   Scratch_Folder folder_;
-  std::uint8_t autoplaying_ = 0;
 };

@@ -31,16 +31,6 @@ protected:
       p.wave = 0;
     }
   }
-  void TearDown() override {
-    D3DHiscore.Reset();
-    D3DHiscore.new_top_score = 0;
-    D3DHiscore.read_clock = &Os_Get_Local_Time;
-    D3DHiscore.table_mode = HISCORE_LOCAL;
-    D3DMap.map_number = 0;
-    D3DSettings.record.two_players = 0;
-    D3DGlobals.gate_enter = 1;
-    Front_End_Test::TearDown();
-  }
 
   static Hiscore_Entry *Table() { return D3DHiscore.image.table[HISCORE_LOCAL]; }
 
@@ -339,7 +329,6 @@ TEST_F(Hiscore_Screen, PlaceWonDuringAGameIsAnnouncedOnce) {
   EXPECT_STREQ(D3DText.tail->text, "1 - .JOLT. 150");
   char text[64];
   EXPECT_EQ(D3DHiscore.Grab_Table_Entry(10, text, sizeof text), 0);
-  D3DPlayer.players[0].active = 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "frontend/hiscore.h"
 
+#include "app/modules.h"
 #include "shell/settings.h"
 #include "support/scratch_folder.h"
 
@@ -31,6 +32,7 @@ int Refuse_Message(const char *, float) { return 0; }
 class Hiscore_File : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     D3DHiscore.read_clock = &Fixed_Day;
     D3DHiscore.display_message = &Record_Message;
     D3DHiscore.table_mode = 0;
@@ -38,10 +40,6 @@ protected:
     Set_Folder("Classic\\");
     std::filesystem::create_directory("Classic");
     ASSERT_EQ(D3DHiscore.Reset_Table(), 1);
-  }
-  void TearDown() override {
-    D3DHiscore.read_clock = &Os_Get_Local_Time;
-    D3DHiscore.display_message = &Controls_Generic_Message;
   }
 
   static void Set_Folder(const char *folder) {

@@ -20,12 +20,6 @@ protected:
     D3DTitle.Reset();
     D3DTrainer.training = 0;
   }
-  void TearDown() override {
-    D3DIndex.Reset();
-    D3DTitle.Reset();
-    D3DTrainer.training = 0;
-    Front_End_Test::TearDown();
-  }
   // The music's track-name line, which every menu leaves standing.
   static void Spawn_Music_Line() {
     const Text_Spawn_Args swaying{.group = TEXT_GROUP_MUSIC, .spin_limit = -1, .swing_bounded = 1,

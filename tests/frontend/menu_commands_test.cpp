@@ -12,16 +12,8 @@ class Menu_Commands : public Front_End_Test {
 protected:
   void SetUp() override {
     Front_End_Test::SetUp();
-    D3DMenu = Menu{};
     D3DGlobals.gate_hiscores = D3DGlobals.gate_credits = 1;
     D3DCredits.Reset();
-  }
-  void TearDown() override {
-    D3DCredits.Reset();
-    D3DHiscore.Reset();
-    D3DHiscore.table_mode = HISCORE_LOCAL;
-    D3DMenu = Menu{};
-    Front_End_Test::TearDown();
   }
   static int Command(int id) {
     bool pass_on = false;

@@ -18,11 +18,6 @@ protected:
     Front_End_Test::SetUp();
     D3DIndex.Reset();
   }
-  void TearDown() override {
-    D3DOptions.Reset();
-    D3DIndex.Reset();
-    Front_End_Test::TearDown();
-  }
   // One frame of the options and the texts with the given key down and every other scripted key up.
   void Frame(int key_down = -1) {
     for (int k : kScripted_Keys)

@@ -58,12 +58,12 @@ TEST_F(Pause_Test, HoldingTheKeyTogglesOnceAndThePressAfterTheReleaseResumes) {
 TEST_F(Pause_Test, WhilePausedAMessageAppearsEvery195SecondsSomewhereOnScreen) {
   D3DGlobals.paused = 1;
   const float dt = 0.05f;
-  int spawned = 0, last_id = Text_Id_Counter;
+  int spawned = 0, last_id = D3DText.id_counter;
   std::vector<float> xs;
   for (int frame = 1; frame <= 120; ++frame) { // six seconds
     ASSERT_EQ(D3DPause.Frame_Move(nullptr, dt), 1);
-    if (Text_Id_Counter != last_id) {
-      last_id = Text_Id_Counter;
+    if (D3DText.id_counter != last_id) {
+      last_id = D3DText.id_counter;
       ++spawned;
       const Text_Slot *t = D3DText.tail;
       ASSERT_NE(t, nullptr);

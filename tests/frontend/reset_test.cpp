@@ -48,11 +48,6 @@ protected:
     Reset_All();
     D3DSettings.Default(1);
     R3AVuzi.Set_Malloc_Cap(96);
-    D3DMap = Map{};
-    D3DTrainer.training = 0;
-  }
-  void TearDown() override {
-    Forget_Level();
   }
   Scratch_Folder folder_;
 };

@@ -46,10 +46,6 @@ protected:
     score = Score();
     ASSERT_EQ(score.One_Time_Init(), 1);
   }
-  void TearDown() override {
-    D3DRender.Cleanup();
-    D3DStats.level_clock = 1200.0f;
-  }
   std::vector<Render_Record> Frame(float t = 0.02f) {
     D3DRender.Clear_Queues();
     EXPECT_EQ(score.Frame_Move(nullptr, t), 1);

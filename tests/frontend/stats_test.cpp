@@ -33,8 +33,6 @@ class Stats_Test : public Front_End_Test {
 protected:
   void SetUp() override {
     Front_End_Test::SetUp();
-    D3DMap = Map{};
-    D3DTrainer.training = 0;
     D3DHiscore.Reset_Table();
     Write_Levels(14);
     D3DSettings.record.first_game = 0;
@@ -48,21 +46,6 @@ protected:
     ASSERT_EQ(D3DZones.New(3), 1);
     ASSERT_FALSE(D3DPlayer.Attract_Play());
     ASSERT_EQ(D3DMap.map_number, 3);
-  }
-  void TearDown() override {
-    D3DStats.Reset();
-    D3DStats.jump_level = 0;
-    D3DStats.level_clock = STATS_LEVEL_CLOCK;
-    D3DFinale.running = D3DFinale.started = 0;
-    D3DFinale.timer = FINALE_CREDITS_SECONDS;
-    D3DFreeze.frozen = 0;
-    D3DPortal.pending = 0;
-    D3DAutoplay.on = 0;
-    Forget_Level();
-    D3DHiscore.Reset_Table();
-    D3DShutters = Shutters{};
-    D3DSettings.record.brightness_current = D3DSettings.record.brightness;
-    Front_End_Test::TearDown();
   }
 
   // Frames of the results screen and the shutters until the screen has ended.

@@ -13,3 +13,16 @@ set_tests_properties(e2e_hiscore_entry PROPERTIES LABELS e2e TIMEOUT 240)
 # A quit half way through a hiscore name keeps the score: the next start shows it.
 add_test(NAME e2e_hiscore_quit COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_hiscore_quit.sh $<TARGET_FILE:zorun>)
 set_tests_properties(e2e_hiscore_quit PROPERTIES LABELS e2e TIMEOUT 240)
+
+# The music and loop tests make their own Ogg Vorbis and MP3 files.
+pkg_check_modules(ZORUN_TEST_VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+pkg_check_modules(ZORUN_TEST_LAME REQUIRED IMPORTED_TARGET lame)
+target_sources(test_frontend PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support/ogg_fixture.cpp)
+target_link_libraries(test_frontend PRIVATE PkgConfig::ZORUN_TEST_VORBIS PkgConfig::ZORUN_TEST_LAME)
+
+# End to end on the disk driver: the ambience and the player's own MP3 music are heard.
+add_test(NAME music_disk_output COMMAND test_frontend --gtest_filter=Music_Disk_Output.*)
+set_tests_properties(music_disk_output PROPERTIES
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+  ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=disk;SDL_DISKAUDIOFILE=${CMAKE_BINARY_DIR}/tests/music_disk_output.raw;ZORUN_DISK_AUDIO_CHECK=1;ZORUN_UNATTENDED=1"
+  SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS e2e TIMEOUT 120)

@@ -28,13 +28,6 @@ protected:
       lines.push_back({t->text, t->group, t->position.y});
     return lines;
   }
-  void TearDown() override {
-    D3DTrainer.training = 0;
-    D3DZones.Dequeue_All_Zones();
-    D3DZones = Zones{};
-    D3DWarp.distance = 0.0f;
-    Front_End_Test::TearDown();
-  }
 };
 
 TEST_F(Trainer_Test, EachStarStartsALineFurtherDownInTheNextGroup) {

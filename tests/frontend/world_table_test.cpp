@@ -48,17 +48,6 @@ protected:
     std::filesystem::create_directory("Classic");
     ASSERT_EQ(D3DHiscore.Reset_Table(), 1);
   }
-  void TearDown() override {
-    D3DHiscore.read_clock = &Os_Get_Local_Time;
-    D3DHiscore.display_message = &Controls_Generic_Message;
-    D3DHiscore.open_url = &Os_Open_Url;
-    D3DHiscore.world_table_step = -1;
-    D3DHiscore.table_mode = 0;
-    D3DHiscore.Reset();
-    D3DControls.generic_message_id = -1;
-    D3DError_Log.deferred_count = 0;
-    Front_End_Test::TearDown();
-  }
   // The message line standing on screen, empty for none.
   static void Clear_Screen() {
     D3DText.Dequeue_All_Texts();

@@ -27,26 +27,15 @@
 
 namespace {
 
-// The level modules as the program has them after start-up, in attract play with the first ship flying;
-// also what every input leaves behind, so nothing of one level reaches the next.
-void Empty_Level_Modules() {
-  D3DAliens.Dequeue_All_Aliens();
-  D3DBricks.Destroy_Reservoir();
-  D3DZones.Dequeue_All_Zones();
-  D3DClouds.Dequeue_All_Clouds();
-  D3DWaypoints.Dequeue_All_Waypoints();
-  D3DAsteroids.Dequeue_All_Asteroids();
+// The level modules of a fresh program as its start-up leaves them, in attract play with the first ship
+// flying, reading the levels of the game folder; also what every input leaves behind, so nothing of one
+// level reaches the next.
+void Start_Level_Modules() {
   Reset_All();
-  D3DAliens = Aliens{};
-  D3DBricks = Bricks{};
-  D3DMap = Map{};
-  D3DZones = Zones{};
-  D3DWarp.Reset();
-  D3DWarp.distance = 0.0f;
+  D3DSettings.Default(1);
+  std::snprintf(D3DSettings.record.game_folder, sizeof D3DSettings.record.game_folder, "Classic\\");
   D3DPlayer.players[0].autoplaying = 1;
   D3DPlayer.players[0].active = 1;
-  D3DPlayer.scroll_speed = 1.0f;
-  D3DRewind.restart_valid = 0;
   // The stand-in models' boxes: the level modules size their objects from the library's boxes.
   std::fill(std::begin(D3DMesh.box_min), std::end(D3DMesh.box_min), Vec3{-1.0f, -1.0f, -1.0f});
   std::fill(std::begin(D3DMesh.box_max), std::end(D3DMesh.box_max), Vec3{1.0f, 1.0f, 1.0f});
@@ -59,8 +48,6 @@ void Empty_Level_Modules() {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   Fuzz_Set_Up();
   std::filesystem::create_directories("Classic/Levels");
-  D3DSettings.Default(1);
-  std::snprintf(D3DSettings.record.game_folder, sizeof D3DSettings.record.game_folder, "Classic\\");
   return 0;
 }
 
@@ -69,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
   std::vector<unsigned char> bytes(data + 1, data + size);
   if (data[0] & 1) Level_Scramble(bytes.data(), bytes.size());
   Fuzz_Write("Classic/Levels/0.dat", bytes.data(), bytes.size());
-  Empty_Level_Modules();
+  Start_Level_Modules();
   D3DMap.map_number = 0;
   if (D3DMap.Load()) {
     for (const Zone_Node *z = D3DZones.head; z; z = z->next)
@@ -83,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
       }
     Fuzz_Check(std::isfinite(D3DMap.lowest_y) && std::isfinite(D3DMap.highest_y), "the level's height");
   }
-  Empty_Level_Modules();
+  Start_Level_Modules();
   return 0;
 }

@@ -15,11 +15,6 @@ protected:
     D3DWarp.distance = 100.0f;
     camera_.Update_Frustum();
   }
-  void TearDown() override {
-    D3DWarp.distance = 0.0f;
-    D3DStats.level_clock = 1200.0f;
-    Graphics_Test::TearDown();
-  }
   Camera camera_;
 };
 

@@ -14,11 +14,6 @@ protected:
     Graphics_Test::SetUp();
     D3DCamera.Set_View({0, 0, -25}, {0, 0, 1}, {0, 1, 0}, true);
   }
-  void TearDown() override {
-    D3DFreakout = Freakout{};
-    D3DCamera.Set_View({0, 0, -25}, {0, 0, 1}, {0, 1, 0}, true);
-    Graphics_Test::TearDown();
-  }
   // Where a world point lands in view space.
   static Vec3 Seen(const Vec3 &p) { return Vec3_Transform_Coord(p, D3DCamera.view); }
   // One frame as the game runs it: the zoom has placed the camera afresh before the freakout turns it.

@@ -47,9 +47,6 @@ protected:
   }
   void TearDown() override {
     D3DMirror.InvalidateDeviceObjects();
-    D3DMirror.present = D3DMirror.seen = 0;
-    D3DMirror.enabled = 1;
-    D3DRender.Cleanup();
     Graphics_Test::TearDown();
   }
   std::size_t Index(const std::string &call) {
@@ -188,7 +185,6 @@ protected:
   }
   void TearDown() override {
     D3DMirror.InvalidateDeviceObjects();
-    D3DMirror.present = D3DMirror.seen = 0;
     D3DSphereMap.DeleteDeviceObjects();
     D3DSphereMap.Cleanup();
     D3DRender.DeleteDeviceObjects();

@@ -42,7 +42,6 @@ protected:
     D3DRender.Cleanup();
     D3DTexture.Free_All_Textures();
     mesh_.Destroy();
-    D3DMirror.present = 0;
     Graphics_Test::TearDown();
   }
   static void Sprite(int pass, float z, int texture, std::uint8_t variant = 0) {

@@ -13,12 +13,6 @@ protected:
     ASSERT_TRUE(D3DRender.One_Time_Init());
     D3DRender.Clear_Queues();
   }
-  void TearDown() override {
-    D3DRender.Cleanup();
-    D3DShutters.running = 0;
-    D3DShutters.state = 0;
-    Graphics_Test::TearDown();
-  }
   static void Sprite(int pass, float z, int texture, float r = 1.0f, float g = 1.0f, float b = 1.0f) {
     D3DRender.Enqueue_Sprite({.pass = pass, .position = {0, 0, z}, .colour = {r, g, b}, .texture = texture});
   }

@@ -117,8 +117,6 @@ protected:
     D3DShadow.DeleteDeviceObjects();
     D3DShadow.Cleanup();
     D3DLights.Free_All(nullptr, true);
-    D3DGlobals.shadows = 0;
-    D3DBricks.shadow_receivers = 0;
     box_.Destroy();
     Graphics_Test::TearDown();
   }
@@ -488,8 +486,6 @@ protected:
     D3DShadow.DeleteDeviceObjects();
     D3DShadow.Cleanup();
     D3DLights.Free_All(nullptr, true);
-    D3DGlobals.shadows = 0;
-    D3DBricks.shadow_receivers = 0;
     cube_.Destroy();
     floor_.Destroy();
     Close_Gl();

@@ -35,14 +35,7 @@ protected:
     Graphics_Test::SetUp();
     D3DSettings.record.sun_colour_transitions = 1;
     D3DSettings.record.sun_scale = 1000;
-    D3DLights.Free_All(nullptr, true);
     D3DLights.Set_Limit(8);
-    D3DSun = Sun{};
-    D3DZones.Dequeue_All_Zones();
-    D3DWarp.distance = 0.0f;
-    D3DCamera.overhead = 0;
-    D3DBricks.speed_factor = 1.0f;
-    D3DGlobals.paused = 0;
     for (Player_Record &p : D3DPlayer.players) {
       p.invulnerable = 0;
       p.energy = 1.0f;
@@ -50,13 +43,6 @@ protected:
     // A red zone at the start and a green one 100 units on, the sun swinging round between them.
     ASSERT_EQ(D3DZones.Spawn(Sun_Zone(0.0f, 1.0f, 0.0f, 0.0f, 0.8f, {0.0f, 0.0f, -100.0f})), 1);
     ASSERT_EQ(D3DZones.Spawn(Sun_Zone(100.0f, 0.0f, 1.0f, 0.0f, 0.4f, {100.0f, 0.0f, 0.0f})), 1);
-  }
-  void TearDown() override {
-    D3DZones.Dequeue_All_Zones();
-    D3DLights.Free_All(nullptr, true);
-    D3DGlobals.paused = 0;
-    D3DSun = Sun{};
-    Graphics_Test::TearDown();
   }
   // One game frame as the main loop runs it for the modules concerned, sun first; the light the
   // device received.

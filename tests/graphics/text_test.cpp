@@ -63,7 +63,6 @@ protected:
     Graphics_Test::SetUp();
     ASSERT_TRUE(D3DRender.One_Time_Init());
     ASSERT_TRUE(D3DText.One_Time_Init());
-    Text_Id_Counter = 1;
   }
   void TearDown() override {
     D3DText.Cleanup();
@@ -134,7 +133,7 @@ TEST_F(Text_Test, NinetyNineCharactersSpawnAndAHundredAreRefused) {
 }
 
 TEST_F(Text_Test, IdsAreSerialAndComeBackToOneAfter9999) {
-  Text_Id_Counter = 9998;
+  D3DText.id_counter = 9998;
   int ids[3] = {};
   for (int &id : ids)
     ASSERT_EQ(Spawn("ID", {}, &id), 1);
@@ -467,7 +466,6 @@ TEST_F(Text_Test, SolidLettersAreOfferedToTheMovingObjectsWhereTheyAreDrawn) {
 // names at the ship's anchor. Whatever their order and timing, no two of them stand on each other as the
 // overlay's camera shows them, and every one of them is seen.
 TEST_F(Text_Test, TwoMessagesOfOneAnchorNeverStandOnEachOther) {
-  const std::uint8_t autoplaying = D3DPlayer.players[0].autoplaying;
   D3DPlayer.players[0].autoplaying = 0; // secrets show only in a real game
   auto falling = [](const char *text, float size) {
     return [=] { return D3DText.Falling_Text(text, 14, 180, size, 5.0f, 0.0f); };
@@ -566,9 +564,6 @@ TEST_F(Text_Test, TwoMessagesOfOneAnchorNeverStandOnEachOther) {
       }
     }
   }
-  D3DText.Dequeue_All_Texts();
-  D3DPowerups = Powerups();
-  D3DPlayer.players[0].autoplaying = autoplaying;
 }
 
 } // namespace

@@ -12,15 +12,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class Zoom_Test : public Graphics_Test {
 protected:
-  void TearDown() override {
-    D3DWarp.distance = 0.0f;
-    D3DCamera.overhead = 0;
-    D3DCamera.Set_View({0, 0, -25}, {0, 0, 1}, {0, 1, 0}, true);
-    D3DPlayer.players[0].active = 0;
-    D3DPlayer.players[0].position = {0, 0, 0};
-    D3DZoom = Zoom{};
-    Graphics_Test::TearDown();
-  }
   // Runs frames of the given length from a camera at (x, depth), returning the last view.
   Zoom::View Run(Zoom &zoom, int frames, float &x, float &depth, float ship_x, float ship_depth, float dt = kFrame) {
     Zoom::View v{};

@@ -62,9 +62,6 @@ protected:
   }
   void TearDown() override {
     EXPECT_EQ(End_Bullet_Stage(), 1);
-    D3DAliens.Dequeue_All_Aliens();
-    D3DAsteroids.Dequeue_All_Asteroids();
-    D3DSfx.Cleanup();
     delete g_cube;
     g_cube = nullptr;
   }

@@ -18,10 +18,6 @@ protected:
     player.players[0].autoplaying = 0;
     D3DPlayer.players[0].autoplaying = 0;
   }
-  void TearDown() override {
-    D3DTrainer.training = 0;
-    Player_Frame_Test::TearDown();
-  }
   Player_Record &Ship_Record() { return player.players[0]; }
   void Kill() {
     Ship_Record().energy = 0.0f;

@@ -268,14 +268,6 @@ protected:
     D3DZones.gravity = 2.0f;
     D3DZones.scroll_hold = 1.0f;
   }
-  void TearDown() override {
-    D3DZones.gravity = 0.0f;
-    D3DZones.scroll_hold = 0.0f;
-    D3DCollision.Reset();
-    D3DBricks.Dequeue_All_Bricks();
-    D3DBricks.Destroy_Reservoir();
-    Player_Flight_Test::TearDown();
-  }
   // The deck as the brick with this id and collision word, its face 6 units into the screen, tilted.
   void Lay_Deck(std::uint32_t id, std::uint32_t kind, float tilt_degrees = 0.0f) {
     world = Mat_Multiply(Mat_Multiply(Mat_Scaling(50, 5000, 1), Mat_Rotation_Y(tilt_degrees * 0.017453292f)),

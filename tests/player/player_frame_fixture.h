@@ -66,9 +66,6 @@ protected:
     for (int id : pads)
       In_Detach_Virtual_Joystick(id);
     D3DInput.Shutdown_Direct_Input();
-    D3DBullets.Cleanup();
-    D3DMesh.Cleanup();
-    D3DRender.Cleanup();
     Win_Event e;
     while (Win_Poll_Event(e)) {
     }

@@ -1,5 +1,6 @@
 // The ship records: start values by id, game mode and attract play; score with its multiplier and cap;
 // damage and its guards; the small queries other modules make.
+#include "app/modules.h"
 #include "frontend/finale.h"
 #include "frontend/score.h"
 #include "frontend/stats.h"
@@ -20,13 +21,8 @@ namespace {
 class Player_Record_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     D3DSettings.Default(0);
-    D3DAutoplay.on = 0;
-    D3DFinale.running = 0;
-    D3DFreeze.frozen = 0;
-    D3DStats.showing = 0;
-    D3DWarp.distance = 0.0f;
-    player = Player();
   }
   std::string Log() const { return Scratch_Folder::Read("test_log.txt"); }
 

@@ -45,16 +45,6 @@ protected:
     D3DPlayer.players[0].autoplaying = 0; // a real game
     D3DPlayer.players[0].position = {0.0f, 0.0f, 0.0f};
   }
-  void TearDown() override {
-    D3DPowerups.Dequeue_All();
-    D3DAsteroids.Dequeue_All_Asteroids();
-    D3DAliens.Dequeue_All_Aliens();
-    D3DText.Cleanup();
-    D3DString.Cleanup();
-    D3DBullets.Cleanup();
-    D3DMesh.Cleanup();
-    D3DRender.Cleanup();
-  }
   Player_Record &Ship() { return D3DPlayer.players[0]; }
   void Frames(float seconds) {
     for (float t = 0.0f; t < seconds; t += 0.02f) {

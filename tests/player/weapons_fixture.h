@@ -38,7 +38,6 @@ protected:
     std::srand(1234);
     R3AVuzi.Set_Malloc_Cap(96);
     D3DSettings.Default(0);
-    D3DStats.pending = 0;
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
     for (int n :
@@ -58,15 +57,7 @@ protected:
     placed_.clear();
   }
 
-  void TearDown() override {
-    D3DMissiles.Dequeue_All();
-    D3DMines.Dequeue_All();
-    D3DAsteroids.Dequeue_All_Asteroids();
-    D3DAliens.Dequeue_All_Aliens();
-    EXPECT_EQ(D3DBullets.Cleanup(), 1);
-    D3DMesh.Cleanup();
-    D3DRender.Cleanup();
-  }
+  void TearDown() override { EXPECT_EQ(D3DBullets.Cleanup(), 1); }
 
   // An alien on the aliens' list with a box of 1 round its centre.
   Alien_Record &Add_Alien(int id, const Vec3 &at, float energy) {

@@ -77,7 +77,6 @@ protected:
     }
     D3DSfx.backend = AUDIO_BACKEND_SILENT;
     R3AVuzi.Set_Malloc_Cap(96);
-    D3DLights.Free_All(nullptr, true);
     app_.system_factory = system_factory_;
     ASSERT_EQ(app_.Create(), GPU_OK);
     // A player who has flown before: no training level first.
@@ -86,11 +85,8 @@ protected:
   }
   void TearDown() override {
     app_.Close();
-    D3DInput.scripted = false;
-    for (std::uint8_t &k : D3DInput.Keyboard_State) k = 0;
     Frame_Timer_Set_Clock(nullptr);
     Audio_Set_Silent_Clock(nullptr);
-    D3DGlobals.developer_keys = 0;
     D3DError_Log.Reset_State();
   }
 

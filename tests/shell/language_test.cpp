@@ -1,5 +1,6 @@
 #include "shell/language.h"
 
+#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "support/scratch_folder.h"
@@ -16,7 +17,7 @@ using namespace std::string_literals;
 class Language : public ::testing::Test {
 protected:
   void SetUp() override {
-    D3DString.Cleanup();
+    Reset_All();
     R3AVuzi.Set_Malloc_Cap(96);
     malloc_before_ = R3AVuzi.malloc_total;
     D3DSettings.record.language = 0;

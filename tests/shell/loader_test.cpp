@@ -1,6 +1,7 @@
 // The splash window: its four steps with and without its picture, and nothing without the marker.
 #include "shell/loader.h"
 
+#include "app/modules.h"
 #include "shell/d3dapp.h"
 #include "support/scratch_folder.h"
 
@@ -49,13 +50,8 @@ void Present_First_Frame(D3DApp &app) {
 
 struct Loader_Test : ::testing::Test {
   void SetUp() override {
-    D3DLoader.Cleanup();
+    Reset_All();
     D3DLoader.wait_scale = 0.0f;
-    D3DLoader.steps_drawn = 0;
-  }
-  void TearDown() override {
-    D3DLoader.Cleanup();
-    D3DLoader.wait_scale = 1.0f;
   }
   Scratch_Folder folder;
 };

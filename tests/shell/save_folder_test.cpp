@@ -1,5 +1,6 @@
 // Where the game keeps the player's files: beside the program when its folder can be written, else in the
 // user's data folder, read back from there before the program folder; with neither, nothing is saved.
+#include "app/modules.h"
 #include "frontend/hiscore.h"
 #include "platform/os.h"
 #include "shell/settings.h"
@@ -85,6 +86,7 @@ TEST(Save_Folder_Choice, TheProgramFolderWhenWritableElseTheUsersDataFolderElseN
 class Save_Folder_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     D3DHiscore.read_clock = &Fixed_Day;
     Scratch_Folder::Write(std::string("Classic/") + SETTINGS_GAME_FOLDER_MARKER, "");
     Scratch_Folder::Write("Data/level.txt", "shipped");
@@ -96,7 +98,6 @@ protected:
   }
   void TearDown() override {
     Os_Use_Save_Folder(Os_Save_Folder{});
-    D3DHiscore.read_clock = &Os_Get_Local_Time;
     std::error_code ignored;
     fs::remove_all(user_, ignored);
   }

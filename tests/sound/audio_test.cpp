@@ -1,6 +1,6 @@
 // The sound system layer on both backends: what the sound modules rely on must hold on the mixer and on
 // the silent system alike (paused starts, stale handles, loop modes fixed at play time, the master pause).
-#include "ogg_fixture.h"
+#include "support/ogg_fixture.h"
 
 #include "platform/audio.h"
 #include "platform/os.h"

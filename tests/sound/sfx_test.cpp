@@ -1,8 +1,9 @@
 // The sound-effects module: the pack and its fallbacks on the real sound system, and the play rules
 // (retrigger lock, silence threshold, gates, positional volume and pan, fades) against a recording one.
-#include "ogg_fixture.h"
-#include "recording_audio.h"
+#include "support/ogg_fixture.h"
+#include "support/recording_audio.h"
 
+#include "app/modules.h"
 #include "frontend/options.h"
 #include "graphics/camera.h"
 #include "platform/os.h"
@@ -115,25 +116,16 @@ void Attract(bool on) {
 class Sfx_Rules : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     Start_Test_Log();
     std::vector<std::uint8_t> any(8, 1);
     ASSERT_TRUE(Write_Sound_Pack(SFX_PACK_FILE_NAME, std::vector<std::vector<std::uint8_t>>(SFX_COUNT, any)));
     audio = new Recording_Audio;
     sfx.system = audio; // the module owns it from here
-    Attract(false);
     D3DSettings.record.effects_volume = 150;
-    D3DGlobals.paused = 0;
-    D3DOptions.open = 0;
     ASSERT_EQ(sfx.Setup(), 1);
   }
-  void TearDown() override {
-    sfx.Cleanup();
-    D3DSettings.record.effects_volume = 100;
-    D3DGlobals.paused = 0;
-    D3DOptions.open = 0;
-    D3DCamera.eye = {0.0f, 0.0f, -25.0f};
-    Attract(false);
-  }
+  void TearDown() override { sfx.Cleanup(); }
   std::string Calls() const {
     std::string out;
     for (const std::string &c : audio->calls)
@@ -340,6 +332,7 @@ TEST(Sfx_Not_Set_Up, EveryCallIsAQuietSuccess) {
 class Sfx_Pack : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     Start_Test_Log();
     tone = Make_Ogg_Tone(0.05f, 660.0f);
   }

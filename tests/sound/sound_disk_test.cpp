@@ -1,9 +1,10 @@
 // End to end through the real mixer into SDL's disk audio driver: the bytes the device was given must
 // carry the sounds played by id, go quiet under the master pause and after a fade, and come back on resume.
 // Runs only as the registered disk-output test (ZORUN_DISK_AUDIO_CHECK=1, SDL_AUDIODRIVER=disk).
-#include "disk_audio.h"
-#include "ogg_fixture.h"
+#include "support/disk_audio.h"
+#include "support/ogg_fixture.h"
 
+#include "app/modules.h"
 #include "platform/os.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -24,6 +25,7 @@ TEST(Sound_Disk_Output, PlaysPausesFadesAndResumes) {
   const char *raw_path = Disk_Output_File();
   if (!raw_path) GTEST_SKIP() << "needs SDL's disk audio driver";
 
+  Reset_All();
   Temp_Folder folder;
   Start_Test_Log();
   std::vector<std::vector<std::uint8_t>> entries = Fixture_Pack_Entries(0.3f);

@@ -1,5 +1,6 @@
-# The sound tests make their own Ogg Vorbis fixtures.
+# The sound tests make their own Ogg Vorbis fixtures (tests/support/ogg_fixture.cpp, shared with the music's).
 pkg_check_modules(ZORUN_TEST_VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+target_sources(test_sound PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support/ogg_fixture.cpp)
 target_link_libraries(test_sound PRIVATE PkgConfig::ZORUN_TEST_VORBIS)
 
 # End to end on SDL's disk audio driver: what the mixer writes is checked for sound, fades and pauses.
@@ -7,15 +8,4 @@ add_test(NAME sound_disk_output COMMAND test_sound --gtest_filter=Sound_Disk_Out
 set_tests_properties(sound_disk_output PROPERTIES
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=disk;SDL_DISKAUDIOFILE=${CMAKE_BINARY_DIR}/tests/sound_disk_output.raw;ZORUN_DISK_AUDIO_CHECK=1;ZORUN_UNATTENDED=1"
-  SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS e2e TIMEOUT 120)
-
-# The music tests make their own MP3 files.
-pkg_check_modules(ZORUN_TEST_LAME REQUIRED IMPORTED_TARGET lame)
-target_link_libraries(test_sound PRIVATE PkgConfig::ZORUN_TEST_LAME)
-
-# End to end on the disk driver: the ambience and the player's own MP3 music are heard.
-add_test(NAME music_disk_output COMMAND test_sound --gtest_filter=Music_Disk_Output.*)
-set_tests_properties(music_disk_output PROPERTIES
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-  ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=disk;SDL_DISKAUDIOFILE=${CMAKE_BINARY_DIR}/tests/music_disk_output.raw;ZORUN_DISK_AUDIO_CHECK=1;ZORUN_UNATTENDED=1"
   SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS e2e TIMEOUT 120)

@@ -60,7 +60,6 @@ protected:
     R3AVuzi.Set_Malloc_Cap(96);
   }
   void TearDown() override {
-    D3DInput.scripted = false;
     Frame_Timer_Set_Clock(nullptr);
     D3DError_Log.Reset_State();
     record_device_calls = false;

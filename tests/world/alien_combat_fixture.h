@@ -38,20 +38,11 @@ protected:
     ASSERT_TRUE(Link_Game_Data());
     // Every alien model is a small box; the camera keeps its start view about the origin.
     Give_Every_Model_The_Box(Vec3{-1.0f, -1.0f, -0.5f}, Vec3{1.0f, 1.0f, 0.5f});
-    D3DPlayer.players[0].autoplaying = 0;
-    D3DPlayer.players[0].autoplaying = 0;
     D3DDifficulty.level = 1;
-    D3DGlobals.paused = 0;
-    D3DFreeze.frozen = 0;
-    D3DPortal.pending = 0;
-    D3DShutters.running = 0;
-    D3DAlerts.slots[0].level = 0;
-    D3DStats.elapsed = 0.0f;
-    D3DQuickshot = Quickshot{};
     R3AVuzi.frames_per_second = 85.0;
-    D3DAutoplay.on = 0;
-    D3DPlayer = Player{};
+    // Ship 0 in a real game, at full energy over the origin.
     Player_Record &p = D3DPlayer.players[0];
+    p.autoplaying = 0;
     p.active = 1;
     p.energy = p.max_energy = 100.0f;
     p.score_multiplier = 1.0f;
@@ -65,26 +56,6 @@ protected:
     ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
     ASSERT_EQ(D3DRings.One_Time_Init(), 1);
     ASSERT_EQ(D3DBonus.One_Time_Init(), 1);
-  }
-  void TearDown() override {
-    D3DAliens.Dequeue_All_Aliens();
-    D3DPowerups.Dequeue_All();
-    D3DMissiles.Dequeue_All();
-    D3DMines.Dequeue_All();
-    D3DVapours.Dequeue_All_Vapours();
-    D3DEnergy_Bars.Dequeue_All_Energy_Bars();
-    D3DBullets.Cleanup();
-    D3DBullets.hostile_count = 0;
-    D3DRings.Cleanup();
-    D3DBonus.Cleanup();
-    D3DMesh.Cleanup();
-    D3DRender.Cleanup();
-    D3DPlayer = Player{};
-    D3DQuickshot = Quickshot{};
-    D3DDifficulty.level = 0;
-    D3DAlerts.slots[0].level = 0;
-    D3DStats.elapsed = 0.0f;
-    Level_Test::TearDown();
   }
 
   // A map alien at `at` flying its own way (behaviour 2 keeps it off paths and ships). A drop value of 1

@@ -17,11 +17,6 @@ protected:
     Alien_Combat_Test::SetUp();
     ASSERT_EQ(D3DExplosions.One_Time_Init(), 1);
   }
-  void TearDown() override {
-    D3DExplosions.Cleanup();
-    D3DEnergy_Bars.Dequeue_All_Energy_Bars();
-    Alien_Combat_Test::TearDown();
-  }
 };
 
 struct Tail_Case {

@@ -55,25 +55,11 @@ protected:
     // Every alien model is a small box; the camera keeps its start view about the origin.
     Give_Every_Model_The_Box(Vec3{-1.0f, -1.0f, -0.5f}, Vec3{1.0f, 1.0f, 0.5f});
     D3DDifficulty.level = 1;
-    D3DGlobals.paused = 0;
-    D3DFreeze.frozen = 0;
-    saved_players_[0] = D3DPlayer.players[0];
-    saved_players_[1] = D3DPlayer.players[1];
     Place_Ship(Vec3{0.0f, -200.0f, 0.0f});
     D3DPlayer.players[1].active = 0;
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     // Dying aliens and firing ones spawn real bullets.
     ASSERT_EQ(D3DBullets.One_Time_Init(), 1);
-  }
-  void TearDown() override {
-    D3DAliens.Dequeue_All_Aliens();
-    D3DBullets.Cleanup();
-    D3DRender.Cleanup();
-    D3DPlayer.players[0] = saved_players_[0];
-    D3DPlayer.players[1] = saved_players_[1];
-    D3DGlobals.paused = 0;
-    D3DDifficulty.level = 0;
-    Level_Test::TearDown();
   }
   static void Place_Ship(const Vec3 &at) {
     Player_Record &p = D3DPlayer.players[0];
@@ -143,7 +129,6 @@ protected:
       if (a == record) return true;
     return false;
   }
-  Player_Record saved_players_[2];
 };
 
 TEST_F(Aliens_Test, SpawnerBricksOfAHandBuiltLevelBecomeAliensOnceTheirTriggerIsReached) {

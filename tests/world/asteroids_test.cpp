@@ -33,13 +33,6 @@ protected:
     }
     D3DCamera.overhead = 1;
   }
-  void TearDown() override {
-    D3DAsteroids.Dequeue_All_Asteroids();
-    D3DPowerups.Dequeue_All();
-    D3DCamera.overhead = 0;
-    D3DMesh.Cleanup();
-    D3DRender.Cleanup();
-  }
   int Live() const {
     int n = 0;
     for (const Asteroid_Record *a = D3DAsteroids.head; a; a = a->next)

@@ -30,14 +30,11 @@ class Bricks_Play_Test : public Level_Test {
 protected:
   void SetUp() override {
     Level_Test::SetUp();
-    D3DPlayer = Player{};
-    D3DAutoplay.on = 0; // a real game: points count
+    // A real game, points counting, with no ship flying near the bricks.
+    D3DPlayer.players[0].active = 0;
     D3DPlayer.players[0].autoplaying = 0;
     D3DPlayer.players[0].position = Vec3{0.0f, -1000.0f, 0.0f};
-    Empty_Traffic();
     ASSERT_EQ(D3DExplosions.One_Time_Init(), 1);
-    // Unique ids start afresh with each test: a cube an earlier test destroyed must not hide this one's.
-    ASSERT_EQ(D3DRewind.Reset(), 1);
     // Crates and struck power cubes drop real pickups, and shots are real bullets.
     ASSERT_TRUE(Link_Game_Data());
     ASSERT_EQ(D3DMesh.One_Time_Init(), 1);
@@ -55,23 +52,6 @@ protected:
     for (Player_Record &p : D3DPlayer.players)
       p.score_multiplier = 1.0f;
     ASSERT_EQ(D3DBricks.Create_Reservoir(16), 1);
-  }
-  void TearDown() override {
-    for (std::uint8_t &f : D3DMesh.flags)
-      f = 0;
-    Empty_Traffic();
-    D3DVapours.Dequeue_All_Vapours();
-    D3DEnergy_Bars.Dequeue_All_Energy_Bars();
-    D3DBullets.Cleanup();
-    D3DExplosions.Cleanup();
-    D3DReactor.Cleanup();
-    D3DForce_Field.Cleanup();
-    D3DMesh.Cleanup();
-    D3DPlayer = Player{};
-    D3DGlobals.paused = 0;
-    D3DCamera.overhead = 0;
-    D3DZones.boss_time = 0.0f;
-    Level_Test::TearDown();
   }
 
   // A brick of the type at (x, y, z) with the given energy (0: from its scale).

@@ -8,7 +8,6 @@ namespace {
 using Cube_Test = Fixture_Test;
 
 TEST_F(Cube_Test, ShellsSpinAtAHundredDegreesASecondAndTheCoreTakesTheHighlight) {
-  D3DCube = Cube{};
   Gpu_Material brick{};
   brick.diffuse = Gpu_Colour{0.2f, 0.2f, 0.2f, 1.0f};
   brick.specular = Gpu_Colour{0.8f, 0.4f, 0.2f, 1.0f};

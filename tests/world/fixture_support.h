@@ -79,20 +79,8 @@ protected:
       p.score_multiplier = 1.0f;
     D3DPlayer.players[0].active = 1;
     D3DPlayer.scroll_speed = 0.0f;
-    D3DWarp.distance = 0.0f;
-    D3DCamera.overhead = 0;
-    D3DGlobals.paused = 0;
-    D3DBricks.radar = 1.0f;
-    D3DBricks.speed_factor = 1.0f;
     D3DBricks.num_power_cubes = 8;
     Listen_To_Shots();
-  }
-  void TearDown() override {
-    D3DFixture_Shots = Fixture_Shots{};
-    D3DBricks.Destroy_Reservoir();
-    D3DBricks = Bricks{};
-    D3DMesh.Cleanup();
-    D3DRender.Cleanup();
   }
   static void Ship_At(int id, const Vec3 &at) {
     D3DPlayer.players[id].active = 1;

@@ -24,11 +24,6 @@ protected:
   void SetUp() override {
     Fixture_Test::SetUp();
     ASSERT_EQ(D3DForce_Field.One_Time_Init(), 1);
-    D3DForce_Field.id_counter = FORCE_FIELD_FIRST_ID;
-  }
-  void TearDown() override {
-    D3DForce_Field.Cleanup();
-    Fixture_Test::TearDown();
   }
   int Spawn(const Vec3 &at) {
     int id = 0;

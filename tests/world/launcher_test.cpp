@@ -15,13 +15,7 @@ class Launcher_Test : public Fixture_Test {
 protected:
   void SetUp() override {
     Fixture_Test::SetUp();
-    D3DLauncher.Forget_All();
-    D3DMissiles.hostile = 0;
     ASSERT_EQ(D3DBricks.Create_Reservoir(8), 1);
-  }
-  void TearDown() override {
-    D3DLauncher.Forget_All();
-    Fixture_Test::TearDown();
   }
   Brick_Record *Add(int type, const Vec3 &at) {
     Brick_Record b = Make_Brick(type, D3DBricks.unique_id_counter++, at, 0.08f);

@@ -1,6 +1,7 @@
 // Model letters are solid: a shot flying into one bursts there, and an asteroid that runs into one breaks.
 #include "world/letter_hits.h"
 
+#include "app/modules.h"
 #include "effects/explosions.h"
 #include "graphics/mesh.h"
 #include "graphics/render.h"
@@ -19,6 +20,7 @@ namespace {
 class Letter_Hits_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     ASSERT_TRUE(Link_Game_Data());
     R3AVuzi.Set_Malloc_Cap(96);
     D3DSettings.Default(0);
@@ -35,14 +37,6 @@ protected:
     world_ = Mat_Identity();
     ASSERT_EQ(D3DMesh.Get_Bounding_Box(letter_mesh_, &box_min_, &box_max_), 1);
     shape_ = {D3DMesh.GetMesh(letter_mesh_), &world_, &box_min_, &box_max_};
-  }
-  void TearDown() override {
-    D3DAsteroids.Dequeue_All_Asteroids();
-    D3DExplosions.Cleanup();
-    D3DBullets.Cleanup();
-    D3DMesh.Cleanup();
-    for (auto &hook : D3DText.collision_hooks)
-      hook = nullptr;
   }
   int letter_mesh_ = 0;
   Gpu_Matrix world_{};

@@ -120,32 +120,14 @@ inline void Look_Away() {
   D3DCamera.Update_Frustum();
 }
 
-inline void Empty_Level_Modules() {
-  D3DAliens.Dequeue_All_Aliens();
-  D3DAliens = Aliens{};
-  D3DBricks.Destroy_Reservoir();
-  D3DZones.Dequeue_All_Zones();
-  D3DClouds.Dequeue_All_Clouds();
-  D3DWaypoints.Dequeue_All_Waypoints();
-  D3DWarp.Reset();
-  D3DWarp.distance = 0.0f;
-  D3DBomber.fly_in = 0;
-  D3DBricks = Bricks{};
-  D3DMap = Map{};
-  D3DZones = Zones{};
-  D3DCamera = Camera();
+// The level modules of a fresh program as its start-up leaves them: attract play with ship 0 flying, and
+// every model a point until a test gives it a size.
+inline void Start_Level_Modules() {
+  Reset_All();
+  D3DSettings.Default(1);
   Give_Every_Model_The_Box(Vec3{}, Vec3{});
-  // The level modules start in attract play with ship 0 flying, as the program does after start-up.
-  D3DPlayer.game_over = 0;
   D3DPlayer.players[0].autoplaying = 1;
   D3DPlayer.players[0].active = 1;
-  D3DPlayer.players[1].active = 0;
-  D3DPlayer.scroll_speed = 1.0f;
-  D3DAsteroids.Dequeue_All_Asteroids();
-  D3DStats.showing = D3DStats.pending = 0;
-  D3DFreeze.frozen = 0;
-  D3DRewind.restart_valid = 0;
-  D3DAutoplay.on = 0;
 }
 
 // The words on screen now, oldest first.
@@ -159,15 +141,14 @@ inline std::vector<std::string> Texts_On_Screen() {
 class Level_Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    Reset_All();
-    D3DSettings.Default(1);
+    Start_Level_Modules();
     R3AVuzi.Set_Malloc_Cap(96);
-    Empty_Level_Modules();
     malloc_start_ = R3AVuzi.malloc_total;
     std::filesystem::create_directories("Classic/Levels");
   }
   void TearDown() override {
-    Empty_Level_Modules();
+    // The program's own end gives back what the level took.
+    Reset_All();
     EXPECT_EQ(R3AVuzi.malloc_total, malloc_start_) << "the level modules gave back all they took";
   }
   static bool Logged(const std::string &text) { return Scratch_Folder::Log().find(text) != std::string::npos; }

@@ -171,7 +171,7 @@ TEST_F(Map_Test, DamagedFilesFailWithTheirMessageAndNeverReadPastTheEnd) {
   };
   for (const Damage_Case &k : cases) {
     SCOPED_TRACE(k.what);
-    Empty_Level_Modules();
+    Start_Level_Modules();
     D3DError_Log.Reset_State();
     std::snprintf(D3DError_Log.file_name, sizeof D3DError_Log.file_name, "%s", "test_log.txt");
     std::filesystem::remove("test_log.txt");
@@ -204,7 +204,7 @@ TEST_F(Map_Test, RandomlyDamagedFilesLoadOrFailCleanly) {
       }
       if (random() % 4 == 0) b.resize(random() % b.size());
     });
-    Empty_Level_Modules();
+    Start_Level_Modules();
     D3DMap.map_number = 0;
     D3DError_Log.first_error_seen = 0;
     const int loaded = D3DMap.Load();

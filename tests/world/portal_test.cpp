@@ -26,37 +26,11 @@ protected:
     ASSERT_EQ(D3DRender.One_Time_Init(), 1);
     ASSERT_EQ(D3DPortal.One_Time_Init(), 1);
     D3DSettings.record.brightness = D3DSettings.record.brightness_current = 1.0f;
-    D3DShutters = Shutters{};
     D3DInput.scripted = true;
-    D3DInput.Clear_Keys();
-    D3DAutoplay.on = 0;
-    saved_player_ = D3DPlayer.players[0];
-    saved_loops_ = D3DLoops;
-    saved_speeds_[0] = D3DPlayer.scroll_speed;
-    saved_speeds_[1] = D3DPlayer.target_scroll_speed;
-    D3DPlayer.players[0].autoplaying = 0;
-    D3DPlayer.game_over = 0;
-    D3DPlayer.players[0].autoplaying = 0;
     D3DPlayer.players[0].autoplaying = 0;
     D3DMap.map_number = 0;
     ASSERT_EQ(D3DMap.Load(), 1);
-    D3DBomber.fly_in = 0;
     D3DWarp.distance = 50.0f;
-  }
-  void TearDown() override {
-    D3DPortal.Cleanup();
-    D3DPortal = Portal{};
-    D3DRender.Cleanup();
-    D3DShutters = Shutters{};
-    D3DInput.Clear_Keys();
-    D3DInput.scripted = false;
-    D3DAutoplay.on = 0;
-    D3DBricks.meltdown_effects = 0;
-    D3DPlayer.players[0] = saved_player_;
-    D3DLoops = saved_loops_;
-    D3DPlayer.scroll_speed = saved_speeds_[0];
-    D3DPlayer.target_scroll_speed = saved_speeds_[1];
-    Level_Test::TearDown();
   }
   // One game frame of the two modules, portal first as in the game's order.
   static void Frame(float t) {
@@ -71,10 +45,6 @@ protected:
         swirls.push_back(D3DRender.queues[QUEUE_TRANSFORMED][i]);
     return swirls;
   }
-
-  Player_Record saved_player_;
-  Loops saved_loops_;
-  float saved_speeds_[2] = {};
 };
 
 TEST_F(Portal_Test, AJumpWaitsForTheShuttersToCloseThenStartsTheLevelFromTheBeginning) {

@@ -17,10 +17,6 @@ protected:
     Fixture_Test::SetUp();
     ASSERT_EQ(D3DReactor.One_Time_Init(), 1);
   }
-  void TearDown() override {
-    D3DReactor.Cleanup();
-    Fixture_Test::TearDown();
-  }
   Reactor_Record *Spawn(int owner, const Vec3 &at, int *id = nullptr) {
     int local = 0;
     EXPECT_EQ(

@@ -17,11 +17,6 @@ protected:
   void SetUp() override {
     Fixture_Test::SetUp();
     ASSERT_EQ(D3DTurret.One_Time_Init(), 1);
-    D3DTurret.id_counter = 1;
-  }
-  void TearDown() override {
-    D3DTurret.Cleanup();
-    Fixture_Test::TearDown();
   }
   // A turret of the given type on a brick at the origin, facing away from the ships (down the screen).
   Turret_Record *Spawn(int type, float range = 500.0f, float yaw = 0.0f) {

@@ -54,7 +54,6 @@ TEST_F(Warp_Test, PauseFreezeAndHoldsKeepTheDistance) {
   D3DPlayer.scroll_speed = 1.0f;
   D3DZones.scroll_hold = 1.0f;
   EXPECT_GT(Run(20, 0.02f), 0.0f);
-  D3DZones.scroll_hold = 1.0f;
 }
 
 TEST_F(Warp_Test, BoostFollowsAHalfSineOverAtLeastOneSecondAndScores) {
@@ -132,13 +131,10 @@ TEST_F(Warp_Test, FlyInStartsUpTheLevelExceptInTheOverheadView) {
   ASSERT_EQ(D3DBomber.Start_Run(), 1);
   EXPECT_EQ(D3DBomber.fly_in, 0);
   EXPECT_FLOAT_EQ(D3DWarp.distance, 0.0f);
-  D3DCamera.overhead = 0;
 }
 
 TEST_F(Warp_Test, FlyInClosesInDivesAndHandsTheShipToThePilotPastTheLevelStart) {
   Player_Record &ship = D3DPlayer.players[0];
-  const Player_Record saved = ship;
-  const float saved_target = D3DPlayer.target_scroll_speed;
   ASSERT_EQ(D3DBomber.Start_Run(), 1);
   ship.position.z = -75.625f;
   ship.flipping = 0;
@@ -161,8 +157,6 @@ TEST_F(Warp_Test, FlyInClosesInDivesAndHandsTheShipToThePilotPastTheLevelStart) 
   EXPECT_EQ(D3DBomber.fly_in, 0);
   EXPECT_EQ(ship.flipping, 1);
   EXPECT_FLOAT_EQ(D3DPlayer.target_scroll_speed, 6.0f);
-  ship = saved;
-  D3DPlayer.target_scroll_speed = saved_target;
 }
 
 } // namespace

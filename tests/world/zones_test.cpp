@@ -193,7 +193,6 @@ TEST_F(Zones_Test, FirstZoneSetsOverheadViewRestartLevelAndBossTime) {
   EXPECT_EQ(D3DZones.restart_level, 9);
   EXPECT_FLOAT_EQ(D3DZones.boss_time, 90.0f);
   EXPECT_EQ(D3DZones.sun_moves, 1);
-  D3DCamera.overhead = 0;
 }
 
 // A NaN or an infinity anywhere in a zone would spread through every blend: the zone is left out with a

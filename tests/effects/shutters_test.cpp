@@ -1,7 +1,7 @@
 // The shutters fade the picture out through the current brightness, hold it black for a frame, and fade
 // it back to the brightness the player chose; the rest of the game waits on `running` and `state`.
 #include "effects/shutters.h"
-#include "graphics_support.h"
+#include "graphics/graphics_support.h"
 #include "player/player.h"
 
 namespace {
@@ -11,13 +11,6 @@ constexpr float kFrame = 1.0f / 64.0f;
 
 class Shutters_Test : public Graphics_Test {
 protected:
-  void TearDown() override {
-    D3DShutters = Shutters{};
-    D3DPlayer.players[0].respawn_time = 0.0f;
-    D3DPlayer.game_over = 0;
-    D3DPlayer.game_over_timer = 0.0f;
-    Graphics_Test::TearDown();
-  }
   float Brightness() const { return D3DSettings.record.brightness_current; }
   void Frame() { ASSERT_EQ(D3DShutters.Frame_Move(nullptr, kFrame), 1); }
 };

@@ -6,8 +6,8 @@
 #include "effects/stars.h"
 #include "graphics/asset_ids.h"
 #include "graphics/camera.h"
+#include "graphics/graphics_support.h"
 #include "graphics/render.h"
-#include "graphics_support.h"
 #include "shell/globals.h"
 #include "world/warp.h"
 #include "world/zones.h"
@@ -33,8 +33,6 @@ protected:
     std::srand(7);
     ASSERT_TRUE(D3DRender.One_Time_Init());
     D3DRender.Clear_Queues();
-    D3DZones.Dequeue_All_Zones();
-    D3DGlobals.paused = 0;
     Place_View(500.0f);
     malloc_start_ = R3AVuzi.malloc_total;
   }
@@ -44,12 +42,6 @@ protected:
     D3DClouds.Dequeue_All_Clouds();
     D3DZones.Dequeue_All_Zones();
     EXPECT_EQ(R3AVuzi.malloc_total, malloc_start_) << "every star, speck and cloud was given back";
-    D3DDebris.One_Time_Init();
-    D3DRender.Cleanup();
-    D3DCamera.overhead = 0;
-    D3DWarp.distance = 0.0f;
-    D3DWarp.speed = 0.0f;
-    D3DGlobals.paused = 0;
     Graphics_Test::TearDown();
   }
   // The game's camera looking at the scroll line from the usual height.

@@ -1,9 +1,10 @@
 // The loop ambience over simulated frames: fades tick by tick, set changes through silence, the set that
 // each game state calls for, and the chaining of pieces, against a sound system whose plays end when the
 // test says so.
-#include "ogg_fixture.h"
-#include "scripted_audio.h"
+#include "support/ogg_fixture.h"
+#include "support/scripted_audio.h"
 
+#include "app/modules.h"
 #include "frontend/alerts.h"
 #include "frontend/finale.h"
 #include "frontend/loops.h"
@@ -40,6 +41,7 @@ protected:
   Loops loops;
 
   void SetUp() override {
+    Reset_All();
     Start_Test_Log();
     std::srand(7);
     audio = Setup_Sfx_On_Scripted_Audio();
@@ -49,21 +51,7 @@ protected:
     s.custom_music = 0;
     s.music_volume = 255;
     Alert_Level(0);
-    D3DCamera.overhead = 0;
     D3DPlayer.game_over = 1;
-    D3DPlayer.players[0].autoplaying = 0;
-  }
-  void TearDown() override {
-    D3DSfx.Cleanup();
-    D3DSettings.record.music_on = 1;
-    D3DSettings.record.custom_music = 0;
-    D3DSettings.record.music_volume = 255;
-    D3DStats.showing = D3DStats.pending = 0;
-    D3DFinale.running = 0;
-    D3DPlayer.game_over = 0;
-    D3DPlayer.players[0].autoplaying = 0;
-    D3DCamera.overhead = 0;
-    D3DAlerts.Clear();
   }
 
   void Frames(int n) {

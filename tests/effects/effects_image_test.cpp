@@ -33,7 +33,6 @@ protected:
     ASSERT_TRUE(D3DRender.InitDeviceObjects(gl_.get()));
     ASSERT_EQ(D3DRings.One_Time_Init(), 1);
     ASSERT_EQ(D3DExplosions.One_Time_Init(), 1);
-    D3DCamera = Camera{};
     R3AVuzi.frames_per_second = 60.0;
     Gpu_Device *d = gl_.get();
     for (int t : {146, 147, 148, 149, 150, 151, 11, 19, 29,  78,  79,  80,  81, 82,
@@ -50,14 +49,9 @@ protected:
     d->Set_Sampler_State(0, GPU_SAMP_MIPFILTER, GPU_TEXF_LINEAR);
   }
   void TearDown() override {
-    D3DExplosions.Cleanup();
-    D3DRings.Cleanup();
-    D3DEnergy_Bars.Dequeue_All_Energy_Bars();
+    // The device's objects go before the device.
     D3DRender.DeleteDeviceObjects();
-    D3DRender.Cleanup();
     D3DTexture.Free_All_Textures();
-    D3DColour_Map.Cleanup();
-    R3AVuzi.frames_per_second = 0.0;
     Close_Gl();
     Graphics_Test::TearDown();
   }

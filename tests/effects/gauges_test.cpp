@@ -12,14 +12,6 @@ namespace {
 
 class Gauges_Test : public Effects_Test {
 protected:
-  void TearDown() override {
-    D3DEnergy_Bars.Dequeue_All_Energy_Bars();
-    D3DProgress_Arrow.Dequeue_All();
-    D3DZones.boss_time = 0.0f;
-    D3DStats.elapsed = 0.0f;
-    D3DFinale.running = 0;
-    Effects_Test::TearDown();
-  }
   int Bars(float dt) {
     D3DRender.Clear_Queues();
     return D3DEnergy_Bars.Frame_Move(device_.get(), dt);

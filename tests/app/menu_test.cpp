@@ -3,14 +3,15 @@
 #include "app/menu.h"
 
 #include "app/main.h"
+#include "app/modules.h"
 #include "platform/ui.h"
 #include "platform/window.h"
 #include "player/player.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
-#include "sound/scripted_audio.h"
 #include "sound/sfx.h"
 #include "support/scratch_folder.h"
+#include "support/scripted_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +29,16 @@ int Record_Message(const char *text, float) {
 class Menu_Test : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     ASSERT_TRUE(Win_Init());
     Drain();
     D3DSettings.Default(0);
-    D3DGlobals = Globals{};
-    D3DMenu = Menu{};
     D3DMenu.display_message = Record_Message;
     g_messages.clear();
     // Attract play, as after start-up.
-    D3DPlayer.game_over = 0;
     D3DPlayer.players[0].autoplaying = 1;
   }
   void TearDown() override {
-    D3DMenu = Menu{};
-    D3DSfx.setup = 0;
     if (Ui_Started()) Ui_Stop();
   }
   // Every queued command goes to the game's window procedure, as the loop would send it.

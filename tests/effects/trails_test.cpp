@@ -5,8 +5,8 @@
 #include "effects/vapours.h"
 #include "graphics/camera.h"
 #include "graphics/colour_map.h"
+#include "graphics/graphics_support.h"
 #include "graphics/render.h"
-#include "graphics_support.h"
 #include "player/player.h"
 #include "shell/globals.h"
 #include "world/warp.h"
@@ -22,14 +22,8 @@ protected:
     std::srand(11);
     ASSERT_TRUE(D3DRender.One_Time_Init());
     D3DRender.Clear_Queues();
-    D3DGlobals.paused = 0;
-    D3DPlayer.game_over = 0;
-    D3DPlayer.players[0].autoplaying = 0;
-    D3DWarp.distance = 0.0f;
-    D3DCamera.overhead = 0;
     D3DCamera.Set_View({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, true);
     D3DCamera.Update_Frustum();
-    std::memcpy(saved_colour_, D3DColour_Map.table[3][200], sizeof saved_colour_);
     D3DColour_Map.table[3][200][0] = 0.25f;
     D3DColour_Map.table[3][200][1] = 0.5f;
     ASSERT_EQ(D3DScorches.One_Time_Init(), 1);
@@ -39,11 +33,6 @@ protected:
     D3DVapours.Dequeue_All_Vapours();
     D3DScorches.Dequeue_All_Scorches();
     EXPECT_EQ(R3AVuzi.malloc_total, malloc_start_) << "every puff was given back";
-    D3DScorches.Cleanup();
-    std::memcpy(D3DColour_Map.table[3][200], saved_colour_, sizeof saved_colour_);
-    D3DRender.Cleanup();
-    D3DGlobals.paused = 0;
-    D3DPlayer.players[0].autoplaying = 0;
     Graphics_Test::TearDown();
   }
   static int Mark(float x, float y, float width, float height) {
@@ -63,7 +52,6 @@ protected:
     }
     return t;
   }
-  float saved_colour_[3] = {};
   std::uint64_t malloc_start_ = 0;
 };
 

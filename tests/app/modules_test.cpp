@@ -87,7 +87,7 @@ TEST(Modules_Test, EachListHoldsItsModulesOnceAndEveryModuleWithAHookIsInItsList
     }
   }
   for (const Module *m : All_Modules()) {
-    if (std::strcmp(m->name, "R3AVuzi") != 0 && std::strcmp(m->name, "D3DError_Log") != 0) {
+    if (std::strcmp(m->name, "D3DError_Log") != 0) {
       EXPECT_NE(m->reset, nullptr) << m->name << " cannot be reset";
     }
   }
@@ -95,7 +95,8 @@ TEST(Modules_Test, EachListHoldsItsModulesOnceAndEveryModuleWithAHookIsInItsList
 
 // A case's leftovers in modules that play reads, and that Reset_All takes back to a fresh program's state:
 // the player, the camera, the shutters, the world flags, the keys held, a seam, the hiscore's hooks, the
-// statistics, and records on the modules' lists (given back, so no tracked block stays out).
+// statistics, the measured frame rate, and records on the modules' lists (given back, so no tracked block
+// stays out; the allocation ledger itself is kept).
 TEST(Modules_Test, ResetAllLeavesEveryModuleAsAFreshProgramHasIt) {
   Reset_All();
   const std::uint64_t blocks = R3AVuzi.malloc_total;
@@ -114,6 +115,7 @@ TEST(Modules_Test, ResetAllLeavesEveryModuleAsAFreshProgramHasIt) {
   D3DHiscore.display_message = nullptr;
   D3DFixture_Shots.missile = nullptr;
   R3AVuzi.Set_Malloc_Cap(96);
+  R3AVuzi.frames_per_second = 85.0;
   ASSERT_NE(D3DMines.Append(Mine_Record{}), nullptr);
   ASSERT_GT(R3AVuzi.malloc_total, blocks);
 
@@ -129,6 +131,8 @@ TEST(Modules_Test, ResetAllLeavesEveryModuleAsAFreshProgramHasIt) {
   EXPECT_EQ(D3DFixture_Shots.missile, fresh_shots.missile);
   EXPECT_EQ(D3DMines.count, 0);
   EXPECT_EQ(R3AVuzi.malloc_total, blocks) << "the mine's block was not given back";
+  EXPECT_EQ(R3AVuzi.frames_per_second, 0.0);
+  EXPECT_EQ(R3AVuzi.malloc_cap, std::uint64_t{96} << 20) << "the ledger's cap is kept";
 }
 
 const char *Own_Name(Own_Device_Step own) {

@@ -88,7 +88,6 @@ TEST_F(Main_Test, FailingStartUpLogsTheModuleAndStillCleansUp) {
   auto lines = Scratch_Folder::Log_Lines();
   EXPECT_TRUE(Matching(lines, "Enter Shields::One_Time_Init").empty());
   EXPECT_FALSE(Matching(lines, "Final Cleanup: D3DSettings.Save()").empty());
-  D3DMeteor.fail_mask = 0;
 }
 
 TEST_F(Main_Test, FailingFrameEndsTheRunWithItsText) {

@@ -2,9 +2,10 @@
 // with an empty or missing folder and with files that will not play; then the real decoders' verdict on
 // good and corrupt MP3 files.
 #include "mp3_fixture.h"
-#include "ogg_fixture.h"
-#include "scripted_audio.h"
+#include "support/ogg_fixture.h"
+#include "support/scripted_audio.h"
 
+#include "app/modules.h"
 #include "frontend/music.h"
 #include "platform/os.h"
 #include "shell/settings.h"
@@ -46,6 +47,7 @@ protected:
   Music music;
 
   void SetUp() override {
+    Reset_All();
     Start_Test_Log();
     std::srand(11);
     audio = Setup_Sfx_On_Scripted_Audio();
@@ -54,11 +56,7 @@ protected:
     D3DSettings.record.custom_music = 1;
     D3DSettings.record.music_volume = 204;
   }
-  void TearDown() override {
-    music.Cleanup();
-    D3DSfx.Cleanup();
-    Restore_Settings();
-  }
+  void TearDown() override { music.Cleanup(); }
 
   void Frame() {
     ASSERT_EQ(D3DSfx.Frame_Move(nullptr, 1.0f / 60.0f), 1);
@@ -287,6 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, Music_Decoders, ::testing::Values(AUDIO_BACKE
                          });
 
 TEST(Music_Silent, The_Playlist_Plays_A_Real_Mp3_And_Skips_A_Corrupt_One) {
+  Reset_All();
   Temp_Folder folder;
   Start_Test_Log();
   ASSERT_TRUE(Write_Sound_Pack(SFX_PACK_FILE_NAME, Fixture_Pack_Entries(0.05f)));
@@ -310,9 +309,6 @@ TEST(Music_Silent, The_Playlist_Plays_A_Real_Mp3_And_Skips_A_Corrupt_One) {
   EXPECT_EQ(D3DSettings.record.music_on, 1);
   EXPECT_NE(Test_Log_Text().find("BAD.MP3 cannot be played, skipped"), std::string::npos);
   music.Cleanup();
-  sfx.Cleanup();
-  sfx.backend = AUDIO_BACKEND_MIXER;
-  Restore_Settings();
 }
 
 } // namespace

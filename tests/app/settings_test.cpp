@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include "app/modules.h"
 #include "frontend/hiscore.h"
 #include "platform/cipher.h"
 #include "shell/file_key.h"
@@ -28,13 +29,13 @@ bool Same_Settings(Settings_Record a, Settings_Record b) {
 class Settings_File : public ::testing::Test {
 protected:
   void SetUp() override {
+    Reset_All();
     D3DHiscore.read_clock = &Fixed_Day;
     std::snprintf(D3DSettings.file_name, sizeof D3DSettings.file_name, "%s", SETTINGS_FILE_NAME);
     ASSERT_EQ(D3DSettings.Default(1), 1);
     Scratch_Folder::Write(std::string("Classic/") + SETTINGS_GAME_FOLDER_MARKER, "");
     defaults_ = D3DSettings.record;
   }
-  void TearDown() override { D3DHiscore.read_clock = &Os_Get_Local_Time; }
 
   // A hiscore file in the folder whose top entry shows whether it was the one loaded.
   static void Write_Hiscores(const char *folder, const char *top_name) {

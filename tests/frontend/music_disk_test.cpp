@@ -1,10 +1,11 @@
 // End to end through the real mixer into SDL's disk audio driver: the loop ambience and then the player's
 // own MP3 music must be heard, the music at the level the music volume sets, and silent when paused.
 // Runs only as the registered disk-output test (ZORUN_DISK_AUDIO_CHECK=1, SDL_AUDIODRIVER=disk).
-#include "disk_audio.h"
 #include "mp3_fixture.h"
-#include "ogg_fixture.h"
+#include "support/disk_audio.h"
+#include "support/ogg_fixture.h"
 
+#include "app/modules.h"
 #include "frontend/alerts.h"
 #include "frontend/loops.h"
 #include "frontend/music.h"
@@ -28,6 +29,7 @@ TEST(Music_Disk_Output, Ambience_Then_Own_Music_Heard_At_The_Music_Volume) {
   const char *raw_path = Disk_Output_File();
   if (!raw_path) GTEST_SKIP() << "needs SDL's disk audio driver";
 
+  Reset_All();
   Temp_Folder folder;
   Start_Test_Log();
   std::vector<std::vector<std::uint8_t>> entries = Fixture_Pack_Entries(0.3f);

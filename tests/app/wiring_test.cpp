@@ -53,7 +53,6 @@ protected:
   }
   void TearDown() override {
     app_.Close();
-    D3DString.Cleanup();
     Program_Test::TearDown();
   }
   void Frames(int n) {
