@@ -737,10 +737,14 @@ void Asteroid(Art_Mesh &m, int model) {
   Art_Rock(m, {0, 0, 0}, 1.0f, roughness[model], 3, 200 + model * 13);
 }
 
+// The planets lie far below the play layer, some two hundred pixels across at most: round that size, a
+// facet is under a pixel off the true curve and the lit side keeps its gradient.
+constexpr int kPlanet_Segments = 32;
+
 // A sphere whose latitude bands take turns of two materials: ice caps, cloud belts.
 void Banded_Sphere(Art_Mesh &m, float radius, const std::vector<std::pair<float, int>> &bands) {
   // bands: (upper edge in 0..1 from the south pole, material index), in order.
-  const int segments = 40, rings_per_unit = 24;
+  const int segments = kPlanet_Segments, rings_per_unit = kPlanet_Segments / 2;
   float start = 0;
   for (const auto &[end, material] : bands) {
     m.Use(material);
@@ -765,11 +769,11 @@ void Planet(Art_Mesh &m, int model) {
     Art_Material surface = Art_Paint(model == 0 ? 0xffb070 : 0xf0e0b0, 0.25f, 12);
     surface.texture = "Textures\\haze_0.bmp";
     m.Use(surface);
-    Art_Sphere(m, {0, 0, 0}, glm::vec3(25.0f), 40, 20);
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(25.0f), kPlanet_Segments, kPlanet_Segments / 2);
     if (model == 1) { // rings, tilted towards the camera
       m.Use(Art_Glass(0xe0d0b0, 0.55f));
       m.Push(Art_Turn(-25, {1, 0, 0}) * Art_Scale({1, 1, 0.04f}));
-      Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 40.0f, 9.0f, 48, 8);
+      Art_Torus(m, {0, 0, 0}, {0, 0, 1}, 40.0f, 9.0f, kPlanet_Segments, 8);
       m.Pop();
     }
     break;
@@ -780,7 +784,7 @@ void Planet(Art_Mesh &m, int model) {
     const int ice = m.Use(Art_Paint(0xc8e8ff, 0.6f, 40));
     Banded_Sphere(m, 25, {{0.16f, cap}, {0.4f, sea}, {0.5f, ice}, {0.62f, sea}, {0.84f, ice}, {1.0f, cap}});
     m.Use(Art_Glass(0xffffff, 0.2f));
-    Art_Sphere(m, {0, 0, 0}, glm::vec3(26.2f), 40, 20);
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(26.2f), kPlanet_Segments, kPlanet_Segments / 2);
     break;
   }
   case 3: { // molten world: dark crust cracked by glowing seams
@@ -788,7 +792,7 @@ void Planet(Art_Mesh &m, int model) {
     crust.texture = "Textures\\alien_0.bmp";
     crust.emissive = {0.6f, 0.18f, 0.02f};
     m.Use(crust);
-    Art_Sphere(m, {0, 0, 0}, glm::vec3(25.0f), 40, 20);
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(25.0f), kPlanet_Segments, kPlanet_Segments / 2);
     break;
   }
   case 4: { // ocean world under a blue atmosphere
@@ -806,12 +810,12 @@ void Planet(Art_Mesh &m, int model) {
                    {0.92f, ocean},
                    {1.0f, cloud}});
     m.Use(Art_Glass(0x80c0ff, 0.25f));
-    Art_Sphere(m, {0, 0, 0}, glm::vec3(26.2f), 40, 20);
+    Art_Sphere(m, {0, 0, 0}, glm::vec3(26.2f), kPlanet_Segments, kPlanet_Segments / 2);
     break;
   }
   default: // a cratered moon
     m.Use(Art_Paint(0x989898, 0.1f, 6));
-    Art_Rock(m, {0, 0, 0}, 25.0f, 0.05f, 4, 777);
+    Art_Rock(m, {0, 0, 0}, 25.0f, 0.05f, 3, 777);
     break;
   }
 }

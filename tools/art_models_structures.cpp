@@ -754,9 +754,10 @@ void Cylinder_Mesh(Art_Mesh &m, int variant) {
     m.Use(Art_Paint(0xc04020, 0.6f, 30));
     Art_Lathe(m, {0, 0, 25}, {0, 0, -25}, {{0, 0}, {18, 0}, {20, 0.05f}, {20, 0.95f}, {18, 1}, {0, 1}}, 32, false);
     m.Use(Dark());
-    // Hoops half sunk in the wall, a few pixels thick in play: four sides are enough.
+    // Hoops half sunk in the wall, a few pixels thick in play and mostly under the lid seen from above:
+    // four sides and sixteen segments are enough.
     for (int i = 0; i < 4; ++i)
-      Art_Torus(m, {0, 0, -18.0f + i * 12}, {0, 0, 1}, 20, 1, 32, 4);
+      Art_Torus(m, {0, 0, -18.0f + i * 12}, {0, 0, 1}, 20, 1, 16, 4);
   } else {
     m.Use(Art_Paint(0xe0e0d0, 0.7f, 40));
     Art_Lathe(m, {0, -25, 0}, {0, 25, 0},
