@@ -26,19 +26,27 @@ phase "release build"
 # The review sheets (label sheet) are pictures for people, made on request (ctest -L sheet).
 ctest --preset release -LE 'e2e|sheet' -j "$jobs"
 phase "release unit tests"
+# The sanitizer build copies the release build's data instead of building and running the generator,
+# and leaves the long runs to the release build: the whole-program scenarios (test_scenario) and the
+# sanitized game below play the program under the sanitizers.
+cmake --preset asan -DZORUN_DATA_FROM="$PWD/build/release/game" -DZORUN_TEST_FOLDERS="all;-soak" > /dev/null
+# It builds while the end-to-end runs play, on the processor time they leave (SCHED_IDLE, lowest
+# priority): a game is never starved by it, and a lane that has finished early lends its core.
+asan_log=build/asan/build.log
+chrt --idle 0 nice -n 19 cmake --build --preset asan -j "$jobs" > "$asan_log" 2>&1 &
+asan_build=$!
 # The end-to-end runs play the real game through its window, two at a time in two lanes of about
-# equal length, on cores the unit tests have left: a game starved of the processor loses keys.
-ctest --preset release -L e2e -j 2
+# equal length: a game starved of the processor loses keys.
+e2e_status=0
+ctest --preset release -L e2e -j 2 || e2e_status=$?
 phase "end-to-end runs"
-
-# The sanitizer build copies the release build's data instead of building and running the generator.
-cmake --preset asan -DZORUN_DATA_FROM="$PWD/build/release/game" > /dev/null
-cmake --build --preset asan -j "$jobs"
+asan_status=0
+wait "$asan_build" || asan_status=$?
+cat "$asan_log"
 phase "sanitizer build"
-# The long-run tests (tests/soak) play 3,000 frames per scenario under the sanitizers; the fuzz corpora
-# are replayed here only, where a fault in a loader shows.
-ZORUN_SOAK_FRAMES=3000 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --preset asan -L unit -j "$jobs"
+[ "$e2e_status" -eq 0 ] && [ "$asan_status" -eq 0 ] || exit 1
+# The fuzz corpora are replayed here only, where a fault in a loader shows.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -L unit -j "$jobs"
 phase "sanitizer unit tests"
 # One game played through the real window under the sanitizers (label "sanitized", e2e_game): the code
 # the unit tests never reach (the OpenGL device, the window and its events) checked for memory faults
