@@ -8,4 +8,10 @@ if(TARGET zorun_datagen AND ZORUN_GENERATE_DATA)
     DEPENDS zorun_datagen
     COMMENT "Checking the game's data")
   add_dependencies(zorun zorun_data)
+elseif(ZORUN_DATA_FROM)
+  add_custom_target(zorun_data ALL
+    COMMAND ${CMAKE_COMMAND} -DFROM=${ZORUN_DATA_FROM} -DOUTPUT=${ZORUN_GAME_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CopyGameData.cmake
+    COMMENT "Copying the game's data from ${ZORUN_DATA_FROM}")
+  add_dependencies(zorun zorun_data)
 endif()

@@ -5,7 +5,7 @@ packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libepoxy-dev 
   libegl-mesa0 xvfb xauth xdotool imagemagick libsdl2-mixer-dev libvorbis-dev libmp3lame-dev
   libassimp-dev libimgui-dev libstb-dev libsodium-dev libglm-dev googletest libgtest-dev libgmock-dev
   libbenchmark-dev libfreetype-dev libx11-dev fonts-dejavu-core clang libclang-rt-14-dev clang-format
-  universal-ctags)
+  universal-ctags lld)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then missing+=("$p"); fi

@@ -14,6 +14,11 @@ set_tests_properties(e2e_hiscore_entry PROPERTIES LABELS e2e TIMEOUT 240)
 add_test(NAME e2e_hiscore_quit COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_hiscore_quit.sh $<TARGET_FILE:zorun>)
 set_tests_properties(e2e_hiscore_quit PROPERTIES LABELS e2e TIMEOUT 240)
 
+# The rest only in a build that makes the frontend tests' program (ZORUN_TEST_FOLDERS).
+if(NOT TARGET test_frontend)
+  return()
+endif()
+
 # The music and loop tests make their own Ogg Vorbis and MP3 files.
 pkg_check_modules(ZORUN_TEST_VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 pkg_check_modules(ZORUN_TEST_LAME REQUIRED IMPORTED_TARGET lame)
@@ -26,3 +31,9 @@ set_tests_properties(music_disk_output PROPERTIES
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=disk;SDL_DISKAUDIOFILE=${CMAKE_BINARY_DIR}/tests/music_disk_output.raw;ZORUN_DISK_AUDIO_CHECK=1;ZORUN_UNATTENDED=1"
   SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS e2e TIMEOUT 120)
+
+# Under the sanitizers the disk run is part of every ./test.sh (label "sanitized"), which builds the frontend
+# tests there only.
+if(ZORUN_SANITIZE)
+  set_tests_properties(music_disk_output PROPERTIES LABELS "e2e;sanitized")
+endif()
