@@ -8,7 +8,21 @@ E2E_NAME="e2e effects"
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
-shot() { sleep 1; import -window root "$work/$1.png" || fail "screenshot failed"; }
+# A picture of a frame drawn a second or more after the step the log last showed. The step is logged while
+# its frame is made, and on a loaded machine that frame reaches the screen seconds later: the PAUSED text
+# moves in every frame, so the first picture unlike one taken a second after the step is a later frame.
+shot() {
+  local deadline=$((SECONDS + 20 * patience))
+  sleep 1
+  import -window root "$work/$1.seen.png" || fail "screenshot failed"
+  while [ $SECONDS -lt $deadline ]; do
+    import -window root "$work/$1.png" || fail "screenshot failed"
+    compare -metric AE "$work/$1.seen.png" "$work/$1.png" null: 2> /dev/null
+    [ $? -eq 1 ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended before the picture $1"
+  done
+  fail "no new frame reached the screen for the picture $1"
+}
 # Parts in ten thousand of the screen's pixels more than 1.5% darker in picture $2 than in picture $1.
 darker() {
   convert "$work/$1.png" "$work/$2.png" -compose minus_src -composite -colorspace gray -threshold 1.5% \
@@ -26,21 +40,33 @@ darkest() {
 
 start_real_game
 press_until "ships kept whole" Control_L+c # no death in the way
-go_to_level() {
-  jump_to_level "$1" 12
-  wait_for_log "Zone: SECTOR $1"
-  sleep 4 # the level's fly-in
+# The level's zone line is logged once its fly-in has handed the ship to the pilot.
+jump_to_level 18 12
+wait_for_log "Zone: SECTOR 18"
+# Page Up and Page Down scroll with the developer keys, which log where a scroll stops: in short steps
+# to the mirror (y 190 to 210 on this level), until it lies whole under the ships. A frame scrolls at
+# most 10, so a tap seen by a frame or two cannot step over the 25 wide window; each tap waits for
+# its line, and one that fell between two frames is held twice as long the next time.
+scrolled() { last_word "developer scroll to" | awk '{ print int($1) }'; }
+scroll_tap() {
+  local before hold=0.05
+  before=$(count "developer scroll to")
+  for _ in 1 2 3 4 5; do
+    xdotool keydown "$1" sleep "$hold" keyup "$1"
+    poll_count "developer scroll to" "$before" 5 && return 0
+    hold=$(awk -v h="$hold" 'BEGIN { print 2 * h }')
+  done
+  fail "$1 never scrolled"
 }
-
-go_to_level 18
-# Page Up scrolls on with the developer keys, which log where a scroll stops: on in short steps to the
-# mirror (y 190 to 210 on this level), until it lies whole under the ships.
-scrolled() { grep "developer scroll to" "$log" | tail -n1 | awk '{print int($NF)}'; }
-for _ in $(seq 1 80); do
-  [ "$(scrolled)" -ge 185 ] 2>/dev/null && break
-  xdotool keydown Prior; sleep 0.05; xdotool keyup Prior; sleep 0.25
+for _ in $(seq 1 60); do
+  at=$(scrolled)
+  if [ "${at:-0}" -lt 185 ]; then scroll_tap Prior
+  elif [ "$at" -gt 210 ]; then scroll_tap Next
+  else break
+  fi
 done
-[ "$(scrolled)" -ge 185 ] 2>/dev/null || fail "the developer scroll did not reach the mirror"
+at=$(scrolled)
+[ "${at:-0}" -ge 185 ] && [ "$at" -le 210 ] || fail "the developer scroll did not stop over the mirror (at ${at:-0})"
 grep -q "the mirror comes into view at -10.0 190.0" "$log" || fail "the mirror was not reported on screen"
 press_until "PAUSE on" p
 shot paused_a
