@@ -11,31 +11,31 @@ E2E_NAME="e2e effects"
 # A picture of a frame drawn a second or more after the step the log last showed. The step is logged while
 # its frame is made, and on a loaded machine that frame reaches the screen seconds later: the PAUSED text
 # moves in every frame, so the first picture unlike one taken a second after the step is a later frame.
+# The pictures are plain PPM, cheap to write and to compare byte for byte on a starved machine.
 shot() {
   local deadline=$((SECONDS + 20 * patience))
   sleep 1
-  import -window root "$work/$1.seen.png" || fail "screenshot failed"
+  import -window root "$work/$1.seen.ppm" || fail "screenshot failed"
   while [ $SECONDS -lt $deadline ]; do
-    import -window root "$work/$1.png" || fail "screenshot failed"
-    compare -metric AE "$work/$1.seen.png" "$work/$1.png" null: 2> /dev/null
-    [ $? -eq 1 ] && return 0
+    import -window root "$work/$1.ppm" || fail "screenshot failed"
+    cmp -s "$work/$1.seen.ppm" "$work/$1.ppm" || return 0
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended before the picture $1"
   done
   fail "no new frame reached the screen for the picture $1"
 }
 # Parts in ten thousand of the screen's pixels more than 1.5% darker in picture $2 than in picture $1.
 darker() {
-  convert "$work/$1.png" "$work/$2.png" -compose minus_src -composite -colorspace gray -threshold 1.5% \
+  convert "$work/$1.ppm" "$work/$2.ppm" -compose minus_src -composite -colorspace gray -threshold 1.5% \
     -format '%[fx:int(10000*mean)]' info:
 }
 brighter() { darker "$2" "$1"; }
 # The darker of the pictures, pixel by pixel, into the last name: what is darker than all of them was not
 # the wandering text, which has to sit on the same pixel in every one of them to survive.
 darkest() {
-  local args=("$work/$1.png")
+  local args=("$work/$1.ppm")
   shift
-  while [ $# -gt 1 ]; do args+=("$work/$1.png" -compose darken -composite); shift; done
-  convert "${args[@]}" "$work/$1.png"
+  while [ $# -gt 1 ]; do args+=("$work/$1.ppm" -compose darken -composite); shift; done
+  convert "${args[@]}" "$work/$1.ppm"
 }
 
 start_real_game
@@ -101,7 +101,9 @@ shot plain_again
 # The ship is small and the wandering text is not: the plain ship is taken three times.
 darkest no_shadows plain plain_again chrome_off
 chrome_dark=$(darker chrome_off chrome)
-if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work"/*.png "$ZORUN_E2E_SHOT"/ 2>/dev/null; fi
+if [ -n "${ZORUN_E2E_SHOT:-}" ]; then
+  for f in "$work"/*.ppm; do convert "$f" "$ZORUN_E2E_SHOT/$(basename "$f" .ppm).png"; done
+fi
 quit
 
 echo "parts in ten thousand of the screen: still $noise, against three $noise3 (two pictures $moved), shadows darker $shadow_dark, chrome darker $chrome_dark, mirror $mirror_changed"
