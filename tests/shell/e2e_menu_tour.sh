@@ -54,8 +54,11 @@ wait_for_shutters_open() {
   done
   fail "the shutters never opened again"
 }
+# The pictures of the dialogs and pages are for a person to look at (E2E_SHOTS, ZORUN_E2E_SHOT); on a
+# loaded machine each costs seconds, so a plain run takes none.
 shot() {
   step=$((step + 1))
+  [ -n "${E2E_SHOTS:-}${ZORUN_E2E_SHOT:-}" ] || return 0
   import -window "$window" "$work/$(printf '%02d' "$step")_$1.png"
   [ -n "${E2E_SHOTS:-}" ] && cp "$work/$(printf '%02d' "$step")_$1.png" "$E2E_SHOTS/"
   return 0
