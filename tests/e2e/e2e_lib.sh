@@ -167,19 +167,19 @@ wait_for_menu() {
   point_at_window
 }
 
-# Shift+Esc quits; the program must end cleanly. The program logs the command it takes ("COMMAND 40006")
-# long before it has cleaned up and ended: a press that never reached the window is made again rather
-# than waited out to the end of the exit's time.
+# Shift+Esc quits; the program must end cleanly ($1 names the moment in a failure). The program logs the
+# command it takes ("COMMAND 40006") long before it has cleaned up and ended: a press that never reached
+# the window is made again rather than waited out to the end of the exit's time.
 quit() {
-  local before try
+  local before try what="${1:-Shift+Esc}"
   before=$(count "COMMAND 40006")
   for ((try = 1; try <= 4; try++)); do
     point_at_window
     xdotool keydown Shift_L sleep 0.1 keydown Escape sleep "$hold_time" keyup Escape sleep 0.1 keyup Shift_L
     poll_quit "$before" && break
-    echo "$(date +%T) no answer to Shift+Esc: pressing it again"
+    echo "$(date +%T) no answer to $what: pressing it again"
   done
-  expect_clean_exit "Shift+Esc"
+  expect_clean_exit "$what"
 }
 # Up to 5 s, times the patience, for the exit command's line or the program's end.
 poll_quit() {
