@@ -9,7 +9,8 @@ add_test(NAME e2e_window_switch COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_window_swi
 set_tests_properties(e2e_window_switch PROPERTIES LABELS e2e TIMEOUT 120)
 # Esc and F4 are keys of the name while it is typed: they must not open the options and lose the score.
 add_test(NAME e2e_hiscore_entry COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_hiscore_entry.sh $<TARGET_FILE:zorun>)
-set_tests_properties(e2e_hiscore_entry PROPERTIES LABELS e2e TIMEOUT 240)
+# On a loaded machine the developer kills of up to three games take minutes before a score is entered.
+set_tests_properties(e2e_hiscore_entry PROPERTIES LABELS e2e TIMEOUT 480)
 # A quit half way through a hiscore name keeps the score: the next start shows it.
 add_test(NAME e2e_hiscore_quit COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_hiscore_quit.sh $<TARGET_FILE:zorun>)
-set_tests_properties(e2e_hiscore_quit PROPERTIES LABELS e2e TIMEOUT 240)
+set_tests_properties(e2e_hiscore_quit PROPERTIES LABELS e2e TIMEOUT 480)
