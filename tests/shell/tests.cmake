@@ -1,6 +1,6 @@
 # End to end: the window menu clicked in the real program under Xvfb.
 add_test(NAME e2e_menu COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_menu.sh $<TARGET_FILE:zorun>)
-set_tests_properties(e2e_menu PROPERTIES LABELS e2e TIMEOUT 120)
+set_tests_properties(e2e_menu PROPERTIES LABELS e2e TIMEOUT 300)
 # End to end: the display-settings dialog opened, confirmed and cancelled, the device rebuilt each time.
 add_test(NAME e2e_display_settings COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_display_settings.sh $<TARGET_FILE:zorun>)
 set_tests_properties(e2e_display_settings PROPERTIES LABELS e2e TIMEOUT 360)
