@@ -12,23 +12,23 @@ int Shutters::Start(float new_delay, float new_close_speed, float new_third_valu
   third_value = new_third_value;
   open_speed = new_open_speed;
   running = 0;
-  if (delay <= 0.0f) {
-    running = 1;
-    state = SHUTTERS_CLOSING;
-    timer = 0.0f;
-  }
+  if (delay <= 0.0f) Close_Now();
   return 1;
+}
+
+// The picture fades to black from here on; the log says so, as it says when the shutters are open again.
+void Shutters::Close_Now() {
+  running = 1;
+  state = SHUTTERS_CLOSING;
+  timer = 0.0f;
+  D3DError_Log.Log_Printf("SCREEN shutters closing");
 }
 
 int Shutters::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Shutters::Frame_Move");
   if (delay > 0.0f) {
     delay -= frame_time;
-    if (delay <= 0.0f) {
-      running = 1;
-      state = SHUTTERS_CLOSING;
-      timer = 0.0f;
-    }
+    if (delay <= 0.0f) Close_Now();
   }
   if (!running) return 1;
   float &brightness = D3DSettings.record.brightness_current;

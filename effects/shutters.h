@@ -29,6 +29,9 @@ public:
   bool Engaged() const { return running != 0; }
   // Shut and about to open: the moment a new scene can be set up unseen.
   bool Closed() const { return running && state == SHUTTERS_CLOSED; }
+
+private:
+  void Close_Now();
 };
 
 extern Shutters D3DShutters;

@@ -167,10 +167,29 @@ wait_for_menu() {
   point_at_window
 }
 
-# Shift+Esc quits; the program must end cleanly.
+# Shift+Esc quits; the program must end cleanly ($1 names the moment in a failure). The program logs the
+# command it takes ("COMMAND 40006") long before it has cleaned up and ended: a press that never reached
+# the window is made again rather than waited out to the end of the exit's time.
 quit() {
-  xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
-  expect_clean_exit "Shift+Esc"
+  local before try what="${1:-Shift+Esc}"
+  before=$(count "COMMAND 40006")
+  for ((try = 1; try <= 4; try++)); do
+    point_at_window
+    xdotool keydown Shift_L sleep 0.1 keydown Escape sleep "$hold_time" keyup Escape sleep 0.1 keyup Shift_L
+    poll_quit "$before" && break
+    echo "$(date +%T) no answer to $what: pressing it again"
+  done
+  expect_clean_exit "$what"
+}
+# Up to 5 s, times the patience, for the exit command's line or the program's end.
+poll_quit() {
+  local deadline=$((SECONDS + 5 * patience))
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(count "COMMAND 40006")" -gt "$1" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # A real game at level 13, with the developer keys' marker file in place: the first game of a fresh
@@ -210,10 +229,10 @@ jump_to_level() {
   grep -q "Jump_Level - to level $1\b" "$log" || fail "level $1 was not reached"
 }
 
-# Waits up to 20 s, times the patience, for the game to end and checks it ended with status 0.
+# Waits up to 30 s, times the patience, for the game to end and checks it ended with status 0.
 expect_clean_exit() {
-  local status=""
-  for _ in $(seq 1 $((100 * patience))); do
+  local status="" deadline=$((SECONDS + 30 * patience))
+  while [ $SECONDS -lt $deadline ]; do
     if ! kill -0 "$game_pid" 2>/dev/null; then wait "$game_pid"; status=$?; break; fi
     sleep 0.2
   done

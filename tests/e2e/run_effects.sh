@@ -8,43 +8,65 @@ E2E_NAME="e2e effects"
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
-shot() { sleep 1; import -window root "$work/$1.png" || fail "screenshot failed"; }
+# A picture of a frame drawn a second or more after the step the log last showed. The step is logged while
+# its frame is made, and on a loaded machine that frame reaches the screen seconds later: the PAUSED text
+# moves in every frame, so the first picture unlike one taken a second after the step is a later frame.
+# The pictures are plain PPM, cheap to write and to compare byte for byte on a starved machine.
+shot() {
+  local deadline=$((SECONDS + 20 * patience))
+  sleep 1
+  import -window root "$work/$1.seen.ppm" || fail "screenshot failed"
+  while [ $SECONDS -lt $deadline ]; do
+    import -window root "$work/$1.ppm" || fail "screenshot failed"
+    cmp -s "$work/$1.seen.ppm" "$work/$1.ppm" || return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended before the picture $1"
+  done
+  fail "no new frame reached the screen for the picture $1"
+}
 # Parts in ten thousand of the screen's pixels more than 1.5% darker in picture $2 than in picture $1.
 darker() {
-  convert "$work/$1.png" "$work/$2.png" -compose minus_src -composite -colorspace gray -threshold 1.5% \
+  convert "$work/$1.ppm" "$work/$2.ppm" -compose minus_src -composite -colorspace gray -threshold 1.5% \
     -format '%[fx:int(10000*mean)]' info:
 }
 brighter() { darker "$2" "$1"; }
 # The darker of the pictures, pixel by pixel, into the last name: what is darker than all of them was not
 # the wandering text, which has to sit on the same pixel in every one of them to survive.
 darkest() {
-  local args=("$work/$1.png")
+  local args=("$work/$1.ppm")
   shift
-  while [ $# -gt 1 ]; do args+=("$work/$1.png" -compose darken -composite); shift; done
-  convert "${args[@]}" "$work/$1.png"
+  while [ $# -gt 1 ]; do args+=("$work/$1.ppm" -compose darken -composite); shift; done
+  convert "${args[@]}" "$work/$1.ppm"
 }
 
 start_real_game
 press_until "ships kept whole" Control_L+c # no death in the way
-go_to_level() {
-  jump_to_level "$1" 12
-  wait_for_log "Zone: SECTOR $1"
-  sleep 4 # the level's fly-in
+# The level's zone line is logged once its fly-in has handed the ship to the pilot.
+jump_to_level 18 12
+wait_for_log "Zone: SECTOR 18"
+# Page Up and Page Down scroll with the developer keys, which log where a scroll stops: in short steps
+# to the mirror (y 190 to 210 on this level), until it lies whole under the ships. A frame scrolls at
+# most 10, so a tap seen by a frame or two cannot step over the 25 wide window; each tap waits for
+# its line, and one that fell between two frames is held twice as long the next time.
+scrolled() { last_word "developer scroll to" | awk '{ print int($1) }'; }
+scroll_tap() {
+  local before hold=0.05
+  before=$(count "developer scroll to")
+  for _ in 1 2 3 4 5; do
+    xdotool keydown "$1" sleep "$hold" keyup "$1"
+    poll_count "developer scroll to" "$before" 5 && return 0
+    hold=$(awk -v h="$hold" 'BEGIN { print 2 * h }')
+  done
+  fail "$1 never scrolled"
 }
-
-go_to_level 18
-# Page Up scrolls on with the developer keys and Page Down back, each logging where a scroll stops: in
-# short steps to the mirror (y 190 to 210 on this level), until it lies whole under the ships. On a busy
-# machine a key can be seen held for many frames and carry the scroll well past the mirror: then back.
-scrolled() { grep "developer scroll to" "$log" | tail -n1 | awk '{print int($NF)}'; }
-at_mirror() { local at; at=$(scrolled); [ "${at:-0}" -ge 185 ] && [ "${at:-0}" -le 200 ]; }
-for _ in $(seq 1 80); do
-  at_mirror && break
-  key=Prior
-  [ "$(scrolled)" ] && [ "$(scrolled)" -gt 200 ] && key=Next
-  xdotool keydown $key; sleep 0.05; xdotool keyup $key; sleep 0.25
+for _ in $(seq 1 60); do
+  at=$(scrolled)
+  if [ "${at:-0}" -lt 185 ]; then scroll_tap Prior
+  elif [ "$at" -gt 210 ]; then scroll_tap Next
+  else break
+  fi
 done
-at_mirror || fail "the developer scroll did not stop at the mirror"
+at=$(scrolled)
+[ "${at:-0}" -ge 185 ] && [ "$at" -le 210 ] || fail "the developer scroll did not stop over the mirror (at ${at:-0})"
 grep -q "the mirror comes into view at -10.0 190.0" "$log" || fail "the mirror was not reported on screen"
 press_until "PAUSE on" p
 shot paused_a
@@ -79,7 +101,9 @@ shot plain_again
 # The ship is small and the wandering text is not: the plain ship is taken three times.
 darkest no_shadows plain plain_again chrome_off
 chrome_dark=$(darker chrome_off chrome)
-if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work"/*.png "$ZORUN_E2E_SHOT"/ 2>/dev/null; fi
+if [ -n "${ZORUN_E2E_SHOT:-}" ]; then
+  for f in "$work"/*.ppm; do convert "$f" "$ZORUN_E2E_SHOT/$(basename "$f" .ppm).png"; done
+fi
 quit
 
 echo "parts in ten thousand of the screen: still $noise, against three $noise3 (two pictures $moved), shadows darker $shadow_dark, chrome darker $chrome_dark, mirror $mirror_changed"

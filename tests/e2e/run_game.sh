@@ -27,8 +27,7 @@ for step in $(seq 1 10); do xdotool mousemove_relative -- 20 0; sleep 0.05; done
 sleep 0.5
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended while the ship was flown"
 
-xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
-expect_clean_exit "Shift+Esc"
+quit
 if grep -q "First Error Encountered\|Error Log Overflow" "$work/stderr.txt"; then
   fail "the run logged an error: $(grep -m1 "First Error\|Overflow" "$work/stderr.txt")"
 fi

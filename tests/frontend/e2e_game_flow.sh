@@ -51,6 +51,5 @@ xdotool keyup c
 abort_game
 shot after
 
-xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
-expect_clean_exit "Shift+Esc"
+quit
 echo "e2e game flow passed"

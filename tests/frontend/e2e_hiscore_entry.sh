@@ -23,6 +23,5 @@ press_until "Hiscore - new entry" Return
 grep -q "Hiscore - new entry AB " "$log" || fail "the name typed around Esc and F4 was not AB: $(grep 'Hiscore - new entry' "$log")"
 sed -n '/Enter Hiscore::Read_Name/,$p' "$log" | grep -q "SCREEN options page 0" &&
   fail "Esc or F4 during the name entry opened the option pages"
-xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
-expect_clean_exit "Shift+Esc"
+quit
 echo "e2e hiscore entry passed"

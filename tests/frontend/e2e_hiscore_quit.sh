@@ -18,8 +18,7 @@ score=$(sed -n 's/.*Hiscore - score \([0-9]*\) enters the table.*/\1/p' "$log" |
 press_until "HISCORE name typed Q" q
 press_until "HISCORE name typed QZ" z
 shot name_half_typed
-xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
-expect_clean_exit "Shift+Esc during the name entry"
+quit "Shift+Esc during the name entry"
 
 mv "$log" "$work/first_log.txt"
 start_game

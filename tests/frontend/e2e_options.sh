@@ -43,8 +43,7 @@ press_until "SCREEN options page 0" Escape
 move_to_line "OPTIONS Main" 7 Down
 press_until "SCREEN options closed" Return
 wait_for_count "SCREEN index" 1
-xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
-expect_clean_exit "Shift+Esc"
+quit
 if grep -q "Options::.*FAILED\|Controls::.*FAILED\|Text::.*FAILED" "$log"; then
   fail "the options logged a failure"
 fi

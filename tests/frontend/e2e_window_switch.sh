@@ -61,6 +61,5 @@ for back in Alt_L grave; do
   shot "window_$back"
 done
 
-xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
-expect_clean_exit "Shift+Esc"
+quit
 echo "e2e window switch passed"

@@ -16,6 +16,5 @@ menu_command "$MENU_SETTINGS" "$MENU_ITEM_X" "$(menu_row 2)" 40131
 wait_for_log "Message \"SHADOWS"
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended after the menu command"
 
-xdotool keydown Shift_L; sleep 0.1; press Escape; xdotool keyup Shift_L
-expect_clean_exit "Shift+Esc"
+quit
 echo "e2e menu: passed"

@@ -20,20 +20,45 @@ step=0
 # The picture is drawn and the index menu moves its cursor for Down and Up. Attract play may be flying
 # through empty space or fading between levels, where the index's lines are most of what is lit: a
 # few pixels in a thousand, against none in a blank or black window.
+# When attract play's ship dies or its level ends, the shutters fade the whole picture out and in again:
+# a dark picture taken while the log says they ran is taken again once they are open.
 still_playing() {
-  local name lit
+  local name lit opened
   step=$((step + 1))
   name="$(printf '%02d' "$step")_$1"
   point_at_window
-  import -window "$window" "$work/$name.png" || fail "no screenshot after $1"
-  [ -n "${E2E_SHOTS:-}" ] && cp "$work/$name.png" "$E2E_SHOTS/"
-  lit=$(convert "$work/$name.png" -colorspace Gray -threshold 16% -format '%[fx:int(1000*mean)]' info:)
+  opened=$(count "SCREEN shutters open")
+  lit=$(lit_in_window "$name") || fail "no screenshot after $1"
+  if [ "$lit" -lt 3 ] && { shutters_running || [ "$(count "SCREEN shutters open")" -gt "$opened" ]; }; then
+    echo "$(date +%T) after $1 the shutters were running: the picture is taken again once they are open"
+    wait_for_shutters_open
+    lit=$(lit_in_window "$name") || fail "no screenshot after $1"
+  fi
   [ "$lit" -ge 3 ] || fail "after $1 the picture is blank ($lit in a thousand pixels lit)"
   press_until "INDEX line" Down
   press_until "INDEX line" Up
 }
+# Screenshots the window into $1.png and prints how many pixels in a thousand are lit.
+lit_in_window() {
+  import -window "$window" "$work/$1.png" || return 1
+  [ -n "${E2E_SHOTS:-}" ] && cp "$work/$1.png" "$E2E_SHOTS/"
+  convert "$work/$1.png" -colorspace Gray -threshold 16% -format '%[fx:int(1000*mean)]' info:
+}
+shutters_running() { [ "$(last_word "SCREEN shutters (closing|open)")" = closing ]; }
+wait_for_shutters_open() {
+  local deadline=$((SECONDS + 30 * patience))
+  while [ $SECONDS -lt $deadline ]; do
+    shutters_running || return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while the shutters ran"
+    sleep 0.2
+  done
+  fail "the shutters never opened again"
+}
+# The pictures of the dialogs and pages are for a person to look at (E2E_SHOTS, ZORUN_E2E_SHOT); on a
+# loaded machine each costs seconds, so a plain run takes none.
 shot() {
   step=$((step + 1))
+  [ -n "${E2E_SHOTS:-}${ZORUN_E2E_SHOT:-}" ] || return 0
   import -window "$window" "$work/$(printf '%02d' "$step")_$1.png"
   [ -n "${E2E_SHOTS:-}" ] && cp "$work/$(printf '%02d' "$step")_$1.png" "$E2E_SHOTS/"
   return 0

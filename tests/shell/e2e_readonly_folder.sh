@@ -46,7 +46,7 @@ grep -q "the program folder cannot be written: the log, settings, hiscores and p
   fail "the log does not name the user's data folder"
 # The first game of a new player is the training level: a little of it is played.
 press_until "NEW GAME level" Return
-sleep 2
+wait_for_game_start
 for key in Left Up Right Down; do press "$key"; done
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended during play"
 [ -n "${ZORUN_E2E_SHOT:-}" ] && import -window root "$ZORUN_E2E_SHOT"
@@ -74,7 +74,7 @@ log="$work/stderr.txt"
 start_game_as_user "$work/not_a_folder/home"
 wait_for_log "Notice to the player: Nothing is saved this run" 30
 wait_for_log "SCREEN index" 60
-sleep 2
+sleep 2 # the index plays on a moment (with no log file the method traces that mark the menu are not written)
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended with nowhere to save"
 quit
 [ "$(listing)" = "$before" ] || fail "the program folder changed with nowhere to save"
