@@ -18,6 +18,17 @@
 
 namespace {
 
+// The volume a closed mesh encloses: positive when the faces' fronts point out of the solid.
+double Signed_Volume(const Art_Mesh &m) {
+  double volume = 0;
+  for (std::size_t f = 0; f < m.indices.size(); f += 3) {
+    const glm::dvec3 a = m.vertices[m.indices[f]].position, b = m.vertices[m.indices[f + 1]].position,
+                     c = m.vertices[m.indices[f + 2]].position;
+    volume += glm::dot(a, glm::cross(b, c)) / 6.0;
+  }
+  return volume;
+}
+
 struct Model_Stats {
   bool loaded = false;
   std::size_t faces = 0;
@@ -291,13 +302,7 @@ TEST(ArtMeshes, ABevelledBoxIsOnePolygonPerFaceChamferAndCorner) {
     EXPECT_EQ(Art_Open_Edges(m), 0u);
     EXPECT_EQ(Art_Shared_Edges(m), 0u);
     EXPECT_EQ(Art_Inward_Shells(m), 0u);
-    double volume = 0;
-    for (std::size_t f = 0; f < m.indices.size(); f += 3) {
-      const glm::dvec3 a = m.vertices[m.indices[f]].position, b = m.vertices[m.indices[f + 1]].position,
-                       cc = m.vertices[m.indices[f + 2]].position;
-      // Positive when the faces' fronts point out of the solid.
-      volume += glm::dot(a, glm::cross(b, cc)) / 6.0;
-    }
+    const double volume = Signed_Volume(m);
     const glm::dvec3 h = glm::dvec3(c.size) * 0.5;
     const double b = std::min(double(c.bevel), std::min(h.x, std::min(h.y, h.z)) * 0.95);
     const glm::dvec3 i = h - b;
@@ -336,12 +341,7 @@ TEST(ArtMeshes, BoxesWithoutTheirLowerCutsAreClosedSolidsOfTheirShape) {
       EXPECT_EQ(Art_Open_Edges(m), 0u);
       EXPECT_EQ(Art_Shared_Edges(m), 0u);
       EXPECT_EQ(Art_Inward_Shells(m), 0u);
-      double volume = 0;
-      for (std::size_t f = 0; f < m.indices.size(); f += 3) {
-        const glm::dvec3 a = m.vertices[m.indices[f]].position, b = m.vertices[m.indices[f + 1]].position,
-                         cc = m.vertices[m.indices[f + 2]].position;
-        volume += glm::dot(a, glm::cross(b, cc)) / 6.0;
-      }
+      const double volume = Signed_Volume(m);
       const glm::dvec3 h = glm::dvec3(c.size) * 0.5;
       const double b = std::min(double(c.bevel), std::min(h.x, std::min(h.y, h.z)) * 0.95);
       const glm::dvec3 i = h - b;
