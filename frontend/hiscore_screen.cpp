@@ -54,7 +54,7 @@ struct Still_Line {
   bool centred = true, kerned = true;
 };
 
-int Spawn_Still(const Still_Line &line, float delay, float hold, int *text_id) {
+int Hiscore_Spawn_Still(const Still_Line &line, float delay, float hold, int *text_id) {
   float r, g, b;
   if (!Colour_Map::Map_RGB(line.ramp, line.index, &r, &g, &b)) return 0;
   Text_Spawn_Args a = Text_Spawn_Args::Fading(line.at, line.scale, {r, g, b}, delay, hold, 2.0f, 1.0f);
@@ -248,7 +248,7 @@ int Hiscore::Check(int player, int score, int *new_hiscore) {
   Remove_Texts(entry_texts_[current_player]);
   int id = -1;
   const char *notice = D3DString.Get(kString_New_Hiscore);
-  if (!Spawn_Still({.text = notice ? notice : "",
+  if (!Hiscore_Spawn_Still({.text = notice ? notice : "",
                     .at = {0.0f, kNotice_Y + drop, 0.0f},
                     .scale = 0.9f,
                     .ramp = kHighlight_Ramp,
@@ -283,7 +283,7 @@ int Hiscore::Show_Typed_Name() {
   std::string line(entry.name, strnlen(entry.name, HISCORE_NAME_SIZE));
   line += '_';
   const float drop = current_player == 1 && new_hiscore_made ? kSecond_Player_Drop : 0.0f;
-  if (!Spawn_Still({.text = line.c_str(),
+  if (!Hiscore_Spawn_Still({.text = line.c_str(),
                     .at = {0.0f, kName_Y + drop, 0.0f},
                     .scale = 0.8f,
                     .ramp = kTable_Ramp,
@@ -409,7 +409,7 @@ int Hiscore::Display_Name_Score_Wave(int place, const Hiscore_Entry &entry, floa
   };
   for (const auto &column : columns) {
     int id = -1;
-    if (!Spawn_Still({.text = column.text,
+    if (!Hiscore_Spawn_Still({.text = column.text,
                       .at = {column.x, y, 0.0f},
                       .scale = kTable_Scale,
                       .ramp = ramp,
@@ -433,7 +433,7 @@ int Hiscore::Display(float delay) {
   Remove_Texts(table_texts_);
   int id = -1;
   const char *heading = D3DString.Get(kString_Table_Headings[std::clamp(table_mode, 0, HISCORE_TABLES - 1)]);
-  if (!Spawn_Still({.text = heading ? heading : "",
+  if (!Hiscore_Spawn_Still({.text = heading ? heading : "",
                     .at = {0.0f, kHeading_Y, 0.0f},
                     .scale = 0.8f,
                     .ramp = kHighlight_Ramp,
@@ -442,7 +442,7 @@ int Hiscore::Display(float delay) {
     return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
   table_texts_.push_back(id);
   const char *hint = D3DString.Get(kString_Table_Hint);
-  if (!Spawn_Still({.text = hint ? hint : "",
+  if (!Hiscore_Spawn_Still({.text = hint ? hint : "",
                     .at = {kHint_X, kHint_Y, 0.0f},
                     .scale = kHint_Scale,
                     .ramp = kTable_Ramp,

@@ -10,7 +10,6 @@
 Mirror D3DMirror;
 
 namespace {
-constexpr float kHalf_Pi = 1.5707964f;
 }
 
 void Mirror::Give_Up(const char *why) {

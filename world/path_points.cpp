@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 }
 
 int Aliens::Follow_Flight_Pattern(Alien_Record &a, float frame_time) {

@@ -24,7 +24,7 @@ Reactor D3DReactor;
 
 namespace {
 
-using Pool = Reservoir<Reactor_Record, REACTOR_SLOTS>;
+using Reactor_Pool = Reservoir<Reactor_Record, REACTOR_SLOTS>;
 
 constexpr float kOrbit_Radius = 3.0f;
 constexpr float kOrbit_Rate = 2.5f; // radians per second
@@ -56,17 +56,17 @@ int Reactor::Cleanup() {
 int Reactor::Enqueue_Reactor(const Reactor_Record &record) {
   if (!slots) return Fail("Reactors::Enqueue_Reactor NULL Reactor");
   int probes = 0;
-  Reactor_Record *slot = Pool::Find_Free_After(slots, cursor, probes);
+  Reactor_Record *slot = Reactor_Pool::Find_Free_After(slots, cursor, probes);
   if (!slot) return 1;
   if (probes > 10) D3DError_Log.Log_Printf("Reactors::Enqueue_Reactor circuit breaker %d", probes);
-  Pool::Take(*slot, record, head, tail);
+  Reactor_Pool::Take(*slot, record, head, tail);
   count += 1;
   return 1;
 }
 
 int Reactor::Dequeue_Reactor(Reactor_Record *r) {
   if (!r) return Fail("Reactors::Dequeue_Reactor NULL Reactor");
-  Pool::Give_Back(r, head, tail);
+  Reactor_Pool::Give_Back(r, head, tail);
   if (count > 0) count -= 1;
   return 1;
 }
