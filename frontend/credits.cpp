@@ -60,7 +60,8 @@ int Credits::Reset() {
 
 int Credits::Display_Line(float y_offset, const char *text, int colour_map, int colour_index, float scale,
                           double start_time) {
-  if (!Spawn_Rising_Line(y_offset + kStart_Y, text, colour_map, colour_index, scale, start_time, kCredits_Rise_Speed, kCredits_Hold))
+  if (!Spawn_Rising_Line(y_offset + kStart_Y, text, colour_map, colour_index, scale, start_time, kCredits_Rise_Speed,
+                         kCredits_Hold))
     return Fail("Credits::Display Line - Text.Spawn FAILED");
   return 1;
 }
@@ -83,7 +84,8 @@ int Credits::Random_Credit_Message(int index, std::string &line_1, std::string &
     break;
   case 1:
     line_1 = Credits_Str(72);
-    std::snprintf(text, sizeof text, "%u %s", static_cast<unsigned>(D3DSettings.record.games_started), Credits_Str(73).c_str());
+    std::snprintf(text, sizeof text, "%u %s", static_cast<unsigned>(D3DSettings.record.games_started),
+                  Credits_Str(73).c_str());
     line_2 = text;
     break;
   case 2:

@@ -110,11 +110,10 @@ int Finale::Start() {
   Credit_Line lines[kCount];
   Lay_Out_Credits(texts, kCount, lines);
   for (const Credit_Line &line : lines) {
-    const int ok = line.heading
-                       ? D3DAbout.Display_Line(kCredits_Y, line.text, kHeading_Map, kFinale_Heading_Index, kFinale_Heading_Scale,
-                                               line.start_time)
-                       : D3DAbout.Display_Line(kCredits_Y, line.text, kBody_Map, kFinale_Body_Index, kFinale_Body_Scale,
-                                               line.start_time);
+    const int ok = line.heading ? D3DAbout.Display_Line(kCredits_Y, line.text, kHeading_Map, kFinale_Heading_Index,
+                                                        kFinale_Heading_Scale, line.start_time)
+                                : D3DAbout.Display_Line(kCredits_Y, line.text, kBody_Map, kFinale_Body_Index,
+                                                        kFinale_Body_Scale, line.start_time);
     if (!ok) return Fail("Finale::Start - Display_Line FAILED");
   }
 

@@ -249,11 +249,11 @@ int Hiscore::Check(int player, int score, int *new_hiscore) {
   int id = -1;
   const char *notice = D3DString.Get(kString_New_Hiscore);
   if (!Hiscore_Spawn_Still({.text = notice ? notice : "",
-                    .at = {0.0f, kNotice_Y + drop, 0.0f},
-                    .scale = 0.9f,
-                    .ramp = kHighlight_Ramp,
-                    .index = kHighlight_Index},
-                   0.0f, 1.0e9f, &id))
+                            .at = {0.0f, kNotice_Y + drop, 0.0f},
+                            .scale = 0.9f,
+                            .ramp = kHighlight_Ramp,
+                            .index = kHighlight_Index},
+                           0.0f, 1.0e9f, &id))
     return Fail("Hiscore::Check - Text.Spawn FAILED");
   entry_texts_[current_player].push_back(id);
   keys_taken_ = false;
@@ -284,11 +284,11 @@ int Hiscore::Show_Typed_Name() {
   line += '_';
   const float drop = current_player == 1 && new_hiscore_made ? kSecond_Player_Drop : 0.0f;
   if (!Hiscore_Spawn_Still({.text = line.c_str(),
-                    .at = {0.0f, kName_Y + drop, 0.0f},
-                    .scale = 0.8f,
-                    .ramp = kTable_Ramp,
-                    .index = kTable_Index},
-                   0.0f, 1.0e9f, &name_text_id_))
+                            .at = {0.0f, kName_Y + drop, 0.0f},
+                            .scale = 0.8f,
+                            .ramp = kTable_Ramp,
+                            .index = kTable_Index},
+                           0.0f, 1.0e9f, &name_text_id_))
     return 0;
   ids.push_back(name_text_id_);
   return 1;
@@ -410,13 +410,13 @@ int Hiscore::Display_Name_Score_Wave(int place, const Hiscore_Entry &entry, floa
   for (const auto &column : columns) {
     int id = -1;
     if (!Hiscore_Spawn_Still({.text = column.text,
-                      .at = {column.x, y, 0.0f},
-                      .scale = kTable_Scale,
-                      .ramp = ramp,
-                      .index = index,
-                      .centred = false,
-                      .kerned = column.kerned},
-                     delay, kTable_Hold, &id))
+                              .at = {column.x, y, 0.0f},
+                              .scale = kTable_Scale,
+                              .ramp = ramp,
+                              .index = index,
+                              .centred = false,
+                              .kerned = column.kerned},
+                             delay, kTable_Hold, &id))
       return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
     table_texts_.push_back(id);
   }
@@ -434,20 +434,20 @@ int Hiscore::Display(float delay) {
   int id = -1;
   const char *heading = D3DString.Get(kString_Table_Headings[std::clamp(table_mode, 0, HISCORE_TABLES - 1)]);
   if (!Hiscore_Spawn_Still({.text = heading ? heading : "",
-                    .at = {0.0f, kHeading_Y, 0.0f},
-                    .scale = 0.8f,
-                    .ramp = kHighlight_Ramp,
-                    .index = kHighlight_Index},
-                   delay, kTable_Hold, &id))
+                            .at = {0.0f, kHeading_Y, 0.0f},
+                            .scale = 0.8f,
+                            .ramp = kHighlight_Ramp,
+                            .index = kHighlight_Index},
+                           delay, kTable_Hold, &id))
     return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
   table_texts_.push_back(id);
   const char *hint = D3DString.Get(kString_Table_Hint);
   if (!Hiscore_Spawn_Still({.text = hint ? hint : "",
-                    .at = {kHint_X, kHint_Y, 0.0f},
-                    .scale = kHint_Scale,
-                    .ramp = kTable_Ramp,
-                    .index = kTable_Index},
-                   delay, kTable_Hold, &id))
+                            .at = {kHint_X, kHint_Y, 0.0f},
+                            .scale = kHint_Scale,
+                            .ramp = kTable_Ramp,
+                            .index = kTable_Index},
+                           delay, kTable_Hold, &id))
     return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
   table_texts_.push_back(id);
 

@@ -39,8 +39,8 @@ constexpr float kOptions_Notice_Seconds = 3.0f;
 // A stick counts as pushed past half its travel; real sticks never rest exactly on 0.
 constexpr int kAxis_Push = 500;
 
-constexpr int kOptions_Default_Keys[][2] = {{8, DIK_UP}, {9, DIK_DOWN}, {10, DIK_LEFT}, {11, DIK_RIGHT}, {0, DIK_C},
-                                    {1, DIK_X},  {5, DIK_SPACE}, {6, DIK_P},     {7, DIK_Z}};
+constexpr int kOptions_Default_Keys[][2] = {{8, DIK_UP}, {9, DIK_DOWN},  {10, DIK_LEFT}, {11, DIK_RIGHT}, {0, DIK_C},
+                                            {1, DIK_X},  {5, DIK_SPACE}, {6, DIK_P},     {7, DIK_Z}};
 
 // The hint under each binding page, on a line number no page selects.
 constexpr int kKeyboard_Hint_Line = 19, kJoystick_Hint_Line = 39, kMouse_Hint_Line = 40;

@@ -86,7 +86,8 @@ int Pause::Pause_Text(const char *text, float x, float y, float z, float frame_t
   const float s = kLetter_Scale;
   // A plain text drifting towards the viewer, its letters swaying about the upright axis; it fades up,
   // holds, fades out once and is gone, so at most two messages show at a time.
-  Text_Spawn_Args a = Text_Spawn_Args::Fading({x, y, z}, s, {r, g, b}, 0.0f, kFade_Hold, kPause_Fade_Rate, kPause_Fade_Rate);
+  Text_Spawn_Args a =
+      Text_Spawn_Args::Fading({x, y, z}, s, {r, g, b}, 0.0f, kFade_Hold, kPause_Fade_Rate, kPause_Fade_Rate);
   a.spin_limit = -1;
   a.swing_bounded = 1;
   a.spin_state = spin_state;

@@ -267,7 +267,8 @@ int Score::Render_Indicators(float frame_time) {
   for (int player = 0; player < 2; ++player) {
     const Player_Record &p = D3DPlayer.players[player];
     siphon_level[player] = Score_Towards(siphon_level[player], p.active && p.siphon ? 0.325f : 0.0f, frame_time);
-    missile_level[player] = Score_Towards(missile_level[player], p.active && p.heat_seeker_armed ? 0.325f : 0.0f, frame_time);
+    missile_level[player] =
+        Score_Towards(missile_level[player], p.active && p.heat_seeker_armed ? 0.325f : 0.0f, frame_time);
     const Hud_Slot *slots = layout[player];
     if (siphon_level[player] > 0.0f)
       Sprite({slots[HUD_SIPHON].x, slots[HUD_SIPHON].y, 0.0f}, siphon_level[player], siphon_level[player],

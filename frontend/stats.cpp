@@ -329,7 +329,8 @@ int Stats::Display_Figures(float r, float g, float b) {
     // The figures stay in the slots for the screens after this one.
     slots[i] = lines[i].value;
     const float y = kFigures_Y - kFigure_Step * static_cast<float>(i);
-    if (!Stats_Spawn_Line(lines[i].text, y, kFigure_Scale, r, g, b)) return Fail("Stats::Display_Figures - Text.Spawn FAILED");
+    if (!Stats_Spawn_Line(lines[i].text, y, kFigure_Scale, r, g, b))
+      return Fail("Stats::Display_Figures - Text.Spawn FAILED");
     // Each figure lights a firefly over the ship while the picture closes; the screen's end puts them out.
     auto *fly = static_cast<Stats_Firefly *>(R3AVuzi.Malloc(static_cast<int>(sizeof(Stats_Firefly))));
     if (!fly) return Fail("Stats::Display_Figures - R3AVuzi.Malloc FAILED");

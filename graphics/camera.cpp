@@ -11,7 +11,6 @@ Camera D3DCamera;
 
 namespace {
 
-
 // Height of a point above the scroll line, for the overhead band test.
 float Band_Height(float y) { return y - Game_State::Scroll_Distance(); }
 

@@ -715,12 +715,15 @@ int Shadow::Render_Outline(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_M
   if (!batch_open) {
     // The batch's room past batch_count holds the volume already: opening sets states only.
     bool ok = Shadow_Set(device, GPU_RS_ZWRITEENABLE, 0) && Shadow_Set(device, GPU_RS_STENCILENABLE, 1) &&
-              Shadow_Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) && Shadow_Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
+              Shadow_Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) &&
+              Shadow_Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
               Shadow_Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
               Shadow_Set(device, GPU_RS_STENCILFAIL, GPU_STENCILOP_KEEP) && Shadow_Set(device, GPU_RS_STENCILREF, 1) &&
-              Shadow_Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) && Shadow_Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) &&
-              Shadow_Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) && Shadow_Set(device, GPU_RS_ALPHABLENDENABLE, 1) &&
-              Shadow_Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) && Shadow_Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE) &&
+              Shadow_Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) &&
+              Shadow_Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) &&
+              Shadow_Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) &&
+              Shadow_Set(device, GPU_RS_ALPHABLENDENABLE, 1) && Shadow_Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) &&
+              Shadow_Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE) &&
               // Nothing visible is written either way; with the colour writes off a software device
               // skips the blending of every pixel the volume covers.
               Shadow_Set(device, GPU_RS_COLORWRITEENABLE, 0);
@@ -732,10 +735,12 @@ int Shadow::Render_Outline(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_M
     batch_two_sided = caps.two_sided_stencil ? 1 : 0;
     if (ok && batch_two_sided) {
       // Front faces count up and back faces down in the one draw.
-      ok = Shadow_Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 1) && Shadow_Set(device, GPU_RS_CCW_STENCILFUNC, GPU_CMP_ALWAYS) &&
+      ok = Shadow_Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 1) &&
+           Shadow_Set(device, GPU_RS_CCW_STENCILFUNC, GPU_CMP_ALWAYS) &&
            Shadow_Set(device, GPU_RS_CCW_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
            Shadow_Set(device, GPU_RS_CCW_STENCILFAIL, GPU_STENCILOP_KEEP) &&
-           Shadow_Set(device, GPU_RS_CCW_STENCILPASS, GPU_STENCILOP_DECR) && Shadow_Set(device, GPU_RS_CULLMODE, GPU_CULL_NONE);
+           Shadow_Set(device, GPU_RS_CCW_STENCILPASS, GPU_STENCILOP_DECR) &&
+           Shadow_Set(device, GPU_RS_CULLMODE, GPU_CULL_NONE);
     }
     if (!ok) return 0;
     batch_open = 1;
@@ -777,7 +782,8 @@ int Shadow::Draw_Batch(Gpu_Device *device) {
   } else {
     // Front faces counting up with the usual culling, then the back faces counting down.
     if (batch_drawn)
-      ok = ok && Shadow_Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) && Shadow_Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR);
+      ok = ok && Shadow_Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
+           Shadow_Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR);
     ok = ok && draw() && Shadow_Set(device, GPU_RS_CULLMODE, GPU_CULL_CW) &&
          Shadow_Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_DECR) && draw();
   }
@@ -793,11 +799,11 @@ int Shadow::Close_Batch(Gpu_Device *device) {
   batch_open = 0;
   batch_count = batch_index_count = 0;
   const bool ok = (!batch_two_sided || Shadow_Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 0)) &&
-                  Shadow_Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) && Shadow_Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
-                  Shadow_Set(device, GPU_RS_ZWRITEENABLE, 1) && Shadow_Set(device, GPU_RS_STENCILENABLE, 0) &&
-                  Shadow_Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
-                  Shadow_Set(device, GPU_RS_COLORWRITEENABLE, GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN |
-                                                           GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA) &&
+                  Shadow_Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) &&
+                  Shadow_Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) && Shadow_Set(device, GPU_RS_ZWRITEENABLE, 1) &&
+                  Shadow_Set(device, GPU_RS_STENCILENABLE, 0) && Shadow_Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
+                  Shadow_Set(device, GPU_RS_COLORWRITEENABLE,
+                             GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN | GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA) &&
                   Shadow_Set(device, GPU_RS_LIGHTING, batch_lighting);
   return drawn_ok && ok ? 1 : 0;
 }

@@ -32,7 +32,6 @@ Missiles D3DMissiles;
 
 namespace {
 
-
 struct Missile_Type_Row {
   float spawn_speed, acceleration;
   std::int32_t strength, ramp;

@@ -32,7 +32,6 @@ constexpr int kRamp_Flare = 26;
 constexpr int kRamp_Exhaust = 26;
 constexpr float kMuzzle_Offset = 0.522f;
 
-
 Vec3 Max_Component_Scaled(Vec3 v) {
   R3AVuzi.Normalise_Max_Component(v.x, v.y, v.z);
   return v;

@@ -329,7 +329,8 @@ int Powerups::Siphon(Powerup_Record &r) {
   }
   const bool to_1 = p1.active && p1.siphon && (!p0.siphon || useless_to_0);
   const Player_Record &target = to_1 ? p1 : p0;
-  r.drift = Vec3_Add(r.drift, Vec3_Scale(Powerup_Max_Component_Scaled(Vec3_Subtract(target.position, r.position)), 0.25f));
+  r.drift =
+      Vec3_Add(r.drift, Vec3_Scale(Powerup_Max_Component_Scaled(Vec3_Subtract(target.position, r.position)), 0.25f));
   if (Distance_Squared(target.position, r.position) > 18.0f) r.drift = Vec3_Scale(r.drift, 0.9090909f);
   return 1;
 }

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 glm::vec3 Hex_Colour(std::uint32_t rgb) {
   return {static_cast<float>((rgb >> 16) & 0xff) / 255.0f, static_cast<float>((rgb >> 8) & 0xff) / 255.0f,
           static_cast<float>(rgb & 0xff) / 255.0f};

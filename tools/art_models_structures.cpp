@@ -11,7 +11,6 @@
 
 namespace {
 
-
 const Art_Material &Steel() {
   static const Art_Material m = Art_Paint(0x8a94a4, 0.6f, 30);
   return m;

@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-}
-
 int Aliens::Follow_Flight_Pattern(Alien_Record &a, float frame_time) {
   a.pattern_clock += frame_time;
   if (a.pattern_clock > a.pattern_wait && !a.pattern_active) {

@@ -51,13 +51,12 @@ constexpr int kClass_Chance[6] = {25, 26, 57, 89, 153, 537};
 // The smallest child: about the size of a small map alien, in this game's model scale.
 constexpr float kChild_Min_Scale = 0.0225f / ALIENS_HIT_SCALE;
 
-
 bool Valid_Player(int player) { return player >= 0 && player < PLAYER_COUNT; }
 
 Vec3 Scaled(const Vec3 &v, float factor) { return Vec3{v.x * factor, v.y * factor, v.z * factor}; }
 
 int Alien_Shot(const Alien_Record &a, int kind, int colour_index, float size, float strength, const Vec3 &from,
-         const Vec3 &direction, const char *failure) {
+               const Vec3 &direction, const char *failure) {
   if (!D3DBullets.Spawn(kind, a.id, colour_index, size, strength, from, direction)) return Fail(failure);
   return 1;
 }
@@ -77,12 +76,13 @@ int Missile_At_Player_One(const Alien_Record &a) {
 int Fire_Black_Mamba(Alien_Record &a) {
   const Vec3 along{0.0f, a.direction.y >= 0.0f ? 1.0f : -1.0f, 0.0f};
   for (int gun = 0; gun < 2; ++gun)
-    if (!Alien_Shot(a, 62, 0, 0.5f, a.shot_strength, a.hardpoint_world[gun], along, "Aliens::Fire - D3DBullets.Spawn FAILED"))
+    if (!Alien_Shot(a, 62, 0, 0.5f, a.shot_strength, a.hardpoint_world[gun], along,
+                    "Aliens::Fire - D3DBullets.Spawn FAILED"))
       return 0;
   if (!Sound(SFX_MINI_BEAM_LASER, a.position, "Aliens::Fire - D3DSfx.Play() FAILED")) return 0;
   if (D3DBullets.hostile_count < kMamba_Extra_Shot_Limit && std::rand() % 10 == 0) {
     if (!Alien_Shot(a, BULLET_HOMING, 0, 0.6f, a.shot_strength, a.hardpoint_world[0], Scaled(a.direction, a.speed),
-              "Aliens::Fire - D3DBullets.Spawn FAILED") ||
+                    "Aliens::Fire - D3DBullets.Spawn FAILED") ||
         !Sound(SFX_ALIEN_MISSILE, a.position, "Alien::Fire D3DSfx.Play() FAILED"))
       return 0;
   }
@@ -153,12 +153,12 @@ int Aliens::Fire(Alien_Record &a, float dt) {
   } else if (code >= 1 && code <= 99) {
     if (std::rand() % 10 == 0 && D3DMissiles.hostile <= kMax_Missiles && !Missile_At_Player_One(a)) return 0;
   } else if (code >= 100 && code <= 199) {
-    if (!Alien_Shot(a, BULLET_DEPTH_CHARGE, 0, 1.0f, a.shot_strength, a.position, Vec3{0.0f, -0.35f, 0.0f}, bullet_failed))
+    if (!Alien_Shot(a, BULLET_DEPTH_CHARGE, 0, 1.0f, a.shot_strength, a.position, Vec3{0.0f, -0.35f, 0.0f},
+                    bullet_failed))
       return 0;
   } else if (code >= 200 && code <= 299) {
-    if (std::fabs(a.position.z) < 2.0f &&
-        !Alien_Shot(a, BULLET_INCENDIARY_BOMB, 0, 1.05f, a.shot_strength, a.position, Scaled(direction, 1.0f / 3.0f),
-              bullet_failed))
+    if (std::fabs(a.position.z) < 2.0f && !Alien_Shot(a, BULLET_INCENDIARY_BOMB, 0, 1.05f, a.shot_strength, a.position,
+                                                      Scaled(direction, 1.0f / 3.0f), bullet_failed))
       return 0;
   } else if (code >= 300 && code <= 399) {
     if (!Sound(SFX_ALIEN_MISSILE, a.position, "Alien::Fire D3DSfx.Play() FAILED") ||
@@ -180,7 +180,7 @@ int Aliens::Fire(Alien_Record &a, float dt) {
     if (!Sound(SFX_ALIEN_DRONE_SHOT, a.position, "Alien::Fire D3DSfx.Play(ALIEN_DRONE_SHOT_SOUND) FAILED")) return 0;
     const Vec3 aim = Direction_To_Player(a.position, D3DPlayer.Pick_Target_Player());
     if (!Alien_Shot(a, a.bullet_kind, 0, 0.4f, a.shot_strength, a.position, Scaled(aim, 0.25f),
-              "Aliens::Fire Bullets Spawn FAILED"))
+                    "Aliens::Fire Bullets Spawn FAILED"))
       return 0;
   }
   if (!a.boss) return 1;

@@ -50,7 +50,6 @@ void Push(Vec3 &direction, const Vec3 &v, float factor) {
   direction.z += v.z * factor;
 }
 
-
 } // namespace
 
 bool Aliens::Solid_Brick_Live() const {

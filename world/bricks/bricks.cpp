@@ -23,14 +23,12 @@ Bricks D3DBricks;
 
 namespace {
 
-
 Gpu_Colour To_Colour(const float (&c)[4]) { return Gpu_Colour{c[0], c[1], c[2], c[3]}; }
 
 Gpu_Material To_Material(const Level_Material &m) {
   return Gpu_Material{To_Colour(m.diffuse), To_Colour(m.ambient), To_Colour(m.specular), To_Colour(m.emissive),
                       m.power};
 }
-
 
 Vec3 To_Vec3(const Level_Vec3 &v) { return Vec3{v.x, v.y, v.z}; }
 

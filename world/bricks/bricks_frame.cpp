@@ -41,7 +41,6 @@ constexpr int kGravitron = 134;
 constexpr int kBomb_Launcher = 124, kGeyser = 125, kGeyser_2 = 127;
 constexpr float kSway_Degrees = 10.0f;
 
-
 bool Is_Globe(int type) { return type >= kFirst_Globe && type <= kLast_Globe; }
 
 // Axis 0 x, 1 y, 2 z of the one-way slides and doors (codes 11..37 come in threes).

@@ -453,7 +453,8 @@ int Bricks::Ship_Hits(Brick_Record &b, float dt, bool &destroyed) {
       if (b.precise_collision)
         hit = Mesh_Hit(b, point, p.motion, 2.0f * thrust * dt);
       else
-        hit = Bricks_Inside(point, b.world_min, b.world_max) && Ray_Meets_Box(point, p.motion, b.world_min, b.world_max);
+        hit =
+            Bricks_Inside(point, b.world_min, b.world_max) && Ray_Meets_Box(point, p.motion, b.world_min, b.world_max);
       if (hit) break;
     }
     if (!hit) continue;
@@ -592,7 +593,8 @@ int Bricks::Explosion_Hits_Brick(Brick_Record &b, float factor) {
 }
 
 bool Bricks::Shield_Stands(int type) const {
-  if ((type == BRICK_SHIELD_OUTER && outer_shield_hit) || (type == BRICK_SHIELD_INNER && inner_shield_hit)) return false;
+  if ((type == BRICK_SHIELD_OUTER && outer_shield_hit) || (type == BRICK_SHIELD_INNER && inner_shield_hit))
+    return false;
   for (const Brick_Record *o = head; o; o = o->next)
     if (o->type == type && o->in_use && !o->shrinking) return true;
   return false;
