@@ -101,7 +101,7 @@ constexpr Explosion_Kind Explosion_Row(float speed, float shrink, Pattern patter
           {0, 0, 0},
           {0, 0, 0}};
 }
-constexpr Explosion_Kind Cube(float speed, float shrink, float scale) {
+constexpr Explosion_Kind Explosion_Cube(float speed, float shrink, float scale) {
   Explosion_Kind k = Explosion_Row(speed, shrink, SCATTER, 1.0f);
   k.scatter[0] = k.scatter[1] = k.scatter[2] = scale;
   return k;
@@ -130,25 +130,25 @@ constexpr Explosion_Kind Kind_2() {
   return k;
 }
 constexpr Explosion_Kind Kind_11() {
-  Explosion_Kind k = Tail(Cube(75, 0.4f, 0.1f), 1, 1.2f);
+  Explosion_Kind k = Tail(Explosion_Cube(75, 0.4f, 0.1f), 1, 1.2f);
   k.swarm_strength = 6.0f;
   k.swarm = k.swirl = 1;
   return k;
 }
 constexpr Explosion_Kind Kind_12() {
-  Explosion_Kind k = Tail(Cube(50, 1, 0.1f), 5, 1.5f);
+  Explosion_Kind k = Tail(Explosion_Cube(50, 1, 0.1f), 5, 1.5f);
   k.cull = CULL_NEVER;
   return k;
 }
 constexpr Explosion_Kind Kind_13() {
-  Explosion_Kind k = Cube(40, 1, 0.1f);
+  Explosion_Kind k = Explosion_Cube(40, 1, 0.1f);
   k.texture = 11;
   k.spin = SPIN_CALLER_AXIS;
   k.spin_rate = 150.0f;
   return k;
 }
 constexpr Explosion_Kind Kind_25() {
-  Explosion_Kind k = Tail(Cube(30, 1, 1.0f), 3, 1.5f);
+  Explosion_Kind k = Tail(Explosion_Cube(30, 1, 1.0f), 3, 1.5f);
   k.incendiary = 1;
   return k;
 }
@@ -189,7 +189,7 @@ constexpr Explosion_Kind Kind_35() {
   return k;
 }
 constexpr Explosion_Kind Kind_37() {
-  Explosion_Kind k = Cube(10, 0.55f, 0.05f);
+  Explosion_Kind k = Explosion_Cube(10, 0.55f, 0.05f);
   k.texture = 19;
   k.colour_map = 14;
   k.colour_index = 180;
@@ -205,26 +205,26 @@ constexpr Explosion_Kind kExplosion_Kinds[EXPLOSION_KIND_COUNT] = {
     Explosion_Row(40, 1, UPPER_HALF, 0.1f),                        // 1
     Kind_2(),                                                      // 2
     Tail(Explosion_Row(150, 2, RING_XY, 1.0f), 3, 1.75f, true),    // 3
-    Cube(40, 1, 0.1f),                                             // 4
+    Explosion_Cube(40, 1, 0.1f),                                             // 4
     Explosion_Row(40, 1.75f, STILL, 0),                            // 5
     Explosion_Row(5, 2, SPOUT, 0.05f),                             // 6
-    Cube(40, 1, 0.1f),                                             // 7
+    Explosion_Cube(40, 1, 0.1f),                                             // 7
     Tail(Explosion_Row(40, 10, RANDOM_ANGLE_XY, 0.1f), 1, 2.0f),   // 8
-    Cube(40, 3, 0.1f),                                             // 9
+    Explosion_Cube(40, 3, 0.1f),                                             // 9
     Explosion_Row(40, 0.75f, STILL, 0),                            // 10
     Kind_11(),                                                     // 11
     Kind_12(),                                                     // 12
     Kind_13(),                                                     // 13
     Tail(Explosion_Row(150, 0.5f, RING_XY, 1.0f), 3, 1.75f, true), // 14
-    Tail(Cube(10, 0.25f, 0.05f), 1, 1.25f),                        // 15
-    Fancy(Cube(40, 1, 0.1f), 5),                                   // 16
-    Fancy(Cube(40, 1, 0.1f), 4),                                   // 17
-    Fancy(Cube(40, 1, 0.1f), 2),                                   // 18
+    Tail(Explosion_Cube(10, 0.25f, 0.05f), 1, 1.25f),                        // 15
+    Fancy(Explosion_Cube(40, 1, 0.1f), 5),                                   // 16
+    Fancy(Explosion_Cube(40, 1, 0.1f), 4),                                   // 17
+    Fancy(Explosion_Cube(40, 1, 0.1f), 2),                                   // 18
     Fancy(Explosion_Row(40, 1, RING_XY, 1.0f), 0),                 // 19
     Fancy(Explosion_Row(40, 1, RING_XY, 1.0f), 1),                 // 20
-    Fancy(Cube(40, 1, 0.1f), 3),                                   // 21
-    Fancy(Cube(40, 1, 0.1f), 6),                                   // 22
-    Fancy(Cube(40, 1, 0.1f), 7),                                   // 23
+    Fancy(Explosion_Cube(40, 1, 0.1f), 3),                                   // 21
+    Fancy(Explosion_Cube(40, 1, 0.1f), 6),                                   // 22
+    Fancy(Explosion_Cube(40, 1, 0.1f), 7),                                   // 23
     Explosion_Row(0, 1, STILL, 0),                                 // 24
     Kind_25(),                                                     // 25
     Explosion_Row(5, 2, SPOUT, -0.05f),                            // 26
@@ -237,7 +237,7 @@ constexpr Explosion_Kind kExplosion_Kinds[EXPLOSION_KIND_COUNT] = {
     Kind_33(),                                                     // 33
     Kind_34(),                                                     // 34
     Kind_35(),                                                     // 35
-    Tail(Cube(10, 3, 0.05f), 1, 1.25f),                            // 36
+    Tail(Explosion_Cube(10, 3, 0.05f), 1, 1.25f),                            // 36
     Kind_37(),                                                     // 37
 };
 

@@ -110,7 +110,7 @@ int Credits::Display(float frame_time) {
   if (delay > 0.0) return 1;
   delay = -1.0;
 
-  struct Line {
+  struct Credit_Line {
     int string;
     double start;
     int ramp, index;
@@ -118,7 +118,7 @@ int Credits::Display(float frame_time) {
   };
   const bool second_showing = shown == 1;
   const double t = second_showing ? 12.25 : 7.0;
-  const Line lines[] = {
+  const Credit_Line lines[] = {
       {56, 0.0, kTitle_Ramp, kTitle_Index, kTitle_Scale},     {57, 2.0, kName_Ramp, kName_Index, kName_Scale},
       {58, 5.0, kTitle_Ramp, kTitle_Index, kTitle_Scale},     {59, 7.0, kName_Ramp, kName_Index, kName_Scale},
       {60, 10.0, kName_Ramp, kName_Index, kThanks_Scale},     {61, 10.75, kName_Ramp, kName_Index, kThanks_Scale},
@@ -126,7 +126,7 @@ int Credits::Display(float frame_time) {
       {64, t + 3.0, kTitle_Ramp, kTitle_Index, kTitle_Scale}, {65, t + 5.0, kName_Ramp, kName_Index, kName_Scale},
       {66, t + 6.0, kName_Ramp, kName_Index, kName_Scale},
   };
-  for (const Line &line : lines) {
+  for (const Credit_Line &line : lines) {
     // The thanks to the testers are kept for those who come back a second time.
     if (line.string >= 60 && line.string <= 63 && !second_showing) continue;
     if (!Display_Line(0.0f, Credits_Str(line.string).c_str(), line.ramp, line.index, line.scale, line.start))

@@ -38,8 +38,8 @@ Stats D3DStats;
 
 namespace {
 
-constexpr int kString_Record = 248, kString_New_Record = 251, kString_Points = 252;
-constexpr int kLine_Colour_Map = 14, kLine_Colour_Index = 180;
+constexpr int kString_Record = 248, kString_New_Record = 251, kStats_String_Points = 252;
+constexpr int kLine_Colour_Map = 14, kStats_Line_Colour_Index = 180;
 constexpr float kPoints_Y = 10.0f, kTime_Y = 7.0f;
 constexpr float kPoints_Scale = 0.6f, kTime_Scale = 0.75f;
 // Every level is given this many seconds of the game's clock; the time line shows how far ahead of or
@@ -124,7 +124,7 @@ void Stats::Format_Time(float seconds, char *out, int capacity) {
 }
 
 bool Stats::Points_Line(int points, std::int32_t &record, char *out, int capacity) {
-  const char *points_text = D3DString.Get(kString_Points);
+  const char *points_text = D3DString.Get(kStats_String_Points);
   const char *record_text = D3DString.Get(kString_Record);
   const char *new_record_text = D3DString.Get(kString_New_Record);
   if (points <= record) {
@@ -272,7 +272,7 @@ int Stats::Display(float) {
   const bool beaten = Points_Line(points, D3DHiscore.image.points_record[slot], line, sizeof line);
 
   float r, g, b;
-  if (!Colour_Map::Map_RGB(kLine_Colour_Map, kLine_Colour_Index, &r, &g, &b))
+  if (!Colour_Map::Map_RGB(kLine_Colour_Map, kStats_Line_Colour_Index, &r, &g, &b))
     return Fail("Controls::Display_Line - D3DColour_Map.Map_RGB FAILED");
   if (!Stats_Spawn_Line(line, kPoints_Y, kPoints_Scale, r, g, b)) return Fail("Stats::Display - Text.Spawn FAILED");
 

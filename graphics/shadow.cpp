@@ -187,7 +187,7 @@ bool Shadow_Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value)
   return !Gpu_Failed(device->Set_Render_State(state, value));
 }
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
+float Shadow_Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // A batch's corners, as many as 16-bit indices reach: room for several of the longest volumes (an outline
 // of MAX_SHADOW_VERTICES / 6 edges, four corners an edge and the end's middle). Its indices: nine an edge.
@@ -908,16 +908,16 @@ struct Pass_Texts {
 };
 
 constexpr Pass_Texts kOpaque_Texts = {
-    "Render::Render Shadows - D3DLights.Get_Shadow FAILED", "Render::Render Shadows - Shadow_Set Colour FAILED",
+    "Render::Render Shadows - D3DLights.Get_Shadow FAILED", "Render::Render Shadows - Set Colour FAILED",
     "Render::Render_Shadows - Shadow.Render All FAILED",    "Render::Render_Shadows - D3DShadow.DrawShadow FAILED",
-    "Shadow::Render_Shadows - D3DLights.Get_Shadow FAILED", "Shadow::Render_Shadows - Shadow_Set Colour FAILED",
+    "Shadow::Render_Shadows - D3DLights.Get_Shadow FAILED", "Shadow::Render_Shadows - Set Colour FAILED",
     "Render::Render_Shadows - Shadow.Render All FAILED"};
 constexpr Pass_Texts kTransparent_Texts = {"Shadow::Render_Transparent_Shadows - D3DLights.Get_Shadow FAILED",
-                                           "Shadow::Render_Trans_Shadows - Shadow_Set Colour FAILED",
+                                           "Shadow::Render_Trans_Shadows - Set Colour FAILED",
                                            "Shadow::Render_Trans_Shadows - Render_Mesh FAILED",
                                            "Render::Render_Trans_Shadows - D3DShadow.DrawShadow FAILED",
                                            "Shadow::Render_Trans_Shadows - D3DLights.Get_Shadow FAILED",
-                                           "Shadow::Render_Trans_Shadows - Shadow_Set Colour FAILED",
+                                           "Shadow::Render_Trans_Shadows - Set Colour FAILED",
                                            "Shadow::Render_Trans_Shadows - Render_Mesh FAILED"};
 
 bool Casts(const Render_Record &r) { return r.mesh && r.shadow && r.world && !Refused(r.mesh); }
@@ -995,7 +995,7 @@ int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, cons
       D3DError_Log.Error_Printf("%s", t.light_get_shadow);
       return 0;
     }
-    const float strength = Clamp(intensity - sun, 0.0f, cap);
+    const float strength = Shadow_Clamp(intensity - sun, 0.0f, cap);
     if (!casts || strength <= 0.0f) continue;
     if (!shadow.Set_Colour(Shadow_Alpha(strength))) {
       D3DError_Log.Error_Printf("%s", t.light_set_colour);

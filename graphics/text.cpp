@@ -36,7 +36,7 @@ constexpr float kLetter_Specular_Power = 40.0f;
 constexpr float kOutline_Scale = 1.02f, kOutline_Depth = 0.05f;
 
 // The difference of two 15-bit draws, in -1..1, whatever the library's own range.
-float Random_Unit() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
+float Text_Random_Unit() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
 
 Vec3 Max_Component_Direction(const Vec3 &from, const Vec3 &to) {
   Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z};
@@ -255,16 +255,16 @@ int Text::Spawn_Char(Text_Slot &record) {
     // Each letter flies in from its own random place; the unscattered places stay for the next letter.
     Text_Slot letter = t;
     if (letter.random_start) {
-      letter.start.x += Random_Unit() * kRandom_Start_Spread;
-      letter.start.y += Random_Unit() * kRandom_Start_Spread;
-      letter.start.z += Random_Unit() * kRandom_Start_Spread;
+      letter.start.x += Text_Random_Unit() * kRandom_Start_Spread;
+      letter.start.y += Text_Random_Unit() * kRandom_Start_Spread;
+      letter.start.z += Text_Random_Unit() * kRandom_Start_Spread;
       if (!letter.keep_z) letter.start.z = D3DCamera.eye.z + kRandom_Start_Depth;
     }
     letter.position = letter.start;
     if (letter.random_exit) {
-      letter.exit_point.x += Random_Unit() * kRandom_Exit_Spread;
-      letter.exit_point.y += Random_Unit() * kRandom_Exit_Spread;
-      letter.exit_point.z += Random_Unit() * kRandom_Exit_Spread;
+      letter.exit_point.x += Text_Random_Unit() * kRandom_Exit_Spread;
+      letter.exit_point.y += Text_Random_Unit() * kRandom_Exit_Spread;
+      letter.exit_point.z += Text_Random_Unit() * kRandom_Exit_Spread;
       if (!letter.keep_z) letter.exit_point.z = D3DCamera.eye.z + kRandom_Exit_Depth;
     }
     // A plain text's target is its direction of travel, not a place to aim at.

@@ -135,7 +135,7 @@ int Aliens::Death(Alien_Record &a) {
                   {.rise_rate = 20.0f, .fall_rate = 5.0f, .hold_time = 0.0125f});
   if (a.boss && !D3DBullets.Geometric_Bullet(2, BULLET_FLAME, a.killer, 140, 0.75f, p, 0.25f))
     return Fail("Aliens::Death D3DBullets.Geometric_Bullet FAILED");
-  if (!Drop_Powerup(a)) return Fail("Aliens::Death Alien_Drop Powerup FAILED");
+  if (!Drop_Powerup(a)) return Fail("Aliens::Death Drop Powerup FAILED");
 
   Raise_Alert(a.killer);
   if (Player_Killer(a.killer) && !D3DQuickshot.Increment_Counter(a.killer, p.x, p.y, p.z))

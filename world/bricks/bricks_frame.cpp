@@ -44,7 +44,7 @@ constexpr float kSway_Degrees = 10.0f;
 bool Is_Globe(int type) { return type >= kFirst_Globe && type <= kLast_Globe; }
 
 // Axis 0 x, 1 y, 2 z of the one-way slides and doors (codes 11..37 come in threes).
-float &Axis(Vec3 &v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+float &Frame_Axis(Vec3 &v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 int Slide_Axis(int code) { return (code - 11) % 3; }
 bool Is_Slide(int code) {
   return (code >= 11 && code <= 16) || (code >= 20 && code <= 22) || (code >= 26 && code <= 31);
@@ -173,9 +173,9 @@ int Bricks::Move(Brick_Record &b, float frame_time) {
     const int axis = Slide_Axis(code);
     Vec3 base_copy = base;
     if (b.motion_phase < 90.0f) {
-      Axis(b.position, axis) = Axis(base_copy, axis) + a * std::sin(b.motion_phase * kDegrees);
+      Frame_Axis(b.position, axis) = Frame_Axis(base_copy, axis) + a * std::sin(b.motion_phase * kDegrees);
     } else {
-      Axis(b.position, axis) = Axis(base_copy, axis) + a;
+      Frame_Axis(b.position, axis) = Frame_Axis(base_copy, axis) + a;
       b.motion_code = 0;
     }
   } else if (Is_Door(code)) {
@@ -189,7 +189,7 @@ int Bricks::Move(Brick_Record &b, float frame_time) {
       b.moving = 0;
     }
     Vec3 base_copy = base;
-    Axis(b.position, Slide_Axis(code)) = Axis(base_copy, Slide_Axis(code)) + a * std::sin(b.motion_phase * kDegrees);
+    Frame_Axis(b.position, Slide_Axis(code)) = Frame_Axis(base_copy, Slide_Axis(code)) + a * std::sin(b.motion_phase * kDegrees);
   }
   return 1;
 }
