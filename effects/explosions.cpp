@@ -205,26 +205,26 @@ constexpr Explosion_Kind kExplosion_Kinds[EXPLOSION_KIND_COUNT] = {
     Explosion_Row(40, 1, UPPER_HALF, 0.1f),                        // 1
     Kind_2(),                                                      // 2
     Tail(Explosion_Row(150, 2, RING_XY, 1.0f), 3, 1.75f, true),    // 3
-    Explosion_Cube(40, 1, 0.1f),                                             // 4
+    Explosion_Cube(40, 1, 0.1f),                                   // 4
     Explosion_Row(40, 1.75f, STILL, 0),                            // 5
     Explosion_Row(5, 2, SPOUT, 0.05f),                             // 6
-    Explosion_Cube(40, 1, 0.1f),                                             // 7
+    Explosion_Cube(40, 1, 0.1f),                                   // 7
     Tail(Explosion_Row(40, 10, RANDOM_ANGLE_XY, 0.1f), 1, 2.0f),   // 8
-    Explosion_Cube(40, 3, 0.1f),                                             // 9
+    Explosion_Cube(40, 3, 0.1f),                                   // 9
     Explosion_Row(40, 0.75f, STILL, 0),                            // 10
     Kind_11(),                                                     // 11
     Kind_12(),                                                     // 12
     Kind_13(),                                                     // 13
     Tail(Explosion_Row(150, 0.5f, RING_XY, 1.0f), 3, 1.75f, true), // 14
-    Tail(Explosion_Cube(10, 0.25f, 0.05f), 1, 1.25f),                        // 15
-    Fancy(Explosion_Cube(40, 1, 0.1f), 5),                                   // 16
-    Fancy(Explosion_Cube(40, 1, 0.1f), 4),                                   // 17
-    Fancy(Explosion_Cube(40, 1, 0.1f), 2),                                   // 18
+    Tail(Explosion_Cube(10, 0.25f, 0.05f), 1, 1.25f),              // 15
+    Fancy(Explosion_Cube(40, 1, 0.1f), 5),                         // 16
+    Fancy(Explosion_Cube(40, 1, 0.1f), 4),                         // 17
+    Fancy(Explosion_Cube(40, 1, 0.1f), 2),                         // 18
     Fancy(Explosion_Row(40, 1, RING_XY, 1.0f), 0),                 // 19
     Fancy(Explosion_Row(40, 1, RING_XY, 1.0f), 1),                 // 20
-    Fancy(Explosion_Cube(40, 1, 0.1f), 3),                                   // 21
-    Fancy(Explosion_Cube(40, 1, 0.1f), 6),                                   // 22
-    Fancy(Explosion_Cube(40, 1, 0.1f), 7),                                   // 23
+    Fancy(Explosion_Cube(40, 1, 0.1f), 3),                         // 21
+    Fancy(Explosion_Cube(40, 1, 0.1f), 6),                         // 22
+    Fancy(Explosion_Cube(40, 1, 0.1f), 7),                         // 23
     Explosion_Row(0, 1, STILL, 0),                                 // 24
     Kind_25(),                                                     // 25
     Explosion_Row(5, 2, SPOUT, -0.05f),                            // 26
@@ -237,7 +237,7 @@ constexpr Explosion_Kind kExplosion_Kinds[EXPLOSION_KIND_COUNT] = {
     Kind_33(),                                                     // 33
     Kind_34(),                                                     // 34
     Kind_35(),                                                     // 35
-    Tail(Explosion_Cube(10, 3, 0.05f), 1, 1.25f),                            // 36
+    Tail(Explosion_Cube(10, 3, 0.05f), 1, 1.25f),                  // 36
     Kind_37(),                                                     // 37
 };
 

@@ -66,7 +66,6 @@ constexpr float kAward_Far = 100000.0f;
 // ship's messages start.
 constexpr float kPowerup_Message_Scale = 0.55f, kMessage_Rise = 1.5f, kMessage_Spacing = 0.6f;
 
-
 bool Attract_Proper() { return D3DPlayer.Attract_Play(); }
 
 const char *Powerup_Str(int id) { return D3DString.Get(id); }
@@ -683,7 +682,27 @@ int Powerups::Powerup_Message(int player, const char *text, int colour_map, int 
   const float x = anchor[0] + 0.3f, y = anchor[1], z = anchor[2];
   // The anchors sit by the display's edges: a message drifts towards the middle, clear of the score.
   const float drift = y > 0.0f ? -1.0f : 1.0f;
-  if (!D3DText.Spawn(text, Text_Spawn_Args{.fade_mode = TEXT_FADING_UP, .start = {x, y, z}, .target = {0.0f, drift, 0.0f}, .exit_point = {x, y, z}, .scale = {kPowerup_Message_Scale, kPowerup_Message_Scale, kPowerup_Message_Scale}, .delay = delay, .spacing = 0.9f * kPowerup_Message_Scale, .speed_in = kMessage_Rise, .speed_out = kMessage_Rise, .min_speed = 0.1f, .move_wait = 0.0f, .start_brightness = 0.0f, .fade_up_rate = 4.0f, .fade_down_rate = 1.0f, .fade_hold_max = 1.0f, .colour = {r, g, b}, .colour_2 = {0.6f, 0.6f, 0.6f}, .keep_z = 1, .anchor = player == 0 ? TEXT_ANCHOR_SHIP_0 : TEXT_ANCHOR_SHIP_1, .anchor_waits = 1}))
+  if (!D3DText.Spawn(text,
+                     Text_Spawn_Args{.fade_mode = TEXT_FADING_UP,
+                                     .start = {x, y, z},
+                                     .target = {0.0f, drift, 0.0f},
+                                     .exit_point = {x, y, z},
+                                     .scale = {kPowerup_Message_Scale, kPowerup_Message_Scale, kPowerup_Message_Scale},
+                                     .delay = delay,
+                                     .spacing = 0.9f * kPowerup_Message_Scale,
+                                     .speed_in = kMessage_Rise,
+                                     .speed_out = kMessage_Rise,
+                                     .min_speed = 0.1f,
+                                     .move_wait = 0.0f,
+                                     .start_brightness = 0.0f,
+                                     .fade_up_rate = 4.0f,
+                                     .fade_down_rate = 1.0f,
+                                     .fade_hold_max = 1.0f,
+                                     .colour = {r, g, b},
+                                     .colour_2 = {0.6f, 0.6f, 0.6f},
+                                     .keep_z = 1,
+                                     .anchor = player == 0 ? TEXT_ANCHOR_SHIP_0 : TEXT_ANCHOR_SHIP_1,
+                                     .anchor_waits = 1}))
     return Fail("Powerups::Powerup_Message - Text.Spawn FAILED");
   return 1;
 }

@@ -155,7 +155,8 @@ int Reactor::Degrade(int owner) {
     if (!D3DFixture_Shots.Bullet(40, 0, std::rand() % 360, 1.5f, 0.0f, at, d))
       return Fail("Atoms::Degrade - Bullets.Spawn FAILED");
   }
-  if (!D3DFixture_Shots.Bullet(34, 0, 0, 0.5f, 0.0f, p, Vec3{Reactor_Spread() * 0.1f, Reactor_Spread() * 0.1f, Reactor_Spread() * 0.1f}))
+  if (!D3DFixture_Shots.Bullet(34, 0, 0, 0.5f, 0.0f, p,
+                               Vec3{Reactor_Spread() * 0.1f, Reactor_Spread() * 0.1f, Reactor_Spread() * 0.1f}))
     return Fail("Atoms::Degrade Spawn FAILED");
   if (!D3DSfx.Play(SFX_ALIEN_EXPLOSION_1 + std::rand() % 3, p.x, p.y, p.z))
     return Fail("Atoms::Degrade - D3DSfx.Play(ALIEN_EXPLOSION_SOUND) FAILED");
@@ -212,7 +213,8 @@ int Reactor::Frame_Move(Gpu_Device *, float frame_time) {
     if (D3DCamera.Box_Visible(lo, hi)) {
       if (!Atoms(*r, dt)) return Fail("Reactor::Frame Move - Atoms FAILED");
       if (D3DCamera.overhead && dt > 0.0f && (std::rand() & 2)) {
-        if (!D3DFixture_Shots.Bullet(10, r->owner, 19, 1.0f, 1.0f, r->position, Vec3{Reactor_Spread(), Reactor_Spread(), Reactor_Spread()}))
+        if (!D3DFixture_Shots.Bullet(10, r->owner, 19, 1.0f, 1.0f, r->position,
+                                     Vec3{Reactor_Spread(), Reactor_Spread(), Reactor_Spread()}))
           return Fail("Reactor::Frame_Move - Bullets.Spawn FAILED");
       }
     }

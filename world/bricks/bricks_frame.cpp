@@ -189,7 +189,8 @@ int Bricks::Move(Brick_Record &b, float frame_time) {
       b.moving = 0;
     }
     Vec3 base_copy = base;
-    Frame_Axis(b.position, Slide_Axis(code)) = Frame_Axis(base_copy, Slide_Axis(code)) + a * std::sin(b.motion_phase * kDegrees);
+    Frame_Axis(b.position, Slide_Axis(code)) =
+        Frame_Axis(base_copy, Slide_Axis(code)) + a * std::sin(b.motion_phase * kDegrees);
   }
   return 1;
 }
