@@ -21,10 +21,9 @@ Explosions D3DExplosions;
 
 namespace {
 
-using Pool = Reservoir<Explosion_Record, EXPLOSION_RESERVOIR_SIZE>;
+using Explosion_Pool = Reservoir<Explosion_Record, EXPLOSION_RESERVOIR_SIZE>;
 
-constexpr std::size_t kReservoir_Bytes = sizeof(Explosion_Record) * EXPLOSION_RESERVOIR_SIZE;
-constexpr float kDegrees = 3.14159265f / 180.0f;
+constexpr std::size_t kExplosion_Bytes = sizeof(Explosion_Record) * EXPLOSION_RESERVOIR_SIZE;
 constexpr float kDefault_Speed = 40.0f;
 // A particle this small is gone.
 constexpr float kMin_Size = 0.05f;
@@ -48,7 +47,7 @@ enum Pattern : std::uint8_t {
   SCATTER,         // each axis: spread x scatter + offset
 };
 
-enum Spin : std::uint8_t { NO_SPIN, SPIN_CALLER_AXIS, SPIN_Z_EITHER_WAY, SPIN_Z };
+enum Explosion_Spin : std::uint8_t { NO_SPIN, SPIN_CALLER_AXIS, SPIN_Z_EITHER_WAY, SPIN_Z };
 enum Cull : std::int8_t { CULL_WITH_PLAYERS = -1, CULL_NEVER = 0, CULL_ALWAYS = 1 };
 enum Gravity_Source : std::uint8_t { NO_GRAVITY, FIXED_GRAVITY, FINALE_GRAVITY };
 
@@ -59,7 +58,7 @@ struct Explosion_Kind {
   std::uint8_t rainbow_tail;
   float swarm_strength;
   std::uint8_t swarm, swirl;
-  Spin spin;
+  Explosion_Spin spin;
   float spin_rate;
   int texture;
   Gravity_Source gravity_source;
@@ -76,7 +75,7 @@ struct Explosion_Kind {
 };
 
 // Defaults for the columns a row leaves alone.
-constexpr Explosion_Kind Row(float speed, float shrink, Pattern pattern, float scale) {
+constexpr Explosion_Kind Explosion_Row(float speed, float shrink, Pattern pattern, float scale) {
   return {speed,
           shrink,
           0,
@@ -102,14 +101,14 @@ constexpr Explosion_Kind Row(float speed, float shrink, Pattern pattern, float s
           {0, 0, 0},
           {0, 0, 0}};
 }
-constexpr Explosion_Kind Cube(float speed, float shrink, float scale) {
-  Explosion_Kind k = Row(speed, shrink, SCATTER, 1.0f);
+constexpr Explosion_Kind Explosion_Cube(float speed, float shrink, float scale) {
+  Explosion_Kind k = Explosion_Row(speed, shrink, SCATTER, 1.0f);
   k.scatter[0] = k.scatter[1] = k.scatter[2] = scale;
   return k;
 }
 constexpr Explosion_Kind Scatter(float speed, float shrink, float sx, float sy, float sz, float ox, float oy,
                                  float oz) {
-  Explosion_Kind k = Row(speed, shrink, SCATTER, 1.0f);
+  Explosion_Kind k = Explosion_Row(speed, shrink, SCATTER, 1.0f);
   k.scatter[0] = sx, k.scatter[1] = sy, k.scatter[2] = sz;
   k.offset[0] = ox, k.offset[1] = oy, k.offset[2] = oz;
   return k;
@@ -126,30 +125,30 @@ constexpr Explosion_Kind Fancy(Explosion_Kind k, int fancy_kind) {
 }
 
 constexpr Explosion_Kind Kind_2() {
-  Explosion_Kind k = Row(40, 0.5f, LOWER_HALF, 0.1f);
+  Explosion_Kind k = Explosion_Row(40, 0.5f, LOWER_HALF, 0.1f);
   k.swarm_strength = 10.0f; // kept, though the kind never swarms
   return k;
 }
 constexpr Explosion_Kind Kind_11() {
-  Explosion_Kind k = Tail(Cube(75, 0.4f, 0.1f), 1, 1.2f);
+  Explosion_Kind k = Tail(Explosion_Cube(75, 0.4f, 0.1f), 1, 1.2f);
   k.swarm_strength = 6.0f;
   k.swarm = k.swirl = 1;
   return k;
 }
 constexpr Explosion_Kind Kind_12() {
-  Explosion_Kind k = Tail(Cube(50, 1, 0.1f), 5, 1.5f);
+  Explosion_Kind k = Tail(Explosion_Cube(50, 1, 0.1f), 5, 1.5f);
   k.cull = CULL_NEVER;
   return k;
 }
 constexpr Explosion_Kind Kind_13() {
-  Explosion_Kind k = Cube(40, 1, 0.1f);
+  Explosion_Kind k = Explosion_Cube(40, 1, 0.1f);
   k.texture = 11;
   k.spin = SPIN_CALLER_AXIS;
   k.spin_rate = 150.0f;
   return k;
 }
 constexpr Explosion_Kind Kind_25() {
-  Explosion_Kind k = Tail(Cube(30, 1, 1.0f), 3, 1.5f);
+  Explosion_Kind k = Tail(Explosion_Cube(30, 1, 1.0f), 3, 1.5f);
   k.incendiary = 1;
   return k;
 }
@@ -165,13 +164,13 @@ constexpr Explosion_Kind Kind_32() {
   return k;
 }
 constexpr Explosion_Kind Kind_33() {
-  Explosion_Kind k = Tail(Row(5, 1, STILL, 0), 3, 1.5f, true);
+  Explosion_Kind k = Tail(Explosion_Row(5, 1, STILL, 0), 3, 1.5f, true);
   k.gravity_source = FIXED_GRAVITY;
   k.gravity = 10.0f;
   return k;
 }
 constexpr Explosion_Kind Kind_34() {
-  Explosion_Kind k = Row(40, 1, STILL, 0);
+  Explosion_Kind k = Explosion_Row(40, 1, STILL, 0);
   k.overlay = 1;
   k.texture = 11;
   k.spin = SPIN_Z_EITHER_WAY;
@@ -181,7 +180,7 @@ constexpr Explosion_Kind Kind_34() {
   return k;
 }
 constexpr Explosion_Kind Kind_35() {
-  Explosion_Kind k = Row(40, 1, STILL, 0);
+  Explosion_Kind k = Explosion_Row(40, 1, STILL, 0);
   k.spin = SPIN_Z_EITHER_WAY;
   k.spin_rate = 150.0f;
   k.gravity_source = FIXED_GRAVITY;
@@ -190,7 +189,7 @@ constexpr Explosion_Kind Kind_35() {
   return k;
 }
 constexpr Explosion_Kind Kind_37() {
-  Explosion_Kind k = Cube(10, 0.55f, 0.05f);
+  Explosion_Kind k = Explosion_Cube(10, 0.55f, 0.05f);
   k.texture = 19;
   k.colour_map = 14;
   k.colour_index = 180;
@@ -201,45 +200,45 @@ constexpr Explosion_Kind Kind_37() {
   return k;
 }
 
-constexpr Explosion_Kind kKinds[EXPLOSION_KIND_COUNT] = {
-    Row(40, 1, RING_XY, 0.1f),                            // 0
-    Row(40, 1, UPPER_HALF, 0.1f),                         // 1
-    Kind_2(),                                             // 2
-    Tail(Row(150, 2, RING_XY, 1.0f), 3, 1.75f, true),     // 3
-    Cube(40, 1, 0.1f),                                    // 4
-    Row(40, 1.75f, STILL, 0),                             // 5
-    Row(5, 2, SPOUT, 0.05f),                              // 6
-    Cube(40, 1, 0.1f),                                    // 7
-    Tail(Row(40, 10, RANDOM_ANGLE_XY, 0.1f), 1, 2.0f),    // 8
-    Cube(40, 3, 0.1f),                                    // 9
-    Row(40, 0.75f, STILL, 0),                             // 10
-    Kind_11(),                                            // 11
-    Kind_12(),                                            // 12
-    Kind_13(),                                            // 13
-    Tail(Row(150, 0.5f, RING_XY, 1.0f), 3, 1.75f, true),  // 14
-    Tail(Cube(10, 0.25f, 0.05f), 1, 1.25f),               // 15
-    Fancy(Cube(40, 1, 0.1f), 5),                          // 16
-    Fancy(Cube(40, 1, 0.1f), 4),                          // 17
-    Fancy(Cube(40, 1, 0.1f), 2),                          // 18
-    Fancy(Row(40, 1, RING_XY, 1.0f), 0),                  // 19
-    Fancy(Row(40, 1, RING_XY, 1.0f), 1),                  // 20
-    Fancy(Cube(40, 1, 0.1f), 3),                          // 21
-    Fancy(Cube(40, 1, 0.1f), 6),                          // 22
-    Fancy(Cube(40, 1, 0.1f), 7),                          // 23
-    Row(0, 1, STILL, 0),                                  // 24
-    Kind_25(),                                            // 25
-    Row(5, 2, SPOUT, -0.05f),                             // 26
-    Tail(Row(30, 1, RING_XZ, 0.1f), 1, 1.5f),             // 27
-    Row(40, 1, RING_XZ, 0.1f),                            // 28
-    Kind_29(),                                            // 29
-    Scatter(40, 1, 0.0675f, 0, 0.075f, 0, -0.01875f, 0),  // 30
-    Scatter(40, 1, 0.0675f, 0.0675f, 0, 0, 0, -0.01875f), // 31
-    Kind_32(),                                            // 32
-    Kind_33(),                                            // 33
-    Kind_34(),                                            // 34
-    Kind_35(),                                            // 35
-    Tail(Cube(10, 3, 0.05f), 1, 1.25f),                   // 36
-    Kind_37(),                                            // 37
+constexpr Explosion_Kind kExplosion_Kinds[EXPLOSION_KIND_COUNT] = {
+    Explosion_Row(40, 1, RING_XY, 0.1f),                           // 0
+    Explosion_Row(40, 1, UPPER_HALF, 0.1f),                        // 1
+    Kind_2(),                                                      // 2
+    Tail(Explosion_Row(150, 2, RING_XY, 1.0f), 3, 1.75f, true),    // 3
+    Explosion_Cube(40, 1, 0.1f),                                   // 4
+    Explosion_Row(40, 1.75f, STILL, 0),                            // 5
+    Explosion_Row(5, 2, SPOUT, 0.05f),                             // 6
+    Explosion_Cube(40, 1, 0.1f),                                   // 7
+    Tail(Explosion_Row(40, 10, RANDOM_ANGLE_XY, 0.1f), 1, 2.0f),   // 8
+    Explosion_Cube(40, 3, 0.1f),                                   // 9
+    Explosion_Row(40, 0.75f, STILL, 0),                            // 10
+    Kind_11(),                                                     // 11
+    Kind_12(),                                                     // 12
+    Kind_13(),                                                     // 13
+    Tail(Explosion_Row(150, 0.5f, RING_XY, 1.0f), 3, 1.75f, true), // 14
+    Tail(Explosion_Cube(10, 0.25f, 0.05f), 1, 1.25f),              // 15
+    Fancy(Explosion_Cube(40, 1, 0.1f), 5),                         // 16
+    Fancy(Explosion_Cube(40, 1, 0.1f), 4),                         // 17
+    Fancy(Explosion_Cube(40, 1, 0.1f), 2),                         // 18
+    Fancy(Explosion_Row(40, 1, RING_XY, 1.0f), 0),                 // 19
+    Fancy(Explosion_Row(40, 1, RING_XY, 1.0f), 1),                 // 20
+    Fancy(Explosion_Cube(40, 1, 0.1f), 3),                         // 21
+    Fancy(Explosion_Cube(40, 1, 0.1f), 6),                         // 22
+    Fancy(Explosion_Cube(40, 1, 0.1f), 7),                         // 23
+    Explosion_Row(0, 1, STILL, 0),                                 // 24
+    Kind_25(),                                                     // 25
+    Explosion_Row(5, 2, SPOUT, -0.05f),                            // 26
+    Tail(Explosion_Row(30, 1, RING_XZ, 0.1f), 1, 1.5f),            // 27
+    Explosion_Row(40, 1, RING_XZ, 0.1f),                           // 28
+    Kind_29(),                                                     // 29
+    Scatter(40, 1, 0.0675f, 0, 0.075f, 0, -0.01875f, 0),           // 30
+    Scatter(40, 1, 0.0675f, 0.0675f, 0, 0, 0, -0.01875f),          // 31
+    Kind_32(),                                                     // 32
+    Kind_33(),                                                     // 33
+    Kind_34(),                                                     // 34
+    Kind_35(),                                                     // 35
+    Tail(Explosion_Cube(10, 3, 0.05f), 1, 1.25f),                  // 36
+    Kind_37(),                                                     // 37
 };
 
 // The rings a fancy tail leaves behind, by the particle's fancy kind.
@@ -306,13 +305,13 @@ int Explosions::One_Time_Init() {
   TRACE_METHOD("Explosions::One_Time_Init");
   if (!reservoir) {
     // Zeroed lazily by the system: only the pages of slots that explosions reach cost memory.
-    reservoir = static_cast<Explosion_Record *>(R3AVuzi.Calloc(static_cast<int>(kReservoir_Bytes)));
+    reservoir = static_cast<Explosion_Record *>(R3AVuzi.Calloc(static_cast<int>(kExplosion_Bytes)));
     if (!reservoir) {
       D3DError_Log.Error_Printf("Explosions::One_Time_Init - R3AVuzi.Calloc FAILED");
       return 0;
     }
   } else {
-    std::memset(static_cast<void *>(reservoir), 0, kReservoir_Bytes);
+    std::memset(static_cast<void *>(reservoir), 0, kExplosion_Bytes);
   }
   head = tail = nullptr;
   num_explosions = cursor = 0;
@@ -322,7 +321,7 @@ int Explosions::One_Time_Init() {
 int Explosions::Cleanup() {
   TRACE_METHOD("Explosions::Cleanup");
   Dequeue_All();
-  if (reservoir) R3AVuzi.Free(reservoir, static_cast<std::uint32_t>(kReservoir_Bytes));
+  if (reservoir) R3AVuzi.Free(reservoir, static_cast<std::uint32_t>(kExplosion_Bytes));
   reservoir = nullptr;
   return 1;
 }
@@ -339,7 +338,7 @@ int Explosions::Spawn(int kind, float size, int colour_map, int colour_index, Ve
   }
   if (size <= 0.0f || D3DGlobals.paused) return 1;
 
-  const Explosion_Kind &k = kKinds[kind];
+  const Explosion_Kind &k = kExplosion_Kinds[kind];
   Explosion_Record e;
   std::memset(static_cast<void *>(&e), 0, sizeof e);
   e.kind = kind;
@@ -412,7 +411,7 @@ int Explosions::Explode(int kind, int count, int colour_map, float size, Vec3 at
   }
   if (size < 0.1f) size = 0.1f;
   const float step = 360.0f / static_cast<float>(count < 1 ? 1 : count);
-  const Explosion_Kind &k = kKinds[kind];
+  const Explosion_Kind &k = kExplosion_Kinds[kind];
   for (int i = 0; i < count; ++i) {
     int index = count == 1 ? Effect_Rand() % 40 : i * 360 / count;
     if (index >= 360) index = 0;
@@ -460,9 +459,9 @@ int Explosions::Enqueue_Explosion(const Explosion_Record &explosion) {
     return 0;
   }
   int probes = 0;
-  Explosion_Record *slot = Pool::Find_Free_After(reservoir, cursor, probes, EXPLOSION_CIRCUIT_BREAKER + 1);
+  Explosion_Record *slot = Explosion_Pool::Find_Free_After(reservoir, cursor, probes, EXPLOSION_CIRCUIT_BREAKER + 1);
   if (!slot) return 1;
-  Pool::Take(*slot, explosion, head, tail);
+  Explosion_Pool::Take(*slot, explosion, head, tail);
   num_explosions += 1;
   return 1;
 }
@@ -472,7 +471,7 @@ int Explosions::Dequeue_Explosion(Explosion_Record *explosion) {
     D3DError_Log.Error_Printf("Explosions::Dequeue_Explosion NULL explosion");
     return 0;
   }
-  Pool::Give_Back(explosion, head, tail);
+  Explosion_Pool::Give_Back(explosion, head, tail);
   if (num_explosions > 0) num_explosions -= 1;
   return 1;
 }

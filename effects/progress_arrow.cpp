@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kHalf_Track = 21.0f;
 constexpr float kTrack_Y = 19.8f;
-constexpr float kSpeed = 12.0f; // units a second
+constexpr float kArrow_Speed = 12.0f; // units a second
 
 } // namespace
 
@@ -68,7 +68,7 @@ int Progress_Arrow::Frame_Move(Gpu_Device *, float frame_time) {
     D3DError_Log.Error_Printf("Progress_Arrow::Frame_Move - Spawn FAILED");
     return 0;
   }
-  const float step = kSpeed * frame_time;
+  const float step = kArrow_Speed * frame_time;
   for (Progress_Arrow_Record *a = head; a; a = a->next) {
     float &x = a->position.x;
     x = x < target ? (x + step > target ? target : x + step) : (x - step < target ? target : x - step);

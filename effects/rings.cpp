@@ -18,11 +18,11 @@ Rings D3DRings;
 
 namespace {
 
-using Pool = Reservoir<Ring_Record, RINGS_RESERVOIR_SIZE>;
+using Ring_Pool = Reservoir<Ring_Record, RINGS_RESERVOIR_SIZE>;
 
-constexpr std::size_t kReservoir_Bytes = sizeof(Ring_Record) * RINGS_RESERVOIR_SIZE;
+constexpr std::size_t kRing_Bytes = sizeof(Ring_Record) * RINGS_RESERVOIR_SIZE;
 
-enum Ring_Spin : std::uint8_t { SPIN_NONE, SPIN_Z, SPIN_RANDOM_Z };
+enum Ring_Spin : std::uint8_t { RING_SPIN_NONE, RING_SPIN_Z, RING_SPIN_RANDOM_Z };
 // A kind's billboard: never, always, or whatever the camera's overhead view is when the ring is made.
 enum Ring_Billboard : std::int8_t { FOLLOW_VIEW = -1, FLAT = 0, FACING = 1 };
 constexpr int kRandom_Texture = -1;
@@ -39,49 +39,49 @@ struct Ring_Kind {
   float growth_spread, fade_spread;
 };
 
-constexpr Ring_Kind kKinds[RING_KIND_COUNT] = {
-    {1.0f, 10.0f, 2.0f, 1.0f, 78, SPIN_NONE, FOLLOW_VIEW, 1, 0, 0, 0},            // 0 shock wave
-    {0.25f, 2.5f, 2.0f, 1.0f, 79, SPIN_NONE, FLAT, 1, 0, 0, 0},                   // 1
-    {0.25f, 3.5f, 4.0f, 1.0f, 83, SPIN_NONE, FLAT, 1, 0, 0, 0},                   // 2
-    {0.25f, 0.0f, 2.0f, 0.85f, 80, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 3
-    {1.0f, 100.0f, 2.0f, 1.0f, 78, SPIN_NONE, FLAT, 1, 0, 0, 0},                  // 4
-    {0.25f, 0.0f, 2.0f, 0.85f, 81, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 5
-    {0.25f, 0.0f, 2.0f, 0.85f, 82, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 6
-    {0.25f, 0.0f, 0.5f, 0.85f, 82, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 7
-    {0.25f, 1.0f, 0.5f, 0.85f, 83, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 8
-    {0.25f, 0.0f, 0.65f, 1.0f, 84, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 9
-    {0.25f, 0.0f, 0.75f, 1.0f, 85, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 10
-    {0.25f, 0.0f, 0.85f, 1.0f, 86, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 11
-    {0.25f, 1.0f, 0.65f, 1.0f, 87, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 12
-    {0.25f, 1.0f, 0.65f, 1.0f, 88, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 13
-    {0.25f, 1.0f, 0.75f, 1.0f, kRandom_Texture, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0}, // 14
-    {0.25f, -8.0f, 2.0f, 1.0f, 90, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 15
-    {0.25f, 0.0f, 8.0f, 1.0f, 104, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 16
-    {0.25f, 20.0f, 2.5f, 1.0f, 83, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 17
-    {0.25f, 1.0f, 0.75f, 1.0f, 88, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 18
-    {0.25f, -20.0f, 4.5f, 1.0f, 86, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},             // 19
-    {0.25f, -40.0f, 5.5f, 1.0f, 89, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},             // 20
-    {0.25f, 1.25f, 1.0f, 1.0f, 103, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},             // 21
-    {0.25f, 1.25f, 0.6f, 1.0f, 103, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},             // 22
-    {0.25f, 1.0f, 0.25f, 0.6f, 89, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 23
-    {0.25f, 0.5f, 2.0f, 1.0f, 87, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},               // 24
-    {0.25f, 1.5f, 0.75f, 0.6f, 89, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 25
-    {0.25f, -0.2f, 0.7f, 1.0f, 90, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 26
-    {0.25f, 0.0f, 0.85f, 1.0f, 88, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 27
-    {1.0f, 100.0f, 2.0f, 1.0f, 90, SPIN_NONE, FLAT, 1, 0, 0, 0},                  // 28
-    {1.0f, 16.7f, 2.0f, 1.0f, 90, SPIN_NONE, FLAT, 1, 0, 0, 0},                   // 29
-    {0.25f, 1.05f, 0.5f, 1.0f, 89, SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 30
-    {1.0f, 10.0f, 1.0f, 1.0f, 90, SPIN_NONE, FACING, 1, 0, 0, 0},                 // 31
-    {0.25f, 1.2f, 0.5f, 1.0f, 107, SPIN_RANDOM_Z, FACING, 0, 0, 0, 0},            // 32 smoke
-    {0.25f, 1.005f, 3.0f, 1.0f, 107, SPIN_RANDOM_Z, FACING, 1, 0, 0, 0},          // 33
-    {0.25f, 1.2f, 0.5f, 1.0f, 107, SPIN_RANDOM_Z, FACING, 1, 1, 0, 0},            // 34 jet wash
-    {0.25f, -0.17f, 0.5f, 1.0f, 107, SPIN_RANDOM_Z, FACING, 1, 1, 0, 0},          // 35 jet wash
-    {0.25f, 1.2f, 0.5f, 1.0f, 107, SPIN_RANDOM_Z, FACING, 0, 0, 0, 0},            // 36
-    {1.0f, 25.0f, 2.0f, 1.0f, 78, SPIN_NONE, FLAT, 1, 0, 0, 0},                   // 37
+constexpr Ring_Kind kRing_Kinds[RING_KIND_COUNT] = {
+    {1.0f, 10.0f, 2.0f, 1.0f, 78, RING_SPIN_NONE, FOLLOW_VIEW, 1, 0, 0, 0},            // 0 shock wave
+    {0.25f, 2.5f, 2.0f, 1.0f, 79, RING_SPIN_NONE, FLAT, 1, 0, 0, 0},                   // 1
+    {0.25f, 3.5f, 4.0f, 1.0f, 83, RING_SPIN_NONE, FLAT, 1, 0, 0, 0},                   // 2
+    {0.25f, 0.0f, 2.0f, 0.85f, 80, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 3
+    {1.0f, 100.0f, 2.0f, 1.0f, 78, RING_SPIN_NONE, FLAT, 1, 0, 0, 0},                  // 4
+    {0.25f, 0.0f, 2.0f, 0.85f, 81, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 5
+    {0.25f, 0.0f, 2.0f, 0.85f, 82, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 6
+    {0.25f, 0.0f, 0.5f, 0.85f, 82, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 7
+    {0.25f, 1.0f, 0.5f, 0.85f, 83, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 8
+    {0.25f, 0.0f, 0.65f, 1.0f, 84, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 9
+    {0.25f, 0.0f, 0.75f, 1.0f, 85, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 10
+    {0.25f, 0.0f, 0.85f, 1.0f, 86, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 11
+    {0.25f, 1.0f, 0.65f, 1.0f, 87, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 12
+    {0.25f, 1.0f, 0.65f, 1.0f, 88, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 13
+    {0.25f, 1.0f, 0.75f, 1.0f, kRandom_Texture, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0}, // 14
+    {0.25f, -8.0f, 2.0f, 1.0f, 90, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 15
+    {0.25f, 0.0f, 8.0f, 1.0f, 104, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 16
+    {0.25f, 20.0f, 2.5f, 1.0f, 83, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 17
+    {0.25f, 1.0f, 0.75f, 1.0f, 88, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 18
+    {0.25f, -20.0f, 4.5f, 1.0f, 86, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},             // 19
+    {0.25f, -40.0f, 5.5f, 1.0f, 89, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},             // 20
+    {0.25f, 1.25f, 1.0f, 1.0f, 103, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},             // 21
+    {0.25f, 1.25f, 0.6f, 1.0f, 103, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},             // 22
+    {0.25f, 1.0f, 0.25f, 0.6f, 89, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 23
+    {0.25f, 0.5f, 2.0f, 1.0f, 87, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},               // 24
+    {0.25f, 1.5f, 0.75f, 0.6f, 89, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 25
+    {0.25f, -0.2f, 0.7f, 1.0f, 90, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 26
+    {0.25f, 0.0f, 0.85f, 1.0f, 88, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 27
+    {1.0f, 100.0f, 2.0f, 1.0f, 90, RING_SPIN_NONE, FLAT, 1, 0, 0, 0},                  // 28
+    {1.0f, 16.7f, 2.0f, 1.0f, 90, RING_SPIN_NONE, FLAT, 1, 0, 0, 0},                   // 29
+    {0.25f, 1.05f, 0.5f, 1.0f, 89, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0, 0},              // 30
+    {1.0f, 10.0f, 1.0f, 1.0f, 90, RING_SPIN_NONE, FACING, 1, 0, 0, 0},                 // 31
+    {0.25f, 1.2f, 0.5f, 1.0f, 107, RING_SPIN_RANDOM_Z, FACING, 0, 0, 0, 0},            // 32 smoke
+    {0.25f, 1.005f, 3.0f, 1.0f, 107, RING_SPIN_RANDOM_Z, FACING, 1, 0, 0, 0},          // 33
+    {0.25f, 1.2f, 0.5f, 1.0f, 107, RING_SPIN_RANDOM_Z, FACING, 1, 1, 0, 0},            // 34 jet wash
+    {0.25f, -0.17f, 0.5f, 1.0f, 107, RING_SPIN_RANDOM_Z, FACING, 1, 1, 0, 0},          // 35 jet wash
+    {0.25f, 1.2f, 0.5f, 1.0f, 107, RING_SPIN_RANDOM_Z, FACING, 0, 0, 0, 0},            // 36
+    {1.0f, 25.0f, 2.0f, 1.0f, 78, RING_SPIN_NONE, FLAT, 1, 0, 0, 0},                   // 37
     // Kind 38 starts almost black and brightens, dying as it shrinks away.
-    {0.25f, -1.1f, -0.25f, 0.011f, 107, SPIN_RANDOM_Z, FACING, 1, 0, 0, 0},              // 38
-    {0.25f, 0.7f, 0.65f, 1.0f, kRandom_Texture, SPIN_Z, FOLLOW_VIEW, 1, 0, 0.1f, 0.25f}, // 39
-    {0.25f, 3.5f, 2.0f, 1.0f, 83, SPIN_NONE, FLAT, 1, 0, 0, 0},                          // 40
+    {0.25f, -1.1f, -0.25f, 0.011f, 107, RING_SPIN_RANDOM_Z, FACING, 1, 0, 0, 0},              // 38
+    {0.25f, 0.7f, 0.65f, 1.0f, kRandom_Texture, RING_SPIN_Z, FOLLOW_VIEW, 1, 0, 0.1f, 0.25f}, // 39
+    {0.25f, 3.5f, 2.0f, 1.0f, 83, RING_SPIN_NONE, FLAT, 1, 0, 0, 0},                          // 40
 };
 
 bool Load_Refused() { return R3AVuzi.frames_per_second < RINGS_MIN_FRAME_RATE; }
@@ -91,13 +91,13 @@ bool Load_Refused() { return R3AVuzi.frames_per_second < RINGS_MIN_FRAME_RATE; }
 int Rings::One_Time_Init() {
   TRACE_METHOD("Rings::One_Time_Init");
   if (!reservoir) {
-    reservoir = static_cast<Ring_Record *>(R3AVuzi.Malloc(static_cast<int>(kReservoir_Bytes)));
+    reservoir = static_cast<Ring_Record *>(R3AVuzi.Malloc(static_cast<int>(kRing_Bytes)));
     if (!reservoir) {
       D3DError_Log.Error_Printf("Rings::One_Time_Init - R3AVuzi.Malloc FAILED");
       return 0;
     }
   }
-  std::memset(static_cast<void *>(reservoir), 0, kReservoir_Bytes);
+  std::memset(static_cast<void *>(reservoir), 0, kRing_Bytes);
   head = tail = nullptr;
   num_rings = cursor = 0;
   for (std::int32_t &c : kind_count)
@@ -108,7 +108,7 @@ int Rings::One_Time_Init() {
 int Rings::Cleanup() {
   TRACE_METHOD("Rings::Cleanup");
   Dequeue_All_Rings();
-  if (reservoir) R3AVuzi.Free(reservoir, static_cast<std::uint32_t>(kReservoir_Bytes));
+  if (reservoir) R3AVuzi.Free(reservoir, static_cast<std::uint32_t>(kRing_Bytes));
   reservoir = nullptr;
   return 1;
 }
@@ -123,7 +123,7 @@ int Rings::Spawn_Record(const Ring_Spawn &ring, Ring_Record **added) {
     D3DError_Log.Error_Printf("Rings::Spawn - INVALID type %d", kind);
     return 0;
   }
-  const Ring_Kind &k = kKinds[kind];
+  const Ring_Kind &k = kRing_Kinds[kind];
   Ring_Record r;
   std::memset(static_cast<void *>(&r), 0, sizeof r);
   r.kind = kind;
@@ -142,10 +142,10 @@ int Rings::Spawn_Record(const Ring_Spawn &ring, Ring_Record **added) {
   r.texture = k.texture == kRandom_Texture ? kRandom_Textures[Effect_Rand() % 5] : k.texture;
   r.billboard = k.billboard == FOLLOW_VIEW ? D3DCamera.overhead : static_cast<std::int32_t>(k.billboard);
   r.axis = {0.0f, 0.0f, 1.0f};
-  if (k.spin != SPIN_NONE) {
+  if (k.spin != RING_SPIN_NONE) {
     r.spin_on = 1;
     r.rate = 1.0f;
-    if (k.spin == SPIN_RANDOM_Z) r.axis.z = Effect_Spread();
+    if (k.spin == RING_SPIN_RANDOM_Z) r.axis.z = Effect_Spread();
   }
   if (!Colour_Map::Map_RGB(ring.colour_map, ring.colour_index, &r.base_colour[0], &r.base_colour[1],
                            &r.base_colour[2])) {
@@ -211,9 +211,9 @@ int Rings::Enqueue_Ring(const Ring_Record &ring, Ring_Record **added) {
   if (!reservoir || num_rings > RINGS_RESERVOIR_SIZE - 1) return 1;
   if (cursor < 0 || cursor >= RINGS_RESERVOIR_SIZE) cursor = 0;
   int probes = 0;
-  Ring_Record *slot = Pool::Find_Free_After(reservoir, cursor, probes, RINGS_RESERVOIR_SIZE - 1);
+  Ring_Record *slot = Ring_Pool::Find_Free_After(reservoir, cursor, probes, RINGS_RESERVOIR_SIZE - 1);
   if (!slot) return 1;
-  Ring_Record &r = Pool::Take(*slot, ring, head, tail);
+  Ring_Record &r = Ring_Pool::Take(*slot, ring, head, tail);
   num_rings += 1;
   if (added) *added = &r;
   return 1;
@@ -225,7 +225,7 @@ int Rings::Dequeue_Ring(Ring_Record *ring) {
     return 0;
   }
   if (ring->kind >= 0 && ring->kind < RING_KIND_COUNT && kind_count[ring->kind] > 0) kind_count[ring->kind] -= 1;
-  Pool::Give_Back(ring, head, tail);
+  Ring_Pool::Give_Back(ring, head, tail);
   if (num_rings > 0) num_rings -= 1;
   return 1;
 }
@@ -266,7 +266,7 @@ int Rings::Frame_Move(Gpu_Device *, float frame_time) {
     r->brightness -= dt * r->fade;
     if (r->brightness > 1.0f) r->brightness = 1.0f;
     if (r->spin_on) r->angle = std::fmod(r->angle + dt * r->rate, 360.0f);
-    const bool jet_wash = r->kind >= 0 && r->kind < RING_KIND_COUNT && kKinds[r->kind].jet_wash;
+    const bool jet_wash = r->kind >= 0 && r->kind < RING_KIND_COUNT && kRing_Kinds[r->kind].jet_wash;
     if (jet_wash && !Jet_Wash(*r, dt)) {
       D3DError_Log.Error_Printf("Rings::Frame Move - Jet Wash FAILED");
       return 0;

@@ -18,9 +18,9 @@ Scorches D3DScorches;
 
 namespace {
 
-using Pool = Reservoir<Scorch, SCORCHES_MAX>;
+using Scorch_Pool = Reservoir<Scorch, SCORCHES_MAX>;
 
-constexpr std::uint32_t kReservoir_Bytes = SCORCHES_MAX * sizeof(Scorch);
+constexpr std::uint32_t kScorch_Bytes = SCORCHES_MAX * sizeof(Scorch);
 constexpr int kQuiet_Probes = 10;
 
 // The smoke: thick and pale at first, then thinner and darker puffs until it dies down.
@@ -40,7 +40,7 @@ float Mark_Scale(float extent) { return std::min(0.65f * extent + Effect_Spread(
 int Scorches::One_Time_Init() {
   TRACE_METHOD("Scorches::One_Time_Init");
   if (!reservoir) {
-    reservoir = static_cast<Scorch *>(R3AVuzi.Malloc(static_cast<int>(kReservoir_Bytes)));
+    reservoir = static_cast<Scorch *>(R3AVuzi.Malloc(static_cast<int>(kScorch_Bytes)));
     if (!reservoir) return Fail("Scorches::One_Time_Init - R3AVuzi.Malloc FAILED");
   }
   for (int i = 0; i < SCORCHES_MAX; ++i)
@@ -53,7 +53,7 @@ int Scorches::One_Time_Init() {
 int Scorches::Cleanup() {
   TRACE_METHOD("Scorches::Cleanup");
   Dequeue_All_Scorches();
-  if (reservoir) R3AVuzi.Free(reservoir, kReservoir_Bytes);
+  if (reservoir) R3AVuzi.Free(reservoir, kScorch_Bytes);
   reservoir = nullptr;
   return 1;
 }
@@ -87,20 +87,20 @@ int Scorches::Enqueue_Scorch(const Scorch &scorch) {
   if (!reservoir) return Fail("Scorches::Enqueue_Scorch(): NULL scorch");
   if (num_scorches > SCORCHES_MAX - 1) return 1;
   int probes = 0;
-  Scorch *slot = Pool::Find_Free_After(reservoir, cursor, probes);
+  Scorch *slot = Scorch_Pool::Find_Free_After(reservoir, cursor, probes);
   if (probes > kQuiet_Probes) {
     D3DError_Log.Log_Printf("circuit breaker %d", probes);
     D3DError_Log.Log_Printf("Scorches::Enqueue_Scorch circuit breaker %d", probes);
   }
   if (!slot) return 1;
-  Pool::Take(*slot, scorch, head, tail);
+  Scorch_Pool::Take(*slot, scorch, head, tail);
   num_scorches += 1;
   return 1;
 }
 
 int Scorches::Dequeue_Scorch(Scorch *scorch) {
   if (!scorch) return Fail("Scorches::Dequeue_Scorch(): NULL scorch");
-  Pool::Give_Back(scorch, head, tail);
+  Scorch_Pool::Give_Back(scorch, head, tail);
   num_scorches -= 1;
   return 1;
 }

@@ -17,12 +17,12 @@ struct Vapour_Kind {
   int texture;
   double shrink_rate;
 };
-constexpr Vapour_Kind kKinds[VAPOUR_KINDS] = {
+constexpr Vapour_Kind kVapour_Kinds[VAPOUR_KINDS] = {
     {98, 0.4},  // "Textures\vapour_0.dds"
     {101, 0.4}, // "Textures\vapour_1.bmp", the streaming kind
     {98, 0.2},  // lingers twice as long
 };
-constexpr float kSpeed = 40.0f;
+constexpr float kVapour_Speed = 40.0f;
 constexpr float kGone_Size = 0.01f;
 
 // Up to a quarter of a unit either way.
@@ -49,18 +49,18 @@ int Vapours::Spawn(int kind, float size, int colour_map, int colour_index, const
   if (list.count >= VAPOURS_MAX) return 1;
   Vapour v{};
   v.kind = kind;
-  v.texture = kKinds[kind].texture;
+  v.texture = kVapour_Kinds[kind].texture;
   v.position.x = position.x + Jitter();
   v.position.y = position.y + Jitter();
   v.position.z = position.z + Jitter();
   v.source = source;
   v.direction = Vec3_Subtract(v.position, v.source);
   v.size = static_cast<float>(std::rand() % 500) / 1000.0f + size * 0.5f;
-  v.speed = kSpeed;
+  v.speed = kVapour_Speed;
   v.in_use = 1;
   v.colour_map = colour_map;
   v.colour_index = colour_index;
-  v.shrink_rate = kKinds[kind].shrink_rate;
+  v.shrink_rate = kVapour_Kinds[kind].shrink_rate;
   if (!Colour_Map::Map_RGB(colour_map, colour_index, &v.colour.x, &v.colour.y, &v.colour.z))
     return Fail("Vapour::Spawn - Map_RGB FAILED");
   if (!Enqueue_Vapour(v)) return Fail("Vapour::Spawn - Enqueue Vapour FAILED");

@@ -14,7 +14,7 @@ Credits D3DCredits;
 
 namespace {
 
-constexpr float kStart_Y = -24.0f, kRise_Speed = 2.0f, kHold = 15.0f;
+constexpr float kStart_Y = -24.0f, kCredits_Rise_Speed = 2.0f, kCredits_Hold = 15.0f;
 constexpr int kTitle_Ramp = 31, kTitle_Index = 0, kName_Ramp = 14, kName_Index = 180;
 constexpr int kMessage_Ramp = 21, kMessage_Index = 211;
 constexpr float kTitle_Scale = 0.8f, kName_Scale = 0.6f, kThanks_Scale = 0.45f, kMessage_Scale = 0.51f;
@@ -26,7 +26,7 @@ constexpr int kPlain_Messages[CREDITS_MESSAGES - 3][2] = {
     {113, 114}, {115, 107}, {116, 117}, {118, 119}, {120, 119}, {121, 122}, {123, 124},
 };
 
-std::string Str(int id) {
+std::string Credits_Str(int id) {
   const char *text = D3DString.Get(id);
   return text ? text : "";
 }
@@ -34,7 +34,7 @@ std::string Str(int id) {
 // A record holder's name from the hiscore image, or the given string when there is none.
 std::string Holder(const char *field, std::size_t size, int none_string) {
   std::string name(field, strnlen(field, size));
-  return name.empty() ? Str(none_string) : name;
+  return name.empty() ? Credits_Str(none_string) : name;
 }
 
 } // namespace
@@ -60,7 +60,8 @@ int Credits::Reset() {
 
 int Credits::Display_Line(float y_offset, const char *text, int colour_map, int colour_index, float scale,
                           double start_time) {
-  if (!Spawn_Rising_Line(y_offset + kStart_Y, text, colour_map, colour_index, scale, start_time, kRise_Speed, kHold))
+  if (!Spawn_Rising_Line(y_offset + kStart_Y, text, colour_map, colour_index, scale, start_time, kCredits_Rise_Speed,
+                         kCredits_Hold))
     return Fail("Credits::Display Line - Text.Spawn FAILED");
   return 1;
 }
@@ -72,32 +73,33 @@ int Credits::Random_Credit_Message(int index, std::string &line_1, std::string &
   switch (which) {
   case 0:
     if (!D3DSettings.record.game_mode_2_enabled) {
-      line_1 = Str(70);
-      line_2 = Str(71);
+      line_1 = Credits_Str(70);
+      line_2 = Credits_Str(71);
     } else {
       std::snprintf(text, sizeof text, "%s %s", Holder(image.record_holder_1, sizeof image.record_holder_1, 67).c_str(),
-                    Str(68).c_str());
+                    Credits_Str(68).c_str());
       line_1 = text;
-      line_2 = Str(69);
+      line_2 = Credits_Str(69);
     }
     break;
   case 1:
-    line_1 = Str(72);
-    std::snprintf(text, sizeof text, "%u %s", static_cast<unsigned>(D3DSettings.record.games_started), Str(73).c_str());
+    line_1 = Credits_Str(72);
+    std::snprintf(text, sizeof text, "%u %s", static_cast<unsigned>(D3DSettings.record.games_started),
+                  Credits_Str(73).c_str());
     line_2 = text;
     break;
   case 2:
     if (image.record_value > 0) {
-      line_1 = Str(75);
-      std::snprintf(text, sizeof text, "%d %s %s", static_cast<int>(image.record_value), Str(77).c_str(),
+      line_1 = Credits_Str(75);
+      std::snprintf(text, sizeof text, "%d %s %s", static_cast<int>(image.record_value), Credits_Str(77).c_str(),
                     Holder(image.record_holder_2, sizeof image.record_holder_2, 74).c_str());
       line_2 = text;
     } else {
-      line_1 = Str(78);
-      line_2 = Str(79);
+      line_1 = Credits_Str(78);
+      line_2 = Credits_Str(79);
     }
     break;
-  default: line_1 = Str(kPlain_Messages[which - 3][0]); line_2 = Str(kPlain_Messages[which - 3][1]);
+  default: line_1 = Credits_Str(kPlain_Messages[which - 3][0]); line_2 = Credits_Str(kPlain_Messages[which - 3][1]);
   }
   return 1;
 }
@@ -108,7 +110,7 @@ int Credits::Display(float frame_time) {
   if (delay > 0.0) return 1;
   delay = -1.0;
 
-  struct Line {
+  struct Credit_Line {
     int string;
     double start;
     int ramp, index;
@@ -116,7 +118,7 @@ int Credits::Display(float frame_time) {
   };
   const bool second_showing = shown == 1;
   const double t = second_showing ? 12.25 : 7.0;
-  const Line lines[] = {
+  const Credit_Line lines[] = {
       {56, 0.0, kTitle_Ramp, kTitle_Index, kTitle_Scale},     {57, 2.0, kName_Ramp, kName_Index, kName_Scale},
       {58, 5.0, kTitle_Ramp, kTitle_Index, kTitle_Scale},     {59, 7.0, kName_Ramp, kName_Index, kName_Scale},
       {60, 10.0, kName_Ramp, kName_Index, kThanks_Scale},     {61, 10.75, kName_Ramp, kName_Index, kThanks_Scale},
@@ -124,10 +126,10 @@ int Credits::Display(float frame_time) {
       {64, t + 3.0, kTitle_Ramp, kTitle_Index, kTitle_Scale}, {65, t + 5.0, kName_Ramp, kName_Index, kName_Scale},
       {66, t + 6.0, kName_Ramp, kName_Index, kName_Scale},
   };
-  for (const Line &line : lines) {
+  for (const Credit_Line &line : lines) {
     // The thanks to the testers are kept for those who come back a second time.
     if (line.string >= 60 && line.string <= 63 && !second_showing) continue;
-    if (!Display_Line(0.0f, Str(line.string).c_str(), line.ramp, line.index, line.scale, line.start))
+    if (!Display_Line(0.0f, Credits_Str(line.string).c_str(), line.ramp, line.index, line.scale, line.start))
       return Fail("Credits::Display - Display_Line FAILED");
   }
   std::string message_1, message_2;

@@ -30,9 +30,9 @@ constexpr int kString_Bonus = 196, kString_Points = 318;
 constexpr float kCompletion_Bonus = 1000000.0f;
 constexpr float kLine_Step = 1.166725f;
 constexpr float kCredits_Y = -24.0f;
-constexpr float kHeading_Scale = 0.84f, kBody_Scale = 0.43312496f;
-constexpr int kHeading_Map = 31, kHeading_Index = 0, kBody_Map = 14, kBody_Index = 180;
-constexpr float kTick_Seconds = 0.075f, kTick_Points = 1000.0f;
+constexpr float kFinale_Heading_Scale = 0.84f, kFinale_Body_Scale = 0.43312496f;
+constexpr int kHeading_Map = 31, kFinale_Heading_Index = 0, kBody_Map = 14, kFinale_Body_Index = 180;
+constexpr float kFinale_Tick_Seconds = 0.075f, kTick_Points = 1000.0f;
 
 } // namespace
 
@@ -110,11 +110,10 @@ int Finale::Start() {
   Credit_Line lines[kCount];
   Lay_Out_Credits(texts, kCount, lines);
   for (const Credit_Line &line : lines) {
-    const int ok = line.heading
-                       ? D3DAbout.Display_Line(kCredits_Y, line.text, kHeading_Map, kHeading_Index, kHeading_Scale,
-                                               line.start_time)
-                       : D3DAbout.Display_Line(kCredits_Y, line.text, kBody_Map, kBody_Index, kBody_Scale,
-                                               line.start_time);
+    const int ok = line.heading ? D3DAbout.Display_Line(kCredits_Y, line.text, kHeading_Map, kFinale_Heading_Index,
+                                                        kFinale_Heading_Scale, line.start_time)
+                                : D3DAbout.Display_Line(kCredits_Y, line.text, kBody_Map, kFinale_Body_Index,
+                                                        kFinale_Body_Scale, line.start_time);
     if (!ok) return Fail("Finale::Start - Display_Line FAILED");
   }
 
@@ -136,7 +135,7 @@ int Finale::Time_Bonus(float frame_time) {
   float &clock = D3DStats.level_clock;
   if (clock <= 0.0f) return 1;
   bonus_clock += frame_time;
-  if (bonus_clock < kTick_Seconds) return 1;
+  if (bonus_clock < kFinale_Tick_Seconds) return 1;
   bonus_clock = 0.0f;
   clock = std::max(clock - 1.0f, 0.0f);
   D3DPlayer.Add_Score(0, kTick_Points);

@@ -54,7 +54,7 @@ struct Still_Line {
   bool centred = true, kerned = true;
 };
 
-int Spawn_Still(const Still_Line &line, float delay, float hold, int *text_id) {
+int Hiscore_Spawn_Still(const Still_Line &line, float delay, float hold, int *text_id) {
   float r, g, b;
   if (!Colour_Map::Map_RGB(line.ramp, line.index, &r, &g, &b)) return 0;
   Text_Spawn_Args a = Text_Spawn_Args::Fading(line.at, line.scale, {r, g, b}, delay, hold, 2.0f, 1.0f);
@@ -248,12 +248,12 @@ int Hiscore::Check(int player, int score, int *new_hiscore) {
   Remove_Texts(entry_texts_[current_player]);
   int id = -1;
   const char *notice = D3DString.Get(kString_New_Hiscore);
-  if (!Spawn_Still({.text = notice ? notice : "",
-                    .at = {0.0f, kNotice_Y + drop, 0.0f},
-                    .scale = 0.9f,
-                    .ramp = kHighlight_Ramp,
-                    .index = kHighlight_Index},
-                   0.0f, 1.0e9f, &id))
+  if (!Hiscore_Spawn_Still({.text = notice ? notice : "",
+                            .at = {0.0f, kNotice_Y + drop, 0.0f},
+                            .scale = 0.9f,
+                            .ramp = kHighlight_Ramp,
+                            .index = kHighlight_Index},
+                           0.0f, 1.0e9f, &id))
     return Fail("Hiscore::Check - Text.Spawn FAILED");
   entry_texts_[current_player].push_back(id);
   keys_taken_ = false;
@@ -283,12 +283,12 @@ int Hiscore::Show_Typed_Name() {
   std::string line(entry.name, strnlen(entry.name, HISCORE_NAME_SIZE));
   line += '_';
   const float drop = current_player == 1 && new_hiscore_made ? kSecond_Player_Drop : 0.0f;
-  if (!Spawn_Still({.text = line.c_str(),
-                    .at = {0.0f, kName_Y + drop, 0.0f},
-                    .scale = 0.8f,
-                    .ramp = kTable_Ramp,
-                    .index = kTable_Index},
-                   0.0f, 1.0e9f, &name_text_id_))
+  if (!Hiscore_Spawn_Still({.text = line.c_str(),
+                            .at = {0.0f, kName_Y + drop, 0.0f},
+                            .scale = 0.8f,
+                            .ramp = kTable_Ramp,
+                            .index = kTable_Index},
+                           0.0f, 1.0e9f, &name_text_id_))
     return 0;
   ids.push_back(name_text_id_);
   return 1;
@@ -409,14 +409,14 @@ int Hiscore::Display_Name_Score_Wave(int place, const Hiscore_Entry &entry, floa
   };
   for (const auto &column : columns) {
     int id = -1;
-    if (!Spawn_Still({.text = column.text,
-                      .at = {column.x, y, 0.0f},
-                      .scale = kTable_Scale,
-                      .ramp = ramp,
-                      .index = index,
-                      .centred = false,
-                      .kerned = column.kerned},
-                     delay, kTable_Hold, &id))
+    if (!Hiscore_Spawn_Still({.text = column.text,
+                              .at = {column.x, y, 0.0f},
+                              .scale = kTable_Scale,
+                              .ramp = ramp,
+                              .index = index,
+                              .centred = false,
+                              .kerned = column.kerned},
+                             delay, kTable_Hold, &id))
       return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
     table_texts_.push_back(id);
   }
@@ -433,21 +433,21 @@ int Hiscore::Display(float delay) {
   Remove_Texts(table_texts_);
   int id = -1;
   const char *heading = D3DString.Get(kString_Table_Headings[std::clamp(table_mode, 0, HISCORE_TABLES - 1)]);
-  if (!Spawn_Still({.text = heading ? heading : "",
-                    .at = {0.0f, kHeading_Y, 0.0f},
-                    .scale = 0.8f,
-                    .ramp = kHighlight_Ramp,
-                    .index = kHighlight_Index},
-                   delay, kTable_Hold, &id))
+  if (!Hiscore_Spawn_Still({.text = heading ? heading : "",
+                            .at = {0.0f, kHeading_Y, 0.0f},
+                            .scale = 0.8f,
+                            .ramp = kHighlight_Ramp,
+                            .index = kHighlight_Index},
+                           delay, kTable_Hold, &id))
     return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
   table_texts_.push_back(id);
   const char *hint = D3DString.Get(kString_Table_Hint);
-  if (!Spawn_Still({.text = hint ? hint : "",
-                    .at = {kHint_X, kHint_Y, 0.0f},
-                    .scale = kHint_Scale,
-                    .ramp = kTable_Ramp,
-                    .index = kTable_Index},
-                   delay, kTable_Hold, &id))
+  if (!Hiscore_Spawn_Still({.text = hint ? hint : "",
+                            .at = {kHint_X, kHint_Y, 0.0f},
+                            .scale = kHint_Scale,
+                            .ramp = kTable_Ramp,
+                            .index = kTable_Index},
+                           delay, kTable_Hold, &id))
     return Fail("Hiscore::Display_Name_Score_Wave - Text.Spawn FAILED");
   table_texts_.push_back(id);
 

@@ -34,7 +34,7 @@ constexpr float kLetter_Scale_Per_Spacing = 0.25f, kHighlight_Scale = 1.2f;
 constexpr float kQuit_Top = 5.0f;
 constexpr float kReturn_Scale = 0.4f, kReturn_X = 15.0f, kReturn_Y = -15.0f;
 
-bool Text_Exists(int text_id) {
+bool Menu_Text_Exists(int text_id) {
   if (text_id < 0) return false;
   for (const Text_Slot *t = D3DText.head; t; t = t->next)
     if (t->text_id == text_id) return true;
@@ -43,7 +43,7 @@ bool Text_Exists(int text_id) {
 
 // A centred menu line in the screen-overlay pass that sits still at full brightness; in grow mode it
 // swells into place.
-int Spawn_Line(const char *text, float x, float y, float scale, int colour_index, bool grow, int *text_id) {
+int Menu_Spawn_Line(const char *text, float x, float y, float scale, int colour_index, bool grow, int *text_id) {
   float r, g, b;
   if (!Colour_Map::Map_RGB(kMenu_Colour_Map, colour_index, &r, &g, &b)) return 0;
   return D3DText.Spawn(text, Text_Spawn_Args::Standing({x, y, 0.0f}, scale, {r, g, b}, TEXT_GROW_RATE, grow), text_id);
@@ -234,7 +234,7 @@ int Index::Display_Line(float x, float y, int cursor, int last_cursor, int item,
     text_ids[item] = -1;
   }
   // A line some other screen swept away is drawn again.
-  if (Text_Exists(text_ids[item])) return 1;
+  if (Menu_Text_Exists(text_ids[item])) return 1;
   char line[TEXT_BUFFER_SIZE];
   std::snprintf(line, sizeof line, "%s", text ? text : "");
   float scale = line_spacing * kLetter_Scale_Per_Spacing;
@@ -243,7 +243,7 @@ int Index::Display_Line(float x, float y, int cursor, int last_cursor, int item,
     colour_index = highlight_index;
     scale *= kHighlight_Scale;
   }
-  if (!Spawn_Line(line, x, y, scale, colour_index, !moved, &text_ids[item]))
+  if (!Menu_Spawn_Line(line, x, y, scale, colour_index, !moved, &text_ids[item]))
     return Fail("Index::Display Line - Text.Spawn FAILED");
   return 1;
 }
@@ -252,7 +252,7 @@ int Index::Return_To_Index() {
   const char *text = D3DString.Get(kReturn_String);
   char line[TEXT_BUFFER_SIZE];
   std::snprintf(line, sizeof line, "%s", text ? text : "");
-  if (!Spawn_Line(line, kReturn_X, kReturn_Y, kReturn_Scale, highlight_index, true, nullptr))
+  if (!Menu_Spawn_Line(line, kReturn_X, kReturn_Y, kReturn_Scale, highlight_index, true, nullptr))
     return Fail("Index::Return To Index - Text.Spawn FAILED");
   return 1;
 }

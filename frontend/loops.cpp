@@ -38,7 +38,7 @@ constexpr int kStorage_Order[] = {0, 1, 2, 3, 5, 6, 4, 8, 9};
 // The piece believed to be sounding at start-up: the last intro piece but one.
 constexpr int kFirst_Playing_Entry = 9;
 
-constexpr float kTick_Seconds = 0.1f;
+constexpr float kLoops_Tick_Seconds = 0.1f;
 constexpr float kSilent_Volume = 0.01f;
 constexpr float kStart_Fade_Seconds = 2.0f;
 constexpr float kSet_Change_Fade_Seconds = 1.0f;
@@ -89,7 +89,7 @@ int Loops::Fade_To(int volume, float seconds, int set) {
   // towards the old target.
   target_volume = target;
   if (target == current_volume) return 1;
-  step = (target - current_volume) / (std::max(seconds, kTick_Seconds) * 10.0f);
+  step = (target - current_volume) / (std::max(seconds, kLoops_Tick_Seconds) * 10.0f);
   return 1;
 }
 
@@ -115,7 +115,7 @@ int Loops::Change_Volume(float frame_time) {
   if (current_volume == target_volume) return 1;
   // Fades move in whole ticks, so a fade's length does not depend on the frame rate.
   tick_timer += frame_time;
-  if (tick_timer <= kTick_Seconds) return 1;
+  if (tick_timer <= kLoops_Tick_Seconds) return 1;
   tick_timer = 0.0f;
 
   current_volume += step;

@@ -29,9 +29,9 @@ constexpr std::size_t kMax_Name_Length = 99;
 // Track name: colour ramp and index, letter size and where it enters the screen overlay.
 constexpr int kName_Colour_Map = 26;
 constexpr int kName_Colour_Index = 179;
-constexpr float kName_Scale = 0.75f;
+constexpr float kMusic_Name_Scale = 0.75f;
 constexpr float kName_X = 21.0f;
-constexpr float kName_Y = 19.25f;
+constexpr float kMusic_Name_Y = 19.25f;
 // The name enters at the top right and drifts left while it fades in, holds and fades out, so a
 // long name is read whole however far it reaches past the edge.
 constexpr float kName_Drift_Speed = 1.5f;
@@ -201,9 +201,9 @@ int Music::Display_Current_Track(bool force) {
     return 0;
   }
   std::string name = display_name.substr(0, kMax_Name_Length);
-  const float k = kName_Scale;
+  const float k = kMusic_Name_Scale;
   // Drifts slowly left from the corner, fading in and out, outlined so that it reads over any picture.
-  Text_Spawn_Args a = Text_Spawn_Args::Fading({kName_X, kName_Y, 0.0f}, k, {r, g, b}, 0.0f, kName_Hold_Seconds,
+  Text_Spawn_Args a = Text_Spawn_Args::Fading({kName_X, kMusic_Name_Y, 0.0f}, k, {r, g, b}, 0.0f, kName_Hold_Seconds,
                                               kName_Fade_In_Rate, kName_Fade_Out_Rate);
   a.group = MUSIC_TEXT_GROUP;
   a.target = {-1.0f, 0.0f, 0.0f};

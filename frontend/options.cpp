@@ -33,14 +33,14 @@ Options D3DOptions;
 
 namespace {
 
-constexpr int kMenu_Colour_Map = 52, kLine_Colour_Index = 32;
-constexpr float kLetter_Scale_Per_Spacing = 0.25f, kHighlight_Scale = 1.2f;
-constexpr float kNotice_Seconds = 3.0f;
+constexpr int kOptions_Colour_Map = 52, kOptions_Line_Colour_Index = 32;
+constexpr float kOptions_Letter_Scale_Per_Spacing = 0.25f, kOptions_Highlight_Scale = 1.2f;
+constexpr float kOptions_Notice_Seconds = 3.0f;
 // A stick counts as pushed past half its travel; real sticks never rest exactly on 0.
 constexpr int kAxis_Push = 500;
 
-constexpr int kDefault_Keys[][2] = {{8, DIK_UP}, {9, DIK_DOWN}, {10, DIK_LEFT}, {11, DIK_RIGHT}, {0, DIK_C},
-                                    {1, DIK_X},  {5, DIK_SPACE}, {6, DIK_P},     {7, DIK_Z}};
+constexpr int kOptions_Default_Keys[][2] = {{8, DIK_UP}, {9, DIK_DOWN},  {10, DIK_LEFT}, {11, DIK_RIGHT}, {0, DIK_C},
+                                            {1, DIK_X},  {5, DIK_SPACE}, {6, DIK_P},     {7, DIK_Z}};
 
 // The hint under each binding page, on a line number no page selects.
 constexpr int kKeyboard_Hint_Line = 19, kJoystick_Hint_Line = 39, kMouse_Hint_Line = 40;
@@ -71,7 +71,7 @@ std::string Format(const char *format, ...) {
   return line;
 }
 
-bool Text_Exists(int text_id) {
+bool Options_Text_Exists(int text_id) {
   if (text_id < 0) return false;
   for (const Text_Slot *t = D3DText.head; t; t = t->next)
     if (t->text_id == text_id) return true;
@@ -256,11 +256,11 @@ int Options::Display_Line(float x, float y, int cursor, int last_cursor, int lin
   if (line < 0 || line >= OPTIONS_TEXT_IDS) return 0;
   char buffer[TEXT_BUFFER_SIZE];
   std::snprintf(buffer, sizeof buffer, "%s", text ? text : "");
-  float scale = line_spacing * kLetter_Scale_Per_Spacing;
-  int colour_index = kLine_Colour_Index;
+  float scale = line_spacing * kOptions_Letter_Scale_Per_Spacing;
+  int colour_index = kOptions_Line_Colour_Index;
   if (line == cursor) {
     colour_index = highlight_index;
-    scale *= kHighlight_Scale;
+    scale *= kOptions_Highlight_Scale;
   }
   const bool moved = cursor != last_cursor;
   // A value, a highlight or a capture that changed shows at once; a line some other screen swept away
@@ -270,14 +270,14 @@ int Options::Display_Line(float x, float y, int cursor, int last_cursor, int lin
     if (text_ids[line] != -1) D3DText.Dequeue_Text_Id(text_ids[line]);
     text_ids[line] = -1;
   }
-  if (Text_Exists(text_ids[line])) return 1;
+  if (Options_Text_Exists(text_ids[line])) return 1;
   const bool grow = !redraw && !moved && drawn_[line].empty();
   drawn_[line] = buffer;
   drawn_colour_[line] = colour_index;
   drawn_scale_[line] = scale;
   if (!buffer[0]) return 1;
   float r, g, b;
-  if (!Colour_Map::Map_RGB(kMenu_Colour_Map, colour_index, &r, &g, &b))
+  if (!Colour_Map::Map_RGB(kOptions_Colour_Map, colour_index, &r, &g, &b))
     return Fail("Options::Display Line - Text.Spawn FAILED");
   const Text_Spawn_Args a = Text_Spawn_Args::Standing({x, y, 0.0f}, scale, {r, g, b}, TEXT_GROW_RATE, grow);
   if (!D3DText.Spawn(buffer, a, &text_ids[line]))
@@ -356,7 +356,7 @@ int Options::Input() {
     case 50: return Go_To(OPTIONS_KEYBOARD_PAGE);
     case 51:
       if (Any_Joystick()) return Go_To(OPTIONS_JOYSTICK_PAGE);
-      if (!D3DControls.Display_Generic_Message(Line_String(169), kNotice_Seconds))
+      if (!D3DControls.Display_Generic_Message(Line_String(169), kOptions_Notice_Seconds))
         return Fail("Options::Input - D3DControls.Display_Generic_Message FAILED");
       break;
     case 52: return Go_To(OPTIONS_MOUSE_PAGE);
@@ -395,7 +395,7 @@ int Options::Keyboard() {
       keyboard_capture_slot = kKeyboard_Slots[keyboard_cursor - 8];
       Start_Capture(true);
     } else if (keyboard_cursor == 17) {
-      for (const auto &k : kDefault_Keys)
+      for (const auto &k : kOptions_Default_Keys)
         s.key_binding[k[0]] = static_cast<std::uint32_t>(k[1]);
     } else {
       keyboard_capture_slot = -1;

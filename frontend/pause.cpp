@@ -19,7 +19,7 @@
 Pause D3DPause;
 
 namespace {
-constexpr int kColour_Map = 26;
+constexpr int kPause_Colour_Map = 26;
 constexpr float kLetter_Scale = 0.65f;
 constexpr float kSpread_X = 25.0f, kSpread_Y = -20.0f, kDepth = -0.1f;
 constexpr float kLoop_Fade_Seconds = 1.0f;
@@ -28,7 +28,7 @@ constexpr float kDrift_Speed = 0.4f;
 constexpr float kSway_Rate = 30.0f;
 constexpr float kSway_Limit = 30.0f;
 constexpr float kSway_Pause = 0.25f;
-constexpr float kFade_Rate = 1.0f, kFade_Hold = 0.5f;
+constexpr float kPause_Fade_Rate = 1.0f, kFade_Hold = 0.5f;
 
 // The difference of two 15-bit draws, in -1..1, whatever the library's own range.
 float Random_Unit() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
@@ -76,7 +76,7 @@ int Pause::Pause_Text(const char *text, float x, float y, float z, float frame_t
   if (text_clock < PAUSE_TEXT_PERIOD) return 1;
   text_clock = 0.0f;
   float r, g, b;
-  if (!Colour_Map::Map_RGB(kColour_Map, std::rand() % 360, &r, &g, &b)) {
+  if (!Colour_Map::Map_RGB(kPause_Colour_Map, std::rand() % 360, &r, &g, &b)) {
     D3DError_Log.Error_Printf("Pause::Pause_Text - D3DColour_Map.Map_RGB FAILED");
     return 0;
   }
@@ -86,7 +86,8 @@ int Pause::Pause_Text(const char *text, float x, float y, float z, float frame_t
   const float s = kLetter_Scale;
   // A plain text drifting towards the viewer, its letters swaying about the upright axis; it fades up,
   // holds, fades out once and is gone, so at most two messages show at a time.
-  Text_Spawn_Args a = Text_Spawn_Args::Fading({x, y, z}, s, {r, g, b}, 0.0f, kFade_Hold, kFade_Rate, kFade_Rate);
+  Text_Spawn_Args a =
+      Text_Spawn_Args::Fading({x, y, z}, s, {r, g, b}, 0.0f, kFade_Hold, kPause_Fade_Rate, kPause_Fade_Rate);
   a.spin_limit = -1;
   a.swing_bounded = 1;
   a.spin_state = spin_state;

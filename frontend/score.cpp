@@ -52,7 +52,7 @@ constexpr float kTrainer_Ink = 1.36f, kTrainer_Gap = 0.2f;
 
 bool Attract_Play() { return D3DPlayer.Attract_Play(); }
 
-float Towards(float value, float target, float step) {
+float Score_Towards(float value, float target, float step) {
   return value < target ? std::min(value + step, target) : std::max(value - step, target);
 }
 
@@ -198,7 +198,7 @@ int Score::Render_Icons(int player, float frame_time) {
 int Score::Fuel(float frame_time) {
   const float fuel = D3DPlayer.players[0].fuel;
   const float before = displayed_fuel;
-  displayed_fuel = Towards(displayed_fuel, fuel, kFuel_Rate * frame_time);
+  displayed_fuel = Score_Towards(displayed_fuel, fuel, kFuel_Rate * frame_time);
   if (displayed_fuel > before) D3DSfx.Play(SFX_FUEL_BAR, false, -2.0f, -2.0f);
 
   const Hud_Slot &s = layout[0][HUD_FUEL];
@@ -266,8 +266,9 @@ int Score::Enqueue_To_Renderer() {
 int Score::Render_Indicators(float frame_time) {
   for (int player = 0; player < 2; ++player) {
     const Player_Record &p = D3DPlayer.players[player];
-    siphon_level[player] = Towards(siphon_level[player], p.active && p.siphon ? 0.325f : 0.0f, frame_time);
-    missile_level[player] = Towards(missile_level[player], p.active && p.heat_seeker_armed ? 0.325f : 0.0f, frame_time);
+    siphon_level[player] = Score_Towards(siphon_level[player], p.active && p.siphon ? 0.325f : 0.0f, frame_time);
+    missile_level[player] =
+        Score_Towards(missile_level[player], p.active && p.heat_seeker_armed ? 0.325f : 0.0f, frame_time);
     const Hud_Slot *slots = layout[player];
     if (siphon_level[player] > 0.0f)
       Sprite({slots[HUD_SIPHON].x, slots[HUD_SIPHON].y, 0.0f}, siphon_level[player], siphon_level[player],
@@ -281,7 +282,7 @@ int Score::Render_Indicators(float frame_time) {
 
 int Score::Score_Multiplier(float frame_time) {
   const float multiplier = D3DPlayer.players[0].score_multiplier;
-  multiplier_size = Towards(multiplier_size, multiplier > 1.0f ? 0.45f : 0.0f, 0.5f * frame_time);
+  multiplier_size = Score_Towards(multiplier_size, multiplier > 1.0f ? 0.45f : 0.0f, 0.5f * frame_time);
   if (multiplier_size <= 0.0f) return 1;
   char text[16];
   std::snprintf(text, sizeof text, "x%d", static_cast<int>(multiplier));

@@ -38,8 +38,8 @@ Stats D3DStats;
 
 namespace {
 
-constexpr int kString_Record = 248, kString_New_Record = 251, kString_Points = 252;
-constexpr int kLine_Colour_Map = 14, kLine_Colour_Index = 180;
+constexpr int kString_Record = 248, kString_New_Record = 251, kStats_String_Points = 252;
+constexpr int kLine_Colour_Map = 14, kStats_Line_Colour_Index = 180;
 constexpr float kPoints_Y = 10.0f, kTime_Y = 7.0f;
 constexpr float kPoints_Scale = 0.6f, kTime_Scale = 0.75f;
 // Every level is given this many seconds of the game's clock; the time line shows how far ahead of or
@@ -56,7 +56,7 @@ constexpr const char *kTraining_Done =
     "Well Done!* *You have completed the training level.* *Now it is time to overcome Vorthal!";
 
 // A centred line on the screen overlay that swells into place and stays until the screen ends.
-int Spawn_Line(const char *text, float y, float scale, float r, float g, float b) {
+int Stats_Spawn_Line(const char *text, float y, float scale, float r, float g, float b) {
   Text_Spawn_Args a = Text_Spawn_Args::Standing({0.0f, y, 0.0f}, scale, {r, g, b}, TEXT_GROW_RATE, true);
   a.fade_mode = TEXT_FADING_UP;
   a.start_brightness = 0.0f;
@@ -124,7 +124,7 @@ void Stats::Format_Time(float seconds, char *out, int capacity) {
 }
 
 bool Stats::Points_Line(int points, std::int32_t &record, char *out, int capacity) {
-  const char *points_text = D3DString.Get(kString_Points);
+  const char *points_text = D3DString.Get(kStats_String_Points);
   const char *record_text = D3DString.Get(kString_Record);
   const char *new_record_text = D3DString.Get(kString_New_Record);
   if (points <= record) {
@@ -272,9 +272,9 @@ int Stats::Display(float) {
   const bool beaten = Points_Line(points, D3DHiscore.image.points_record[slot], line, sizeof line);
 
   float r, g, b;
-  if (!Colour_Map::Map_RGB(kLine_Colour_Map, kLine_Colour_Index, &r, &g, &b))
+  if (!Colour_Map::Map_RGB(kLine_Colour_Map, kStats_Line_Colour_Index, &r, &g, &b))
     return Fail("Controls::Display_Line - D3DColour_Map.Map_RGB FAILED");
-  if (!Spawn_Line(line, kPoints_Y, kPoints_Scale, r, g, b)) return Fail("Stats::Display - Text.Spawn FAILED");
+  if (!Stats_Spawn_Line(line, kPoints_Y, kPoints_Scale, r, g, b)) return Fail("Stats::Display - Text.Spawn FAILED");
 
   const float pace = (STATS_LEVEL_CLOCK - level_clock) - kPar_Seconds * static_cast<float>(D3DMap.levels_played);
   if (!Display_Time(kTime_Y, pace, kTime_Scale)) return Fail("Stats::Display - Display Time FAILED");
@@ -329,7 +329,8 @@ int Stats::Display_Figures(float r, float g, float b) {
     // The figures stay in the slots for the screens after this one.
     slots[i] = lines[i].value;
     const float y = kFigures_Y - kFigure_Step * static_cast<float>(i);
-    if (!Spawn_Line(lines[i].text, y, kFigure_Scale, r, g, b)) return Fail("Stats::Display_Figures - Text.Spawn FAILED");
+    if (!Stats_Spawn_Line(lines[i].text, y, kFigure_Scale, r, g, b))
+      return Fail("Stats::Display_Figures - Text.Spawn FAILED");
     // Each figure lights a firefly over the ship while the picture closes; the screen's end puts them out.
     auto *fly = static_cast<Stats_Firefly *>(R3AVuzi.Malloc(static_cast<int>(sizeof(Stats_Firefly))));
     if (!fly) return Fail("Stats::Display_Figures - R3AVuzi.Malloc FAILED");
@@ -349,7 +350,7 @@ int Stats::Display_Time(float y, float seconds, float size) {
   float r = 1.0f, g = 1.0f, b = 1.0f;
   if (seconds > 0.0f) g = b = 0.0f;
   if (seconds < 0.0f) r = b = 0.0f;
-  if (!Spawn_Line(line, y, size, r, g, b)) return Fail("Stats::Display_Time - Text.Spawn FAILED");
+  if (!Stats_Spawn_Line(line, y, size, r, g, b)) return Fail("Stats::Display_Time - Text.Spawn FAILED");
   return 1;
 }
 

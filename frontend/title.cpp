@@ -10,8 +10,6 @@
 Title D3DTitle;
 
 namespace {
-constexpr float kPi = 3.14159265f;
-constexpr float kHalf_Pi = 0.5f * kPi;
 constexpr float kFull_Scale = 7.5f;
 // The logo holds at full size until the delay has run this far below zero.
 constexpr double kHold_Until = -3.0;

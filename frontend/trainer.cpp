@@ -10,12 +10,12 @@ Trainer D3DTrainer;
 
 namespace {
 
-constexpr int kColour_Map = 14;
+constexpr int kTrainer_Colour_Map = 14;
 constexpr int kColour_Index = 180;
 
 // A centred line in the screen overlay that stands still at full brightness until the next block
 // replaces it.
-int Spawn_Line(const char *line, int group, float y, float r, float g, float b) {
+int Trainer_Spawn_Line(const char *line, int group, float y, float r, float g, float b) {
   const float k = TRAINER_LETTER_SIZE;
   Text_Spawn_Args a = Text_Spawn_Args::Standing({0.0f, y, 0.0f}, k, {r, g, b});
   a.group = group;
@@ -34,7 +34,7 @@ int Trainer::Trainer_Text(const char *text) {
   D3DText.Dequeue_All_Texts();
   if (!text) return 1;
   float r, g, b;
-  if (!Colour_Map::Map_RGB(kColour_Map, kColour_Index, &r, &g, &b)) {
+  if (!Colour_Map::Map_RGB(kTrainer_Colour_Map, kColour_Index, &r, &g, &b)) {
     D3DError_Log.Error_Printf("Trainer::Trainer_Text - Colour_Map.Map_RGB FAILED");
     return 0;
   }
@@ -52,7 +52,7 @@ int Trainer::Trainer_Text(const char *text) {
     std::memcpy(line, piece, length);
     line[length] = '\0';
     const float y = TRAINER_TOP_Y - TRAINER_LINE_STEP * static_cast<float>(i);
-    if (!Spawn_Line(line, TRAINER_FIRST_GROUP + i, y, r, g, b)) {
+    if (!Trainer_Spawn_Line(line, TRAINER_FIRST_GROUP + i, y, r, g, b)) {
       D3DError_Log.Error_Printf("Trainer::Trainer_Text - Text.Spawn FAILED");
       return 0;
     }

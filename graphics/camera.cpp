@@ -11,8 +11,6 @@ Camera D3DCamera;
 
 namespace {
 
-constexpr float kDegrees = 3.14159265f / 180.0f;
-
 // Height of a point above the scroll line, for the overhead band test.
 float Band_Height(float y) { return y - Game_State::Scroll_Distance(); }
 

@@ -10,7 +10,6 @@ Freakout D3DFreakout;
 
 namespace {
 
-constexpr float kDegrees = 3.14159265f / 180.0f;
 // The furthest the zoom phase draws the eye back, half-way through the turn.
 constexpr float kMax_Pull_Back = 30.0f;
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi_Double = 3.14159265358979323846;
 // The turn between successive points of a golden-angle spiral, which spreads any count evenly.
 constexpr double kGolden_Angle = 2.39996322972865332;
 
@@ -16,10 +16,10 @@ struct P {
 };
 
 constexpr double Wrap(double a) {
-  while (a > kPi)
-    a -= 2.0 * kPi;
-  while (a < -kPi)
-    a += 2.0 * kPi;
+  while (a > kPi_Double)
+    a -= 2.0 * kPi_Double;
+  while (a < -kPi_Double)
+    a += 2.0 * kPi_Double;
   return a;
 }
 
@@ -33,7 +33,7 @@ constexpr double Sin(double a) {
   return sum;
 }
 
-constexpr double Cos(double a) { return Sin(a + 0.5 * kPi); }
+constexpr double Cos(double a) { return Sin(a + 0.5 * kPi_Double); }
 
 constexpr double Sqrt(double v) {
   if (v <= 0.0) return 0.0;
@@ -74,7 +74,7 @@ constexpr std::array<P, 12> Icosahedron() {
   v[0] = {0.0, 1.0, 0.0};
   v[11] = {0.0, -1.0, 0.0};
   for (int k = 0; k < 5; ++k) {
-    const double upper = 2.0 * kPi * k / 5.0, lower = upper + kPi / 5.0;
+    const double upper = 2.0 * kPi_Double * k / 5.0, lower = upper + kPi_Double / 5.0;
     v[1 + k] = {ring_r * Sin(upper), ring_y, ring_r * Cos(upper)};
     v[6 + k] = {ring_r * Sin(lower), -ring_y, ring_r * Cos(lower)};
   }
@@ -146,7 +146,7 @@ constexpr Points<200> Torus() {
   Points<200> s;
   for (int i = 0; i < 25; ++i)
     for (int j = 0; j < 8; ++j) {
-      const double u = 2.0 * kPi * i / 25.0, w = 2.0 * kPi * j / 8.0, r = 5.0 + 2.0 * Cos(w);
+      const double u = 2.0 * kPi_Double * i / 25.0, w = 2.0 * kPi_Double * j / 8.0, r = 5.0 + 2.0 * Cos(w);
       s.Add({r * Cos(u), 1.9 * Sin(w), r * Sin(u)});
     }
   return s;
@@ -158,9 +158,9 @@ constexpr Points<114> Globe() {
   s.Add({0.0, 5.0, 0.0});
   s.Add({0.0, -5.0, 0.0});
   for (int ring = 1; ring <= 8; ++ring) {
-    const double polar = kPi * ring / 9.0;
+    const double polar = kPi_Double * ring / 9.0;
     for (int k = 0; k < 14; ++k) {
-      const double a = 2.0 * kPi * k / 14.0;
+      const double a = 2.0 * kPi_Double * k / 14.0;
       s.Add({5.0 * Sin(polar) * Cos(a), 5.0 * Cos(polar), 5.0 * Sin(polar) * Sin(a)});
     }
   }
@@ -183,7 +183,7 @@ constexpr Points<300> Blob() {
   Points<300> s;
   for (std::size_t i = 0; i < 300; ++i) {
     const double y = 1.0 - 2.0 * (i + 0.5) / 300.0, ring = Sqrt(1.0 - y * y), a = kGolden_Angle * i;
-    const double wave = Sin(3.0 * a) * Cos(2.0 * kPi * y) + 0.5 * Sin(5.0 * y + a);
+    const double wave = Sin(3.0 * a) * Cos(2.0 * kPi_Double * y) + 0.5 * Sin(5.0 * y + a);
     const double r = 0.9 + 11.5 * (wave + 1.5) / 3.0;
     s.Add({r * ring * Cos(a), r * y, r * ring * Sin(a)});
   }
@@ -196,9 +196,9 @@ constexpr Points<277> Rings_From_Top() {
   Points<277> s;
   s.Add({0.0, 5.0, 0.0});
   for (int ring = 1; ring <= 12; ++ring) {
-    const double polar = kPi * ring / 13.0;
+    const double polar = kPi_Double * ring / 13.0;
     for (int k = 0; k < 23; ++k) {
-      const double a = 2.0 * kPi * k / 23.0;
+      const double a = 2.0 * kPi_Double * k / 23.0;
       s.Add({5.0 * Sin(polar) * Cos(a), 5.0 * Cos(polar), 5.0 * Sin(polar) * Sin(a)});
     }
   }

@@ -9,10 +9,6 @@
 
 Mirror D3DMirror;
 
-namespace {
-constexpr float kHalf_Pi = 1.5707964f;
-}
-
 void Mirror::Give_Up(const char *why) {
   // Said once: without a drawable texture the mirror stays a plain model for the rest of the run.
   D3DError_Log.Error_Printf("%s", why);

@@ -23,7 +23,6 @@ Render D3DRender;
 
 namespace {
 
-constexpr float kDegrees = 3.14159265f / 180.0f;
 // No texture set yet in a pass: a value no record carries, so even a bad number -1 is looked at.
 constexpr int kNo_Texture = INT_MIN;
 constexpr std::size_t kQueue_Bytes = sizeof(Render_Record) * RENDER_QUEUE_SIZE;

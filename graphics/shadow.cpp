@@ -183,11 +183,11 @@ const Topology &Topology_Of(const Mesh_Data &m) {
   return t;
 }
 
-bool Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value) {
+bool Shadow_Set(Gpu_Device *device, Gpu_Render_State state, std::uint32_t value) {
   return !Gpu_Failed(device->Set_Render_State(state, value));
 }
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
+float Shadow_Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // A batch's corners, as many as 16-bit indices reach: room for several of the longest volumes (an outline
 // of MAX_SHADOW_VERTICES / 6 edges, four corners an edge and the end's middle). Its indices: nine an edge.
@@ -714,28 +714,33 @@ int Shadow::Render_Outline(Gpu_Device *device, const Gpu_Caps &caps, const Gpu_M
   if (n < 3 || indices < 3) return 1;
   if (!batch_open) {
     // The batch's room past batch_count holds the volume already: opening sets states only.
-    bool ok = Set(device, GPU_RS_ZWRITEENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
-              Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) && Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
-              Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
-              Set(device, GPU_RS_STENCILFAIL, GPU_STENCILOP_KEEP) && Set(device, GPU_RS_STENCILREF, 1) &&
-              Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) && Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) &&
-              Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) && Set(device, GPU_RS_ALPHABLENDENABLE, 1) &&
-              Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) && Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE) &&
+    bool ok = Shadow_Set(device, GPU_RS_ZWRITEENABLE, 0) && Shadow_Set(device, GPU_RS_STENCILENABLE, 1) &&
+              Shadow_Set(device, GPU_RS_SHADEMODE, GPU_SHADE_FLAT) &&
+              Shadow_Set(device, GPU_RS_STENCILFUNC, GPU_CMP_ALWAYS) &&
+              Shadow_Set(device, GPU_RS_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
+              Shadow_Set(device, GPU_RS_STENCILFAIL, GPU_STENCILOP_KEEP) && Shadow_Set(device, GPU_RS_STENCILREF, 1) &&
+              Shadow_Set(device, GPU_RS_STENCILMASK, 0xFFFFFFFFu) &&
+              Shadow_Set(device, GPU_RS_STENCILWRITEMASK, 0xFFFFFFFFu) &&
+              Shadow_Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR) &&
+              Shadow_Set(device, GPU_RS_ALPHABLENDENABLE, 1) && Shadow_Set(device, GPU_RS_SRCBLEND, GPU_BLEND_ZERO) &&
+              Shadow_Set(device, GPU_RS_DESTBLEND, GPU_BLEND_ONE) &&
               // Nothing visible is written either way; with the colour writes off a software device
               // skips the blending of every pixel the volume covers.
-              Set(device, GPU_RS_COLORWRITEENABLE, 0);
+              Shadow_Set(device, GPU_RS_COLORWRITEENABLE, 0);
     // Nor is anything lit: the device can skip its lighting for every corner of the volume.
     batch_lighting = device->Get_Render_State(GPU_RS_LIGHTING);
-    ok = ok && Set(device, GPU_RS_LIGHTING, 0);
+    ok = ok && Shadow_Set(device, GPU_RS_LIGHTING, 0);
     // The batch holds world positions.
     ok = ok && !Gpu_Failed(device->Set_Transform(GPU_TS_WORLD, Mat_Identity()));
     batch_two_sided = caps.two_sided_stencil ? 1 : 0;
     if (ok && batch_two_sided) {
       // Front faces count up and back faces down in the one draw.
-      ok = Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 1) && Set(device, GPU_RS_CCW_STENCILFUNC, GPU_CMP_ALWAYS) &&
-           Set(device, GPU_RS_CCW_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
-           Set(device, GPU_RS_CCW_STENCILFAIL, GPU_STENCILOP_KEEP) &&
-           Set(device, GPU_RS_CCW_STENCILPASS, GPU_STENCILOP_DECR) && Set(device, GPU_RS_CULLMODE, GPU_CULL_NONE);
+      ok = Shadow_Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 1) &&
+           Shadow_Set(device, GPU_RS_CCW_STENCILFUNC, GPU_CMP_ALWAYS) &&
+           Shadow_Set(device, GPU_RS_CCW_STENCILZFAIL, GPU_STENCILOP_KEEP) &&
+           Shadow_Set(device, GPU_RS_CCW_STENCILFAIL, GPU_STENCILOP_KEEP) &&
+           Shadow_Set(device, GPU_RS_CCW_STENCILPASS, GPU_STENCILOP_DECR) &&
+           Shadow_Set(device, GPU_RS_CULLMODE, GPU_CULL_NONE);
     }
     if (!ok) return 0;
     batch_open = 1;
@@ -777,9 +782,10 @@ int Shadow::Draw_Batch(Gpu_Device *device) {
   } else {
     // Front faces counting up with the usual culling, then the back faces counting down.
     if (batch_drawn)
-      ok = ok && Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) && Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR);
-    ok = ok && draw() && Set(device, GPU_RS_CULLMODE, GPU_CULL_CW) &&
-         Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_DECR) && draw();
+      ok = ok && Shadow_Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
+           Shadow_Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_INCR);
+    ok = ok && draw() && Shadow_Set(device, GPU_RS_CULLMODE, GPU_CULL_CW) &&
+         Shadow_Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_DECR) && draw();
   }
   batch_count = batch_index_count = 0;
   batch_drawn = 1;
@@ -792,13 +798,13 @@ int Shadow::Close_Batch(Gpu_Device *device) {
   const bool drawn_ok = Draw_Batch(device);
   batch_open = 0;
   batch_count = batch_index_count = 0;
-  const bool ok = (!batch_two_sided || Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 0)) &&
-                  Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) && Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) &&
-                  Set(device, GPU_RS_ZWRITEENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
-                  Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
-                  Set(device, GPU_RS_COLORWRITEENABLE, GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN |
-                                                           GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA) &&
-                  Set(device, GPU_RS_LIGHTING, batch_lighting);
+  const bool ok = (!batch_two_sided || Shadow_Set(device, GPU_RS_TWOSIDEDSTENCILMODE, 0)) &&
+                  Shadow_Set(device, GPU_RS_SHADEMODE, GPU_SHADE_GOURAUD) &&
+                  Shadow_Set(device, GPU_RS_CULLMODE, GPU_CULL_CCW) && Shadow_Set(device, GPU_RS_ZWRITEENABLE, 1) &&
+                  Shadow_Set(device, GPU_RS_STENCILENABLE, 0) && Shadow_Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
+                  Shadow_Set(device, GPU_RS_COLORWRITEENABLE,
+                             GPU_COLORWRITE_RED | GPU_COLORWRITE_GREEN | GPU_COLORWRITE_BLUE | GPU_COLORWRITE_ALPHA) &&
+                  Shadow_Set(device, GPU_RS_LIGHTING, batch_lighting);
   return drawn_ok && ok ? 1 : 0;
 }
 
@@ -873,21 +879,21 @@ int Shadow::DrawShadow(Gpu_Device *device) {
     quad_bottom = b;
     if (!Fill_Quad()) return 0;
   }
-  bool ok = Set(device, GPU_RS_ZENABLE, 0) && Set(device, GPU_RS_STENCILENABLE, 1) &&
-            Set(device, GPU_RS_ALPHABLENDENABLE, 1) && Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA) &&
-            Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA) &&
+  bool ok = Shadow_Set(device, GPU_RS_ZENABLE, 0) && Shadow_Set(device, GPU_RS_STENCILENABLE, 1) &&
+            Shadow_Set(device, GPU_RS_ALPHABLENDENABLE, 1) && Shadow_Set(device, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA) &&
+            Shadow_Set(device, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA) &&
             !Gpu_Failed(device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAARG2, GPU_TA_DIFFUSE)) &&
             !Gpu_Failed(device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_MODULATE)) &&
-            Set(device, GPU_RS_STENCILREF, 1) && Set(device, GPU_RS_STENCILFUNC, GPU_CMP_LESSEQUAL) &&
-            Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_ZERO);
+            Shadow_Set(device, GPU_RS_STENCILREF, 1) && Shadow_Set(device, GPU_RS_STENCILFUNC, GPU_CMP_LESSEQUAL) &&
+            Shadow_Set(device, GPU_RS_STENCILPASS, GPU_STENCILOP_ZERO);
   if (!ok) return 0;
   // The quad has no texture coordinates: with no texture its colour is the vertices' own.
   device->Set_Texture(0, nullptr);
   device->Set_FVF(SHADOW_QUAD_FVF);
   device->Set_Stream_Source(0, quad, 0, sizeof(Shadow_Quad_Vertex));
   if (!empty) device->Draw_Primitive(GPU_PT_TRIANGLESTRIP, 0, 2);
-  return Set(device, GPU_RS_ZENABLE, 1) && Set(device, GPU_RS_STENCILENABLE, 0) &&
-                 Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
+  return Shadow_Set(device, GPU_RS_ZENABLE, 1) && Shadow_Set(device, GPU_RS_STENCILENABLE, 0) &&
+                 Shadow_Set(device, GPU_RS_ALPHABLENDENABLE, 0) &&
                  !Gpu_Failed(device->Set_Texture_Stage_State(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1))
              ? 1
              : 0;
@@ -989,7 +995,7 @@ int Shadow_Passes(Shadow &shadow, Gpu_Device *device, const Gpu_Caps &caps, cons
       D3DError_Log.Error_Printf("%s", t.light_get_shadow);
       return 0;
     }
-    const float strength = Clamp(intensity - sun, 0.0f, cap);
+    const float strength = Shadow_Clamp(intensity - sun, 0.0f, cap);
     if (!casts || strength <= 0.0f) continue;
     if (!shadow.Set_Colour(Shadow_Alpha(strength))) {
       D3DError_Log.Error_Printf("%s", t.light_set_colour);

@@ -21,14 +21,13 @@ Text D3DText;
 
 namespace {
 
-using Pool = Reservoir<Text_Slot, TEXT_RESERVOIR_SIZE>;
+using Text_Pool = Reservoir<Text_Slot, TEXT_RESERVOIR_SIZE>;
 
 // The punctuation with letters of its own, in code order from 36.
 constexpr char kPunctuation[] = "?*/-!.,'_+";
 
-constexpr float kMax_Frame_Time = 1.0f / 30.0f;
-constexpr float kDegrees = 3.14159265f / 180.0f;
-constexpr int kCircuit_Breaker = 50;
+constexpr float kText_Max_Frame_Time = 1.0f / 30.0f;
+constexpr int kText_Circuit_Breaker = 50;
 // A queued line of a group waits while an older text of the group is this close to it in y.
 constexpr float kLine_Height = 0.05f;
 constexpr float kRandom_Start_Spread = 20.0f, kRandom_Exit_Spread = 60.0f;
@@ -37,12 +36,7 @@ constexpr float kLetter_Specular_Power = 40.0f;
 constexpr float kOutline_Scale = 1.02f, kOutline_Depth = 0.05f;
 
 // The difference of two 15-bit draws, in -1..1, whatever the library's own range.
-float Random_Unit() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
-
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-  return x * x + y * y + z * z;
-}
+float Text_Random_Unit() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
 
 Vec3 Max_Component_Direction(const Vec3 &from, const Vec3 &to) {
   Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z};
@@ -261,16 +255,16 @@ int Text::Spawn_Char(Text_Slot &record) {
     // Each letter flies in from its own random place; the unscattered places stay for the next letter.
     Text_Slot letter = t;
     if (letter.random_start) {
-      letter.start.x += Random_Unit() * kRandom_Start_Spread;
-      letter.start.y += Random_Unit() * kRandom_Start_Spread;
-      letter.start.z += Random_Unit() * kRandom_Start_Spread;
+      letter.start.x += Text_Random_Unit() * kRandom_Start_Spread;
+      letter.start.y += Text_Random_Unit() * kRandom_Start_Spread;
+      letter.start.z += Text_Random_Unit() * kRandom_Start_Spread;
       if (!letter.keep_z) letter.start.z = D3DCamera.eye.z + kRandom_Start_Depth;
     }
     letter.position = letter.start;
     if (letter.random_exit) {
-      letter.exit_point.x += Random_Unit() * kRandom_Exit_Spread;
-      letter.exit_point.y += Random_Unit() * kRandom_Exit_Spread;
-      letter.exit_point.z += Random_Unit() * kRandom_Exit_Spread;
+      letter.exit_point.x += Text_Random_Unit() * kRandom_Exit_Spread;
+      letter.exit_point.y += Text_Random_Unit() * kRandom_Exit_Spread;
+      letter.exit_point.z += Text_Random_Unit() * kRandom_Exit_Spread;
       if (!letter.keep_z) letter.exit_point.z = D3DCamera.eye.z + kRandom_Exit_Depth;
     }
     // A plain text's target is its direction of travel, not a place to aim at.
@@ -367,7 +361,7 @@ int Text::Frame_Move(Gpu_Device *, float frame_time) {
   TRACE_METHOD("Text::Frame_Move");
   if (kern_requested && !Kern()) return Fail("Text::Frame_Move - Kern FAILED");
   if (!Cull()) return Fail("Text::Frame_Move - Cull FAILED");
-  const float dt = std::min(frame_time, kMax_Frame_Time);
+  const float dt = std::min(frame_time, kText_Max_Frame_Time);
   Text_Slot *t = head;
   while (t) {
     Text_Slot *next = t->next;
@@ -743,11 +737,11 @@ int Text::Render(Text_Slot &t) {
 int Text::Enqueue_Text(const Text_Slot &record) {
   if (!reservoir) return 1;
   int probes = 0;
-  Text_Slot *slot = Pool::Find_Free_From(reservoir, cursor, probes);
+  Text_Slot *slot = Text_Pool::Find_Free_From(reservoir, cursor, probes);
   if (!slot) return 1;
   // The busy slots passed over, not counting the free one.
-  if (probes - 1 > kCircuit_Breaker) D3DError_Log.Log_Printf("Texts::Enqueue_Text circuit breaker %d", probes - 1);
-  Pool::Take(*slot, record, head, tail);
+  if (probes - 1 > kText_Circuit_Breaker) D3DError_Log.Log_Printf("Texts::Enqueue_Text circuit breaker %d", probes - 1);
+  Text_Pool::Take(*slot, record, head, tail);
   ++count;
   return 1;
 }
@@ -755,7 +749,7 @@ int Text::Enqueue_Text(const Text_Slot &record) {
 int Text::Dequeue_Text(Text_Slot *record) {
   if (!record) return Fail("Texts::Dequeue_Text NULL Text");
   if (!record->in_use) return 1;
-  Pool::Give_Back(record, head, tail);
+  Text_Pool::Give_Back(record, head, tail);
   if (count > 0) --count;
   return 1;
 }

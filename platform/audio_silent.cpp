@@ -19,7 +19,7 @@ struct Silent_Sound final : Backend_Sound {
   bool stream = false;
 };
 
-struct Channel_State {
+struct Silent_Channel {
   std::uint32_t play = 0;
   Silent_Sound *sound = nullptr;
   bool loop = false;
@@ -44,7 +44,7 @@ public:
     if (initialised_) return AUDIO_ERR_ALREADY_INITIALISED;
     if (max_channels < 1 || max_channels > 4095) return AUDIO_ERR_BAD_PARAMETER;
     channels_ = max_channels;
-    state_.assign(static_cast<std::size_t>(max_channels) + 1, Channel_State{});
+    state_.assign(static_cast<std::size_t>(max_channels) + 1, Silent_Channel{});
     initialised_ = true;
     master_paused_ = false;
     return AUDIO_OK;
@@ -94,7 +94,7 @@ public:
   AUDIO_RESULT Sound_Release(Audio_Sound *handle) override {
     Silent_Sound *sound = Known(handle);
     if (!sound) return AUDIO_ERR_BAD_PARAMETER;
-    for (Channel_State &st : state_)
+    for (Silent_Channel &st : state_)
       if (st.sound == sound) Reset(st);
     sounds_.erase(std::find_if(sounds_.begin(), sounds_.end(), [sound](const auto &s) { return s.get() == sound; }));
     return AUDIO_OK;
@@ -117,7 +117,7 @@ public:
           index = i;
       result = AUDIO_CHANNEL_STOLEN;
     }
-    Channel_State &st = state_[static_cast<std::size_t>(index)];
+    Silent_Channel &st = state_[static_cast<std::size_t>(index)];
     Reset(st);
     st.sound = sound;
     st.loop = sound->loop;
@@ -140,7 +140,7 @@ public:
   }
 
   AUDIO_RESULT Channel_Set_Paused(Audio_Channel channel, bool paused) override {
-    Channel_State *st = Live(channel);
+    Silent_Channel *st = Live(channel);
     if (!st) return AUDIO_INVALID_HANDLE;
     st->own_paused = paused;
     Apply_Pause(*st, Silent_Now());
@@ -148,7 +148,7 @@ public:
   }
 
   AUDIO_RESULT Channel_Stop(Audio_Channel channel) override {
-    Channel_State *st = Live(channel);
+    Silent_Channel *st = Live(channel);
     if (!st) return AUDIO_INVALID_HANDLE;
     Reset(*st);
     return AUDIO_OK;
@@ -156,7 +156,7 @@ public:
 
   AUDIO_RESULT Channel_Is_Playing(Audio_Channel channel, bool &playing) override {
     playing = false;
-    Channel_State *st = Live(channel);
+    Silent_Channel *st = Live(channel);
     if (!st) return AUDIO_INVALID_HANDLE;
     playing = Playing(*st, Silent_Now());
     return AUDIO_OK;
@@ -166,7 +166,7 @@ public:
     if (!initialised_) return AUDIO_ERR_NOT_INITIALISED;
     master_paused_ = paused;
     std::int64_t now = Silent_Now();
-    for (Channel_State &st : state_)
+    for (Silent_Channel &st : state_)
       if (st.sound) Apply_Pause(st, now);
     return AUDIO_OK;
   }
@@ -176,7 +176,7 @@ private:
   bool master_paused_ = false;
   int channels_ = 0;
   std::uint32_t next_play_ = 1;
-  std::vector<Channel_State> state_;
+  std::vector<Silent_Channel> state_;
   std::vector<std::unique_ptr<Silent_Sound>> sounds_;
 
   AUDIO_RESULT Add(std::uint32_t mode, bool stream, std::uint32_t length, Audio_Sound *&sound) {
@@ -195,18 +195,18 @@ private:
     return nullptr;
   }
 
-  Channel_State *Live(Audio_Channel channel) {
+  Silent_Channel *Live(Audio_Channel channel) {
     if (!initialised_ || channel.index < 0 || channel.index > channels_) return nullptr;
-    Channel_State &st = state_[static_cast<std::size_t>(channel.index)];
+    Silent_Channel &st = state_[static_cast<std::size_t>(channel.index)];
     return st.sound && st.play == channel.play ? &st : nullptr;
   }
 
-  void Reset(Channel_State &st) {
-    st = Channel_State{};
+  void Reset(Silent_Channel &st) {
+    st = Silent_Channel{};
     st.play = next_play_++;
   }
 
-  void Apply_Pause(Channel_State &st, std::int64_t now) {
+  void Apply_Pause(Silent_Channel &st, std::int64_t now) {
     bool paused = st.own_paused || master_paused_;
     if (paused && st.resumed_ns) {
       st.heard_ns += now - st.resumed_ns;
@@ -216,7 +216,7 @@ private:
     }
   }
 
-  static bool Playing(const Channel_State &st, std::int64_t now) {
+  static bool Playing(const Silent_Channel &st, std::int64_t now) {
     if (!st.sound) return false;
     if (st.loop || st.sound->length_ms == 0) return true;
     std::int64_t heard = st.heard_ns + (st.resumed_ns ? now - st.resumed_ns : 0);

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::uint32_t U32(const std::uint8_t *p) {
+std::uint32_t Dds_U32(const std::uint8_t *p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
@@ -26,13 +26,13 @@ bool Dds_Decode(const void *data, std::size_t size, std::uint32_t max_side, Img_
     return false;
   }
   const std::uint8_t *h = p + 4;
-  if (U32(h) != 124 || U32(h + 72) != 32) {
+  if (Dds_U32(h) != 124 || Dds_U32(h + 72) != 32) {
     error = "DDS header sizes are wrong";
     return false;
   }
-  std::uint32_t flags = U32(h + 4), height = U32(h + 8), width = U32(h + 12), mips = U32(h + 24);
-  std::uint32_t pf_flags = U32(h + 76), fourcc = U32(h + 80), bits = U32(h + 84);
-  std::uint32_t r_mask = U32(h + 88), g_mask = U32(h + 92), b_mask = U32(h + 96), a_mask = U32(h + 100);
+  std::uint32_t flags = Dds_U32(h + 4), height = Dds_U32(h + 8), width = Dds_U32(h + 12), mips = Dds_U32(h + 24);
+  std::uint32_t pf_flags = Dds_U32(h + 76), fourcc = Dds_U32(h + 80), bits = Dds_U32(h + 84);
+  std::uint32_t r_mask = Dds_U32(h + 88), g_mask = Dds_U32(h + 92), b_mask = Dds_U32(h + 96), a_mask = Dds_U32(h + 100);
   if (width == 0 || height == 0 || width > max_side || height > max_side) {
     error = "DDS size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range";
     return false;

@@ -13,9 +13,11 @@
 #include <cstring>
 #include <vector>
 
+// Outside the anonymous namespace: In_Device, which the header names, holds one.
+enum Device_Kind { KIND_KEYBOARD, KIND_MOUSE, KIND_JOYSTICK };
+
 namespace {
 
-enum Device_Kind { KIND_KEYBOARD, KIND_MOUSE, KIND_JOYSTICK };
 constexpr int kMax_Axes = 8; // six axes and two sliders
 
 } // namespace

@@ -20,6 +20,11 @@ struct Plane {
   float a, b, c, d;
 };
 
+// Pi in single precision, its half, and one degree in radians: the game turns by floats throughout.
+inline constexpr float kPi = 3.14159265358979f;
+inline constexpr float kHalf_Pi = 0.5f * kPi;
+inline constexpr float kDegrees = kPi / 180.0f;
+
 Gpu_Matrix Mat_Identity();
 Gpu_Matrix Mat_Scaling(float x, float y, float z);
 Gpu_Matrix Mat_Translation(float x, float y, float z);
@@ -43,6 +48,11 @@ Vec3 Vec3_Scale(const Vec3 &a, float s);
 float Vec3_Dot(const Vec3 &a, const Vec3 &b);
 Vec3 Vec3_Cross(const Vec3 &a, const Vec3 &b);
 float Vec3_Length(const Vec3 &a);
+// The squared distance between two points: the range checks compare it with a squared range.
+inline float Distance_Squared(const Vec3 &a, const Vec3 &b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return dx * dx + dy * dy + dz * dz;
+}
 // A zero vector stays zero.
 Vec3 Vec3_Normalize(const Vec3 &a);
 // Point through the matrix with the divide by w; direction through the upper 3 x 3 only.

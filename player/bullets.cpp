@@ -29,7 +29,7 @@ Bullets D3DBullets;
 
 namespace {
 
-constexpr int kReservoir_Bytes = BULLET_RESERVOIR_SIZE * static_cast<int>(sizeof(Bullet_Record));
+constexpr int kBullet_Bytes = BULLET_RESERVOIR_SIZE * static_cast<int>(sizeof(Bullet_Record));
 constexpr int kAttractor_Bytes = BULLET_RESERVOIR_SIZE * static_cast<int>(sizeof(Bullet_Record *));
 constexpr int kGroup_Bytes = BULLET_RESERVOIR_SIZE * static_cast<int>(sizeof(int) * 3);
 // A search this long means the count and the slots disagree; a sound reservoir finds a slot at once.
@@ -103,7 +103,7 @@ int Bullets::One_Time_Init() {
   TRACE_METHOD("Bullets::One_Time_Init");
   if (reservoir) return 1;
   // Zeroed lazily by the system: only the pages of slots that bullets reach cost memory.
-  reservoir = static_cast<Bullet_Record *>(R3AVuzi.Calloc(kReservoir_Bytes));
+  reservoir = static_cast<Bullet_Record *>(R3AVuzi.Calloc(kBullet_Bytes));
   attractors_ = static_cast<Bullet_Record **>(R3AVuzi.Malloc(kAttractor_Bytes));
   groups_ = static_cast<Attractor_Group *>(R3AVuzi.Malloc(kGroup_Bytes));
   if (!reservoir || !attractors_ || !groups_ || !Allocate_Index()) {
@@ -120,7 +120,7 @@ int Bullets::Cleanup() {
   TRACE_METHOD("Bullets::Cleanup");
   int ok = 1;
   if (reservoir && !Dequeue_All_Bullets()) ok = Fail("Bullets::Cleanup - Dequeue_All_Bullets FAILED");
-  if (reservoir) R3AVuzi.Free(reservoir, kReservoir_Bytes);
+  if (reservoir) R3AVuzi.Free(reservoir, kBullet_Bytes);
   if (attractors_) R3AVuzi.Free(attractors_, kAttractor_Bytes);
   if (groups_) R3AVuzi.Free(groups_, kGroup_Bytes);
   Free_Index();

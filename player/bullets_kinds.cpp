@@ -61,7 +61,7 @@ constexpr Row Laser() {
 constexpr Row Flame(int texture, float size, float speed, float life, int ramp) {
   return Row().Sprite(texture, size).Flight(speed, 1, life).Ramp(ramp).Blast(28).Alpha().Glow(kBullet_3, 26, 309, 1.0f);
 }
-constexpr Row Debris(float speed, int strength, int ramp, int explosion, int smoke) {
+constexpr Row Debris_Row(float speed, int strength, int ramp, int explosion, int smoke) {
   return Row().Flight(speed, strength, 2.0f).Ramp(ramp).Blast(explosion, smoke).Shrinks();
 }
 constexpr Row Fountain(float speed, int strength, float life, int ramp, int trail) {
@@ -121,22 +121,22 @@ const Bullet_Kind Bullet_Kinds[BULLET_KINDS] = {
     /* 26 */ Row().Flight(20, 1, 2.0f).Ramp(30).Blast(30, 5).Shrinks().Smoke_4()
         .Burst(0.0f, 5, 0, 27, kRing, 1.0f, 0.0f),
     /* 27 */ Row().Flight(100, 1, 2.0f).Ramp(9).Blast(9, 9).Smoke_4(),
-    /* 28 */ Debris(75, 4, 31, 31, 20),
-    /* 29 */ Debris(75, 5, 14, 14, 41).Shrinks(0.5f).Smoke_4(),
+    /* 28 */ Debris_Row(75, 4, 31, 31, 20),
+    /* 29 */ Debris_Row(75, 5, 14, 14, 41).Shrinks(0.5f).Smoke_4(),
     /* 30 */ Row().Flight(10, 10, 2.0f).Ramp(20).Blast(20, 20).Shrinks().Smoke_4()
         .Burst(0.0f, 20, 0, 31, kRing, 1.0f, 0.0f),
-    /* 31 */ Debris(75, 5, 20, 20, 20).Shrinks(0.5f).Smoke_4(),
+    /* 31 */ Debris_Row(75, 5, 20, 20, 20).Shrinks(0.5f).Smoke_4(),
     /* 32 */ Row().Flight(10, 0, 2.0f).Ramp(37).Blast(37, 37).Fall(0.1f).Shrinks().Smoke_4()
         .Burst(0.0f, 3, 5, 33, kRing, 1.0f, 0.0f),
-    /* 33 */ Debris(75, 5, 37, 37, 37).Fall(0.1f).Shrinks(0.75f).Smoke_4(),
-    /* 34 */ Debris(85, 1, 6, 6, 20).Fall(0.05f),
-    /* 35 */ Debris(75, 1, 29, 29, 32),
-    /* 36 */ Debris(75, 1, 33, 33, 33),
-    /* 37 */ Debris(75, 1, 12, 12, 7),
-    /* 38 */ Debris(75, 1, 27, 27, 31),
-    /* 39 */ Debris(75, 1, 35, 35, 35),
-    /* 40 */ Debris(75, 1, 13, 13, 1),
-    /* 41 */ Debris(40, 1, 24, 24, 24).Smoke_4(),
+    /* 33 */ Debris_Row(75, 5, 37, 37, 37).Fall(0.1f).Shrinks(0.75f).Smoke_4(),
+    /* 34 */ Debris_Row(85, 1, 6, 6, 20).Fall(0.05f),
+    /* 35 */ Debris_Row(75, 1, 29, 29, 32),
+    /* 36 */ Debris_Row(75, 1, 33, 33, 33),
+    /* 37 */ Debris_Row(75, 1, 12, 12, 7),
+    /* 38 */ Debris_Row(75, 1, 27, 27, 31),
+    /* 39 */ Debris_Row(75, 1, 35, 35, 35),
+    /* 40 */ Debris_Row(75, 1, 13, 13, 1),
+    /* 41 */ Debris_Row(40, 1, 24, 24, 24).Smoke_4(),
     /* 42 */ Row().Flight(50, 6, 2.0f).Ramp(30).Blast(0).Max(0.5f).Shrinks(1.0f),
     /* 43 */ Row().Flight(50, 6, 2.0f).Ramp(30).Blast(30).Max(0.5f),
     /* 44 */ Row().Mesh(MESH_ALIEN_MESH_0, 0.01f).Flight(10, 10, 15.0f).Ramp(47).Trail(1, 1.5f).Blast(47)
@@ -162,8 +162,8 @@ const Bullet_Kind Bullet_Kinds[BULLET_KINDS] = {
     /* 60 */ Spinner(58),
     /* 61 */ Spinner(60),
     /* 62 */ Laser().Flight(140, 1, 0.85f).Ramp(48).Trail(1, 1.0f).Scroll(K::EVERY_OWNER),
-    /* 63 */ Debris(75, 1, 31, 31, 20),
-    /* 64 */ Debris(75, 1, 31, 31, 20).Flight(75, 1, 10.0f).Gravity_On().No_Smoke(),
+    /* 63 */ Debris_Row(75, 1, 31, 31, 20),
+    /* 64 */ Debris_Row(75, 1, 31, 31, 20).Flight(75, 1, 10.0f).Gravity_On().No_Smoke(),
     /* 65 */ Row().Mesh_By_Size(MESH_ALIEN_MESH_0, 0.02f).Flight(75, 0, 10.0f).Ramp(47).Gravity_Off().Shadow().Smoke_4()
         .Look(K::BOMB),
     /* 66 */ Row().Flight(20, 15, 2.0f).Ramp(0).Blast(0, 47).Smoke_4().Burst(0.0f, 3, 0, 67, kRing, 1.0f, 0.0f),

@@ -29,15 +29,8 @@ Mines D3DMines;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 // The C library's rand() may run far past 32767: each draw is cut to 15 bits so the offset stays in -1..1.
 float R() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
-
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
 
 } // namespace
 

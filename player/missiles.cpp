@@ -32,8 +32,6 @@ Missiles D3DMissiles;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 struct Missile_Type_Row {
   float spawn_speed, acceleration;
   std::int32_t strength, ramp;
@@ -48,12 +46,7 @@ constexpr Missile_Type_Row kTypes[MISSILE_TYPES] = {
 };
 
 // The C library's rand() may run far past 32767: each draw is cut to 15 bits so the offset stays in -1..1.
-float R() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
-
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
+float Missile_Spread() { return static_cast<float>(std::rand() % 32768 - std::rand() % 32768) / 32767.0f; }
 
 bool Player_Side(int owner) { return owner >= 0 && owner <= 3; }
 
@@ -68,7 +61,7 @@ void Hit_Alien(Alien_Record &a, float damage, const Vec3 &push) {
   a.direction.y += push.y;
 }
 
-float Approach(float value, float target, float step) {
+float Missile_Approach(float value, float target, float step) {
   if (value < target) return std::min(value + step, target);
   return std::max(value - step, target);
 }
@@ -260,9 +253,9 @@ int Missiles::Heat_Seek(Missile_Record &m, float frame_time) {
   if (u.x == 0.0f && u.y == 0.0f && u.z == 0.0f) return 1;
   const Vec3 t = Vec3_Scale(u, 0.25f);
   const float step = m.turn_rate * frame_time;
-  m.direction.x = Approach(m.direction.x, t.x, step);
-  m.direction.y = Approach(m.direction.y, t.y, step);
-  m.direction.z = Approach(m.direction.z, t.z, step * 0.1f);
+  m.direction.x = Missile_Approach(m.direction.x, t.x, step);
+  m.direction.y = Missile_Approach(m.direction.y, t.y, step);
+  m.direction.z = Missile_Approach(m.direction.z, t.z, step * 0.1f);
   return 1;
 }
 
@@ -397,11 +390,11 @@ int Missiles::Render_Exhaust(Missile_Record &m) {
   // The draws are taken last argument first, the order the recorded games were played with.
   Ring_Turn turn;
   turn.start_angle = static_cast<float>(std::rand() % 360);
-  turn.rate = R() * 180.0f;
+  turn.rate = Missile_Spread() * 180.0f;
   Vec3 drift;
-  drift.z = R() * 0.5f;
-  drift.y = R() * 0.5f;
-  drift.x = R() * 0.5f;
+  drift.z = Missile_Spread() * 0.5f;
+  drift.y = Missile_Spread() * 0.5f;
+  drift.x = Missile_Spread() * 0.5f;
   if (!D3DRings.Spawn({.kind = 14, .size = 0.4f, .colour_map = 14, .position = e, .drift = drift}, turn))
     return Fail("Missiles::Render_Exhaust - Rings Spawn FAILED");
   return 1;
@@ -427,7 +420,7 @@ int Missiles::Render_Exhaust_Jet(Missile_Record &m, const Vec3 &exhaust, float s
                               .texture = 29,
                               .blend_variant = 1,
                               .billboard = 1});
-    const float jitter = R() * 0.1f;
+    const float jitter = Missile_Spread() * 0.1f;
     D3DRender.Enqueue_Sprite({.pass = 0,
                               .position = {point.x + jitter, point.y + jitter, point.z + jitter},
                               .scale = {size * 1.6f, size * 1.6f, size * 1.6f},

@@ -63,7 +63,7 @@ constexpr int kSmoke_Ring = 39;
 
 bool Stats_Showing_Or_Pending() { return D3DStats.showing || D3DStats.pending; }
 
-float Approach(float value, float target, float step) {
+float Damage_Approach(float value, float target, float step) {
   return value < target ? std::min(value + step, target) : std::max(value - step, target);
 }
 
@@ -119,7 +119,7 @@ int Player::Update_Multipliers(Player_Record &p, float frame_time) {
 int Player::Siphon(Player_Record &p, float frame_time) {
   // The glow round a ship that draws the pickups to it pulses while there are pickups to draw.
   const bool drawing = p.siphon && D3DPowerups.Count() > 0;
-  siphon_glow_[p.id] = Approach(siphon_glow_[p.id], drawing ? 1.0f : 0.0f, frame_time * 2.0f);
+  siphon_glow_[p.id] = Damage_Approach(siphon_glow_[p.id], drawing ? 1.0f : 0.0f, frame_time * 2.0f);
   if (siphon_glow_[p.id] <= 0.0f) return 1;
   siphon_phase_[p.id] += frame_time * 3.0f;
   const float size = std::fabs(std::sin(siphon_phase_[p.id])) * p.scale * 2.37f * siphon_glow_[p.id];

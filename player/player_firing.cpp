@@ -31,8 +31,6 @@ constexpr float kFlare_Time = 0.001f;
 constexpr int kRamp_Flare = 26;
 constexpr int kRamp_Exhaust = 26;
 constexpr float kMuzzle_Offset = 0.522f;
-constexpr float kDegrees_To_Radians = 0.017453292f;
-
 
 Vec3 Max_Component_Scaled(Vec3 v) {
   R3AVuzi.Normalise_Max_Component(v.x, v.y, v.z);
@@ -122,7 +120,7 @@ int Player::Weapon_Flares(Player_Record &p) {
   if (!Colour_Map::Map_RGB(kRamp_Flare, std::rand() % 360, &red, &green, &blue))
     return Fail("Player::Weapon_Flares - Map_RGB FAILED");
   // The muzzles sit either side of the nose; the flash turns with the ship's roll.
-  const float roll = p.roll * kDegrees_To_Radians;
+  const float roll = p.roll * kDegrees;
   const float side_x = std::cos(roll) * kMuzzle_Offset, side_z = std::sin(roll) * kMuzzle_Offset;
   const Vec3 &nose = p.hard_points.world[HP_NOSE];
   const auto flash = [&](float &timer, float dx, float dz) {

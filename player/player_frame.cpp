@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr float kDegrees_To_Radians = 0.017453292f;
 constexpr int kPowerup_Replay = 13;
 
 // The model of the brick with this unique id, -1 when none is in play.
@@ -229,8 +228,8 @@ int Player::Lamp(Player_Record &p) {
 
 int Player::Build_World_Matrix(Player_Record &p) {
   const Gpu_Matrix scaling = Mat_Scaling(p.scale, p.scale, p.scale);
-  const Gpu_Matrix roll = Mat_Rotation_Axis({0.0f, 1.0f, 0.0f}, p.roll * kDegrees_To_Radians);
-  const Gpu_Matrix pitch = Mat_Rotation_Axis({1.0f, 0.0f, 0.0f}, p.pitch * kDegrees_To_Radians);
+  const Gpu_Matrix roll = Mat_Rotation_Axis({0.0f, 1.0f, 0.0f}, p.roll * kDegrees);
+  const Gpu_Matrix pitch = Mat_Rotation_Axis({1.0f, 0.0f, 0.0f}, p.pitch * kDegrees);
   const Gpu_Matrix move = Mat_Translation(p.position.x, p.position.y, p.position.z);
   p.world_matrix = Mat_Multiply(Mat_Multiply(Mat_Multiply(scaling, roll), pitch), move);
   for (int i = 0; i < HARD_POINT_COUNT; ++i)

@@ -64,21 +64,15 @@ constexpr float kSparkle_Time = 3.0f;
 constexpr float kAward_Far = 100000.0f;
 // Pickup messages: letter size, how fast they drift off the anchor, and how far apart in time two of one
 // ship's messages start.
-constexpr float kMessage_Scale = 0.55f, kMessage_Rise = 1.5f, kMessage_Spacing = 0.6f;
-
+constexpr float kPowerup_Message_Scale = 0.55f, kMessage_Rise = 1.5f, kMessage_Spacing = 0.6f;
 
 bool Attract_Proper() { return D3DPlayer.Attract_Play(); }
 
-const char *Str(int id) { return D3DString.Get(id); }
+const char *Powerup_Str(int id) { return D3DString.Get(id); }
 
-Vec3 Max_Component_Scaled(Vec3 v) {
+Vec3 Powerup_Max_Component_Scaled(Vec3 v) {
   R3AVuzi.Normalise_Max_Component(v.x, v.y, v.z);
   return v;
-}
-
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
 }
 
 } // namespace
@@ -334,7 +328,8 @@ int Powerups::Siphon(Powerup_Record &r) {
   }
   const bool to_1 = p1.active && p1.siphon && (!p0.siphon || useless_to_0);
   const Player_Record &target = to_1 ? p1 : p0;
-  r.drift = Vec3_Add(r.drift, Vec3_Scale(Max_Component_Scaled(Vec3_Subtract(target.position, r.position)), 0.25f));
+  r.drift =
+      Vec3_Add(r.drift, Vec3_Scale(Powerup_Max_Component_Scaled(Vec3_Subtract(target.position, r.position)), 0.25f));
   if (Distance_Squared(target.position, r.position) > 18.0f) r.drift = Vec3_Scale(r.drift, 0.9090909f);
   return 1;
 }
@@ -379,7 +374,7 @@ int Powerups::Sound(int player, int sound) {
 
 int Powerups::Secret_Award(int kind, int player, int message) {
   if (!Award_Powerup(kind, player)) return Fail("Powerups::Collect_Powerup - Award Powerup() FAILED");
-  if (!D3DSecret.Game_Secret(Str(message), SFX_REPLAY))
+  if (!D3DSecret.Game_Secret(Powerup_Str(message), SFX_REPLAY))
     return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
   return 1;
 }
@@ -429,7 +424,7 @@ int Powerups::Collect_Powerup(int player, Powerup_Record &record) {
 int Powerups::Apply_Medipak(int player, bool mode_two) {
   Player_Record &p = D3DPlayer.players[player];
   if (p.powerup_streak == 5) {
-    last_message = Str(195);
+    last_message = Powerup_Str(195);
     p.powerup_streak = 0;
     if (!D3DSecret.Game_Secret()) return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
     if (!D3DSecret.Score_Bonus(player, p.position.x, p.position.y, p.position.z, 5000))
@@ -451,7 +446,7 @@ int Powerups::Apply_Medipak(int player, bool mode_two) {
 
 int Powerups::Apply_Smart_Bomb(int player, const Powerup_Record &record) {
   Player_Record &p = D3DPlayer.players[player];
-  last_message = Str(205);
+  last_message = Powerup_Str(205);
   if (!Sound(player, SFX_SMART_BOMB)) return 0;
   D3DAliens.Kill_Visible_Aliens(player, 0);
   if (!D3DTurret.Explode_All_Turrets())
@@ -467,7 +462,7 @@ int Powerups::Apply_Smart_Bomb(int player, const Powerup_Record &record) {
 
 int Powerups::Apply_Invulnerability(int player, bool &collection_sound) {
   Player_Record &p = D3DPlayer.players[player];
-  last_message = Str(206);
+  last_message = Powerup_Str(206);
   if (!p.invulnerable && !Sound(player, SFX_SHIELDS_UP)) return 0;
   p.invulnerable = 1;
   p.invulnerable_time = 180.0f;
@@ -484,7 +479,7 @@ int Powerups::Apply_Bomb(int player) {
   Player_Record &p = D3DPlayer.players[player];
   D3DStats.level_counters[1] += 1;
   if (!D3DTrainer.training && p.powerup_streak == 5) {
-    last_message = Str(195);
+    last_message = Powerup_Str(195);
     p.powerup_streak = 0;
     if (!D3DSecret.Game_Secret()) return Fail("Powerup::Collect - D3DSecret.Game_Secret FAILED");
     if (!D3DSecret.Score_Bonus(player, p.position.x, p.position.y, p.position.z, 5000))
@@ -493,18 +488,18 @@ int Powerups::Apply_Bomb(int player) {
       return Fail("Powerup::Collect - Award_Powerup FAILED");
   }
   if (p.bombs < 5) {
-    last_message = Str(210);
+    last_message = Powerup_Str(210);
     p.bombs += 1;
     return Score(player, 250.0f);
   }
-  last_message = Str(194);
+  last_message = Powerup_Str(194);
   return Score(player, 1000.0f) && Sound(player, SFX_BOMB_BONUS);
 }
 
 int Powerups::Apply_Extra_Life() {
   Player_Record &p0 = D3DPlayer.players[0];
   if (p0.lives >= 4) {
-    last_message = Str(207);
+    last_message = Powerup_Str(207);
     if (!Score(0, 10000.0f) || !Sound(0, SFX_QUICKSHOT)) return 0;
   } else {
     p0.lives += 1;
@@ -521,20 +516,20 @@ int Powerups::Apply_Speed(int player) {
   if (p.speed_up) {
     for (Player_Record &q : D3DPlayer.players)
       q.speed_up_time = 30.0f;
-    last_message = Str(209);
+    last_message = Powerup_Str(209);
     return Score(player, 5000.0f) && Sound(player, SFX_QUICKSHOT);
   }
   for (Player_Record &q : D3DPlayer.players) {
     q.speed_up = 1;
     q.speed_up_time = 90.0f;
   }
-  last_message = Str(208);
+  last_message = Powerup_Str(208);
   return 1;
 }
 
 int Powerups::Apply_Warp(int player, bool &collection_sound) {
   Player_Record &p = D3DPlayer.players[player];
-  last_message = Str(212);
+  last_message = Powerup_Str(212);
   if (!D3DWarp.running) {
     if (!D3DWarp.Start(2.5, 1.135f)) return Fail("Powerups::Collect Powerup - Warp Start FAILED");
     if (!Attract_Proper() && !D3DBricks.antiwarp && !D3DSfx.Play(SFX_WARP, p.position.x, p.position.y, p.position.z))
@@ -549,10 +544,10 @@ int Powerups::Apply_Replay(int player) {
   Player_Record &p0 = D3DPlayer.players[0];
   Player_Record &w = D3DPlayer.players[1];
   if (p0.clone) {
-    last_message = Str(214);
+    last_message = Powerup_Str(214);
     return Score(player, 5000.0f) && Sound(player, SFX_QUICKSHOT);
   }
-  last_message = Str(213);
+  last_message = Powerup_Str(213);
   p0.clone = 1;
   if (!D3DPlayer.Reset(1)) return 0;
   D3DPlayer.Reset_Weapon(w);
@@ -576,7 +571,7 @@ int Powerups::Apply_Replay(int player) {
 
 int Powerups::Apply_Slow_Bullets(int player) {
   Player_Record &p = D3DPlayer.players[player];
-  last_message = Str(216);
+  last_message = Powerup_Str(216);
   if (p.powerup_streak == 0) {
     p.slow_bullets_time = 30.0f;
     p.slow_bullets = 1;
@@ -594,7 +589,7 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
   const bool mode_two = D3DSettings.record.game_mode == 2;
   switch (record.kind) {
   case POWERUP_HEAT_SEEKER:
-    last_message = Str(197);
+    last_message = Powerup_Str(197);
     p.heat_seeker_time = 100.0f;
     p.heat_seeker_clock = 10.0f;
     return 1;
@@ -610,17 +605,17 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
   case POWERUP_INVULNERABILITY: return Apply_Invulnerability(player, collection_sound);
   case POWERUP_EXTRA_TIME:
     D3DStats.level_clock += 20.0f;
-    last_message = Str(306);
+    last_message = Powerup_Str(306);
     if (!Sound(player, SFX_EXTRA_TIME)) return 0;
     if (!D3DScore.Time_Flies(20, record.position.x, record.position.y, record.position.z))
       return Fail("Powerups::Collect_Powerup - D3DScore.Time_Flies FAILED");
-    if (!D3DSecret.Game_Secret(Str(306), SFX_REPLAY))
+    if (!D3DSecret.Game_Secret(Powerup_Str(306), SFX_REPLAY))
       return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
     return 1;
   case POWERUP_POINTS_100:
   case POWERUP_POINTS_200: {
     const bool two = record.kind == POWERUP_POINTS_200;
-    std::snprintf(message_, sizeof message_, two ? "2000 %s" : "1000 %s", Str(196));
+    std::snprintf(message_, sizeof message_, two ? "2000 %s" : "1000 %s", Powerup_Str(196));
     last_message = message_;
     p.energy = std::min(p.energy, p.max_energy);
     return Score(player, (two ? 2000.0f : 1000.0f) + (two ? 500.0f : 250.0f) * static_cast<float>(p.powerup_streak));
@@ -629,41 +624,41 @@ int Powerups::Apply(int player, Powerup_Record &record, bool &collection_sound) 
   case POWERUP_EXTRA_LIFE: return Apply_Extra_Life();
   case POWERUP_SPEED: return Apply_Speed(player);
   case POWERUP_SCORE_MULTIPLIER:
-    if (!D3DSecret.Game_Secret(Str(211), SFX_SECRET))
+    if (!D3DSecret.Game_Secret(Powerup_Str(211), SFX_SECRET))
       return Fail("Powerups::Collect_Powerup - D3DSecret.Game_Secret FAILED");
     if (p.score_multiplier >= 5.0f) {
       p.score_multiplier = 5.0f;
       if (!Score(player, 20000.0f)) return 0;
     } else {
       p.score_multiplier += 1.0f;
-      last_message = Str(211);
+      last_message = Powerup_Str(211);
     }
     p.multiplier_time = 60.0f;
     return 1;
   case POWERUP_WARP: return Apply_Warp(player, collection_sound);
   case POWERUP_REPLAY: return Apply_Replay(player);
   case POWERUP_ECLIPSE:
-    last_message = Str(215);
+    last_message = Powerup_Str(215);
     if (!D3DSun.Start_Eclipse(62.0f)) return Fail("Powerups::Collect_Powerup - D3DSun.Start_Eclipse FAILED");
     p.score_multiplier = std::max(p.score_multiplier, 2.0f);
     p.multiplier_time = 60.0f;
     return 1;
   case POWERUP_SLOW_BULLETS: return Apply_Slow_Bullets(player);
   case POWERUP_DUAL_LASER: return 1;
-  case POWERUP_EJECT_BOMBS: last_message = Str(p.bombs > 0 ? 203 : 204); return 1;
+  case POWERUP_EJECT_BOMBS: last_message = Powerup_Str(p.bombs > 0 ? 203 : 204); return 1;
   case POWERUP_SIPHON:
     if (p.siphon) {
-      last_message = Str(217);
+      last_message = Powerup_Str(217);
       return Score(player, 2500.0f) && Sound(player, SFX_QUICKSHOT);
     }
     p.siphon = 1;
-    last_message = Str(218);
+    last_message = Powerup_Str(218);
     return 1;
   case POWERUP_STATS:
     if (!D3DStats.Start()) return Fail("Powerup::Collect - D3DStats.Start FAILED");
     return 1;
   case POWERUP_SHRINK:
-    last_message = Str(p.shrink ? 220 : 219);
+    last_message = Powerup_Str(p.shrink ? 220 : 219);
     p.shrink_time += 180.0f;
     p.shrink = 1;
     if (!Attract_Proper() && !D3DSfx.Play(SFX_SHRINK_ME, p.position.x, p.position.y, p.position.z))
@@ -687,7 +682,27 @@ int Powerups::Powerup_Message(int player, const char *text, int colour_map, int 
   const float x = anchor[0] + 0.3f, y = anchor[1], z = anchor[2];
   // The anchors sit by the display's edges: a message drifts towards the middle, clear of the score.
   const float drift = y > 0.0f ? -1.0f : 1.0f;
-  if (!D3DText.Spawn(text, Text_Spawn_Args{.fade_mode = TEXT_FADING_UP, .start = {x, y, z}, .target = {0.0f, drift, 0.0f}, .exit_point = {x, y, z}, .scale = {kMessage_Scale, kMessage_Scale, kMessage_Scale}, .delay = delay, .spacing = 0.9f * kMessage_Scale, .speed_in = kMessage_Rise, .speed_out = kMessage_Rise, .min_speed = 0.1f, .move_wait = 0.0f, .start_brightness = 0.0f, .fade_up_rate = 4.0f, .fade_down_rate = 1.0f, .fade_hold_max = 1.0f, .colour = {r, g, b}, .colour_2 = {0.6f, 0.6f, 0.6f}, .keep_z = 1, .anchor = player == 0 ? TEXT_ANCHOR_SHIP_0 : TEXT_ANCHOR_SHIP_1, .anchor_waits = 1}))
+  if (!D3DText.Spawn(text,
+                     Text_Spawn_Args{.fade_mode = TEXT_FADING_UP,
+                                     .start = {x, y, z},
+                                     .target = {0.0f, drift, 0.0f},
+                                     .exit_point = {x, y, z},
+                                     .scale = {kPowerup_Message_Scale, kPowerup_Message_Scale, kPowerup_Message_Scale},
+                                     .delay = delay,
+                                     .spacing = 0.9f * kPowerup_Message_Scale,
+                                     .speed_in = kMessage_Rise,
+                                     .speed_out = kMessage_Rise,
+                                     .min_speed = 0.1f,
+                                     .move_wait = 0.0f,
+                                     .start_brightness = 0.0f,
+                                     .fade_up_rate = 4.0f,
+                                     .fade_down_rate = 1.0f,
+                                     .fade_hold_max = 1.0f,
+                                     .colour = {r, g, b},
+                                     .colour_2 = {0.6f, 0.6f, 0.6f},
+                                     .keep_z = 1,
+                                     .anchor = player == 0 ? TEXT_ANCHOR_SHIP_0 : TEXT_ANCHOR_SHIP_1,
+                                     .anchor_waits = 1}))
     return Fail("Powerups::Powerup_Message - Text.Spawn FAILED");
   return 1;
 }

@@ -17,7 +17,7 @@ namespace {
 // A secret's line: in the secret colour with a grey second colour, coming in from the given start to a
 // place above the middle of the view, held for a few seconds and faded out.
 bool Secret_Text(const char *text, float start_x, float start_z) {
-  constexpr float kY = 7.0f, kScale = 0.9f, kHold = 3.0f;
+  constexpr float kY = 7.0f, kScale = 0.9f, kSecret_Hold = 3.0f;
   float r = 1.0f, g = 1.0f, b = 1.0f;
   if (!Colour_Map::Map_RGB(16, 249, &r, &g, &b)) return false;
   Text_Spawn_Args a;
@@ -29,7 +29,7 @@ bool Secret_Text(const char *text, float start_x, float start_z) {
   a.min_speed = 1.0f;
   a.arrive_distance = 0.05f;
   a.move_wait = 0.0f;
-  a.hold_time = a.fade_hold_max = kHold;
+  a.hold_time = a.fade_hold_max = kSecret_Hold;
   a.fade_down_rate = 1.0f;
   a.colour = {r, g, b};
   a.colour_2 = {0.8f, 0.8f, 0.8f};

@@ -24,11 +24,6 @@ Shields D3DShields;
 
 namespace {
 
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
 int Clamp_Id(int id) { return std::clamp(id, 0, PLAYER_COUNT - 1); }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/art_mesh.h"
 
+#include "platform/maths.h"
 #include "tools/art_common.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -14,9 +15,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-glm::vec3 Rgb(std::uint32_t rgb) {
+glm::vec3 Hex_Colour(std::uint32_t rgb) {
   return {static_cast<float>((rgb >> 16) & 0xff) / 255.0f, static_cast<float>((rgb >> 8) & 0xff) / 255.0f,
           static_cast<float>(rgb & 0xff) / 255.0f};
 }
@@ -36,7 +35,7 @@ void Frame_Of(glm::vec3 d, glm::vec3 &e1, glm::vec3 &e2) {
 
 Art_Material Art_Paint(std::uint32_t rgb, float shine, float power) {
   Art_Material m;
-  glm::vec3 c = Rgb(rgb);
+  glm::vec3 c = Hex_Colour(rgb);
   m.diffuse = {c, 1.0f};
   m.specular = glm::vec3(shine);
   m.power = power;
@@ -46,7 +45,7 @@ Art_Material Art_Paint(std::uint32_t rgb, float shine, float power) {
 
 Art_Material Art_Glow(std::uint32_t rgb, float strength) {
   Art_Material m;
-  glm::vec3 c = Rgb(rgb);
+  glm::vec3 c = Hex_Colour(rgb);
   m.diffuse = {c, 1.0f};
   m.specular = glm::vec3(0.2f);
   m.power = 8;
@@ -56,7 +55,7 @@ Art_Material Art_Glow(std::uint32_t rgb, float strength) {
 
 Art_Material Art_Glass(std::uint32_t rgb, float alpha) {
   Art_Material m;
-  glm::vec3 c = Rgb(rgb);
+  glm::vec3 c = Hex_Colour(rgb);
   m.diffuse = {c, alpha};
   m.specular = glm::vec3(0.9f);
   m.power = 60;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kView = 128, kLabel = 16, kGap = 6, kColumns = 8, kSamples = 2;
+constexpr int kView = 128, kModel_Label = 16, kModel_Gap = 6, kModel_Columns = 8, kSamples = 2;
 
 struct Target {
   Art_Image colour;
@@ -91,14 +91,14 @@ void Draw_View(Target &t, const Art_Mesh &mesh, const glm::mat3 &rotation,
 bool Art_Write_Model_Sheet(const std::string &path, const std::vector<Art_Mesh> &models,
                            const std::map<std::string, Art_Image> &textures) {
   const int count = static_cast<int>(models.size());
-  const int cell_w = 2 * kView + kGap, cell_h = kView + kLabel + kGap;
-  const int rows = (count + kColumns - 1) / kColumns;
-  Art_Image sheet(kColumns * cell_w + kGap, rows * cell_h + kGap);
+  const int cell_w = 2 * kView + kModel_Gap, cell_h = kView + kModel_Label + kModel_Gap;
+  const int rows = (count + kModel_Columns - 1) / kModel_Columns;
+  Art_Image sheet(kModel_Columns * cell_w + kModel_Gap, rows * cell_h + kModel_Gap);
   for (Art_Colour &c : sheet.pixels) c = {0.1f, 0.11f, 0.13f, 1};
   const glm::mat3 views[2] = {glm::mat3(1.0f), glm::mat3(glm::rotate(glm::mat4(1.0f), glm::radians(-50.0f), {1, 0, 0}) *
                                                          glm::rotate(glm::mat4(1.0f), glm::radians(35.0f), {0, 0, 1}))};
   for (int n = 0; n < count; ++n) {
-    const int x0 = kGap + (n % kColumns) * cell_w, y0 = kGap + (n / kColumns) * cell_h;
+    const int x0 = kModel_Gap + (n % kModel_Columns) * cell_w, y0 = kModel_Gap + (n / kModel_Columns) * cell_h;
     const Art_Mesh &mesh = models[static_cast<std::size_t>(n)];
     Art_Draw_Label(sheet, x0, y0, std::to_string(n) + "  " + std::to_string(mesh.vertices.size()) + " v");
     if (mesh.vertices.empty()) continue;
@@ -116,7 +116,7 @@ bool Art_Write_Model_Sheet(const std::string &path, const std::vector<Art_Mesh> 
               sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, 1};
             }
           const float k = 1.0f / (kSamples * kSamples);
-          sheet.At(x0 + v * (kView + kGap / 2) + x, y0 + kLabel + y) = {sum.r * k, sum.g * k, sum.b * k, 1};
+          sheet.At(x0 + v * (kView + kModel_Gap / 2) + x, y0 + kModel_Label + y) = {sum.r * k, sum.g * k, sum.b * k, 1};
         }
     }
   }

@@ -3,6 +3,7 @@
 #include "tools/art_models.h"
 
 #include "graphics/text.h"
+#include "platform/maths.h"
 #include "tools/art_common.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // Capital height of the bold face, in ems.
 constexpr float kCap_Height = 0.729f;
 

@@ -2,6 +2,7 @@
 // scenery. All about 50 units across with the deck side on +z and the top towards the camera (-z).
 #include "tools/art_models.h"
 
+#include "platform/maths.h"
 #include "tools/art_common.h"
 
 #include <cmath>
@@ -9,8 +10,6 @@
 #include <map>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 const Art_Material &Steel() {
   static const Art_Material m = Art_Paint(0x8a94a4, 0.6f, 30);
@@ -444,7 +443,7 @@ void Wall(Art_Mesh &m, bool buttressed) {
   }
 }
 
-void Plate(Art_Mesh &m) {
+void Structure_Plate(Art_Mesh &m) {
   m.Use(Art_Paint(0x9aa2ae, 0.6f, 30));
   Art_Bevel_Box(m, {0, 0, 0}, {50, 50, 2}, 0.6f);
   m.Use(Dark());
@@ -958,7 +957,7 @@ const std::map<std::string, std::function<void(Art_Mesh &)>> kBuilders = {
     {"GEYSER_MESH_0", [](Art_Mesh &x) { Geyser(x, false); }},
     {"FIREWHEEL_MESH_0", Firewheel},
     {"GEYSER_MESH_1", [](Art_Mesh &x) { Geyser(x, true); }},
-    {"PLATE_MESH_0", Plate},
+    {"PLATE_MESH_0", Structure_Plate},
     {"WINDOW_MESH_0", [](Art_Mesh &x) { Window(x, false); }},
     {"WINDOW_MESH_1", [](Art_Mesh &x) { Window(x, true); }},
     {"CHAMFERBOX_MESH_0", Chamfer_Box},

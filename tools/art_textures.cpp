@@ -3,9 +3,10 @@
 // the texture number, which keeps the output identical from run to run.
 #include "tools/art_textures.h"
 
-#include "tools/art_glyphs.h"
 #include "graphics/asset_names.h"
 #include "graphics/text.h"
+#include "platform/maths.h"
+#include "tools/art_glyphs.h"
 
 #include <glm/glm.hpp>
 
@@ -15,8 +16,6 @@
 #include <functional>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 Art_Colour Hex(std::uint32_t rgb, float a = 1.0f) {
   return {static_cast<float>((rgb >> 16) & 0xff) / 255.0f, static_cast<float>((rgb >> 8) & 0xff) / 255.0f,

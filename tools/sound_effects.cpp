@@ -235,7 +235,7 @@ void Crates_Done(Kit &k) {
 }
 
 // A ricochet.
-void Deflector(Kit &k) {
+void Deflector_Sound(Kit &k) {
   Synth_Voice v = k.Tone(WAVE_SINE, 0, 0.42, 2600, 900, 0.6, 0.15);
   v.vibrato_rate = 30;
   v.vibrato_depth = 0.02;
@@ -291,7 +291,7 @@ void Fire_Ball(Kit &k) {
 }
 
 // An electric hum, looped.
-void Force_Field(Kit &k) {
+void Force_Field_Sound(Kit &k) {
   for (double f : {60.0, 120.0, 180.0, 240.0}) {
     Synth_Voice v = k.Tone(WAVE_SAW, 0, k.span, f, f, 0.18 * 60 / f, 0);
     v.attack = 0;
@@ -429,7 +429,7 @@ void Mine_Explosion(Kit &k) {
 }
 
 // A mine laid.
-void Mine(Kit &k) {
+void Mine_Sound(Kit &k) {
   k.Thud(0, 0.15, 120, 0.5);
   k.Blip(0.08, 0.15, 440, 0.3, WAVE_TRIANGLE);
 }
@@ -439,7 +439,7 @@ void Mine_Tick(Kit &k) { k.Blip(0, 0.04, 3000, 0.35, WAVE_SQUARE); }
 void Mini_Beam_Laser(Kit &k) { k.Laser(0, 0.24, 3000, 1200, 0.5, WAVE_SAW); }
 
 // A missile in flight.
-void Missile(Kit &k) {
+void Missile_Sound(Kit &k) {
   k.Whoosh(0, 0.8, 800, 1600, 0.7, 1.0);
   k.Add(k.Tone(WAVE_SAW, 0, 0.8, 140, 180, 0.12, 0.5));
 }
@@ -599,7 +599,7 @@ void Smart_Bomb(Kit &k) {
 }
 
 // A mechanical click-clunk.
-void Switch(Kit &k) {
+void Switch_Sound(Kit &k) {
   k.Clang(0, 0.05, 2000, 0.4);
   k.Thud(0.06, 0.12, 140, 0.5);
   k.Clang(0.06, 0.1, 600, 0.25);
@@ -710,7 +710,7 @@ constexpr Effect_Recipe kEffect_Recipes[] = {
     {SFX_CRATE_EXPLOSION, 0.65, Crate_Explosion},
     {SFX_CRATE_HIT, 0.1, Crate_Hit},
     {SFX_CRATES_DONE, 0.9, Crates_Done},
-    {SFX_DEFLECTOR, 0.45, Deflector},
+    {SFX_DEFLECTOR, 0.45, Deflector_Sound},
     {SFX_DIRECT_CRATE_HIT, 0.22, Direct_Crate_Hit},
     {SFX_DOUBLE_SHOT, 0.22, Double_Shot},
     {SFX_DUAL_TURRET, 0.35, Dual_Turret},
@@ -720,7 +720,7 @@ constexpr Effect_Recipe kEffect_Recipes[] = {
     {SFX_EXPLOSION3, 1.05, Explosion3},
     {SFX_EXTRA_FUEL, 0.55, Extra_Fuel},
     {SFX_FIRE_BALL, 0.75, Fire_Ball},
-    {SFX_FORCE_FIELD, 1.0, Force_Field, HELD},
+    {SFX_FORCE_FIELD, 1.0, Force_Field_Sound, HELD},
     {SFX_FUEL_BAR, 0.035, Fuel_Bar},
     {SFX_FUEL_LOW, 0.8, Fuel_Low, LOOPED},
     {SFX_HEAT_SEEKER, 0.65, Heat_Seeker},
@@ -736,10 +736,10 @@ constexpr Effect_Recipe kEffect_Recipes[] = {
     {SFX_MESSAGE_CHAR, 0.03, Message_Char},
     {SFX_METEOR_LASER, 0.55, Meteor_Laser},
     {SFX_MINE_EXPLOSION, 0.75, Mine_Explosion},
-    {SFX_MINE, 0.3, Mine},
+    {SFX_MINE, 0.3, Mine_Sound},
     {SFX_MINE_TICK, 0.05, Mine_Tick},
     {SFX_MINI_BEAM_LASER, 0.26, Mini_Beam_Laser},
-    {SFX_MISSILE, 0.85, Missile},
+    {SFX_MISSILE, 0.85, Missile_Sound},
     {SFX_NO_SALE, 0.35, No_Sale},
     {SFX_OPTION_SELECT, 0.1, Option_Select},
     {SFX_PLAYER_EXPLOSION, 1.7, Player_Explosion},
@@ -765,7 +765,7 @@ constexpr Effect_Recipe kEffect_Recipes[] = {
     {SFX_SMALL_EXPLOSION2, 0.42, Small_Explosion2},
     {SFX_SMALL_EXPLOSION3, 0.45, Small_Explosion3},
     {SFX_SMART_BOMB, 1.9, Smart_Bomb},
-    {SFX_SWITCH, 0.22, Switch},
+    {SFX_SWITCH, 0.22, Switch_Sound},
     {SFX_TELEPORT, 1.05, Teleport},
     {SFX_THRUSTERS, 0.3, Thrusters},
     {SFX_TIME_TICK, 0.04, Time_Tick},

@@ -82,16 +82,16 @@ struct Resonator {
 };
 
 // The sound-making targets for one stretch of time.
-struct Target {
+struct Voice_Target {
   double f1, f2, f3, voicing, frication, aspiration, noise_centre, noise_width;
 };
 
 struct Segment {
   double seconds;
-  Target start, end;
+  Voice_Target start, end;
 };
 
-void Add_Segment(std::vector<Segment> &segments, double seconds, const Target &start, const Target &end) {
+void Add_Segment(std::vector<Segment> &segments, double seconds, const Voice_Target &start, const Voice_Target &end) {
   segments.push_back({seconds, start, end});
 }
 
@@ -103,7 +103,7 @@ constexpr double kHiss_Level = 0.12;
 
 bool Voice_Speak(const std::string &phonemes, double pitch, Synth_Buffer &out, std::string &error) {
   std::vector<Segment> segments;
-  const Target silence{500, 1500, 2500, 0, 0, 0, 3000, 2000};
+  const Voice_Target silence{500, 1500, 2500, 0, 0, 0, 3000, 2000};
   Add_Segment(segments, 0.03, silence, silence);
   std::istringstream words(phonemes);
   std::string word;
@@ -124,26 +124,26 @@ bool Voice_Speak(const std::string &phonemes, double pitch, Synth_Buffer &out, s
       return false;
     }
     const double seconds = p->milliseconds * 0.001 * factor;
-    const Target a{p->f1, p->f2, p->f3, p->voicing, p->frication, 0, p->noise_centre, p->noise_width};
-    Target b = a;
+    const Voice_Target a{p->f1, p->f2, p->f3, p->voicing, p->frication, 0, p->noise_centre, p->noise_width};
+    Voice_Target b = a;
     if (p->e1 > 0) b.f1 = p->e1, b.f2 = p->e2, b.f3 = p->e3;
     if (p->kind == STOP) {
       // Closure, burst, then (unvoiced) a breath of aspiration into the next sound.
-      Target closure = a;
+      Voice_Target closure = a;
       closure.frication = 0;
       closure.voicing = p->voicing;
       Add_Segment(segments, seconds * 0.55, closure, closure);
-      Target burst = a;
+      Voice_Target burst = a;
       burst.voicing = 0;
       Add_Segment(segments, 0.018, burst, burst);
       if (p->voicing == 0) {
-        Target breath = a;
+        Voice_Target breath = a;
         breath.frication = 0;
         breath.aspiration = 0.35;
         Add_Segment(segments, seconds * 0.35, breath, breath);
       }
     } else if (p->kind == ASPIRATE) {
-      Target breath = a;
+      Voice_Target breath = a;
       breath.aspiration = 0.6;
       Add_Segment(segments, seconds, breath, breath);
     } else {
@@ -160,7 +160,7 @@ bool Voice_Speak(const std::string &phonemes, double pitch, Synth_Buffer &out, s
   Resonator r1, r2, r3, r4, r5, noise_band;
   // Parameters follow their targets through one-pole smoothing, which joins the phonemes the way
   // the mouth does (formants) and without clicks (amplitudes).
-  Target now = segments.front().start;
+  Voice_Target now = segments.front().start;
   const double formant_speed = 1.0 - std::exp(-1.0 / (0.018 * rate));
   const double level_speed = 1.0 - std::exp(-1.0 / (0.006 * rate));
   double phase = 0.0, previous_flow = 0.0, previous_voiced = 0.0;

@@ -49,11 +49,6 @@ constexpr float kAlien_Ram_Reach = 0.5f; // squared
 
 float Spin_Rate() { return (static_cast<float>(std::rand() % 500) * 0.1f - 25.0f) * 4.0f; }
 
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
 bool Is_Sphere(int model) { return model >= ASTEROID_POWERUP_SPHERE; }
 
 // The colour channel of a power sphere: red for the medipak, green for gold, blue for powerups.

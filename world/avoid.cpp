@@ -15,14 +15,9 @@ Avoid D3DAvoid;
 
 namespace {
 
-constexpr int kStandard_Weapon = 850;
+constexpr int kAvoid_Standard_Weapon = 850;
 constexpr int kCrowded_Sky = 20; // asteroids beyond which even attackers clear a way
 constexpr float kDamping = 0.8333333f;
-
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-  return x * x + y * y + z * z;
-}
 
 // Retreating aliens and those without steering of their own look further and step harder.
 bool Wide_Eyed(const Alien_Record &a) { return a.behaviour == 0 || a.behaviour == ALIEN_RETREAT; }
@@ -162,7 +157,7 @@ int Avoid::Dodge_Asteroids(Alien_Record &a) {
   // A ship alongside: now and then the alien swells and fires its standard weapon at it.
   if (player_threat && a.dodge_cooldown <= 0.0f && std::rand() % 100 == 0) {
     a.dodge_cooldown = 0.5f;
-    a.weapon_code = kStandard_Weapon;
+    a.weapon_code = kAvoid_Standard_Weapon;
     if (!a.swelling) {
       a.swelling = 1;
       a.swell_phase = 0;

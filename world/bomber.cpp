@@ -21,7 +21,6 @@ constexpr float kAttract_Energy = 99.0f;
 constexpr float kDive_Distance = 185.0f;
 constexpr float kHold_Depth = -37.5f;
 constexpr float kHand_Over_Depth = -2.0f;
-constexpr float kPi = 3.14159265f;
 } // namespace
 
 int Bomber::Start_Run() {

@@ -12,7 +12,6 @@ Cube D3DCube;
 
 namespace {
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr float kSpin_Rate = 100.0f; // degrees per second
 constexpr float kAura_Scale = 8.5f;
 

@@ -20,14 +20,9 @@ Force_Field D3DForce_Field;
 
 namespace {
 
-using Pool = Reservoir<Force_Field_Record, FORCE_FIELD_POOL>;
+using Force_Field_Pool = Reservoir<Force_Field_Record, FORCE_FIELD_POOL>;
 
 constexpr float kBeam_End = 0.75f; // squared
-
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
 
 } // namespace
 
@@ -54,10 +49,10 @@ int Force_Field::Cleanup() {
 int Force_Field::Enqueue_Force_Field(const Force_Field_Record &record) {
   if (!pool) return Fail("Force_Fields::Enqueue_Force_Field(): NULL Force_Field");
   int probes = 0;
-  Force_Field_Record *slot = Pool::Find_Free_After(pool, cursor, probes);
+  Force_Field_Record *slot = Force_Field_Pool::Find_Free_After(pool, cursor, probes);
   if (!slot) return 1;
   if (probes > 10) D3DError_Log.Log_Printf("Force_Fields::Enqueue_Force_Field circuit breaker %d", probes);
-  Pool::Take(*slot, record, head, tail);
+  Force_Field_Pool::Take(*slot, record, head, tail);
   count += 1;
   return 1;
 }
@@ -66,7 +61,7 @@ int Force_Field::Dequeue_Force_Field(Force_Field_Record *f) {
   if (!f) return Fail("Force_Fields::Dequeue_Force_Field NULL Force_Field");
   if (f->light_slot != -1) D3DLights.Release_Light(f->light_slot);
   f->light_slot = -1;
-  Pool::Give_Back(f, head, tail);
+  Force_Field_Pool::Give_Back(f, head, tail);
   if (count > 0) count -= 1;
   // One emitter alone closes no fence.
   if (count == 1 && !D3DSfx.Stop_Looping(SFX_FORCE_FIELD))

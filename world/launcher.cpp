@@ -22,15 +22,9 @@ Launcher D3DLauncher;
 
 namespace {
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr float kPair_Reach = 15.0f; // squared
 constexpr int kMax_Hostile_Missiles = 3;
 constexpr float kMuzzle_Side = 18.0f, kMuzzle_Reach = 23.371f;
-
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
 
 Brick_Record *Brick_By_Id(int id) {
   if (id <= 0) return nullptr;

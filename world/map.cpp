@@ -36,7 +36,6 @@ namespace {
 
 bool Is_Asteroid(int type) { return type >= 104 && type <= 109; }
 bool Is_Cloud(int type) { return type >= 158 && type <= 160; }
-bool Is_Spawner(int type) { return type >= 29 && type <= 43; }
 
 // The level's colour for a cloud is its second material's diffuse; the value at +492 is its angle in
 // whole degrees.
@@ -301,7 +300,7 @@ bool Map::Place_Object(Level_Map_Object &object, int index) {
       spawned = false;
     }
   } else {
-    if (Is_Spawner(object.type)) {
+    if (Brick_Is_Spawner(object.type)) {
       if (object.deck_id < 0 || object.deck_id > LEVEL_MAX_DECK_ID) {
         D3DError_Log.Error_Printf(
             "Map::Load() - WARNING ** object->deck_id %d out of expected range 0 .. %d - possible corrupt data file",

@@ -5,10 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
-}
-
 int Aliens::Follow_Flight_Pattern(Alien_Record &a, float frame_time) {
   a.pattern_clock += frame_time;
   if (a.pattern_clock > a.pattern_wait && !a.pattern_active) {

@@ -34,7 +34,7 @@ constexpr float kSwirl_Fade_Rate = 0.1f;   // brightness per second
 constexpr float kMeltdown_Brightness = 0.11f;
 constexpr int kChallenge_Loop_Set = 8;
 
-float Towards(float value, float target, float step) {
+float Portal_Towards(float value, float target, float step) {
   return value < target ? std::min(value + step, target) : std::max(value - step, target);
 }
 
@@ -143,7 +143,7 @@ int Portal::Frame_Move(Gpu_Device *, float frame_time) {
   const float t = D3DGlobals.paused ? 0.0f : frame_time;
   const bool meltdown = D3DBricks.meltdown_effects != 0;
   if (swirl_brightness > 0.0f || (meltdown && !D3DPlayer.Attract_Play())) {
-    swirl_brightness = Towards(swirl_brightness, meltdown ? kMeltdown_Brightness : 0.0f, kSwirl_Fade_Rate * t);
+    swirl_brightness = Portal_Towards(swirl_brightness, meltdown ? kMeltdown_Brightness : 0.0f, kSwirl_Fade_Rate * t);
     Swirl(t, swirl_brightness, 1);
   }
   if (!pending) return 1;

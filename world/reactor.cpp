@@ -24,13 +24,13 @@ Reactor D3DReactor;
 
 namespace {
 
-using Pool = Reservoir<Reactor_Record, REACTOR_SLOTS>;
+using Reactor_Pool = Reservoir<Reactor_Record, REACTOR_SLOTS>;
 
 constexpr float kOrbit_Radius = 3.0f;
 constexpr float kOrbit_Rate = 2.5f; // radians per second
 constexpr float kAtom_Life = 20.0f;
 
-float R() { return Effect_Spread(); }
+float Reactor_Spread() { return Effect_Spread(); }
 
 } // namespace
 
@@ -56,17 +56,17 @@ int Reactor::Cleanup() {
 int Reactor::Enqueue_Reactor(const Reactor_Record &record) {
   if (!slots) return Fail("Reactors::Enqueue_Reactor NULL Reactor");
   int probes = 0;
-  Reactor_Record *slot = Pool::Find_Free_After(slots, cursor, probes);
+  Reactor_Record *slot = Reactor_Pool::Find_Free_After(slots, cursor, probes);
   if (!slot) return 1;
   if (probes > 10) D3DError_Log.Log_Printf("Reactors::Enqueue_Reactor circuit breaker %d", probes);
-  Pool::Take(*slot, record, head, tail);
+  Reactor_Pool::Take(*slot, record, head, tail);
   count += 1;
   return 1;
 }
 
 int Reactor::Dequeue_Reactor(Reactor_Record *r) {
   if (!r) return Fail("Reactors::Dequeue_Reactor NULL Reactor");
-  Pool::Give_Back(r, head, tail);
+  Reactor_Pool::Give_Back(r, head, tail);
   if (count > 0) count -= 1;
   return 1;
 }
@@ -150,12 +150,13 @@ int Reactor::Degrade(int owner) {
   if (!D3DRings.Spawn({.kind = 31, .size = 0.1f, .colour_map = 17, .colour_index = 202, .position = p}))
     return Fail("Atoms::Degrade - Rings.Spawn FAILED");
   for (int i = 0; i < 6; ++i) {
-    const Vec3 at{p.x + R() * 0.25f, p.y + R() * 0.25f, p.z + R() * 0.25f};
-    const Vec3 d{R() * 0.15f, R() * 0.15f, R() * 0.15f};
+    const Vec3 at{p.x + Reactor_Spread() * 0.25f, p.y + Reactor_Spread() * 0.25f, p.z + Reactor_Spread() * 0.25f};
+    const Vec3 d{Reactor_Spread() * 0.15f, Reactor_Spread() * 0.15f, Reactor_Spread() * 0.15f};
     if (!D3DFixture_Shots.Bullet(40, 0, std::rand() % 360, 1.5f, 0.0f, at, d))
       return Fail("Atoms::Degrade - Bullets.Spawn FAILED");
   }
-  if (!D3DFixture_Shots.Bullet(34, 0, 0, 0.5f, 0.0f, p, Vec3{R() * 0.1f, R() * 0.1f, R() * 0.1f}))
+  if (!D3DFixture_Shots.Bullet(34, 0, 0, 0.5f, 0.0f, p,
+                               Vec3{Reactor_Spread() * 0.1f, Reactor_Spread() * 0.1f, Reactor_Spread() * 0.1f}))
     return Fail("Atoms::Degrade Spawn FAILED");
   if (!D3DSfx.Play(SFX_ALIEN_EXPLOSION_1 + std::rand() % 3, p.x, p.y, p.z))
     return Fail("Atoms::Degrade - D3DSfx.Play(ALIEN_EXPLOSION_SOUND) FAILED");
@@ -212,7 +213,8 @@ int Reactor::Frame_Move(Gpu_Device *, float frame_time) {
     if (D3DCamera.Box_Visible(lo, hi)) {
       if (!Atoms(*r, dt)) return Fail("Reactor::Frame Move - Atoms FAILED");
       if (D3DCamera.overhead && dt > 0.0f && (std::rand() & 2)) {
-        if (!D3DFixture_Shots.Bullet(10, r->owner, 19, 1.0f, 1.0f, r->position, Vec3{R(), R(), R()}))
+        if (!D3DFixture_Shots.Bullet(10, r->owner, 19, 1.0f, 1.0f, r->position,
+                                     Vec3{Reactor_Spread(), Reactor_Spread(), Reactor_Spread()}))
           return Fail("Reactor::Frame_Move - Bullets.Spawn FAILED");
       }
     }

@@ -36,32 +36,30 @@ Fixture_Shots D3DFixture_Shots;
 
 namespace {
 
-using Pool = Reservoir<Turret_Record, TURRET_RESERVOIR>;
+using Turret_Pool = Reservoir<Turret_Record, TURRET_RESERVOIR>;
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegrees = kPi / 180.0f;
 constexpr float kNever = FLT_MAX;
 constexpr float kReload_After_Recoil = 0.25f;
-constexpr float kMuzzle_Reach = 402.86f;
+constexpr float kTurret_Muzzle_Reach = 402.86f;
 constexpr float kLead_Reach = 710.0f;
 constexpr int kMax_Hostile_Homing = 85;
 // A turret brick with no range or turn rate of its own in the level gets these.
 constexpr float kBrick_Default_Range = 500.0f;
 constexpr float kBrick_Default_Turn_Rate = 180.0f;
 
-enum Shot { SHOT_NONE, SHOT_BULLET, SHOT_MISSILE };
+enum Turret_Shot { SHOT_NONE, SHOT_BULLET, SHOT_MISSILE };
 
 struct Turret_Type {
   int bullet_kind;
   float fire_interval;
   float recoil_speed;
-  Shot shot;
+  Turret_Shot shot;
   int sound; // -1 silent
   bool muzzle_flash;
   float shot_size; // times the turret's x scale
 };
 
-constexpr Turret_Type kTypes[TURRET_TYPES] = {
+constexpr Turret_Type kTurret_Types[TURRET_TYPES] = {
     {21, kNever, 400.0f, SHOT_NONE, -1, false, 0.0f},               // a dummy mount
     {68, 0.0f, 6400.0f, SHOT_BULLET, SFX_DUAL_TURRET, false, 6.0f}, // dual
     {28, 0.0f, kNever, SHOT_BULLET, SFX_DUAL_TURRET, true, 6.0f},   // rapid: fires as each recoil ends
@@ -74,11 +72,6 @@ constexpr Turret_Type kTypes[TURRET_TYPES] = {
 };
 
 float Random_Signed() { return Effect_Spread(); }
-
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
 
 float Wrap_Degrees(float a) {
   a = std::fmod(a, 360.0f);
@@ -235,11 +228,11 @@ int Turret::Cleanup() {
 int Turret::Enqueue_Turret(const Turret_Record &record) {
   if (!reservoir) return Fail("Turrets::Enqueue_Turret NULL reservoir");
   int probes = 0;
-  Turret_Record *slot = Pool::Find_Free_After(reservoir, cursor, probes);
+  Turret_Record *slot = Turret_Pool::Find_Free_After(reservoir, cursor, probes);
   if (!slot) return 1;
   // The busy slots passed over, not counting the free one.
   if (probes - 1 > 10) D3DError_Log.Log_Printf("circuit breaker %d", probes - 1);
-  Pool::Take(*slot, record, head, tail);
+  Turret_Pool::Take(*slot, record, head, tail);
   count += 1;
   return 1;
 }
@@ -248,7 +241,7 @@ int Turret::Dequeue_Turret(Turret_Record *t) {
   if (!t) return Fail("Turrets::Dequeue_Turret NULL Turret");
   if (t->energy_bar) D3DEnergy_Bars.Remove_Energy_Bar(TURRET_BAR_ID_BASE + t->id);
   t->energy_bar = 0;
-  Pool::Give_Back(t, head, tail);
+  Turret_Pool::Give_Back(t, head, tail);
   if (count > 0) count -= 1;
   return 1;
 }
@@ -292,7 +285,7 @@ int Turret::Spawn(const Turret_Spawn &spawn, int *id) {
   std::memset(static_cast<void *>(&t), 0, sizeof t);
   if (!D3DMesh.Get_Bounding_Box(MESH_BRICK_MESH_DUAL_TURRET, &t.mesh_min, &t.mesh_max))
     return Fail("Turrets::Spawn - D3DMesh.Get_Bounding_Box FAILED");
-  const Turret_Type &k = kTypes[type];
+  const Turret_Type &k = kTurret_Types[type];
   t.position = t.previous_position = spawn.position;
   t.vector = spawn.vector;
   t.yaw_axis = Vec3{0.0f, 0.0f, 1.0f};
@@ -442,7 +435,7 @@ int Turret::Recoil(Turret_Record &t, float dt) {
 }
 
 int Turret::Fire(Turret_Record &t, float dt) {
-  const Turret_Type &k = kTypes[t.type];
+  const Turret_Type &k = kTurret_Types[t.type];
   if (k.shot == SHOT_NONE) return 1;
   if (t.type == 3 && D3DBullets.hostile_homing_count >= kMax_Hostile_Homing) return 1;
   t.reload_clock = std::fmax(t.reload_clock - dt, 0.0f);
@@ -451,7 +444,7 @@ int Turret::Fire(Turret_Record &t, float dt) {
   if (t.target_player < 0 || t.target_player > 1) return 1;
   const Player_Record &target = D3DPlayer.players[t.target_player];
   if (!target.active) return 1;
-  const Vec3 muzzle = Vec3_Transform_Coord(Vec3{0.0f, t.scale.y * kMuzzle_Reach, 0.0f}, t.barrel_matrix);
+  const Vec3 muzzle = Vec3_Transform_Coord(Vec3{0.0f, t.scale.y * kTurret_Muzzle_Reach, 0.0f}, t.barrel_matrix);
   const Vec3 direction = t.barrel_direction;
   if (Turret_Line_Blocked(target.position, muzzle, direction, t.owner, t.owner)) return 1;
   const Vec3 flight = Vec3_Scale(direction, 2.0f);

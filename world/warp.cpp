@@ -22,9 +22,8 @@ Warp D3DWarp;
 namespace {
 // Long frames scroll no further than a frame at 35 per second, so a stall never jumps the level.
 constexpr float kMax_Scroll_Step = 0.028571429f;
-constexpr float kMax_Speed = 120.0f;
+constexpr float kWarp_Max_Speed = 120.0f;
 constexpr float kDeveloper_Scroll_Rate = 350.0f;
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 } // namespace
 
 Warp::Warp() {
@@ -107,7 +106,7 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
     if (boost_angle > 180.0f) Reset();
   }
   if (running) {
-    surge = std::sin(boost_angle * kDegrees) * kMax_Speed;
+    surge = std::sin(boost_angle * kDegrees) * kWarp_Max_Speed;
     Player_Record &ship = D3DPlayer.players[0];
     if (ship.flipped && !ship.flipping) ship.flipping = 1;
     const float points = dt * (D3DCamera.overhead ? 500.0f : 1000.0f);
@@ -120,7 +119,7 @@ int Warp::Frame_Move(Gpu_Device *, float frame_time) {
   if (D3DPlayer.Input_Down(0)) surge *= 0.5f;
   if (D3DPlayer.Input_Slot5(0)) surge *= 0.5f;
   const float wanted = surge + 3.0f * D3DPlayer.scroll_speed;
-  speed = wanted < -kMax_Speed ? -kMax_Speed : wanted > kMax_Speed ? kMax_Speed : wanted;
+  speed = wanted < -kWarp_Max_Speed ? -kWarp_Max_Speed : wanted > kWarp_Max_Speed ? kWarp_Max_Speed : wanted;
   if (!Scroll(dt)) {
     D3DError_Log.Error_Printf("Warp::Frame_Move - Scroll FAILED");
     return 0;

@@ -236,10 +236,6 @@ int Waypoints::Next_Waypoint(int &order, int &path_number, Vec3 &position) {
 }
 
 namespace {
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-  return x * x + y * y + z * z;
-}
 // The detour search gives up on points farther than 30 units.
 constexpr float kWaytack_Reach_Squared = 900.0f;
 } // namespace

@@ -45,7 +45,7 @@ constexpr float kMamba_Contact = 1.48f;
 constexpr int kMamba_Prize_Every = 25;
 constexpr float kLow_Power = 0.5f;
 
-bool Stats_Showing_Or_Pending() { return D3DStats.showing || D3DStats.pending; }
+bool Boss_Stats_Showing_Or_Pending() { return D3DStats.showing || D3DStats.pending; }
 
 } // namespace
 
@@ -58,7 +58,7 @@ bool Aliens::Boss_Alive() const {
 int Aliens::Check_For_Boss(float) {
   const float boss_time = D3DZones.boss_time;
   if (!(boss_time > 0.0f && boss_time < D3DStats.elapsed)) return 1;
-  if (D3DPlayer.Attract_Play() || Stats_Showing_Or_Pending() || D3DGlobals.paused || D3DAsteroids.storm) return 1;
+  if (D3DPlayer.Attract_Play() || Boss_Stats_Showing_Or_Pending() || D3DGlobals.paused || D3DAsteroids.storm) return 1;
   if (boss_refused || bosses - parked_bosses >= kMax_Bosses_Fighting) return 1;
   // With the game's clock run out a boss would only break off again as it came.
   if (D3DStats.level_clock <= 0.0f) return 1;
@@ -167,7 +167,7 @@ int Aliens::Check_For_Black_Mamba(float dt) {
     interval = 3.5f + 2.5f * Effect_Spread();
     limit = 3;
   }
-  if (D3DPlayer.Attract_Play() || Stats_Showing_Or_Pending() || D3DStats.elapsed <= 5.0f) return 1;
+  if (D3DPlayer.Attract_Play() || Boss_Stats_Showing_Or_Pending() || D3DStats.elapsed <= 5.0f) return 1;
   if (!(fly_in || low_power || D3DZones.mamba_start < D3DStats.elapsed)) return 1;
   if (black_mamba_clock <= interval || black_mambas > limit) return 1;
 

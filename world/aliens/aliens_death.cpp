@@ -40,7 +40,7 @@ Vec3 Drop_Drift(const Alien_Record &a) {
   return Vec3{a.direction.x + x, a.direction.y + y, 0.0f};
 }
 
-int Drop(int kind, const Alien_Record &a, const Vec3 &drift, const char *failure) {
+int Alien_Drop(int kind, const Alien_Record &a, const Vec3 &drift, const char *failure) {
   if (!D3DPowerups.Spawn_Type(kind, a.position.x, a.position.y, a.position.z, drift.x, drift.y, drift.z))
     return Fail(failure);
   return 1;
@@ -147,7 +147,7 @@ int Aliens::Death(Alien_Record &a) {
 int Aliens::Drop_Powerup(Alien_Record &a) {
   if (a.invulnerable) {
     const Vec3 drift{a.direction.x + 2.0f * Effect_Spread(), a.direction.y + 2.0f * Effect_Spread(), a.direction.z};
-    if (!Drop(kInvulnerable_Kind, a, drift, "Aliens::Drop_Powerup - Spawn_Type FAILED")) return 0;
+    if (!Alien_Drop(kInvulnerable_Kind, a, drift, "Aliens::Drop_Powerup - Spawn_Type FAILED")) return 0;
   }
 
   if (a.model == ALIENS_BLACK_MAMBA_MODEL && a.drop_kind > 0) {
@@ -155,7 +155,7 @@ int Aliens::Drop_Powerup(Alien_Record &a) {
     if (Valid_Kind(a.drop_kind)) {
       for (int i = 0; i < a.drop_count; ++i) {
         const Vec3 drift{2.0f * Effect_Spread(), 2.0f * Effect_Spread(), a.direction.z};
-        if (!Drop(a.drop_kind, a, drift, "Aliens::Drop_Powerup - Spawn_Type FAILED")) return 0;
+        if (!Alien_Drop(a.drop_kind, a, drift, "Aliens::Drop_Powerup - Spawn_Type FAILED")) return 0;
       }
     } else {
       D3DError_Log.Error_Printf("Aliens::Drop_Powerup - WARNING ** drop kind %d names no powerup - no drop",
@@ -168,12 +168,12 @@ int Aliens::Drop_Powerup(Alien_Record &a) {
   }
 
   if (!a.boss && a.group_id != -1 && Is_Last_Of_Group(a) && D3DGates.Gate_Gone(a.group_id)) {
-    if (!Drop(POWERUP_FUEL, a, Drop_Drift(a), "Aliens::Drop_Powerup - Spawn_Type FAILED")) return 0;
+    if (!Alien_Drop(POWERUP_FUEL, a, Drop_Drift(a), "Aliens::Drop_Powerup - Spawn_Type FAILED")) return 0;
     if (!D3DSfx.Play(SFX_LAST_ALIEN, a.position.x, a.position.y, a.position.z))
       return Fail("Alien::Drop_Powerup D3DSfx.Play FAILED");
     if (Player_Killer(a.killer) && D3DQuickshot.Get_Counter(a.killer) > kQuick_Killer) {
-      if (!Drop(POWERUP_BOMB, a, Drop_Drift(a), "Aliens::Drop_Powerup - Spawn_Type FAILED") ||
-          !Drop(POWERUP_FUEL, a, Drop_Drift(a), "Aliens::Drop_Powerup - Spawn_Type FAILED"))
+      if (!Alien_Drop(POWERUP_BOMB, a, Drop_Drift(a), "Aliens::Drop_Powerup - Spawn_Type FAILED") ||
+          !Alien_Drop(POWERUP_FUEL, a, Drop_Drift(a), "Aliens::Drop_Powerup - Spawn_Type FAILED"))
         return 0;
       if (!D3DSecret.Game_Secret(D3DString.Get(kSecret_String), SFX_SECRET))
         return Fail("Alien::Drop_Powerup - D3DSecret.Game_Secret FAILED");
@@ -200,7 +200,7 @@ int Aliens::Drop_Powerup(Alien_Record &a) {
       warned = true;
       continue;
     }
-    if (!Drop(kind, a, Drop_Drift(a), "Aliens::Drop_Powerup - Spawn_Type FAILED")) return 0;
+    if (!Alien_Drop(kind, a, Drop_Drift(a), "Aliens::Drop_Powerup - Spawn_Type FAILED")) return 0;
   }
   return 1;
 }
@@ -211,7 +211,7 @@ int Aliens::Eject_Crates(Alien_Record &a) {
     const int kind = a.crate_kinds[i];
     // The shield it took it keeps; a crate of a kind the pickups do not know cannot come back.
     if (kind == kInvulnerable_Kind || !Valid_Kind(kind)) continue;
-    if (!Drop(kind, a, Drop_Drift(a), "Aliens::Eject_Crates - Spawn_Type FAILED")) return 0;
+    if (!Alien_Drop(kind, a, Drop_Drift(a), "Aliens::Eject_Crates - Spawn_Type FAILED")) return 0;
   }
   a.crates_carried = 0;
   return 1;

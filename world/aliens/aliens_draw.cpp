@@ -20,7 +20,6 @@ constexpr float kTail_Gap = 0.4f;
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kMamba_Peel_Roll = 1.2217305f; // 70 degrees
 constexpr float kMamba_Bank = 0.5235988f;      // 30 degrees
 constexpr float kMamba_Near = 7.0f;            // across from its ship within which it weaves

@@ -44,7 +44,6 @@ constexpr float kChild_Clock = 5.0f;
 constexpr int kMax_Children = 4;
 constexpr int kCrowded = 10; // aliens in view above which no more children come
 constexpr int kRing_Children = 8;
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
 // Chance of firing per check by fire class 1..5; any other class takes the first entry.
 constexpr int kClass_Chance[6] = {25, 26, 57, 89, 153, 537};
@@ -52,14 +51,12 @@ constexpr int kClass_Chance[6] = {25, 26, 57, 89, 153, 537};
 // The smallest child: about the size of a small map alien, in this game's model scale.
 constexpr float kChild_Min_Scale = 0.0225f / ALIENS_HIT_SCALE;
 
-const Player_Record &Player_One() { return D3DPlayer.players[0]; }
-
 bool Valid_Player(int player) { return player >= 0 && player < PLAYER_COUNT; }
 
 Vec3 Scaled(const Vec3 &v, float factor) { return Vec3{v.x * factor, v.y * factor, v.z * factor}; }
 
-int Shot(const Alien_Record &a, int kind, int colour_index, float size, float strength, const Vec3 &from,
-         const Vec3 &direction, const char *failure) {
+int Alien_Shot(const Alien_Record &a, int kind, int colour_index, float size, float strength, const Vec3 &from,
+               const Vec3 &direction, const char *failure) {
   if (!D3DBullets.Spawn(kind, a.id, colour_index, size, strength, from, direction)) return Fail(failure);
   return 1;
 }
@@ -79,12 +76,13 @@ int Missile_At_Player_One(const Alien_Record &a) {
 int Fire_Black_Mamba(Alien_Record &a) {
   const Vec3 along{0.0f, a.direction.y >= 0.0f ? 1.0f : -1.0f, 0.0f};
   for (int gun = 0; gun < 2; ++gun)
-    if (!Shot(a, 62, 0, 0.5f, a.shot_strength, a.hardpoint_world[gun], along, "Aliens::Fire - D3DBullets.Spawn FAILED"))
+    if (!Alien_Shot(a, 62, 0, 0.5f, a.shot_strength, a.hardpoint_world[gun], along,
+                    "Aliens::Fire - D3DBullets.Spawn FAILED"))
       return 0;
   if (!Sound(SFX_MINI_BEAM_LASER, a.position, "Aliens::Fire - D3DSfx.Play() FAILED")) return 0;
   if (D3DBullets.hostile_count < kMamba_Extra_Shot_Limit && std::rand() % 10 == 0) {
-    if (!Shot(a, BULLET_HOMING, 0, 0.6f, a.shot_strength, a.hardpoint_world[0], Scaled(a.direction, a.speed),
-              "Aliens::Fire - D3DBullets.Spawn FAILED") ||
+    if (!Alien_Shot(a, BULLET_HOMING, 0, 0.6f, a.shot_strength, a.hardpoint_world[0], Scaled(a.direction, a.speed),
+                    "Aliens::Fire - D3DBullets.Spawn FAILED") ||
         !Sound(SFX_ALIEN_MISSILE, a.position, "Alien::Fire D3DSfx.Play() FAILED"))
       return 0;
   }
@@ -101,7 +99,7 @@ int Aliens::Check_For_Fire(Alien_Record &a, float dt) {
   const bool fly_in = D3DBomber.fly_in != 0;
   if (a.behaviour == ALIEN_PARKED || D3DShutters.Engaged() || D3DBullets.hostile_count >= kMax_Hostile_Shots ||
       D3DFreeze.frozen || !(fly_in || a.boss || z >= -15.0f) || z > 100.0f || D3DPortal.pending ||
-      (fly_in && std::fabs(z - Player_One().position.z) > 5.0f) || (a.accessory != 0 && !a.boss))
+      (fly_in && std::fabs(z - Aliens_Player_One().position.z) > 5.0f) || (a.accessory != 0 && !a.boss))
     return 1;
   a.fire_clock += dt;
   if (a.fire_clock < kFire_Check_Period) return 1;
@@ -155,23 +153,23 @@ int Aliens::Fire(Alien_Record &a, float dt) {
   } else if (code >= 1 && code <= 99) {
     if (std::rand() % 10 == 0 && D3DMissiles.hostile <= kMax_Missiles && !Missile_At_Player_One(a)) return 0;
   } else if (code >= 100 && code <= 199) {
-    if (!Shot(a, BULLET_DEPTH_CHARGE, 0, 1.0f, a.shot_strength, a.position, Vec3{0.0f, -0.35f, 0.0f}, bullet_failed))
+    if (!Alien_Shot(a, BULLET_DEPTH_CHARGE, 0, 1.0f, a.shot_strength, a.position, Vec3{0.0f, -0.35f, 0.0f},
+                    bullet_failed))
       return 0;
   } else if (code >= 200 && code <= 299) {
-    if (std::fabs(a.position.z) < 2.0f &&
-        !Shot(a, BULLET_INCENDIARY_BOMB, 0, 1.05f, a.shot_strength, a.position, Scaled(direction, 1.0f / 3.0f),
-              bullet_failed))
+    if (std::fabs(a.position.z) < 2.0f && !Alien_Shot(a, BULLET_INCENDIARY_BOMB, 0, 1.05f, a.shot_strength, a.position,
+                                                      Scaled(direction, 1.0f / 3.0f), bullet_failed))
       return 0;
   } else if (code >= 300 && code <= 399) {
     if (!Sound(SFX_ALIEN_MISSILE, a.position, "Alien::Fire D3DSfx.Play() FAILED") ||
-        !Shot(a, BULLET_HOMING, 0, 0.6f, a.shot_strength, a.position, Scaled(direction, 0.02f), bullet_failed))
+        !Alien_Shot(a, BULLET_HOMING, 0, 0.6f, a.shot_strength, a.position, Scaled(direction, 0.02f), bullet_failed))
       return 0;
   } else if (code >= 400 && code <= 499) {
-    if (!Shot(a, 16, 0, 0.5f, a.shot_strength, a.position, Vec3{0.0f, -1.0f, 0.0f}, bullet_failed) ||
+    if (!Alien_Shot(a, 16, 0, 0.5f, a.shot_strength, a.position, Vec3{0.0f, -1.0f, 0.0f}, bullet_failed) ||
         !Sound(SFX_MINI_BEAM_LASER, a.position, "Aliens::Fire - D3DSfx.Play() FAILED"))
       return 0;
   } else if (code >= 500 && code <= 599) {
-    if (!Shot(a, 17, 0, 0.5f, a.shot_strength, a.position, Scaled(direction, 0.5f), bullet_failed)) return 0;
+    if (!Alien_Shot(a, 17, 0, 0.5f, a.shot_strength, a.position, Scaled(direction, 0.5f), bullet_failed)) return 0;
   } else if (code >= 600 && code <= 699) {
     if (std::fabs(a.position.z) < 0.5f &&
         !D3DMines.Spawn(0, a.id, kMine_Size, a.position, {a.direction.x, a.direction.y, 0.0f}))
@@ -181,8 +179,8 @@ int Aliens::Fire(Alien_Record &a, float dt) {
   } else if (code >= 800 && code <= 899) {
     if (!Sound(SFX_ALIEN_DRONE_SHOT, a.position, "Alien::Fire D3DSfx.Play(ALIEN_DRONE_SHOT_SOUND) FAILED")) return 0;
     const Vec3 aim = Direction_To_Player(a.position, D3DPlayer.Pick_Target_Player());
-    if (!Shot(a, a.bullet_kind, 0, 0.4f, a.shot_strength, a.position, Scaled(aim, 0.25f),
-              "Aliens::Fire Bullets Spawn FAILED"))
+    if (!Alien_Shot(a, a.bullet_kind, 0, 0.4f, a.shot_strength, a.position, Scaled(aim, 0.25f),
+                    "Aliens::Fire Bullets Spawn FAILED"))
       return 0;
   }
   if (!a.boss) return 1;
@@ -190,7 +188,7 @@ int Aliens::Fire(Alien_Record &a, float dt) {
   if (D3DMissiles.hostile == 0 && std::rand() % 40 == 0 && !Missile_At_Player_One(a)) return 0;
   if (std::rand() % 3 == 0) a.spare_fire_byte = 1;
   if (a.position.z < -12.0f && std::rand() % 5 == 0) {
-    if (!Shot(a, BULLET_BOMB, 0, 1.0f, 1.0f, a.position, Direction_To_Player(a.position, 0), bullet_failed) ||
+    if (!Alien_Shot(a, BULLET_BOMB, 0, 1.0f, 1.0f, a.position, Direction_To_Player(a.position, 0), bullet_failed) ||
         !Sound(SFX_METEOR_LASER, a.position, "Aliens::Fire - D3DSfx.Play() FAILED"))
       return 0;
   }
@@ -205,31 +203,31 @@ int Aliens::Fire_By_Wave_Number(Alien_Record &a, float) {
   const char *failed = "Aliens::Fire - D3DBullets.Spawn FAILED";
   const float strength = a.shot_strength;
   switch (D3DMap.map_number / 10) {
-  case 0: return Shot(a, BULLET_SHRAPNEL, 0, 0.75f, strength, a.position, Scaled(d, 20.0f / 15.0f), failed);
-  case 1: return Shot(a, 17, 0, 0.5f, strength, a.position, d, failed);
+  case 0: return Alien_Shot(a, BULLET_SHRAPNEL, 0, 0.75f, strength, a.position, Scaled(d, 20.0f / 15.0f), failed);
+  case 1: return Alien_Shot(a, 17, 0, 0.5f, strength, a.position, d, failed);
   case 2:
-    return Shot(a, BULLET_INCENDIARY_BOMB, 0, 1.05f, strength, a.position, Scaled(d, 1.0f / 15.0f), failed) &&
+    return Alien_Shot(a, BULLET_INCENDIARY_BOMB, 0, 1.05f, strength, a.position, Scaled(d, 1.0f / 15.0f), failed) &&
            Sound(SFX_ALIEN_DRONE_SHOT, a.position, "Aliens::Fire - D3DSfx.Play() FAILED");
-  case 4: return Shot(a, BULLET_DEPTH_CHARGE, 0, 1.0f, strength, a.position, Vec3{0.0f, -0.35f, 0.0f}, failed);
-  case 5: return Shot(a, 17, 180, 1.0f, strength * 2.0f, a.position, Scaled(d, 0.5f), failed);
+  case 4: return Alien_Shot(a, BULLET_DEPTH_CHARGE, 0, 1.0f, strength, a.position, Vec3{0.0f, -0.35f, 0.0f}, failed);
+  case 5: return Alien_Shot(a, 17, 180, 1.0f, strength * 2.0f, a.position, Scaled(d, 0.5f), failed);
   case 6: {
     const float n = static_cast<float>(std::rand() % 5 + 1);
-    return Shot(a, 19, 0, 0.5f, strength, a.position, Scaled(d, n / 15.0f), failed);
+    return Alien_Shot(a, 19, 0, 0.5f, strength, a.position, Scaled(d, n / 15.0f), failed);
   }
-  case 7: return Shot(a, 10, 0, 0.5f, strength, a.position, Scaled(d, 8.0f / 15.0f), failed);
+  case 7: return Alien_Shot(a, 10, 0, 0.5f, strength, a.position, Scaled(d, 8.0f / 15.0f), failed);
   case 8: {
     // Two shots from either side, each aimed from where it starts.
     const int target = D3DPlayer.Pick_Target_Player();
     for (float side : {5.0f, -5.0f}) {
       const Vec3 from{a.position.x + side, a.position.y, a.position.z};
-      if (!Shot(a, 18, 0, 0.5f, strength, from, Scaled(Direction_To_Player(from, target), 18.0f / 15.0f), failed))
+      if (!Alien_Shot(a, 18, 0, 0.5f, strength, from, Scaled(Direction_To_Player(from, target), 18.0f / 15.0f), failed))
         return 0;
     }
     return 1;
   }
   default:
     return Sound(SFX_ALIEN_MISSILE, a.position, "Aliens::Fire - D3DSfx.Play() FAILED") &&
-           Shot(a, BULLET_HOMING, 0, 0.6f, strength, a.position, Scaled(d, 0.5f), failed);
+           Alien_Shot(a, BULLET_HOMING, 0, 0.6f, strength, a.position, Scaled(d, 0.5f), failed);
   }
 }
 

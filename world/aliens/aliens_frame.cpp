@@ -33,18 +33,12 @@
 
 namespace {
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr float kSteer_Frame_Cap = 0.028571429f; // path steering never acts on more than 1/35 s
 constexpr float kShrink = 0.9389671f;
 constexpr float kSound_Default = -2.0f;
 constexpr int kWoken_Weapon = 350;
 
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-  return x * x + y * y + z * z;
-}
-
-Vec3 Towards(const Vec3 &from, const Vec3 &to) {
+Vec3 Alien_Towards(const Vec3 &from, const Vec3 &to) {
   float x = to.x - from.x, y = to.y - from.y, z = to.z - from.z;
   R3AVuzi.Normalise_Max_Component(x, y, z);
   return Vec3{x, y, z};
@@ -55,8 +49,6 @@ void Push(Vec3 &direction, const Vec3 &v, float factor) {
   direction.y += v.y * factor;
   direction.z += v.z * factor;
 }
-
-const Player_Record &Player_One() { return D3DPlayer.players[0]; }
 
 } // namespace
 
@@ -183,7 +175,7 @@ int Aliens::Frame_Alien(Alien_Record &a, float dt) {
     if (a.behaviour == ALIEN_FOLLOW_PATH && !Seek_Waypoint(a, dt)) return 0;
     if (!Retreat(a, dt)) return 0;
     if (a.behaviour == ALIEN_FOLLOW_PATH && a.seeks_player && a.path_number == LEVEL_WAYTACK_PATH &&
-        Distance_Squared(a.position, Player_One().position) <= Attack_Range_Factor() * a.attack_range)
+        Distance_Squared(a.position, Aliens_Player_One().position) <= Attack_Range_Factor() * a.attack_range)
       a.behaviour = ALIEN_ATTACK;
     break;
   case ALIEN_MAMBA_RUN:
@@ -316,11 +308,11 @@ int Aliens::Retreat(Alien_Record &a, float dt) {
 }
 
 int Aliens::Attack(Alien_Record &a, float dt) {
-  if (!Player_One().active) return 1;
+  if (!Aliens_Player_One().active) return 1;
   if (!a.seeks_player) a.avoids_bricks = 1;
   const Vec3 to_player = Direction_To_Player(a.position, a.target_player);
   Push(a.direction, to_player, dt * 25.0f / 15.0f);
-  const float d2 = Distance_Squared(a.position, Player_One().position);
+  const float d2 = Distance_Squared(a.position, Aliens_Player_One().position);
   if (a.seeks_player && !a.boss && d2 > Attack_Range_Factor() * a.attack_range) {
     a.path_number = LEVEL_WAYTACK_PATH;
     a.point_number = 0;
@@ -411,7 +403,7 @@ int Aliens::Seek_Waypoint(Alien_Record &a, float dt) {
         a.point_number = 0;
         return 1;
       }
-      a.point_number += a.position.y >= Player_One().position.y ? -1 : 1;
+      a.point_number += a.position.y >= Aliens_Player_One().position.y ? -1 : 1;
       a.point_number = a.point_number < 0 ? 0 : a.point_number > last ? last : a.point_number;
     }
     a.points_flown += 1;
@@ -435,7 +427,7 @@ int Aliens::Seek_Waypoint(Alien_Record &a, float dt) {
     a.last_distance = d2;
   }
   const float steer = dt > kSteer_Frame_Cap ? kSteer_Frame_Cap : dt;
-  const Vec3 v = Towards(a.position, a.path_point);
+  const Vec3 v = Alien_Towards(a.position, a.path_point);
   if (!a.waytacking) {
     Push(a.direction, v, steer * 35.0f);
   } else {
@@ -498,7 +490,7 @@ int Aliens::Waytack(Alien_Record &a, std::uint8_t &found) {
 }
 
 int Aliens::Path_To_Player_Is_Clear(const Alien_Record &a, bool &clear) {
-  const Vec3 &ship = Player_One().position;
+  const Vec3 &ship = Aliens_Player_One().position;
   const Vec3 direction{ship.x - a.position.x, ship.y - a.position.y, ship.z - a.position.z};
   std::uint8_t hit = 0;
   float distance = 0.0f;
@@ -567,7 +559,7 @@ int Aliens::Personal_Space(Alien_Record &a, float dt) {
       if (o->killer >= 0 && o->killer < PLAYER_COUNT) a.killer = o->killer;
     }
     if (a.model == ALIENS_BLACK_MAMBA_MODEL || (a.boss && o->no_energy_bar)) continue;
-    Vec3 v = Towards(o->position, a.position);
+    Vec3 v = Alien_Towards(o->position, a.position);
     if (v.z > 0.0f) v.z = 0.0f;
     Push(a.direction, v, dt * 10.0f);
   }

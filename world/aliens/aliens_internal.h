@@ -2,6 +2,7 @@
 #pragma once
 #include "frontend/alerts.h"
 #include "frontend/stats.h"
+#include "player/player.h"
 #include "player/rewind.h"
 #include "world/aliens/aliens.h"
 #include "world/bricks/bricks.h"
@@ -21,6 +22,9 @@ inline int Aliens_Mesh_Number(int model) {
 
 // R: 1 + 5 x the radar dishes alive this frame.
 inline float Aliens_Radar_Factor() { return D3DBricks.radar; }
+
+// The aliens aim at and steer around the first player.
+inline const Player_Record &Aliens_Player_One() { return D3DPlayer.players[0]; }
 
 // The alert level rises with each kill a player makes (its module comes later).
 inline void Raise_Alert(int player) { D3DAlerts.Add_Count(player, 1); }

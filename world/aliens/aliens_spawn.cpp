@@ -39,7 +39,7 @@ constexpr Spin kSpin[ALIENS_MODELS] = {
     {1, 1, 1, 1}, {1, 1, 1, 1},   {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1},
 };
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int Spawn_Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // The Black Mamba model's gun points, then its exhaust points, where the model has them.
 constexpr Vec3 kMamba_Hardpoints[4] = {
@@ -56,7 +56,7 @@ void Start_Record(Alien_Record &a, const Vec3 &position, int model) {
   for (Vec3 &p : a.trail)
     p = position;
   a.tail_ring[0] = a.tail_ring[1] = position;
-  a.model = Clamp(model, 0, ALIENS_MODELS - 1);
+  a.model = Spawn_Clamp(model, 0, ALIENS_MODELS - 1);
   const Spin &s = kSpin[a.model];
   a.spin[0] = s.rate, a.spin[1] = s.x, a.spin[2] = s.y, a.spin[3] = s.z;
   a.force_field_id = -1;
@@ -142,10 +142,10 @@ int Aliens::Spawn(const Alien_Spawn_Info &info, Alien_Record **made) {
   if (a.max_energy < a.energy) a.max_energy = a.energy;
 
   a.scale = info.scale;
-  a.segments = Clamp(info.segments, 0, 1);
+  a.segments = Spawn_Clamp(info.segments, 0, 1);
   a.segment_shrink = info.segment_shrink == 0.0f ? 1.0f : info.segment_shrink;
   a.scale_vector = Vec3{info.scale, info.scale, info.scale};
-  a.tail_count = Clamp(info.tail_count, 0, 1);
+  a.tail_count = Spawn_Clamp(info.tail_count, 0, 1);
   a.tail_shrink = info.tail_shrink;
   a.tail_ramp = info.tail_ramp;
   a.cycling_tails = info.cycling_tails;
@@ -162,7 +162,7 @@ int Aliens::Spawn(const Alien_Spawn_Info &info, Alien_Record **made) {
   a.score_value = info.score_value;
   a.speed = info.speed;
   a.group_id = info.group_id;
-  a.drop_count = Clamp(info.drop_count, 0, ALIENS_MAX_DROP_COUNT);
+  a.drop_count = Spawn_Clamp(info.drop_count, 0, ALIENS_MAX_DROP_COUNT);
   a.dodge_shots = a.drop_count * 5 + 5;
   a.drop_kind = 0;
 
@@ -209,7 +209,7 @@ int Aliens::Spawn_From_Map(const Map_Alien_Spawn &spawn, Alien_Record **made) {
   if (drop_count < 0 || drop_count > ALIENS_MAX_DROP_COUNT) {
     D3DError_Log.Error_Printf("Aliens::Spawn_From_Map - WARNING ** drop count %d out of range 0 .. %d", drop_count,
                               ALIENS_MAX_DROP_COUNT);
-    drop_count = Clamp(drop_count, 0, ALIENS_MAX_DROP_COUNT);
+    drop_count = Spawn_Clamp(drop_count, 0, ALIENS_MAX_DROP_COUNT);
   }
   // Drop value k + 2 drops powerup kind k; past the last kind there is nothing to drop.
   int drop_kind = spawn.drop_value - 1;

@@ -23,17 +23,12 @@ Bricks D3DBricks;
 
 namespace {
 
-constexpr int kShield_Outer = 194, kShield_Inner = 195;
-constexpr int kReactor = 54, kPower_Cube = 185;
-
 Gpu_Colour To_Colour(const float (&c)[4]) { return Gpu_Colour{c[0], c[1], c[2], c[3]}; }
 
 Gpu_Material To_Material(const Level_Material &m) {
   return Gpu_Material{To_Colour(m.diffuse), To_Colour(m.ambient), To_Colour(m.specular), To_Colour(m.emissive),
                       m.power};
 }
-
-bool Is_Spawner(int type) { return type >= 29 && type <= 43; }
 
 Vec3 To_Vec3(const Level_Vec3 &v) { return Vec3{v.x, v.y, v.z}; }
 
@@ -238,7 +233,7 @@ int Bricks::Dequeue_Brick(Brick_Record *brick) {
     return 0;
   }
   if (brick->mirror) D3DMirror.present = 0;
-  if (brick->type == kPower_Cube && num_power_cubes > 0) num_power_cubes -= 1;
+  if (brick->type == BRICK_POWER_CUBE && num_power_cubes > 0) num_power_cubes -= 1;
   if (brick->turret_id > 0) D3DTurret.Dequeue_Turret_By_Id(brick->turret_id);
   if (brick->force_field_id > 0) D3DForce_Field.Remove_By_Id(brick->force_field_id);
   if (brick->reactor_id > 0) D3DReactor.Remove_By_Owner(brick->unique_id);
@@ -347,7 +342,7 @@ int Bricks::Spawn(const Level_Map_Object &m) {
 
   b.energy = m.energy > 0.0f ? m.energy : Energy_From_Scale(b.scale);
   b.crate_kind = Crate_Powerup_Kind(m.type);
-  if (b.crate_kind < 0 && !Is_Spawner(m.type) && b.energy > 0.0f && m.target && m.collidable && !m.invulnerable)
+  if (b.crate_kind < 0 && !Brick_Is_Spawner(m.type) && b.energy > 0.0f && m.target && m.collidable && !m.invulnerable)
     stats_targets += 1;
   if (b.crate_kind >= 0) {
     b.collectable = b.crate = 1;
@@ -383,9 +378,9 @@ bool Bricks::Set_Up_By_Type(Brick_Record &b, const Level_Map_Object &m) {
     break;
   case 51: b.antiwarp = 1; break;
   case 53: b.force_field_id = 0; break;
-  case kReactor:
+  case BRICK_REACTOR:
     b.reactor_id = 0;
-    b.reactor_mesh = kReactor;
+    b.reactor_mesh = BRICK_REACTOR;
     b.swaying = 1;
     b.may_show_energy_bar = b.energy > 10.0f;
     meltdown_value = m.value;
@@ -422,7 +417,7 @@ bool Bricks::Set_Up_By_Type(Brick_Record &b, const Level_Map_Object &m) {
     b.mirror = 1;
     D3DMirror.present = 1;
     break;
-  case kPower_Cube: {
+  case BRICK_POWER_CUBE: {
     // A cube destroyed before the restart point stays destroyed when the level is rebuilt there.
     if (!Game_State::Attract_Play() && D3DRewind.Is_Crate_Logged(static_cast<std::uint32_t>(b.unique_id))) return false;
     b.may_show_energy_bar = 1;
@@ -439,7 +434,7 @@ bool Bricks::Set_Up_By_Type(Brick_Record &b, const Level_Map_Object &m) {
     b.barrel_values[1] = 9.5f;
     break;
   default:
-    if (Is_Spawner(m.type) && m.type <= 33) b.type_parameter = m.type_parameter;
+    if (Brick_Is_Spawner(m.type) && m.type <= 33) b.type_parameter = m.type_parameter;
     break;
   }
   return true;
@@ -451,7 +446,7 @@ bool Bricks::Fit_Collision_Box(Brick_Record &b, const Level_Map_Object &m) {
     return false;
   }
   b.turning = b.spin || b.swaying || b.deflector || m.sway;
-  if (m.type == kShield_Outer || m.type == kShield_Inner) {
+  if (m.type == BRICK_SHIELD_OUTER || m.type == BRICK_SHIELD_INNER) {
     const Vec3 lo = b.mesh_min, hi = b.mesh_max;
     b.mesh_min = Vec3{std::fmin(lo.x, -hi.x), std::fmin(lo.y, -hi.y), std::fmin(lo.z, -hi.z)};
     b.mesh_max = Vec3{std::fmax(hi.x, -lo.x), std::fmax(hi.y, -lo.y), std::fmax(hi.z, -lo.z)};

@@ -21,6 +21,11 @@ constexpr int BRICKS_GROUPS = LEVEL_MAX_GROUP + 1;
 constexpr int BRICKS_POWER_CUBES = 8;
 // A search through the reservoir longer than this is reported.
 constexpr int BRICKS_CIRCUIT_BREAKER = 11;
+// The brick types that more than one of the bricks files singles out.
+constexpr int BRICK_REACTOR = 54, BRICK_FIREWHEEL = 126, BRICK_SWITCH = 165, BRICK_POWER_CUBE = 185;
+constexpr int BRICK_SHIELD_OUTER = 194, BRICK_SHIELD_INNER = 195;
+// The map object types from 29 to 43 send out aliens.
+inline bool Brick_Is_Spawner(int type) { return type >= 29 && type <= 43; }
 
 // A live structure. Not a file record: it is built field by field from a Level_Map_Object.
 struct Brick_Record {

@@ -36,18 +36,10 @@ constexpr float kShrink_Per_Frame = 0.9389671f;
 constexpr float kPlummet_Floor = 500.0f;
 constexpr float kSway_Time = 2.5f;
 constexpr float kTwo_Pi = 6.2831853f;
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr int kStats_Crate = 22;
-constexpr int kReactor = 54;
-constexpr int kSwitch = 165;
 constexpr int kLevels = 100;
 
-float Distance_Squared(const Vec3 &a, const Vec3 &b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
-bool Overlap(const Vec3 &a_min, const Vec3 &a_max, const Vec3 &b_min, const Vec3 &b_max) {
+bool Behaviour_Overlap(const Vec3 &a_min, const Vec3 &a_max, const Vec3 &b_min, const Vec3 &b_max) {
   return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y && a_min.z <= b_max.z &&
          a_max.z >= b_min.z;
 }
@@ -140,14 +132,14 @@ int Bricks::Gravity(Brick_Record &b, float dt) {
 
 int Bricks::Check_And_Sway(Brick_Record &b, float dt, float real_dt) {
   Start_Motion(b);
-  if (b.type == kSwitch) b.switch_timer += dt;
+  if (b.type == BRICK_SWITCH) b.switch_timer += dt;
   const bool held = D3DGlobals.paused || D3DFreeze.frozen;
   if (held) {
     // The paused play-field stays alive: every brick that may sway rocks gently.
     b.sway_time = kSway_Time;
     if (b.sway_flag) b.swaying = 1;
   } else if (Ship_Within(b, b.trigger_value)) {
-    if (b.value > 0 && b.type != kStats_Crate && b.type != kReactor && !Game_State::Attract_Play()) {
+    if (b.value > 0 && b.type != kStats_Crate && b.type != BRICK_REACTOR && !Game_State::Attract_Play()) {
       if (!Teleport(b)) {
         D3DError_Log.Error_Printf("Bricks::Check and Sway - Teleport FAILED");
         return 0;
@@ -199,7 +191,7 @@ int Bricks::Teleport(Brick_Record &b) {
 int Bricks::Collect_Powerup(Brick_Record &b) {
   for (int id = 0; id < 2; ++id) {
     const Player_Record &p = D3DPlayer.players[id];
-    if (!p.active || !Overlap(p.box_min, p.box_max, b.world_min, b.world_max)) continue;
+    if (!p.active || !Behaviour_Overlap(p.box_min, p.box_max, b.world_min, b.world_max)) continue;
     if (!D3DPowerups.Award_Powerup(b.crate_kind, id)) {
       D3DError_Log.Error_Printf("Bricks::Collect_Powerup - Award Powerup FAILED");
       return 0;

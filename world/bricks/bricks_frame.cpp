@@ -35,21 +35,16 @@
 
 namespace {
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr int kFirst_Globe = 45, kLast_Globe = 50;
 constexpr int kRadar_Dish = 164;
 constexpr int kGravitron = 134;
-constexpr int kShield_Outer = 194, kShield_Inner = 195;
-constexpr int kPower_Cube = 185;
-constexpr int kBomb_Launcher = 124, kGeyser = 125, kFirewheel = 126, kGeyser_2 = 127;
+constexpr int kBomb_Launcher = 124, kGeyser = 125, kGeyser_2 = 127;
 constexpr float kSway_Degrees = 10.0f;
-
-bool Is_Spawner(int type) { return type >= 29 && type <= 43; }
 
 bool Is_Globe(int type) { return type >= kFirst_Globe && type <= kLast_Globe; }
 
 // Axis 0 x, 1 y, 2 z of the one-way slides and doors (codes 11..37 come in threes).
-float &Axis(Vec3 &v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+float &Frame_Axis(Vec3 &v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 int Slide_Axis(int code) { return (code - 11) % 3; }
 bool Is_Slide(int code) {
   return (code >= 11 && code <= 16) || (code >= 20 && code <= 22) || (code >= 26 && code <= 31);
@@ -178,9 +173,9 @@ int Bricks::Move(Brick_Record &b, float frame_time) {
     const int axis = Slide_Axis(code);
     Vec3 base_copy = base;
     if (b.motion_phase < 90.0f) {
-      Axis(b.position, axis) = Axis(base_copy, axis) + a * std::sin(b.motion_phase * kDegrees);
+      Frame_Axis(b.position, axis) = Frame_Axis(base_copy, axis) + a * std::sin(b.motion_phase * kDegrees);
     } else {
-      Axis(b.position, axis) = Axis(base_copy, axis) + a;
+      Frame_Axis(b.position, axis) = Frame_Axis(base_copy, axis) + a;
       b.motion_code = 0;
     }
   } else if (Is_Door(code)) {
@@ -194,7 +189,8 @@ int Bricks::Move(Brick_Record &b, float frame_time) {
       b.moving = 0;
     }
     Vec3 base_copy = base;
-    Axis(b.position, Slide_Axis(code)) = Axis(base_copy, Slide_Axis(code)) + a * std::sin(b.motion_phase * kDegrees);
+    Frame_Axis(b.position, Slide_Axis(code)) =
+        Frame_Axis(base_copy, Slide_Axis(code)) + a * std::sin(b.motion_phase * kDegrees);
   }
   return 1;
 }
@@ -258,7 +254,7 @@ int Bricks::Lights(Brick_Record &b, float frame_time) {
 
 int Bricks::Render(Gpu_Device *device, Brick_Record &b, float dt) {
   // Power cubes and launcher barrels are drawn by their own modules.
-  if (b.type == kPower_Cube) {
+  if (b.type == BRICK_POWER_CUBE) {
     if (!D3DCube.Render(device, b.power_cube_index, b.material_1, b.position, b.scale, b.world_min, b.world_max, dt)) {
       D3DError_Log.Error_Printf("D3DBricks.Frame_Move - D3DCube.Render FAILED");
       return 0;
@@ -307,7 +303,7 @@ int Bricks::Render(Gpu_Device *device, Brick_Record &b, float dt) {
 // Before the brick is culled: the reactor meltdown, motion, spin, world matrix, light, spawned alien,
 // fall and shrink, and a power cube going with its reactor.
 int Bricks::Advance(Brick_Record &b, float dt, float scroll, int &radar_dishes) {
-  if (b.type == kShield_Outer || b.type == kShield_Inner) {
+  if (b.type == BRICK_SHIELD_OUTER || b.type == BRICK_SHIELD_INNER) {
     // The shields weaken as the power cubes go.
     const float cap = static_cast<float>((num_power_cubes + 2) * (num_power_cubes + 2));
     if (b.full_energy > cap) b.full_energy = cap;
@@ -340,7 +336,7 @@ int Bricks::Advance(Brick_Record &b, float dt, float scroll, int &radar_dishes) 
     D3DError_Log.Error_Printf("Bricks::Frame Move - Lights FAILED");
     return 0;
   }
-  if (Is_Spawner(b.type) && b.in_use && !Spawn_Alien(b)) {
+  if (Brick_Is_Spawner(b.type) && b.in_use && !Spawn_Alien(b)) {
     D3DError_Log.Error_Printf("Bricks::Frame_Move - Spawn_Alien");
     return 0;
   }
@@ -353,7 +349,7 @@ int Bricks::Advance(Brick_Record &b, float dt, float scroll, int &radar_dishes) 
     return 0;
   }
   if (b.type == kRadar_Dish) radar_dishes += 1;
-  if (b.type == kPower_Cube && cube_explode && b.in_use) {
+  if (b.type == BRICK_POWER_CUBE && cube_explode && b.in_use) {
     // One cube goes for each linked reactor that survives its destruction.
     cube_explode = 0;
     b.energy = 0.0f;
@@ -435,7 +431,7 @@ int Bricks::Type_Behaviours(Brick_Record &b, float dt) {
     D3DError_Log.Error_Printf("Bricks::Frame Move - Geyser FAILED");
     return 0;
   }
-  if (b.type == kFirewheel && !Firewheel(b, dt)) {
+  if (b.type == BRICK_FIREWHEEL && !Firewheel(b, dt)) {
     D3DError_Log.Error_Printf("Bricks::Frame Move - Firewheel FAILED");
     return 0;
   }

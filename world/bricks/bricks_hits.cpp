@@ -41,24 +41,23 @@
 
 namespace {
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
-constexpr int kReactor = 54, kShield_Mount = 196, kShield_Outer = 194, kShield_Inner = 195;
-constexpr int kPower_Cube = 185, kSwitch = 165, kBomb = 56, kFirewheel = 126;
+constexpr int kShield_Mount = 196;
+constexpr int kBomb = 56;
 constexpr int kBomb_Kind = 65, kShrapnel_Kind = 20, kLaser_Kind = 0, kBeam_Kind = 22;
 constexpr int kStats_Powerup = 19;
 constexpr float kMulti_Kill_Points = 50000.0f;
 constexpr float kSpecial_Bonus = 25000.0f;
 constexpr int kAlready_Given = -9999999;
 
-Vec3 Add(const Vec3 &a, const Vec3 &b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Scale(const Vec3 &a, float s) { return Vec3{a.x * s, a.y * s, a.z * s}; }
+Vec3 Bricks_Add(const Vec3 &a, const Vec3 &b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 Bricks_Scale(const Vec3 &a, float s) { return Vec3{a.x * s, a.y * s, a.z * s}; }
 Vec3 Spread3(float s) { return Vec3{Effect_Spread() * s, Effect_Spread() * s, Effect_Spread() * s}; }
 
-bool Inside(const Vec3 &p, const Vec3 &lo, const Vec3 &hi) {
+bool Bricks_Inside(const Vec3 &p, const Vec3 &lo, const Vec3 &hi) {
   return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
 }
 
-bool Overlap(const Vec3 &a_min, const Vec3 &a_max, const Vec3 &b_min, const Vec3 &b_max) {
+bool Bricks_Overlap(const Vec3 &a_min, const Vec3 &a_max, const Vec3 &b_min, const Vec3 &b_max) {
   return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y && a_min.z <= b_max.z &&
          a_max.z >= b_min.z;
 }
@@ -83,7 +82,7 @@ int Random_Explosion_Sound() { return SFX_ALIEN_EXPLOSION_1 + std::rand() % 3; }
 
 // A small spark: a bullet of the player's side in a random colour.
 int Spark(int kind, const Vec3 &at, float spread, float direction_spread, float size, float strength) {
-  const Vec3 p = Add(at, Spread3(spread));
+  const Vec3 p = Bricks_Add(at, Spread3(spread));
   const Vec3 d = Spread3(direction_spread);
   return D3DBullets.Spawn(kind, 0, std::rand() % 360, size, strength, p, d);
 }
@@ -156,7 +155,7 @@ int Bricks::Wear(Brick_Record &b, float damage, bool &destroyed) {
 int Bricks::Asteroid_Hits(Brick_Record &b, bool &destroyed) {
   for (int i = 0; i < traffic.asteroid_count; ++i) {
     Brick_Asteroid &a = traffic.asteroids[i];
-    if (!Overlap(a.box_min, a.box_max, b.world_min, b.world_max)) continue;
+    if (!Bricks_Overlap(a.box_min, a.box_max, b.world_min, b.world_max)) continue;
     a.motion = 0.0f;
     if (b.invulnerable) continue;
     if (!Wear(b, a.damage, destroyed)) return 0;
@@ -211,13 +210,13 @@ int Bricks::Bullet_Hits(Brick_Record &b, float dt, bool &destroyed) {
     if (s.kind == kBeam_Kind && b.force_field_id >= 0) continue;
     // A strike needs the step ahead to reach the box: most bullets fail the cheap box test of that step.
     const float reach = 2.0f * dt * s.speed;
-    const Vec3 ahead = Add(s.position, Scale(s.direction, reach));
+    const Vec3 ahead = Bricks_Add(s.position, Bricks_Scale(s.direction, reach));
     if (std::fmax(s.position.x, ahead.x) < b.world_min.x || std::fmin(s.position.x, ahead.x) > b.world_max.x ||
         std::fmax(s.position.y, ahead.y) < b.world_min.y || std::fmin(s.position.y, ahead.y) > b.world_max.y ||
         std::fmax(s.position.z, ahead.z) < b.world_min.z || std::fmin(s.position.z, ahead.z) > b.world_max.z)
       continue;
     if (!Ray_Meets_Box(s.position, s.direction, b.world_min, b.world_max)) continue;
-    if (!Inside(ahead, b.world_min, b.world_max) && Ray_Meets_Box(ahead, s.direction, b.world_min, b.world_max))
+    if (!Bricks_Inside(ahead, b.world_min, b.world_max) && Ray_Meets_Box(ahead, s.direction, b.world_min, b.world_max))
       continue;
     if (b.precise_collision && !Mesh_Hit(b, s.position, s.direction, reach)) continue;
     if (!Bullet_Hit(b, s, destroyed)) return 0;
@@ -274,13 +273,13 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
   s.fall_time = 0.0f;
   s.direction.z *= 0.2857143f;
   if (Audible()) {
-    if (b.type == kReactor) {
+    if (b.type == BRICK_REACTOR) {
       if (!D3DExplosions.Explode(EXPLOSION_BURST_HAZE_TRAIL, 1, s.explosion_ramp, 1.0f, s.position)) {
         D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
         return 0;
       }
     }
-    if (!Play_At(b.type == kReactor ? 78 : s.hit_sound, s.position)) {
+    if (!Play_At(b.type == BRICK_REACTOR ? 78 : s.hit_sound, s.position)) {
       D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play FAILED");
       return 0;
     }
@@ -294,7 +293,7 @@ int Bricks::Bullet_Hit(Brick_Record &b, Brick_Bullet &s, bool &destroyed) {
 // What a shot does beyond wearing the brick: a power cube taken by shrapnel (several with one bomb is a
 // multi-kill), a bomb bursting into shrapnel, a switch turned.
 int Bricks::Bullet_Specials(Brick_Record &b, Brick_Bullet &s, bool player_shot) {
-  if (b.type == kPower_Cube && b.energy > 0.0f && player_shot && s.kind == kShrapnel_Kind) {
+  if (b.type == BRICK_POWER_CUBE && b.energy > 0.0f && player_shot && s.kind == kShrapnel_Kind) {
     b.energy = 0.0f;
     const int index = num_power_cubes - 1 < 0 ? 0 : num_power_cubes - 1 > 7 ? 7 : num_power_cubes - 1;
     int same = 0;
@@ -316,7 +315,7 @@ int Bricks::Bullet_Specials(Brick_Record &b, Brick_Bullet &s, bool player_shot) 
       D3DError_Log.Error_Printf("D3DBricks.Collision D3DBullets.Geometric_Bullet FAILED");
       return 0;
     }
-    if (b.type == kPower_Cube && b.position.z > 0.0f) {
+    if (b.type == BRICK_POWER_CUBE && b.position.z > 0.0f) {
       b.points = kMulti_Kill_Points;
       if (!D3DSecret.Game_Secret(D3DString.Get(317), SFX_REPLAY)) {
         D3DError_Log.Error_Printf("Bricks::Collision - D3DSecret.Game Secret FAILED");
@@ -324,7 +323,7 @@ int Bricks::Bullet_Specials(Brick_Record &b, Brick_Bullet &s, bool player_shot) 
       }
     }
   }
-  if (b.type == kSwitch && b.active && b.switch_timer > 0.5f) {
+  if (b.type == BRICK_SWITCH && b.active && b.switch_timer > 0.5f) {
     group_table[b.group_index] = group_table[b.group_index] ? 0 : 1;
     if (!Play_At(SFX_SWITCH, b.position)) {
       D3DError_Log.Error_Printf("Bricks::Collision - D3DSfx.Play FAILED");
@@ -341,11 +340,11 @@ void Bricks::Take_Bullet_Damage(Brick_Record &b, Brick_Bullet &s) {
   if (!b.invulnerable) {
     float damage = std::trunc(s.strength);
     if (s.kind == kShrapnel_Kind) {
-      if (b.type == kShield_Outer || b.type == kShield_Inner) damage = 1.0f;
-      if (b.type == kReactor || b.type == kShield_Mount) damage = 0.0f;
+      if (b.type == BRICK_SHIELD_OUTER || b.type == BRICK_SHIELD_INNER) damage = 1.0f;
+      if (b.type == BRICK_REACTOR || b.type == kShield_Mount) damage = 0.0f;
     }
-    if (b.type == kShield_Inner && Shield_Stands(kShield_Outer)) damage = 0.0f;
-    if (b.type == kReactor && Shield_Stands(kShield_Inner)) damage = 0.0f;
+    if (b.type == BRICK_SHIELD_INNER && Shield_Stands(BRICK_SHIELD_OUTER)) damage = 0.0f;
+    if (b.type == BRICK_REACTOR && Shield_Stands(BRICK_SHIELD_INNER)) damage = 0.0f;
     b.energy -= damage;
     if (b.energy <= 0.0f) {
       b.energy = 0.0f;
@@ -377,7 +376,7 @@ int Bricks::Bullet_Strikes_Surface(Brick_Record &b, Brick_Bullet &s, int &face, 
     else if (face == FACE_MIN_Y)
       s.position = Vec3{s.position.x, b.world_min.y - 0.1f, s.position.z};
     else
-      s.position = Add(entry, Scale(s.direction, -0.01f));
+      s.position = Bricks_Add(entry, Bricks_Scale(s.direction, -0.01f));
     if (face == FACE_MIN_Z &&
         !D3DRings.Spawn({.kind = 2, .size = 0.1f, .colour_map = s.explosion_ramp, .position = s.position})) {
       D3DError_Log.Error_Printf("Bricks::Collision -- Rings Spawn FAILED");
@@ -408,7 +407,7 @@ int Bricks::Bullet_Strikes_Surface(Brick_Record &b, Brick_Bullet &s, int &face, 
       D3DError_Log.Error_Printf("Bricks::Bullet  - Explode FAILED");
       return 0;
     }
-    s.position = Add(hit, Scale(s.direction, -0.1f));
+    s.position = Bricks_Add(hit, Bricks_Scale(s.direction, -0.1f));
   }
   return 1;
 }
@@ -419,7 +418,7 @@ int Bricks::Deflect(Brick_Record &b, Brick_Bullet &s) {
   d.y = -d.y;
   s.direction = d;
   const float half_width = 0.5f * (b.world_max.x - b.world_min.x);
-  s.position = Add(Vec3{b.position.x, b.position.y, s.position.z}, Scale(d, half_width));
+  s.position = Bricks_Add(Vec3{b.position.x, b.position.y, s.position.z}, Bricks_Scale(d, half_width));
   D3DLights.Flash({.position = {b.position.x, b.position.y, b.position.z - 5.0f},
                    .map = 17,
                    .index = 195,
@@ -441,7 +440,7 @@ int Bricks::Deflect(Brick_Record &b, Brick_Bullet &s) {
 int Bricks::Ship_Hits(Brick_Record &b, float dt, bool &destroyed) {
   for (int id = 0; id < PLAYER_COUNT; ++id) {
     Player_Record &p = D3DPlayer.players[id];
-    if (!p.active || !Overlap(p.box_min, p.box_max, b.world_min, b.world_max)) continue;
+    if (!p.active || !Bricks_Overlap(p.box_min, p.box_max, b.world_min, b.world_max)) continue;
     Vec3 points[HARD_POINT_COUNT + 3];
     for (int k = 0; k < HARD_POINT_COUNT; ++k)
       points[k] = p.hard_points.world[k];
@@ -454,7 +453,8 @@ int Bricks::Ship_Hits(Brick_Record &b, float dt, bool &destroyed) {
       if (b.precise_collision)
         hit = Mesh_Hit(b, point, p.motion, 2.0f * thrust * dt);
       else
-        hit = Inside(point, b.world_min, b.world_max) && Ray_Meets_Box(point, p.motion, b.world_min, b.world_max);
+        hit =
+            Bricks_Inside(point, b.world_min, b.world_max) && Ray_Meets_Box(point, p.motion, b.world_min, b.world_max);
       if (hit) break;
     }
     if (!hit) continue;
@@ -462,7 +462,7 @@ int Bricks::Ship_Hits(Brick_Record &b, float dt, bool &destroyed) {
       p.energy = 0.0f;
       continue;
     }
-    const bool live_reactor = b.type == kReactor && (num_power_cubes > 0 || b.energy > 5.0f);
+    const bool live_reactor = b.type == BRICK_REACTOR && (num_power_cubes > 0 || b.energy > 5.0f);
     p.energy = live_reactor ? 0.0f : p.energy - 4.0f < 0.0f ? 0.0f : p.energy - 4.0f;
     if (2.0f * p.energy < b.energy) p.energy = 0.0f;
     if (!Play_At(SFX_PLAYER_HIT, p.position)) {
@@ -485,31 +485,31 @@ int Bricks::Ship_Hits(Brick_Record &b, float dt, bool &destroyed) {
 int Bricks::Powerup_Hits(Brick_Record &b) {
   for (int i = 0; i < traffic.powerup_count; ++i) {
     Brick_Powerup &u = traffic.powerups[i];
-    if (!Overlap(u.box_min, u.box_max, b.world_min, b.world_max)) continue;
-    const Vec3 centre = Scale(Add(u.box_min, u.box_max), 0.5f);
+    if (!Bricks_Overlap(u.box_min, u.box_max, b.world_min, b.world_max)) continue;
+    const Vec3 centre = Bricks_Scale(Bricks_Add(u.box_min, u.box_max), 0.5f);
     const Vec3 points[7] = {u.position,
                             u.box_min,
                             u.box_max,
                             centre,
-                            Scale(Add(u.box_min, centre), 0.5f),
-                            Scale(Add(centre, u.box_max), 0.5f),
+                            Bricks_Scale(Bricks_Add(u.box_min, centre), 0.5f),
+                            Bricks_Scale(Bricks_Add(centre, u.box_max), 0.5f),
                             Vec3{u.box_min.x, u.box_max.y, centre.z}};
     for (const Vec3 &point : points) {
       bool hit;
       if (b.precise_collision)
         hit = Mesh_Hit(b, point, u.drift, std::sqrt(0.3f));
       else
-        hit = Inside(point, b.world_min, b.world_max) && Ray_Meets_Box(point, u.drift, b.world_min, b.world_max);
+        hit = Bricks_Inside(point, b.world_min, b.world_max) && Ray_Meets_Box(point, u.drift, b.world_min, b.world_max);
       if (!hit) continue;
       // It stops settling and drifts back towards the camera, out of the brick.
       u.depth_speed = 0.0f;
       u.drift.z = -1.0f;
       if (b.precise_collision) {
-        u.position = Add(u.position, Scale(u.drift, -0.01f));
+        u.position = Bricks_Add(u.position, Bricks_Scale(u.drift, -0.01f));
       } else {
         int face = FACE_NONE;
         const Vec3 entry = Collision::Struck_Face(b.world_min, b.world_max, u.position, u.drift, &face);
-        u.position = Add(entry, Scale(u.drift, -0.01f));
+        u.position = Bricks_Add(entry, Bricks_Scale(u.drift, -0.01f));
       }
       break;
     }
@@ -543,7 +543,7 @@ int Bricks::Alien_Hits(Brick_Record &b, float dt, bool &destroyed) {
 int Bricks::Mine_Hits(Brick_Record &b, float dt, bool &destroyed) {
   for (int i = 0; i < traffic.mine_count; ++i) {
     Brick_Mine &m = traffic.mines[i];
-    if (m.explode || !Inside(m.position, b.world_min, b.world_max)) continue;
+    if (m.explode || !Bricks_Inside(m.position, b.world_min, b.world_max)) continue;
     if (b.precise_collision) {
       // A mine at rest is tested straight down into the structure.
       const bool still = m.velocity.x == 0.0f && m.velocity.y == 0.0f && m.velocity.z == 0.0f;
@@ -562,9 +562,9 @@ int Bricks::Missile_Hits(Brick_Record &b, float dt, bool &destroyed) {
   for (int i = 0; i < traffic.missile_count; ++i) {
     Brick_Missile &m = traffic.missiles[i];
     if (m.owner == b.unique_id || m.lifespan < 0.0f) continue;
-    if (!Overlap(m.box_min, m.box_max, b.world_min, b.world_max)) continue;
+    if (!Bricks_Overlap(m.box_min, m.box_max, b.world_min, b.world_max)) continue;
     if (b.precise_collision && !Mesh_Hit(b, m.position, m.direction, 2.0f * dt * m.speed)) continue;
-    m.position = Add(m.exhaust, Scale(m.direction, -m.speed * dt));
+    m.position = Bricks_Add(m.exhaust, Bricks_Scale(m.direction, -m.speed * dt));
     m.lifespan = -1.0f;
     if (!Play_At(Random_Explosion_Sound(), m.position)) {
       D3DError_Log.Error_Printf("D3DBricks.Collision - D3DSfx.Play(ALIEN_EXPLOSION_SOUND) FAILED");
@@ -585,7 +585,7 @@ int Bricks::Missile_Hits(Brick_Record &b, float dt, bool &destroyed) {
 int Bricks::Explosion_Hits_Brick(Brick_Record &b, float factor) {
   for (int i = 0; i < traffic.particle_count; ++i) {
     Brick_Particle &p = traffic.particles[i];
-    if (!p.damages || p.size <= 1.0f || !Inside(p.position, b.world_min, b.world_max)) continue;
+    if (!p.damages || p.size <= 1.0f || !Bricks_Inside(p.position, b.world_min, b.world_max)) continue;
     if (b.precise_collision && !Mesh_Hit(b, p.position, p.direction, 2.0f * factor * p.speed)) continue;
     p.motion = 0.0f;
   }
@@ -593,16 +593,17 @@ int Bricks::Explosion_Hits_Brick(Brick_Record &b, float factor) {
 }
 
 bool Bricks::Shield_Stands(int type) const {
-  if ((type == kShield_Outer && outer_shield_hit) || (type == kShield_Inner && inner_shield_hit)) return false;
+  if ((type == BRICK_SHIELD_OUTER && outer_shield_hit) || (type == BRICK_SHIELD_INNER && inner_shield_hit))
+    return false;
   for (const Brick_Record *o = head; o; o = o->next)
     if (o->type == type && o->in_use && !o->shrinking) return true;
   return false;
 }
 
 int Bricks::Explode(Brick_Record &b, int cause) {
-  if (b.type == kShield_Inner) inner_shield_hit = 1;
-  if (b.type == kShield_Outer) outer_shield_hit = 1;
-  if (b.type == kReactor && b.killing_bullet_kind != kLaser_Kind && num_power_cubes > 0) {
+  if (b.type == BRICK_SHIELD_INNER) inner_shield_hit = 1;
+  if (b.type == BRICK_SHIELD_OUTER) outer_shield_hit = 1;
+  if (b.type == BRICK_REACTOR && b.killing_bullet_kind != kLaser_Kind && num_power_cubes > 0) {
     // A reactor linked to the power cubes: a cube goes in its place.
     b.energy = b.full_energy;
     b.killing_bullet_kind = kLaser_Kind;
@@ -676,14 +677,14 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
       return 0;
     }
     return 1;
-  case kReactor: return Reactor_Explodes(b, p);
+  case BRICK_REACTOR: return Reactor_Explodes(b, p);
   case kBomb:
     if (!D3DBullets.Spawn(BULLET_HOMING_RING, b.unique_id, 300, 2.0f, 1.0f, p, {0.0f, 0.0f, 0.0f})) {
       D3DError_Log.Error_Printf("Bricks::Explode - Bullets.Spawn FAILED");
       return 0;
     }
     return Shrink_Away(*this, b) ? 1 : 0;
-  case kFirewheel: return Firewheel_Explodes(b, p);
+  case BRICK_FIREWHEEL: return Firewheel_Explodes(b, p);
   case 139:
     if (!Effect_Rings(p, 37, 240)) return 0;
     for (int k = 0; k < 3; ++k)
@@ -710,7 +711,7 @@ int Bricks::Explode_Effects(Brick_Record &b, int cause, bool &ends) {
       if (!Effect_Spark(p, 63, h, 0.35f, 1.0f, 0.0f)) return 0;
     return 1;
   }
-  case kPower_Cube: return Power_Cube_Explodes(b, p);
+  case BRICK_POWER_CUBE: return Power_Cube_Explodes(b, p);
   default:
     if (!Effect_Rings(p, 31, 6)) return 0;
     if (!b.has_light) {
@@ -848,7 +849,7 @@ int Bricks::Countdown_Text(const char *text) {
 
 int Bricks::Reactor_Meltdown(Brick_Record &b) {
   if (D3DZones.boss_time > 0.0f) return 1;
-  if (b.type == kReactor && (D3DStats.level_clock <= 60.0f || countdown_text_live)) {
+  if (b.type == BRICK_REACTOR && (D3DStats.level_clock <= 60.0f || countdown_text_live)) {
     if (!Countdown(D3DStats.level_clock)) {
       D3DError_Log.Error_Printf("Bricks::Frame Move - Countdown FAILED");
       return 0;
@@ -905,7 +906,7 @@ int Bricks::Countdown(float seconds) {
   }
   if (!Game_State::Attract_Play() && !D3DCamera.overhead && num_reactors > 0) {
     for (Brick_Record *o = head; o; o = o->next)
-      if (o->type == kReactor) o->flash_rate = 3.0f;
+      if (o->type == BRICK_REACTOR) o->flash_rate = 3.0f;
     Player_Record &one = D3DPlayer.players[0];
     if (one.active && second <= 0) {
       if (!Countdown_Text(nullptr)) return 0;
