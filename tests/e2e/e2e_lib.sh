@@ -115,6 +115,8 @@ log_forget() {
   log_seen_upto=()
 }
 log_sync() {
+  local - # no step of the reading in a trace
+  set +x
   local line
   if [ -n "$log_fd" ] && { [ "$log" != "$log_path" ] || ! [ "$log" -ef "/proc/self/fd/$log_fd" ]; }; then log_forget; fi
   if [ -z "$log_fd" ]; then
@@ -132,6 +134,8 @@ log_sync() {
 }
 # grep's basic pattern as the extended one bash's =~ takes (into log_ere[$1]).
 log_pattern() {
+  local - # no step of the reading in a trace
+  set +x
   [ -n "${log_ere[$1]+set}" ] && return 0
   local in="$1" out="" c i bracket=0
   for ((i = 0; i < ${#in}; i++)); do
@@ -162,6 +166,8 @@ log_pattern() {
 }
 # How many of the log's lines match $1, into counted.
 log_count() {
+  local - # no step of the reading in a trace
+  set +x
   local i n re
   log_sync
   log_pattern "$1"
@@ -184,6 +190,8 @@ count() {
 log_has() { log_count "$1"; [ "$counted" -gt 0 ]; }
 # The last line matching $1 into matched (1 when there is one).
 log_last() {
+  local - # no step of the reading in a trace
+  set +x
   local i re
   log_sync
   log_pattern "$1"

@@ -17,7 +17,8 @@ display_ok=1
 cp -rl "$work/game/Meshes" "$work/game/Classic/Meshes" || fail "cannot give the game folder its models"
 
 step=0
-# The picture is drawn and the index menu moves its cursor for Down and Up. Attract play may be flying
+checks=0
+# The picture is drawn and the index menu moves its cursor for Down or Up. Attract play may be flying
 # through empty space or fading between levels, where the index's lines are most of what is lit: a
 # few pixels in a thousand, against none in a blank or black window.
 # When attract play's ship dies or its level ends, the shutters fade the whole picture out and in again:
@@ -36,14 +37,19 @@ still_playing() {
     lit=$(lit_in_window "$name") || fail "no screenshot after $1"
   fi
   [ "$lit" -ge 3 ] || fail "after $1 the picture is blank ($lit in a thousand pixels lit)"
-  press_until "INDEX line" Down
-  press_until "INDEX line" Up
+  # Down after one step and Up after the next: the cursor moves between the first two lines, and each
+  # step shows the menu took a key.
+  checks=$((checks + 1))
+  if [ $((checks % 2)) = 1 ]; then press_until "INDEX line" Down; else press_until "INDEX line" Up; fi
 }
-# Screenshots the window into $1.png and prints how many pixels in a thousand are lit.
+# Prints how many pixels in a thousand of the window are lit; one process takes and measures the
+# picture, which is kept as $1.png only when asked for.
 lit_in_window() {
-  import -window "$window" "$work/$1.png" || return 1
+  local keep=()
+  [ -n "${E2E_SHOTS:-}${ZORUN_E2E_SHOT:-}" ] && keep=(-write "$work/$1.png")
+  convert "x:$window" "${keep[@]}" -colorspace Gray -threshold 16% -format '%[fx:int(1000*mean)]' info: || return 1
   [ -n "${E2E_SHOTS:-}" ] && cp "$work/$1.png" "$E2E_SHOTS/"
-  convert "$work/$1.png" -colorspace Gray -threshold 16% -format '%[fx:int(1000*mean)]' info:
+  return 0
 }
 shutters_running() { log_last_word "SCREEN shutters \(closing\|open\)"; [ "$word" = closing ]; }
 wait_for_shutters_open() {
