@@ -24,7 +24,7 @@ abort_training() {
 }
 
 reach_name_entry() {
-  local entered="" game tables n deadline
+  local entered="" game tables n deadline kills
   # A busy machine may run the game so slowly that no alien comes into view in time, and a game with no
   # score ends on the table without a name to type: such a game is played again, up to three times.
   for game in 1 2 3; do
@@ -32,16 +32,20 @@ reach_name_entry() {
     tables=$counted
     move_to_line INDEX 1 Up trust
     press_until "NEW GAME level 13" Return
+    log_count "aliens in view destroyed"
+    kills=$counted
     xdotool keydown c
     # Level 13 opens on a calm stretch: the first aliens to kill for a score come some seconds in. Each
-    # Ctrl+E logs the score beside the table's lowest, and the game is aborted once it is above that.
+    # Ctrl+E the game sees logs the score beside the table's lowest, and the game is aborted once it is
+    # above that. The presses go on at their pace whether or not one was seen (the game skips the
+    # developer keys at moments, and waiting out each of those would cost more than the press).
     for ((n = 0; n < 16 + 8 * game; n++)); do
-      press_until "aliens in view destroyed" Control_L+e
-      log_last "aliens in view destroyed, score"
-      [[ $matched =~ score\ ([0-9]+),\ table\'s\ lowest\ (-?[0-9]+) ]] ||
-        fail "Ctrl+E logged no score: $matched"
-      [ "${BASH_REMATCH[1]}" -gt "${BASH_REMATCH[2]}" ] && break
-      nap 0.5
+      xdotool keydown Control_L keydown e sleep 0.3 keyup e keyup Control_L
+      nap 0.7
+      log_count "aliens in view destroyed"
+      [ "$counted" -gt "$kills" ] && log_last "aliens in view destroyed, score" &&
+        [[ $matched =~ score\ ([0-9]+),\ table\'s\ lowest\ (-?[0-9]+) ]] &&
+        [ "${BASH_REMATCH[1]}" -gt "${BASH_REMATCH[2]}" ] && break
     done
     xdotool keyup c
     abort_game
