@@ -177,6 +177,8 @@ log_count() {
   for (( ; i < ${#log_lines[@]}; i++)); do [[ ${log_lines[i]} =~ $re ]] && n=$((n + 1)); done
   log_seen_upto[$1]=$i
   log_seen_count[$1]=$n
+  # A last line without its end (the program's last words) counts, but is not kept as seen.
+  [ -n "$log_partial" ] && [[ ${log_partial%$'\r'} =~ $re ]] && n=$((n + 1))
   counted=$n
 }
 # count and last_word print; in a subshell ($(...)) they read with grep, since a read there would take the
@@ -188,7 +190,7 @@ count() {
 }
 # Whether the log holds a line matching $1.
 log_has() { log_count "$1"; [ "$counted" -gt 0 ]; }
-# The last line matching $1 into matched (1 when there is one).
+# The last line matching $1 into matched; fails when there is none.
 log_last() {
   local - # no step of the reading in a trace
   set +x
@@ -197,6 +199,7 @@ log_last() {
   log_pattern "$1"
   re="${log_ere[$1]}"
   matched=""
+  [ -n "$log_partial" ] && [[ ${log_partial%$'\r'} =~ $re ]] && { matched="${log_partial%$'\r'}"; return 0; }
   for ((i = ${#log_lines[@]} - 1; i >= 0; i--)); do
     [[ ${log_lines[i]} =~ $re ]] && { matched="${log_lines[i]}"; return 0; }
   done
