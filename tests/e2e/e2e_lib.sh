@@ -392,7 +392,9 @@ keep_packs() {
   part="$pack_store.part.$$"
   mkdir -p "$part" || return 0
   for f in "${packs[@]}"; do cp "$work/game/$f" "$part/$(basename "$f")" || { rm -rf "$part"; return 0; }; done
-  mv -T "$part" "$pack_store" 2>/dev/null || rm -rf "$part"
+  mv -T "$part" "$pack_store" 2>/dev/null || { rm -rf "$part"; return 0; }
+  # The packs of an earlier program or data are of no more use: each would hold on to tens of megabytes.
+  find "$(dirname "$pack_store")" -mindepth 1 -maxdepth 1 ! -name "$(basename "$pack_store")*" -exec rm -rf {} +
 }
 
 # A private copy of the program folder: hard links keep it cheap, and the run's own files
