@@ -120,7 +120,12 @@ int Reset::Developer_Keys(Gpu_Device *device) {
     if (!D3DControls.Display_Generic_Message("SCREENSHOT SUCCESSFUL", 3.0f))
       return Fail("Reset::Check_User_Input - D3DControls.Display_Generic_Message FAILED");
   }
-  if (ctrl && Key(DIK_E) && !D3DAliens.Kill_Visible_Aliens(0, 0)) return Fail_Here("D3DAliens.Kill_Visible_Aliens");
+  if (ctrl && Key(DIK_E)) {
+    if (!D3DAliens.Kill_Visible_Aliens(0, 0)) return Fail_Here("D3DAliens.Kill_Visible_Aliens");
+    // The score so far beside the table's lowest: a scripted game presses until the score is enough.
+    D3DError_Log.Log_Printf("Reset::Developer_Keys - aliens in view destroyed, score %.0f, table's lowest %d",
+                            D3DPlayer.players[0].score, D3DHiscore.Get_Current_Table()[HISCORE_PLACES - 1].score);
+  }
   if (ctrl && Key(DIK_C)) {
     D3DError_Log.Log_Printf("Reset::Developer_Keys - ships kept whole");
     D3DGlobals.cheat_on = 1;

@@ -57,11 +57,13 @@ start_game() {
 # Waits for the window of the game started as $game_pid, however it was started.
 wait_for_game_window() {
   window=""
+  # The new start's log is read from its beginning, even where it was written over in place.
+  log_forget
   local deadline=$((SECONDS + 60 * patience))
   while [ $SECONDS -lt $deadline ]; do
     find_window && break
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended before showing its window"
-    sleep 0.2
+    nap 0.2
   done
   [ -n "$window" ] || fail "process $game_pid showed no window in $((60 * patience)) s"
   point_at_window
@@ -94,18 +96,138 @@ press() {
   xdotool keydown "$1" sleep "$hold" keyup "$1" sleep 0.4
 }
 
-count() { grep -c "$1" "$log" 2>/dev/null; }
-# The last word of the last line matching a pattern (the log's lines end in CR LF). On a loaded machine
-# every process started costs a good part of a second, so the polls start as few as they can.
-last_word() { awk -v pattern="$1" '$0 ~ pattern { sub(/\r$/, ""); word = $NF } END { print word }' "$log" 2>/dev/null; }
+# The log is read by the shell itself as it grows, a line at a time from a descriptor kept open on it, and
+# each pattern's count is carried on from the lines it has already seen: on a loaded machine every grep,
+# awk or sleep started costs a good part of a second, so a poll starts no process at all. A log moved
+# away (a second start) or replaced is read afresh. Patterns are grep's (basic) ones, as before.
+log_lines=()
+log_partial=""
+log_fd=""
+log_path=""
+declare -A log_seen_count=() log_seen_upto=() log_ere=()
+log_forget() {
+  [ -n "$log_fd" ] && exec {log_fd}<&-
+  log_fd=""
+  log_path=""
+  log_partial=""
+  log_lines=()
+  log_seen_count=()
+  log_seen_upto=()
+}
+log_sync() {
+  local - # no step of the reading in a trace
+  set +x
+  local line
+  if [ -n "$log_fd" ] && { [ "$log" != "$log_path" ] || ! [ "$log" -ef "/proc/self/fd/$log_fd" ]; }; then log_forget; fi
+  if [ -z "$log_fd" ]; then
+    [ -f "$log" ] || return 0
+    exec {log_fd}< "$log" || return 0
+    log_path="$log"
+  fi
+  while IFS= read -r -u "$log_fd" line; do
+    line="$log_partial$line"
+    log_partial=""
+    log_lines+=("${line%$'\r'}")
+  done
+  # A line the program has not finished writing waits for its end.
+  log_partial+="$line"
+}
+# grep's basic pattern as the extended one bash's =~ takes (into log_ere[$1]).
+log_pattern() {
+  local - # no step of the reading in a trace
+  set +x
+  [ -n "${log_ere[$1]+set}" ] && return 0
+  local in="$1" out="" c i bracket=0
+  for ((i = 0; i < ${#in}; i++)); do
+    c="${in:i:1}"
+    if [ "$bracket" = 1 ]; then
+      out+="$c"
+      [ "$c" = "]" ] && bracket=0
+    elif [ "$c" = "[" ]; then
+      out+="$c"
+      bracket=1
+      # A ] first in the brackets is one of its characters.
+      [ "${in:i+1:1}" = "]" ] && { out+="]"; i=$((i + 1)); }
+    elif [ "$c" = '\' ]; then
+      i=$((i + 1))
+      c="${in:i:1}"
+      case "$c" in
+      '(' | ')' | '|' | '{' | '}' | '?' | '+') out+="$c" ;;
+      *) out+="\\$c" ;;
+      esac
+    else
+      case "$c" in
+      '(' | ')' | '|' | '{' | '}' | '?' | '+') out+="\\$c" ;;
+      *) out+="$c" ;;
+      esac
+    fi
+  done
+  log_ere[$1]="$out"
+}
+# How many of the log's lines match $1, into counted.
+log_count() {
+  local - # no step of the reading in a trace
+  set +x
+  local i n re
+  log_sync
+  log_pattern "$1"
+  re="${log_ere[$1]}"
+  i="${log_seen_upto[$1]:-0}"
+  n="${log_seen_count[$1]:-0}"
+  for (( ; i < ${#log_lines[@]}; i++)); do [[ ${log_lines[i]} =~ $re ]] && n=$((n + 1)); done
+  log_seen_upto[$1]=$i
+  log_seen_count[$1]=$n
+  # A last line without its end (the program's last words) counts, but is not kept as seen.
+  [ -n "$log_partial" ] && [[ ${log_partial%$'\r'} =~ $re ]] && n=$((n + 1))
+  counted=$n
+}
+# count and last_word print; in a subshell ($(...)) they read with grep, since a read there would take the
+# lines from the descriptor the script shares and the script would never see them.
+count() {
+  if [ "$BASHPID" != "$$" ]; then grep -c "$1" "$log" 2>/dev/null; return 0; fi
+  log_count "$1"
+  echo "$counted"
+}
+# Whether the log holds a line matching $1.
+log_has() { log_count "$1"; [ "$counted" -gt 0 ]; }
+# The last line matching $1 into matched; fails when there is none.
+log_last() {
+  local - # no step of the reading in a trace
+  set +x
+  local i re
+  log_sync
+  log_pattern "$1"
+  re="${log_ere[$1]}"
+  matched=""
+  [ -n "$log_partial" ] && [[ ${log_partial%$'\r'} =~ $re ]] && { matched="${log_partial%$'\r'}"; return 0; }
+  for ((i = ${#log_lines[@]} - 1; i >= 0; i--)); do
+    [[ ${log_lines[i]} =~ $re ]] && { matched="${log_lines[i]}"; return 0; }
+  done
+  return 1
+}
+# The last word of the last line matching a pattern, into word (and printed by last_word).
+log_last_word() {
+  local words
+  word=""
+  log_last "$1" || return 0
+  read -r -a words <<< "$matched"
+  [ ${#words[@]} -gt 0 ] && word="${words[-1]}"
+}
+last_word() {
+  if [ "$BASHPID" != "$$" ]; then grep "$1" "$log" 2>/dev/null | tail -n1 | tr -d '\r' | awk '{ print $NF }'; return 0; fi
+  log_last_word "$1"
+  echo "$word"
+}
+# A pause that starts no process: a read that times out on a pipe nobody writes to.
+nap() { read -r -t "$1" -u "$nap_fd" _; }
 
 # Waits up to 15 s (or $2 seconds), times the patience, for a line in the log.
 wait_for_log() {
   local deadline=$((SECONDS + ${2:-15} * patience))
   while [ $SECONDS -lt $deadline ]; do
-    grep -q "$1" "$log" 2>/dev/null && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for: $1"
-    sleep 0.1
+    log_has "$1" && return 0
+    kill -0 "$game_pid" 2>/dev/null || { log_has "$1" && return 0; fail "the program ended while waiting for: $1"; }
+    nap 0.1
   done
   fail "the log never showed: $1"
 }
@@ -118,9 +240,10 @@ wait_for_count() {
 poll_count() {
   local deadline=$((SECONDS + ${3:-20} * patience))
   while [ $SECONDS -lt $deadline ]; do
-    [ "$(count "$1")" -gt "$2" ] && return 0
+    log_count "$1"
+    [ "$counted" -gt "$2" ] && return 0
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for: $1"
-    sleep 0.1
+    nap 0.1
   done
   return 1
 }
@@ -130,7 +253,8 @@ poll_count() {
 # each time, a slow answer is waited for (5 s times the patience) before that.
 press_until() {
   local before try hold=1
-  before=$(count "$1")
+  log_count "$1"
+  before=$counted
   for ((try = 1; try <= ${3:-4}; try++)); do
     press "$2" "$hold"
     poll_count "$1" "$before" 5 && return 0
@@ -147,14 +271,16 @@ press_until() {
 move_to_line() {
   local prefix="$1" target="$2" key="$3" now n
   if [ "${4:-}" = trust ]; then
-    now="$(last_word "^.* $prefix line ")"
+    log_last_word "^.* $prefix line "
+    now="$word"
     # The index menu opens on its first line and says nothing until the cursor moves.
     [ -z "$now" ] && [ "$prefix" = INDEX ] && now=1
     [ "$now" = "$target" ] && return 0
   fi
   for ((n = 0; n < 14; n++)); do
     press_until "^.* $prefix line " "$key"
-    now="$(last_word "^.* $prefix line ")"
+    log_last_word "^.* $prefix line "
+    now="$word"
     [ "$now" = "$target" ] && return 0
   done
   fail "the cursor of $prefix never reached line $target (last $now)"
@@ -163,6 +289,7 @@ move_to_line() {
 # The first start of a fresh copy builds the packs before the index menu takes keys.
 wait_for_menu() {
   wait_for_log "Enter Index::Main" 60
+  keep_packs
   find_window || fail "the game's window is gone"
   point_at_window
 }
@@ -172,7 +299,8 @@ wait_for_menu() {
 # the window is made again rather than waited out to the end of the exit's time.
 quit() {
   local before try what="${1:-Shift+Esc}"
-  before=$(count "COMMAND 40006")
+  log_count "COMMAND 40006"
+  before=$counted
   for ((try = 1; try <= 4; try++)); do
     point_at_window
     xdotool keydown Shift_L sleep 0.1 keydown Escape sleep "$hold_time" keyup Escape sleep 0.1 keyup Shift_L
@@ -185,9 +313,10 @@ quit() {
 poll_quit() {
   local deadline=$((SECONDS + 5 * patience))
   while [ $SECONDS -lt $deadline ]; do
-    [ "$(count "COMMAND 40006")" -gt "$1" ] && return 0
+    log_count "COMMAND 40006"
+    [ "$counted" -gt "$1" ] && return 0
     kill -0 "$game_pid" 2>/dev/null || return 0
-    sleep 0.1
+    nap 0.1
   done
   return 1
 }
@@ -210,9 +339,10 @@ start_real_game() {
 wait_for_game_start() {
   local deadline=$((SECONDS + 30 * patience))
   while [ $SECONDS -lt $deadline ]; do
-    awk '/NEW GAME level/ { game = 1; open = 0 } /SCREEN shutters open/ { open = game } END { exit !open }' "$log" && return 0
+    log_last "NEW GAME level\|SCREEN shutters open" && [[ $matched == *"SCREEN shutters open"* ]] &&
+      log_has "NEW GAME level" && return 0
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended while the shutters opened on a new game"
-    sleep 0.2
+    nap 0.2
   done
   fail "the shutters never opened on the new game"
 }
@@ -220,13 +350,13 @@ wait_for_game_start() {
 # Keypad + and - move a level on or back with the developer keys, up to $2 presses; each jump is logged,
 # and a press lost between two frames is pressed again.
 jump_to_level() {
-  local key=KP_Add
+  local key=KP_Add n
   [ "$1" -lt 13 ] && key=KP_Subtract
-  for _ in $(seq 1 "$2"); do
-    grep -q "Jump_Level - to level $1\b" "$log" && break
+  for ((n = 0; n < $2; n++)); do
+    log_has "Jump_Level - to level $1\b" && break
     press_until "Jump_Level - to level" $key
   done
-  grep -q "Jump_Level - to level $1\b" "$log" || fail "level $1 was not reached"
+  log_has "Jump_Level - to level $1\b" || fail "level $1 was not reached"
 }
 
 # Waits up to 30 s, times the patience, for the game to end and checks it ended with status 0.
@@ -234,20 +364,51 @@ expect_clean_exit() {
   local status="" deadline=$((SECONDS + 30 * patience))
   while [ $SECONDS -lt $deadline ]; do
     if ! kill -0 "$game_pid" 2>/dev/null; then wait "$game_pid"; status=$?; break; fi
-    sleep 0.2
+    nap 0.2
   done
   [ -n "$status" ] || fail "$1 did not end the program"
   game_pid=""
   [ "$status" -eq 0 ] || fail "exit status $status after $1"
-  grep -q "Final Cleanup: D3DSettings.Save()" "$log" || fail "$1 skipped the final clean-up"
+  log_has "Final Cleanup: D3DSettings.Save()" || fail "$1 skipped the final clean-up"
+}
+
+# The pipe nap reads from: nothing is ever written to it.
+mkfifo "$work/nap" && exec {nap_fd}<> "$work/nap" || fail "cannot make the pipe to pause on"
+
+# The packs a first start builds (several seconds of a loaded machine's time) are kept beside the build,
+# under a name that changes with the program and its data, by the first run that builds them; later runs
+# start with them. A script that tests the first start itself sets E2E_FRESH_START=1 before this is sourced.
+packs=("Meshes/Mesh.dat" "Textures/Texture.dat" "Colour Maps/Colour_Maps.dat")
+pack_store="$(dirname "$program")/../e2e_packs/$( (cd "$(dirname "$program")" &&
+  find zorun Meshes Textures "Colour Maps" -maxdepth 1 ! -name "*.dat" -printf '%p %s %T@\n') | cksum | tr ' ' -)"
+packs_built=""
+# Once the index menu is up, the packs of a first start are whole: they are kept (written beside the
+# store and renamed into place, so that a run beside this one sees all of them or none).
+keep_packs() {
+  local f part
+  [ -n "$packs_built" ] && [ ! -d "$pack_store" ] || return 0
+  packs_built=""
+  for f in "${packs[@]}"; do [ -s "$work/game/$f" ] || return 0; done
+  part="$pack_store.part.$$"
+  mkdir -p "$part" || return 0
+  for f in "${packs[@]}"; do cp "$work/game/$f" "$part/$(basename "$f")" || { rm -rf "$part"; return 0; }; done
+  mv -T "$part" "$pack_store" 2>/dev/null || { rm -rf "$part"; return 0; }
+  # The packs of an earlier program or data are of no more use: each would hold on to tens of megabytes.
+  find "$(dirname "$pack_store")" -mindepth 1 -maxdepth 1 ! -name "$(basename "$pack_store")*" -exec rm -rf {} +
 }
 
 # A private copy of the program folder: hard links keep it cheap, and the run's own files
 # (log, settings) stay out of the build.
 cp -rl "$(dirname "$program")" "$work/game" || fail "cannot copy the program folder"
-# Start as on a fresh install: no settings, hiscores, log or packs of an earlier run.
+# Start as on a fresh install: no settings, hiscores, log or packs of an earlier run; then the packs of
+# an earlier first start, where there are any and the script does not test the first start.
 rm -f "$log" "$work/game/Settings.DAT" "$work/game/Meshes/Mesh.dat" "$work/game/Textures/Texture.dat" \
   "$work/game/Colour Maps/Colour_Maps.dat" "$work/game/Classic/highscore.dat"
+if [ "${E2E_FRESH_START:-0}" != 1 ] && [ -d "$pack_store" ]; then
+  for f in "${packs[@]}"; do cp "$pack_store/$(basename "$f")" "$work/game/$f" || fail "cannot take the kept pack $f"; done
+else
+  packs_built=1
+fi
 
 # Xvfb picks a free display and tells us its number. The screen is kept small: software OpenGL draws a
 # full-screen frame pixel by pixel, and on a loaded machine a smaller one keeps the game answering.

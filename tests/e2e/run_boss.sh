@@ -13,10 +13,12 @@ press_until "ships kept whole" Control_L+c
 for _ in $(seq 1 6); do press_until "level time now" Control_L+t; done
 wait_for_log "level time now 1[5-9][0-9]" 10
 wait_for_log "Aliens::Spawn_Boss - a boss arrives" 120
-sleep 4
-import -window root "$work/boss_shot.png" || fail "screenshot failed"
-if [ -n "${ZORUN_E2E_SHOT:-}" ]; then cp "$work/boss_shot.png" "$ZORUN_E2E_SHOT"; fi
-grep -m1 "a boss arrives" "$log"
+# The picture is for a person to look at, a few seconds on when the boss has come into view.
+if [ -n "${ZORUN_E2E_SHOT:-}" ]; then
+  sleep 4
+  import -window root "$ZORUN_E2E_SHOT" || fail "screenshot failed"
+fi
+log_last "a boss arrives" && echo "$matched"
 quit
 if grep -q "First Error Encountered\|Error Log Overflow" "$work/stderr.txt"; then
   fail "the run logged an error: $(grep -m1 "First Error\|Overflow" "$work/stderr.txt")"

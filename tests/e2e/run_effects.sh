@@ -47,10 +47,11 @@ wait_for_log "Zone: SECTOR 18"
 # to the mirror (y 190 to 210 on this level), until it lies whole under the ships. A frame scrolls at
 # most 10, so a tap seen by a frame or two cannot step over the 25 wide window; each tap waits for
 # its line, and one that fell between two frames is held twice as long the next time.
-scrolled() { last_word "developer scroll to" | awk '{ print int($1) }'; }
+scrolled() { log_last_word "developer scroll to"; at="${word%%.*}"; }
 scroll_tap() {
   local before hold=0.05
-  before=$(count "developer scroll to")
+  log_count "developer scroll to"
+  before=$counted
   for _ in 1 2 3 4 5; do
     xdotool keydown "$1" sleep "$hold" keyup "$1"
     poll_count "developer scroll to" "$before" 5 && return 0
@@ -59,15 +60,15 @@ scroll_tap() {
   fail "$1 never scrolled"
 }
 for _ in $(seq 1 60); do
-  at=$(scrolled)
+  scrolled
   if [ "${at:-0}" -lt 185 ]; then scroll_tap Prior
   elif [ "$at" -gt 210 ]; then scroll_tap Next
   else break
   fi
 done
-at=$(scrolled)
+scrolled
 [ "${at:-0}" -ge 185 ] && [ "$at" -le 210 ] || fail "the developer scroll did not stop over the mirror (at ${at:-0})"
-grep -q "the mirror comes into view at -10.0 190.0" "$log" || fail "the mirror was not reported on screen"
+log_has "the mirror comes into view at -10.0 190.0" || fail "the mirror was not reported on screen"
 press_until "PAUSE on" p
 shot paused_a
 shot paused_b

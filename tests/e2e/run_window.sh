@@ -3,6 +3,8 @@
 # Starts the game, waits for its window, checks a screenshot, quits with Shift+Esc and checks the
 # exit status and the error log; then a second run ended by SIGTERM.
 E2E_NAME="e2e window"
+# This run is the first start of a fresh install: it builds its packs.
+E2E_FRESH_START=1
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 

@@ -24,26 +24,38 @@ abort_training() {
 }
 
 reach_name_entry() {
-  local entered="" game tables
+  local entered="" game tables n deadline kills
   # A busy machine may run the game so slowly that no alien comes into view in time, and a game with no
   # score ends on the table without a name to type: such a game is played again, up to three times.
   for game in 1 2 3; do
-    tables=$(count "SCREEN hiscore table")
+    log_count "SCREEN hiscore table"
+    tables=$counted
     move_to_line INDEX 1 Up trust
     press_until "NEW GAME level 13" Return
+    log_count "aliens in view destroyed"
+    kills=$counted
     xdotool keydown c
-    # Level 13 opens on a calm stretch: the first aliens to kill for a score come some seconds in.
-    for _ in $(seq 1 $((16 + 8 * game))); do
-      xdotool keydown Control_L keydown e; sleep 0.3; xdotool keyup e keyup Control_L
-      sleep 0.7
+    # Level 13 opens on a calm stretch: the first aliens to kill for a score come some seconds in. Each
+    # Ctrl+E the game sees logs the score beside the table's lowest, and the game is aborted once it is
+    # above that. The presses go on at their pace whether or not one was seen (the game skips the
+    # developer keys at moments, and waiting out each of those would cost more than the press).
+    for ((n = 0; n < 16 + 8 * game; n++)); do
+      xdotool keydown Control_L keydown e sleep 0.3 keyup e keyup Control_L
+      nap 0.7
+      log_count "aliens in view destroyed"
+      [ "$counted" -gt "$kills" ] && log_last "aliens in view destroyed, score" &&
+        [[ $matched =~ score\ ([0-9]+),\ table\'s\ lowest\ (-?[0-9]+) ]] &&
+        [ "${BASH_REMATCH[1]}" -gt "${BASH_REMATCH[2]}" ] && break
     done
     xdotool keyup c
     abort_game
-    for _ in $(seq 1 $((400 * patience))); do
-      grep -q "Enter Hiscore::Read_Name" "$log" && { entered=1; break; }
-      [ "$(count "SCREEN hiscore table")" -gt "$tables" ] && break
+    deadline=$((SECONDS + 40 * patience))
+    while [ $SECONDS -lt $deadline ]; do
+      log_has "Enter Hiscore::Read_Name" && { entered=1; break; }
+      log_count "SCREEN hiscore table"
+      [ "$counted" -gt "$tables" ] && break
       kill -0 "$game_pid" 2>/dev/null || fail "the program ended after the abort"
-      sleep 0.1
+      nap 0.1
     done
     [ -n "$entered" ] && break
     echo "game $game scored too little for the table; playing again"

@@ -16,17 +16,20 @@ wait_for_menu
 move_to_line INDEX 3 Down
 press_until "SCREEN hiscore table" Return
 shot table
-indexes=$(count "SCREEN index")
+log_count "SCREEN index"
+indexes=$counted
 press_until "SCREEN index" Return
 # A second table would follow the index at once; the index's own line moved proves it took keys.
 move_to_line INDEX 1 Up
-[ "$(count "SCREEN hiscore table")" -eq 1 ] || fail "Enter on RETURN TO INDEX showed the table again"
+log_count "SCREEN hiscore table"
+[ "$counted" -eq 1 ] || fail "Enter on RETURN TO INDEX showed the table again"
 shot index_again
 
 # The first game is training; abort it.
 press_until "NEW GAME level 7" Return
 shot training
-tables=$(count "SCREEN hiscore table")
+log_count "SCREEN hiscore table"
+tables=$counted
 abort_game
 shot game_over
 # The game-over countdown ends in attract play, which shows the table (no score, so no name entry).

@@ -18,7 +18,7 @@ move_to_line INDEX 9 Up
 hold=1
 for _ in 1 2 3; do
   press Return "$hold"
-  for _ in $(seq 1 $((35 * patience))); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.2; done
+  for ((n = 0; n < 35 * patience; n++)); do kill -0 "$game_pid" 2>/dev/null || break; nap 0.2; done
   kill -0 "$game_pid" 2>/dev/null || break
   hold=$((hold * 2))
 done

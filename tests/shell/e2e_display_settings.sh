@@ -14,7 +14,7 @@ expect_drawing() {
   sleep 2
   kill -0 "$game_pid" 2>/dev/null || fail "the program ended after $1"
   grep -q "FAILED" <(grep -v "File_Exists\|Load() FAILED" "$log") && fail "a FAILED line after $1"
-  [ "$(count "SCREEN display settings closed")" -ge 1 ] || fail "the dialog never closed ($1)"
+  log_has "SCREEN display settings closed" || fail "the dialog never closed ($1)"
 }
 # Configure Display, the File menu's third item; waits until the dialog has placed its buttons.
 open_from_menu() {
@@ -28,7 +28,8 @@ open_from_video_page() {
   move_to_line "OPTIONS Main" 4 Down
   press_until "SCREEN options page 4" Return
   move_to_line "OPTIONS Video" 45 Down
-  buttons=$(count "DIALOG OK at")
+  log_count "DIALOG OK at"
+  buttons=$counted
   press_until "DISPLAY dialog open" Return
   wait_for_count "DIALOG OK at" "$buttons"
 }

@@ -17,7 +17,7 @@ leave_full_screen() {
   for _ in $(seq 1 $((100 * patience))); do
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "$X" -gt 0 ] || [ "$Y" -gt 0 ] && { point_at_window; return 0; }
-    sleep 0.1
+    nap 0.1
   done
   fail "the grave key did not leave full screen"
 }
@@ -32,7 +32,8 @@ click_in_window() {
 open_menu() {
   local before
   for _ in 1 2 3; do
-    before=$(count "MENU bar open")
+    log_count "MENU bar open"
+    before=$counted
     xdotool mousemove --window "$window" 400 200 sleep 0.3 mousemove --window "$window" "$1" 10 sleep 0.5 click 1
     poll_count "MENU bar open" "$before" 5 && return 0
     close_menu
@@ -42,8 +43,9 @@ open_menu() {
 # Closes a menu left open by clicking beside it, in the picture.
 close_menu() {
   local before
-  grep "MENU bar \(open\|closed\)" "$log" | tail -n1 | grep -q open || return 0
-  before=$(count "MENU bar closed")
+  log_last "MENU bar \(open\|closed\)" && [[ $matched == *"MENU bar open"* ]] || return 0
+  log_count "MENU bar closed"
+  before=$counted
   click_in_window 700 500
   poll_count "MENU bar closed" "$before" 5 || fail "the open menu did not close"
 }
@@ -52,7 +54,8 @@ close_menu() {
 menu_command() {
   local before
   for _ in 1 2 3; do
-    before=$(count "COMMAND $4\b")
+    log_count "COMMAND $4\b"
+    before=$counted
     open_menu "$1"
     [ -n "${5:-}" ] && click_in_window "$MENU_ITEM_X" "$5"
     click_in_window "$2" "$3"
@@ -66,8 +69,10 @@ menu_command() {
 menu_dialog() {
   local title="$1" dialogs buttons
   shift
-  dialogs=$(count "dialog $title")
-  buttons=$(count "DIALOG OK at")
+  log_count "dialog $title"
+  dialogs=$counted
+  log_count "DIALOG OK at"
+  buttons=$counted
   menu_command "$@"
   wait_for_count "dialog $title" "$dialogs"
   wait_for_count "DIALOG OK at" "$buttons"
@@ -75,12 +80,16 @@ menu_dialog() {
 }
 # Where the open dialog's buttons are now (a message line added to it moves them; the program logs that).
 read_buttons() {
-  read -r ok_x ok_y cancel_x cancel_y < <(grep "DIALOG OK at" "$log" | tail -n1 | tr -d '\r' | awk '{ print $5, $6, $9, $10 }')
+  local words
+  log_last "DIALOG OK at"
+  read -r -a words <<< "$matched"
+  ok_x="${words[4]:-}" ok_y="${words[5]:-}" cancel_x="${words[8]:-}" cancel_y="${words[9]:-}"
 }
 # Presses a dialog's button (or a key) and waits for the line that says it closed, $2.
 close_dialog() {
   local before how="$1" closed="${2:-MENU dialog closed}"
-  before=$(count "$closed")
+  log_count "$closed"
+  before=$counted
   for _ in 1 2 3; do
     read_buttons
     case "$how" in

@@ -17,7 +17,8 @@ display_ok=1
 cp -rl "$work/game/Meshes" "$work/game/Classic/Meshes" || fail "cannot give the game folder its models"
 
 step=0
-# The picture is drawn and the index menu moves its cursor for Down and Up. Attract play may be flying
+checks=0
+# The picture is drawn and the index menu moves its cursor for Down or Up. Attract play may be flying
 # through empty space or fading between levels, where the index's lines are most of what is lit: a
 # few pixels in a thousand, against none in a blank or black window.
 # When attract play's ship dies or its level ends, the shutters fade the whole picture out and in again:
@@ -27,30 +28,36 @@ still_playing() {
   step=$((step + 1))
   name="$(printf '%02d' "$step")_$1"
   point_at_window
-  opened=$(count "SCREEN shutters open")
+  log_count "SCREEN shutters open"
+  opened=$counted
   lit=$(lit_in_window "$name") || fail "no screenshot after $1"
-  if [ "$lit" -lt 3 ] && { shutters_running || [ "$(count "SCREEN shutters open")" -gt "$opened" ]; }; then
+  if [ "$lit" -lt 3 ] && { shutters_running || { log_count "SCREEN shutters open"; [ "$counted" -gt "$opened" ]; }; }; then
     echo "$(date +%T) after $1 the shutters were running: the picture is taken again once they are open"
     wait_for_shutters_open
     lit=$(lit_in_window "$name") || fail "no screenshot after $1"
   fi
   [ "$lit" -ge 3 ] || fail "after $1 the picture is blank ($lit in a thousand pixels lit)"
-  press_until "INDEX line" Down
-  press_until "INDEX line" Up
+  # Down after one step and Up after the next: the cursor moves between the first two lines, and each
+  # step shows the menu took a key.
+  checks=$((checks + 1))
+  if [ $((checks % 2)) = 1 ]; then press_until "INDEX line" Down; else press_until "INDEX line" Up; fi
 }
-# Screenshots the window into $1.png and prints how many pixels in a thousand are lit.
+# Prints how many pixels in a thousand of the window are lit; one process takes and measures the
+# picture, which is kept as $1.png only when asked for.
 lit_in_window() {
-  import -window "$window" "$work/$1.png" || return 1
+  local keep=()
+  [ -n "${E2E_SHOTS:-}${ZORUN_E2E_SHOT:-}" ] && keep=(-write "$work/$1.png")
+  convert "x:$window" "${keep[@]}" -colorspace Gray -threshold 16% -format '%[fx:int(1000*mean)]' info: || return 1
   [ -n "${E2E_SHOTS:-}" ] && cp "$work/$1.png" "$E2E_SHOTS/"
-  convert "$work/$1.png" -colorspace Gray -threshold 16% -format '%[fx:int(1000*mean)]' info:
+  return 0
 }
-shutters_running() { [ "$(last_word "SCREEN shutters (closing|open)")" = closing ]; }
+shutters_running() { log_last_word "SCREEN shutters \(closing\|open\)"; [ "$word" = closing ]; }
 wait_for_shutters_open() {
   local deadline=$((SECONDS + 30 * patience))
   while [ $SECONDS -lt $deadline ]; do
     shutters_running || return 0
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended while the shutters ran"
-    sleep 0.2
+    nap 0.2
   done
   fail "the shutters never opened again"
 }
@@ -63,7 +70,6 @@ shot() {
   [ -n "${E2E_SHOTS:-}" ] && cp "$work/$(printf '%02d' "$step")_$1.png" "$E2E_SHOTS/"
   return 0
 }
-messages() { count "Message \""; }
 # A toggle chosen twice comes back to where it was; each choice must reach the program.
 twice() {
   menu_command "$@"
@@ -90,12 +96,14 @@ still_playing about_esc
 # hiscores are saved and read back and whose table is shown.
 menu_dialog "Select Game Folder" "$MENU_FILE" "$MENU_ITEM_X" "$(menu_row 1)" 40132
 shot game_folder
-closed=$(count "MENU dialog closed")
-buttons=$(count "DIALOG OK at")
+log_count "MENU dialog closed"
+closed=$counted
+log_count "DIALOG OK at"
+buttons=$counted
 click_in_window "$ok_x" "$ok_y"
 wait_for_count "DIALOG OK at" "$buttons"
 shot game_folder_refused
-[ "$(count "MENU dialog closed")" -eq "$closed" ] || fail "OK with no file chosen closed the game folder's chooser"
+{ log_count "MENU dialog closed"; [ "$counted" -eq "$closed" ]; } || fail "OK with no file chosen closed the game folder's chooser"
 close_dialog Cancel
 still_playing game_folder_cancel
 menu_dialog "Select Game Folder" "$MENU_FILE" "$MENU_ITEM_X" "$(menu_row 1)" 40132
@@ -125,7 +133,8 @@ fi
 
 # The top score to the world table (unattended, the page is only logged). Offline, the world table
 # cannot be fetched: the player is told so on the screen and the table shows what it has.
-tables=$(count "SCREEN hiscore table")
+log_count "SCREEN hiscore table"
+tables=$counted
 menu_command "$MENU_FILE" "$MENU_ITEM_X" "$(menu_row 3)" 40145
 wait_for_log "posting"
 wait_for_count "SCREEN hiscore table" "$tables"
@@ -135,11 +144,12 @@ still_playing post_score
 
 # Export and import are greyed: choosing them sends nothing.
 for item in 5 6; do
-  commands=$(count "COMMAND")
+  log_count "COMMAND"
+  commands=$counted
   open_menu "$MENU_FILE"
   click_in_window "$MENU_ITEM_X" "$(menu_row $item 1)"
   sleep 1
-  [ "$(count "COMMAND")" -eq "$commands" ] || fail "a greyed hiscore item sent $(grep COMMAND "$log" | tail -n1)"
+  { log_count "COMMAND"; [ "$counted" -eq "$commands" ]; } || fail "a greyed hiscore item sent $(grep COMMAND "$log" | tail -n1)"
   close_menu
 done
 still_playing greyed
@@ -150,7 +160,8 @@ twice "$MENU_SETTINGS" "$MENU_ITEM_X" "$(menu_row 0)" 40026
 still_playing music
 twice "$MENU_SETTINGS" "$MENU_ITEM_X" "$(menu_row 1)" 40017
 still_playing frame_rate
-shadows=$(count "Message \"SHADOWS")
+log_count "Message \"SHADOWS"
+shadows=$counted
 twice "$MENU_SETTINGS" "$MENU_ITEM_X" "$(menu_row 2)" 40131
 wait_for_count "Message \"SHADOWS" $((shadows + 1))
 still_playing shadows
@@ -172,7 +183,7 @@ done
 # No joystick under test: its line says so instead of opening its page.
 move_to_line "OPTIONS Input" 51 Down
 press_until "Message \"\|SCREEN options page 6" Return
-grep -q "SCREEN options page 6" "$log" && press_until "SCREEN options page 2" Escape
+log_has "SCREEN options page 6" && press_until "SCREEN options page 2" Escape
 press_until "SCREEN options page 0" Escape
 # The brightness down and back up to its full value; leaving the page logs what it holds.
 brightness() { last_word "OPTIONS video gamma"; }
@@ -207,16 +218,17 @@ menu_dialog "Default Hiscore Name" "$MENU_SETTINGS" "$MENU_ITEM_X" "$(menu_row 4
 xdotool type --delay 150 TOURIST
 shot name_typed
 close_dialog Return
-grep -q "MENU default hiscore name TOURIST" "$log" || fail "Enter did not take the typed hiscore name"
+log_has "MENU default hiscore name TOURIST" || fail "Enter did not take the typed hiscore name"
 still_playing name_taken
 menu_dialog "Default Hiscore Name" "$MENU_SETTINGS" "$MENU_ITEM_X" "$(menu_row 4 1)" 40080
 xdotool type --delay 150 R2D
-closed=$(count "MENU dialog closed")
+log_count "MENU dialog closed"
+closed=$counted
 click_in_window "$ok_x" "$ok_y"
 sleep 1
 shot name_refused
-[ "$(count "MENU dialog closed")" -eq "$closed" ] || fail "OK took a hiscore name with a digit"
-grep -q "MENU default hiscore name R2D" "$log" && fail "OK took a hiscore name with a digit"
+{ log_count "MENU dialog closed"; [ "$counted" -eq "$closed" ]; } || fail "OK took a hiscore name with a digit"
+log_has "MENU default hiscore name R2D" && fail "OK took a hiscore name with a digit"
 close_dialog Cancel
 still_playing name_cancel
 menu_dialog "Default Hiscore Name" "$MENU_SETTINGS" "$MENU_ITEM_X" "$(menu_row 4 1)" 40080
@@ -231,12 +243,14 @@ twice "$MENU_SETTINGS" "$MENU_ITEM_X" "$(menu_row 8 2)" 40148
 still_playing check_marks
 
 # Advanced: pack the game folder's models, then unpack them again; each says how it went.
-before=$(messages)
+log_count "Message \""
+before=$counted
 menu_command "$MENU_SETTINGS" "$SUBMENU_ITEM_X" "$(menu_row 10 2)" 40136 "$(menu_row 9 2)"
 wait_for_count "Message \"" "$before"
 [ -s "$work/game/Classic/Meshes/Mesh.dat" ] || fail "Pack Mesh wrote no pack into the game folder"
 still_playing pack
-before=$(messages)
+log_count "Message \""
+before=$counted
 menu_command "$MENU_SETTINGS" "$SUBMENU_ITEM_X" "$(menu_row 9 2)" 40135 "$(menu_row 9 2)"
 wait_for_count "Message \"" "$before"
 still_playing unpack
