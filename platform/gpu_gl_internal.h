@@ -283,6 +283,7 @@ private:
   GLuint Draw_Target() const { return direct_ ? 0 : msaa_fbo_ ? msaa_fbo_ : fbo_; }
   bool Wants_Direct() const;
   bool Window_Fits() const;
+  bool Claim_Window();
   void Choose_Target();
   bool Build_Offscreen();
   bool Build_Targets(const Gpu_Present_Params &params);

@@ -30,7 +30,7 @@ GPU_RESULT GL_Device::Show_Frame() {
   if (!direct_) Resolve();
   // A window larger than the renderer can draw has no buffers the driver could make (a software one
   // crashes trying): the frame stays off screen until the window is brought back to a size it can draw.
-  const bool fits = Window_Fits();
+  const bool fits = Claim_Window();
   if (fits == window_withheld_) {
     window_withheld_ = !fits;
     if (window_withheld_)
@@ -132,8 +132,7 @@ bool GL_Device::Read_Front_Buffer(std::vector<std::uint8_t> &bgra, std::uint32_t
   // The last picture went to the window straight, or the copy that made it is gone: the window's front buffer
   // holds it (a single-buffered surface has only the one).
   if (presented_direct_ || !fbo_) {
-    if (!Window_Fits()) return false;
-    Forget_Target();
+    if (!Claim_Window()) return false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0); // the read buffer is chosen for the window's framebuffer
     glReadBuffer(GL_FRONT);
     if (glGetError() != GL_NO_ERROR) glReadBuffer(GL_BACK);
@@ -195,12 +194,19 @@ void GL_Device::Bind_Target() {
   if (target == bound_fbo_ && (target != 0 || window_checked_)) return;
   // The first draw into the window after a Present sizes its buffers to the window as it is then, even when
   // the window was bound long before: one that has grown beyond what the renderer can draw since gets the
-  // off-screen picture instead (Present then shows nothing until the window is brought back).
-  if (target == 0) {
+  // off-screen picture instead (Present then shows nothing until the window is brought back). Once sized,
+  // the buffers keep their size till the next Present, whatever the window does meanwhile.
+  if (target == 0 && !window_checked_) {
     window_checked_ = true;
-    if (!Window_Fits() && (fbo_ || Build_Offscreen())) {
-      direct_ = false;
-      target = Draw_Target();
+    if (!Claim_Window()) {
+      if (fbo_ || Build_Offscreen()) {
+        direct_ = false;
+        target = Draw_Target();
+      } else {
+        // Nothing can be drawn this frame: the draws go to the empty framebuffer, not to the window.
+        if (!parking_fbo_) glGenFramebuffers(1, &parking_fbo_);
+        target = parking_fbo_;
+      }
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -239,6 +245,28 @@ bool GL_Device::Window_Fits() const {
   Win_Sdl_Drawable_Size_Now(window_, dw, dh);
   return max_target_ == 0 ||
          (static_cast<std::uint32_t>(dw) <= max_target_ && static_cast<std::uint32_t>(dh) <= max_target_);
+}
+
+// Binds the window's framebuffer with its buffers sized to the window as it is, when the renderer can draw
+// that size; otherwise binds nothing new and says no. The driver sizes the buffers on its own round trip
+// to the X server: a resize from another client landing between our question and the driver's would give
+// it buffers larger than it can make (a software renderer aborts), so every other client is held back
+// from the question until the driver has sized them, which a clear of nothing makes it do.
+bool GL_Device::Claim_Window() {
+  Win_Sdl_Hold_Display(window_, true);
+  const bool fits = Window_Fits();
+  if (fits) {
+    Forget_Target();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    raster_dirty_ = true; // the colour mask
+  }
+  Win_Sdl_Hold_Display(window_, false);
+  return fits;
 }
 
 // The off-screen picture exists only while something stands between it and the window: a software

@@ -220,6 +220,7 @@ GPU_RESULT D3DApp::Reset_Device() {
   }
   device_objects_restored = true;
   if (!frame_moving) single_step = true;
+  announce_picture = true;
   return GPU_OK;
 }
 
@@ -263,6 +264,7 @@ GPU_RESULT D3DApp::Run_Frame() {
   Render_Overlay();
   Update_Stats();
   if (device->Present() == GPU_E_DEVICELOST) device_lost = true;
+  Announce_Picture();
   if (D3DLoader.Is_Open()) D3DLoader.Close();
   return GPU_OK;
 }
@@ -495,6 +497,18 @@ void D3DApp::Redraw_Paused() {
   if (Gpu_Failed(Render())) return;
   Render_Overlay();
   if (device->Present() == GPU_E_DEVICELOST) device_lost = true;
+  Announce_Picture();
+}
+
+// A rebuilt device or a closed display dialog says so once its first picture is out: the sign that the
+// game draws again, and at what size.
+void D3DApp::Announce_Picture() {
+  if (!announce_picture || device_lost || !window) return;
+  announce_picture = false;
+  int width = 0, height = 0;
+  Win_Get_Client_Size(window, width, height);
+  D3DError_Log.Log_Printf("DISPLAY drawing %u x %u in a window of %d x %d", back_buffer_desc.width,
+                          back_buffer_desc.height, width, height);
 }
 
 void D3DApp::Open_Device_Dialog() {
@@ -544,6 +558,7 @@ void D3DApp::Finish_Device_Dialog(int result) {
       single_step = true;
     }
   }
+  announce_picture = true;
   Pause(false);
 }
 

@@ -71,6 +71,7 @@ public:
   void Finish_Device_Dialog(int result);
   // The last picture and the overlay again, while the game holds still.
   void Redraw_Paused();
+  void Announce_Picture();
   void Handle_Size_Change();
   // Runs the close path: device objects released, final clean-up, window destroyed, loop ended.
   void Close();
@@ -95,6 +96,7 @@ public:
   bool device_objects_restored = false;
   bool frame_moving = true;
   bool single_step = false;
+  bool announce_picture = false; // the next frame shown after a reset or the display dialog is logged
   bool quit = false;
   int exit_code = 0;
 

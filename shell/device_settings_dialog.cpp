@@ -358,7 +358,11 @@ int Device_Settings_Dialog::Draw() {
   Ui_Push_Field_Width(17.0f);
   auto list = [this](Device_Dialog_Box b) {
     int chosen = box[b].selected;
-    if (Ui_Combo(kBox_Labels[b], box[b].texts, &chosen, box[b].enabled)) Select(b, chosen);
+    if (!Ui_Combo(kBox_Labels[b], box[b].texts, &chosen, box[b].enabled)) return;
+    Select(b, chosen);
+    const int now = box[b].selected;
+    D3DError_Log.Log_Printf("DISPLAY dialog %s %s", kBox_Labels[b],
+                            now >= 0 && now < static_cast<int>(box[b].texts.size()) ? box[b].texts[now].c_str() : "-");
   };
   list(BOX_ADAPTER);
   list(BOX_DEVICE);

@@ -8,13 +8,26 @@ E2E_NAME="e2e display settings"
 . "$(dirname "$0")/../e2e/e2e_lib.sh"
 # shellcheck source=e2e_menu_lib.sh
 . "$(dirname "$0")/e2e_menu_lib.sh"
-click_at() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.6; }
-# The game draws again after the dialog: frames keep coming and the window keeps its picture.
+# The game draws again after the dialog: the program logs the first picture it shows after the dialog
+# closed (and after each rebuild of the device), and nothing FAILED meanwhile.
 expect_drawing() {
-  sleep 2
+  wait_for_count "DISPLAY drawing" "$pictures"
   kill -0 "$game_pid" 2>/dev/null || fail "the program ended after $1"
   grep -q "FAILED" <(grep -v "File_Exists\|Load() FAILED" "$log") && fail "a FAILED line after $1"
   log_has "SCREEN display settings closed" || fail "the dialog never closed ($1)"
+}
+# Picks an entry of one of the dialog's lists: a click opens the list, one more takes the entry, and the
+# program logs the choice; the clicks are made again when it does not.
+choose_in_list() {
+  local before
+  log_count "DISPLAY dialog $1 "
+  before=$counted
+  for _ in 1 2 3; do
+    click_in_window "$2" "$3"
+    click_in_window "$4" "$5"
+    poll_count "DISPLAY dialog $1 " "$before" 5 && return 0
+  done
+  fail "choosing in the $1 list never took"
 }
 # Configure Display, the File menu's third item; waits until the dialog has placed its buttons.
 open_from_menu() {
@@ -33,8 +46,11 @@ open_from_video_page() {
   press_until "DISPLAY dialog open" Return
   wait_for_count "DIALOG OK at" "$buttons"
 }
-# A key in the dialog (it takes the window's key events, so none is lost to a slow frame).
+# A key in the dialog (it takes the window's key events, so none is lost to a slow frame); expect_drawing
+# then waits for the first picture after it.
 confirm() {
+  log_count "DISPLAY drawing"
+  pictures=$counted
   close_dialog "$1" "SCREEN display settings closed with $2"
 }
 
@@ -43,6 +59,7 @@ wait_for_menu
 # The settings start in full screen, where the window has no menu: the switch key makes it a window.
 leave_full_screen
 eval "$(xdotool getwindowgeometry --shell "$window")"
+pictures=0
 
 open_from_menu
 confirm Return OK
@@ -51,9 +68,8 @@ expect_drawing "OK unchanged from the menu"
 open_from_video_page
 # The dialog sits in the window's middle; the sampling list is its ninth row, and its last entry the most
 # samples the renderer offers.
-cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
-click_at $((cx - 100)) $((cy + 52))
-click_at $((cx - 140)) $((cy + 120))
+cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
+choose_in_list Multisample $((cx - 100)) $((cy + 52)) $((cx - 140)) $((cy + 120))
 confirm Return OK
 expect_drawing "OK with other multisampling from the video page"
 
@@ -62,10 +78,19 @@ confirm Escape Cancel
 expect_drawing "Cancel"
 # A window made larger than the renderer can draw is brought back to what it can, and play goes on; the
 # frames drawn before the game sees the size must not reach the huge window.
+log_count "DISPLAY drawing"
+pictures=$counted
 xdotool windowsize "$window" 32767 32767
 wait_for_log "more than the renderer can draw" 30
-sleep 3
+# The device is rebuilt at the size the window is brought back to, and its first picture is logged.
+wait_for_count "DISPLAY drawing" "$pictures" 30
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended after a huge window"
+log_last "more than the renderer can draw"
+limit_w=$(sed -n 's/.* it is made \([0-9]*\) x \([0-9]*\).*/\1/p' <<< "$matched")
+limit_h=$(sed -n 's/.* it is made \([0-9]*\) x \([0-9]*\).*/\2/p' <<< "$matched")
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -le "${limit_w:-0}" ] && [ "$HEIGHT" -le "${limit_h:-0}" ] ||
+  fail "the huge window was not brought back to ${limit_w:-?} x ${limit_h:-?} (it is $WIDTH x $HEIGHT)"
 xdotool mousemove $((X + 400)) $((Y + 300))
 [ -n "${ZORUN_E2E_SHOT:-}" ] && import -window root "$ZORUN_E2E_SHOT"
 
