@@ -8,20 +8,21 @@ E2E_NAME="e2e effects"
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
-# A picture of a frame drawn a second or more after the step the log last showed. The step is logged while
-# its frame is made, and on a loaded machine that frame reaches the screen seconds later: the PAUSED text
-# moves in every frame, so the first picture unlike one taken a second after the step is a later frame.
+# A picture of a frame drawn after the step the log last showed. The step is logged while its frame is
+# made, and on a loaded machine that frame reaches the screen later: the PAUSED text moves in every frame,
+# so each picture unlike the one before is a later frame, and the third such change is a frame made after
+# the step even where the screen lagged a frame behind when the step was logged.
 # The pictures are plain PPM, cheap to write and to compare byte for byte on a starved machine.
 shot() {
-  local deadline=$((SECONDS + 20 * patience))
-  sleep 1
-  import -window root "$work/$1.seen.ppm" || fail "screenshot failed"
-  while [ $SECONDS -lt $deadline ]; do
+  local deadline=$((SECONDS + 20 * patience)) frames
+  import -window root "$work/$1.ppm" || fail "screenshot failed"
+  for ((frames = 0; frames < 3; )); do
+    [ $SECONDS -lt $deadline ] || fail "no new frame reached the screen for the picture $1"
+    mv "$work/$1.ppm" "$work/$1.seen.ppm"
     import -window root "$work/$1.ppm" || fail "screenshot failed"
-    cmp -s "$work/$1.seen.ppm" "$work/$1.ppm" || return 0
+    cmp -s "$work/$1.seen.ppm" "$work/$1.ppm" || frames=$((frames + 1))
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended before the picture $1"
   done
-  fail "no new frame reached the screen for the picture $1"
 }
 # Parts in ten thousand of the screen's pixels more than 1.5% darker in picture $2 than in picture $1.
 darker() {
@@ -86,11 +87,17 @@ darkest still_a still_b still_ab
 noise=$(darker still_ab still_c)
 darkest still_a still_b still_c still_abc
 noise3=$(darker still_abc still_d)
+# The switch's message would darken the picture too: each picture waits for the program to log that the
+# message has left the screen (its time runs slower than the clock's on a starved machine).
+message_gone() {
+  log_count "Message gone"
+  wait_for_count "Message gone" "$counted" 30
+}
 press_until 'Message "SHADOWS ON' F3
-sleep 4.5 # the message's time on screen
+message_gone
 shot shadows
 press_until 'Message "SHADOWS OFF' F3
-sleep 4.5
+message_gone
 shot no_shadows
 darkest still_c no_shadows shadows_off
 shadow_dark=$(darker shadows_off shadows)
