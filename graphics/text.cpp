@@ -398,7 +398,8 @@ int Text::Frame_Move(Gpu_Device *, float frame_time) {
   // seconds: whoever waits for the screen to be clear of it (a player's script, a test) reads this line.
   if (message_id != -1) {
     bool shown = false;
-    for (const Text_Slot *s = head; s && !shown; s = s->next) shown = s->text_id == message_id;
+    for (const Text_Slot *s = head; s && !shown; s = s->next)
+      shown = s->text_id == message_id;
     if (!shown) {
       D3DError_Log.Log_Printf("Message gone");
       message_id = -1;
