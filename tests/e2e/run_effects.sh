@@ -47,25 +47,32 @@ wait_for_log "Zone: SECTOR 18"
 # Page Up and Page Down scroll with the developer keys, which log where a scroll stops: in short steps
 # to the mirror (y 190 to 210 on this level), until it lies whole under the ships. A frame scrolls at
 # most 10, so a tap seen by a frame or two cannot step over the 25 wide window; each tap waits for
-# its line, and one that fell between two frames is held twice as long the next time.
+# its line. A starved game's frames are long: a tap that fell between two frames is held twice as long,
+# and later taps keep that hold, or each would be lost and waited out again while the level flies on.
+# A tap that stepped over the window halves it.
 scrolled() { log_last_word "developer scroll to"; at="${word%%.*}"; }
+tap_hold=0.05
 scroll_tap() {
-  local before hold=0.05
+  local before
   log_count "developer scroll to"
   before=$counted
-  for _ in 1 2 3 4 5; do
-    xdotool keydown "$1" sleep "$hold" keyup "$1"
-    poll_count "developer scroll to" "$before" 5 && return 0
-    hold=$(awk -v h="$hold" 'BEGIN { print 2 * h }')
+  for _ in 1 2 3 4 5 6; do
+    xdotool keydown "$1" sleep "$tap_hold" keyup "$1"
+    poll_count "developer scroll to" "$before" 3 && return 0
+    tap_hold=$(awk -v h="$tap_hold" 'BEGIN { h *= 2; print (h > 1.6 ? 1.6 : h) }')
   done
   fail "$1 never scrolled"
 }
+last_key=""
 for _ in $(seq 1 60); do
   scrolled
-  if [ "${at:-0}" -lt 185 ]; then scroll_tap Prior
-  elif [ "$at" -gt 210 ]; then scroll_tap Next
+  if [ "${at:-0}" -lt 185 ]; then key=Prior
+  elif [ "$at" -gt 210 ]; then key=Next
   else break
   fi
+  [ -n "$last_key" ] && [ "$key" != "$last_key" ] && tap_hold=$(awk -v h="$tap_hold" 'BEGIN { h /= 2; print (h < 0.05 ? 0.05 : h) }')
+  last_key=$key
+  scroll_tap "$key"
 done
 scrolled
 [ "${at:-0}" -ge 185 ] && [ "$at" -le 210 ] || fail "the developer scroll did not stop over the mirror (at ${at:-0})"
