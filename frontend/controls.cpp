@@ -202,6 +202,7 @@ int Controls::Display_Generic_Message(const char *text, float seconds) {
   if (!Spawn_Still(line, {0.0f, CONTROLS_MESSAGE_Y, 0.0f}, CONTROLS_MESSAGE_SCALE, {r, g, b}, true, true, seconds,
                    &generic_message_id))
     return Fail("Controls::Display_Generic_Message - Text.Spawn FAILED");
+  D3DText.message_id = generic_message_id;
   return 1;
 }
 

@@ -79,6 +79,7 @@ int Text::Cleanup() {
   reservoir = nullptr;
   head = tail = nullptr;
   count = 0;
+  message_id = -1;
   return 1;
 }
 
@@ -392,6 +393,17 @@ int Text::Frame_Move(Gpu_Device *, float frame_time) {
       Dequeue_Text(t);
     }
     t = next;
+  }
+  // A message's time is counted in capped frame times, so on a slow machine it stays longer than its
+  // seconds: whoever waits for the screen to be clear of it (a player's script, a test) reads this line.
+  if (message_id != -1) {
+    bool shown = false;
+    for (const Text_Slot *s = head; s && !shown; s = s->next)
+      shown = s->text_id == message_id;
+    if (!shown) {
+      D3DError_Log.Log_Printf("Message gone");
+      message_id = -1;
+    }
   }
   return 1;
 }

@@ -174,6 +174,8 @@ public:
   float kern[TEXT_CODE_COUNT];
   // Read by the powerup module by index; the text module itself has no use for it.
   float powerup_offsets[6] = {0.0f, 15.5f, 0.0f, 0.0f, -15.5f, 0.0f};
+  // The id of the screens' message line, whose end the frame logs ("Message gone"); -1 when none shows.
+  std::int32_t message_id = -1;
 
   Text();
   int One_Time_Init();

@@ -8,20 +8,21 @@ E2E_NAME="e2e effects"
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
-# A picture of a frame drawn a second or more after the step the log last showed. The step is logged while
-# its frame is made, and on a loaded machine that frame reaches the screen seconds later: the PAUSED text
-# moves in every frame, so the first picture unlike one taken a second after the step is a later frame.
+# A picture of a frame drawn after the step the log last showed. The step is logged while its frame is
+# made, and on a loaded machine that frame reaches the screen later: the PAUSED text moves in every frame,
+# so each picture unlike the one before is a later frame, and the third such change is a frame made after
+# the step even where the screen lagged a frame behind when the step was logged.
 # The pictures are plain PPM, cheap to write and to compare byte for byte on a starved machine.
 shot() {
-  local deadline=$((SECONDS + 20 * patience))
-  sleep 1
-  import -window root "$work/$1.seen.ppm" || fail "screenshot failed"
-  while [ $SECONDS -lt $deadline ]; do
+  local deadline=$((SECONDS + 20 * patience)) frames
+  import -window root "$work/$1.ppm" || fail "screenshot failed"
+  for ((frames = 0; frames < 3; )); do
+    [ $SECONDS -lt $deadline ] || fail "no new frame reached the screen for the picture $1"
+    mv "$work/$1.ppm" "$work/$1.seen.ppm"
     import -window root "$work/$1.ppm" || fail "screenshot failed"
-    cmp -s "$work/$1.seen.ppm" "$work/$1.ppm" || return 0
+    cmp -s "$work/$1.seen.ppm" "$work/$1.ppm" || frames=$((frames + 1))
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended before the picture $1"
   done
-  fail "no new frame reached the screen for the picture $1"
 }
 # Parts in ten thousand of the screen's pixels more than 1.5% darker in picture $2 than in picture $1.
 darker() {
@@ -46,25 +47,32 @@ wait_for_log "Zone: SECTOR 18"
 # Page Up and Page Down scroll with the developer keys, which log where a scroll stops: in short steps
 # to the mirror (y 190 to 210 on this level), until it lies whole under the ships. A frame scrolls at
 # most 10, so a tap seen by a frame or two cannot step over the 25 wide window; each tap waits for
-# its line, and one that fell between two frames is held twice as long the next time.
+# its line. A starved game's frames are long: a tap that fell between two frames is held twice as long,
+# and later taps keep that hold, or each would be lost and waited out again while the level flies on.
+# A tap that stepped over the window halves it.
 scrolled() { log_last_word "developer scroll to"; at="${word%%.*}"; }
+tap_hold=0.05
 scroll_tap() {
-  local before hold=0.05
+  local before
   log_count "developer scroll to"
   before=$counted
-  for _ in 1 2 3 4 5; do
-    xdotool keydown "$1" sleep "$hold" keyup "$1"
-    poll_count "developer scroll to" "$before" 5 && return 0
-    hold=$(awk -v h="$hold" 'BEGIN { print 2 * h }')
+  for _ in 1 2 3 4 5 6; do
+    xdotool keydown "$1" sleep "$tap_hold" keyup "$1"
+    poll_count "developer scroll to" "$before" 3 && return 0
+    tap_hold=$(awk -v h="$tap_hold" 'BEGIN { h *= 2; print (h > 1.6 ? 1.6 : h) }')
   done
   fail "$1 never scrolled"
 }
+last_key=""
 for _ in $(seq 1 60); do
   scrolled
-  if [ "${at:-0}" -lt 185 ]; then scroll_tap Prior
-  elif [ "$at" -gt 210 ]; then scroll_tap Next
+  if [ "${at:-0}" -lt 185 ]; then key=Prior
+  elif [ "$at" -gt 210 ]; then key=Next
   else break
   fi
+  [ -n "$last_key" ] && [ "$key" != "$last_key" ] && tap_hold=$(awk -v h="$tap_hold" 'BEGIN { h /= 2; print (h < 0.05 ? 0.05 : h) }')
+  last_key=$key
+  scroll_tap "$key"
 done
 scrolled
 [ "${at:-0}" -ge 185 ] && [ "$at" -le 210 ] || fail "the developer scroll did not stop over the mirror (at ${at:-0})"
@@ -86,11 +94,17 @@ darkest still_a still_b still_ab
 noise=$(darker still_ab still_c)
 darkest still_a still_b still_c still_abc
 noise3=$(darker still_abc still_d)
+# The switch's message would darken the picture too: each picture waits for the program to log that the
+# message has left the screen (its time runs slower than the clock's on a starved machine).
+message_gone() {
+  log_count "Message gone"
+  wait_for_count "Message gone" "$counted" 30
+}
 press_until 'Message "SHADOWS ON' F3
-sleep 4.5 # the message's time on screen
+message_gone
 shot shadows
 press_until 'Message "SHADOWS OFF' F3
-sleep 4.5
+message_gone
 shot no_shadows
 darkest still_c no_shadows shadows_off
 shadow_dark=$(darker shadows_off shadows)

@@ -47,7 +47,7 @@ fi
 # A second run ended by SIGTERM takes the same close path.
 mv "$log" "$work/first_log.txt"
 start_game
-sleep 0.5
+wait_for_log "Enter Index::Main" 60
 kill -TERM "$game_pid"
 expect_clean_exit "SIGTERM"
 # The second run read the settings the first one saved.

@@ -142,17 +142,18 @@ shot world_table
 press_until "SCREEN index" Return
 still_playing post_score
 
-# Export and import are greyed: choosing them sends nothing.
+# Export and import are greyed: choosing them sends nothing. The window's events are taken in turn, so
+# once a later step is answered (the menu closed by a click beside it, the index's cursor moved by a
+# key) the click on the item has been dealt with.
 for item in 5 6; do
   log_count "COMMAND"
   commands=$counted
   open_menu "$MENU_FILE"
   click_in_window "$MENU_ITEM_X" "$(menu_row $item 1)"
-  sleep 1
-  { log_count "COMMAND"; [ "$counted" -eq "$commands" ]; } || fail "a greyed hiscore item sent $(grep COMMAND "$log" | tail -n1)"
   close_menu
+  still_playing "greyed_$item"
+  { log_count "COMMAND"; [ "$counted" -eq "$commands" ]; } || fail "a greyed hiscore item sent $(grep COMMAND "$log" | tail -n1)"
 done
-still_playing greyed
 
 # ---- Settings
 # Music, frame rate and shadows, each twice; the shadows say so on the screen.
@@ -224,8 +225,14 @@ menu_dialog "Default Hiscore Name" "$MENU_SETTINGS" "$MENU_ITEM_X" "$(menu_row 4
 xdotool type --delay 150 R2D
 log_count "MENU dialog closed"
 closed=$counted
-click_in_window "$ok_x" "$ok_y"
-sleep 1
+log_count "MENU hiscore name refused"
+refused=$counted
+# The refusal is logged: a click lost to a slow frame is made again.
+for try in 1 2 3 4; do
+  click_in_window "$ok_x" "$ok_y"
+  poll_count "MENU hiscore name refused" "$refused" 5 && break
+  [ "$try" = 4 ] && fail "OK on a hiscore name with a digit was never answered"
+done
 shot name_refused
 { log_count "MENU dialog closed"; [ "$counted" -eq "$closed" ]; } || fail "OK took a hiscore name with a digit"
 log_has "MENU default hiscore name R2D" && fail "OK took a hiscore name with a digit"

@@ -74,7 +74,10 @@ log="$work/stderr.txt"
 start_game_as_user "$work/not_a_folder/home"
 wait_for_log "Notice to the player: Nothing is saved this run" 30
 wait_for_log "SCREEN index" 60
-sleep 2 # the index plays on a moment (with no log file the method traces that mark the menu are not written)
+# The index plays on and takes keys (with no log file the method traces that mark the menu are not
+# written, but its cursor's lines are).
+find_window && point_at_window
+press_until "INDEX line" Down
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended with nowhere to save"
 quit
 [ "$(listing)" = "$before" ] || fail "the program folder changed with nowhere to save"
