@@ -776,7 +776,7 @@ bool Menu::Draw_Name_Dialog(bool take_focus) {
   if (Ui_Button("OK") || entered) {
     close = name_dialog.Submit(s.default_hiscore_name, sizeof s.default_hiscore_name) != 0;
     if (close) D3DError_Log.Log_Printf("MENU default hiscore name %s", s.default_hiscore_name);
-    // A refusal only changes the hint under the field: the log says so too, for a player without eyes.
+    // A refusal only changes the hint under the field; the log line is what a script driving the window sees.
     if (!close) D3DError_Log.Log_Printf("MENU hiscore name refused: %s", name_dialog.typed);
     if (!close) dialog_refocus_ = true;
   }
