@@ -89,11 +89,8 @@ mirror_changed=$(($(darker no_mirror mirror) + $(brighter no_mirror mirror)))
 shot still_a
 shot still_b
 shot still_c
-shot still_d
 darkest still_a still_b still_ab
 noise=$(darker still_ab still_c)
-darkest still_a still_b still_c still_abc
-noise3=$(darker still_abc still_d)
 # The switch's message would darken the picture too: each picture waits for the program to log that the
 # message has left the screen (its time runs slower than the clock's on a starved machine).
 message_gone() {
@@ -113,9 +110,15 @@ shot chrome
 press_until "COMMAND 40148" F5
 shot plain
 shot plain_again
-# The ship is small and the wandering text is not: the plain ship is taken three times.
+# The ship is small and the wandering text is not: the plain ship is taken three times. What else still
+# changes on a starved machine (a text fading out after the pause) is measured in the same moments, on two
+# more pictures of the plain ship, and not where the mirror was shown.
 darkest no_shadows plain plain_again chrome_off
 chrome_dark=$(darker chrome_off chrome)
+shot plain_c
+shot plain_d
+darkest plain plain_again plain_c plain_abc
+noise3=$(darker plain_abc plain_d)
 if [ -n "${ZORUN_E2E_SHOT:-}" ]; then
   for f in "$work"/*.ppm; do convert "$f" "$ZORUN_E2E_SHOT/$(basename "$f" .ppm).png"; done
 fi
