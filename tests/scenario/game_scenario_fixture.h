@@ -3,6 +3,7 @@
 // the game's state is set by hand; what happens is what the program does.
 #pragma once
 #include "app/main.h"
+#include "app/modules.h"
 #include "frontend/reset.h"
 #include "frontend/stats.h"
 #include "graphics/camera.h"
@@ -15,7 +16,6 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/keys.h"
-#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -28,11 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ protected:
     }
     D3DSfx.backend = AUDIO_BACKEND_SILENT;
     R3AVuzi.Set_Malloc_Cap(96);
+    if (window_width_ > 0) {
+      // As the program's entry sizes the window from the player's setting.
+      D3DSettings.record.window_width = window_width_;
+      D3DSettings.record.window_height = window_height_;
+      app_.create_width = static_cast<int>(window_width_);
+      app_.create_height = static_cast<int>(window_height_);
+    }
     app_.system_factory = system_factory_;
     ASSERT_EQ(app_.Create(), GPU_OK);
     // A player who has flown before: no training level first.
@@ -160,4 +168,6 @@ protected:
   double step_ = kStep;
   // The recording null device, unless a fixture wants the picture itself.
   Gpu_System *(*system_factory_)() = scenario::Null_System;
+  // The window's size as a player may choose it; 0 keeps the settings' default.
+  std::uint32_t window_width_ = 0, window_height_ = 0;
 };

@@ -108,6 +108,10 @@ protected:
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Win_Quit();
     system_factory_ = Gpu_Create_GL_System;
+    // The software rasteriser's pixels are most of these tests' time, and the lit share is a share of the
+    // picture, the same in a window of a quarter of the default one's pixels.
+    window_width_ = 400;
+    window_height_ = 300;
     Game_Scenario_Test::SetUp();
     if (!app_.device) GTEST_SKIP() << "no OpenGL device on the offscreen driver";
   }
