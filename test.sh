@@ -45,8 +45,12 @@ wait "$asan_build" || asan_status=$?
 cat "$asan_log"
 phase "sanitizer build"
 [ "$e2e_status" -eq 0 ] && [ "$asan_status" -eq 0 ] || exit 1
-# The fuzz corpora are replayed here only, where a fault in a loader shows.
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -L unit -j "$jobs"
+# The fuzz corpora are replayed here only, where a fault in a loader shows. Two allocator settings that
+# find every fault they found before, at a little more memory: shadow memory is cleared by writing it, not
+# by handing its pages back to the system (each hand-back interrupts every core the process's threads ran
+# on, and the OpenGL tests run many), and freed memory stays with the process for its next allocations.
+asan_speed="clear_shadow_mmap_threshold=1073741824:allocator_release_to_os_interval_ms=-1"
+ASAN_OPTIONS="detect_leaks=1:$asan_speed" UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -L unit -j "$jobs"
 phase "sanitizer unit tests"
 # One game played through the real window under the sanitizers (label "sanitized", e2e_game): the code
 # the unit tests never reach (the OpenGL device, the window and its events) checked for memory faults

@@ -32,7 +32,9 @@ bool Shot_Of(int owner) {
 
 } // namespace
 
-// Level 24 gives its pilot 150 s; past that the bosses come. The ship holds its fire key throughout.
+// Level 24 gives its pilot 150 s; past that the bosses come. The ship holds its fire key throughout. The
+// 150 s are flown, not passed by the time key: by then the level's structures have scrolled by, and a boss
+// among them may die on one instead of under the ship's fire.
 TEST_F(Game_Scenario_Test, TheBossOfLevelTwentyFourComesAfterItsTimeFightsDiesAndIsCounted) {
   Start_Game();
   Jump_To(24);
@@ -126,7 +128,8 @@ TEST_F(Game_Scenario_Test, TheBossOfLevelTwentyFourComesAfterItsTimeFightsDiesAn
 TEST_F(Game_Scenario_Test, AFullAlienListRefusesTheBossAndTheGameGoesOn) {
   Start_Game();
   Jump_To(24);
-  // The list is filled just before the level's boss time, so the long wait runs on an ordinary field.
+  // The list is filled just before the level's boss time, so the wait runs on an ordinary field.
+  ASSERT_NO_FATAL_FAILURE(Skip_To_Before_Boss_Time());
   ASSERT_TRUE(Run_Until([] { return D3DStats.elapsed > D3DZones.boss_time - 2.0f; }, 200.0));
   ASSERT_EQ(D3DAliens.bosses, 0);
   const Gpu_Material material{{0.7f, 0.7f, 0.7f, 1.0f}, {}, {}, {}, 0.0f};

@@ -3,6 +3,7 @@
 // the game's state is set by hand; what happens is what the program does.
 #pragma once
 #include "app/main.h"
+#include "app/modules.h"
 #include "frontend/reset.h"
 #include "frontend/stats.h"
 #include "graphics/camera.h"
@@ -15,7 +16,6 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/keys.h"
-#include "app/modules.h"
 #include "shell/sage.h"
 #include "shell/settings.h"
 #include "sound/sfx.h"
@@ -24,22 +24,25 @@
 #include "world/aliens/aliens.h"
 #include "world/bomber.h"
 #include "world/map.h"
+#include "world/zones.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace scenario {
 inline Gpu_Null_Config g_config;
-inline std::vector<std::string> g_calls;
 inline long long g_now_ns = 1000000000LL;
-inline Gpu_System *Null_System() { return Gpu_Create_Null_System(&g_config, &g_calls); }
+// No scenario reads the device's calls back, and a list of every call of minutes of play costs the sanitized
+// runs time and memory: the device keeps none.
+inline Gpu_System *Null_System() { return Gpu_Create_Null_System(&g_config, nullptr); }
 inline long long Fake_Clock() { return g_now_ns; }
 inline std::int64_t Fake_Audio_Clock() { return g_now_ns; }
 } // namespace scenario
@@ -54,7 +57,6 @@ protected:
     Reset_All();
     g_config = Gpu_Null_Config{};
     g_config.identifier.description = "Test Adapter";
-    g_calls.clear();
     g_now_ns = 1000000000LL;
     Frame_Timer_Set_Clock(Fake_Clock);
     // The silent sound system draws the next piece of a loop at random when one ends: on the wall clock
@@ -77,6 +79,13 @@ protected:
     }
     D3DSfx.backend = AUDIO_BACKEND_SILENT;
     R3AVuzi.Set_Malloc_Cap(96);
+    if (window_width_ > 0) {
+      // As the program's entry sizes the window from the player's setting.
+      D3DSettings.record.window_width = window_width_;
+      D3DSettings.record.window_height = window_height_;
+      app_.create_width = static_cast<int>(window_width_);
+      app_.create_height = static_cast<int>(window_height_);
+    }
     app_.system_factory = system_factory_;
     ASSERT_EQ(app_.Create(), GPU_OK);
     // A player who has flown before: no training level first.
@@ -91,19 +100,19 @@ protected:
   }
 
   bool Frame() {
-    scenario::g_now_ns += static_cast<long long>(kStep * 1e9);
+    scenario::g_now_ns += static_cast<long long>(step_ * 1e9);
     return app_.Step_Frame() == GPU_OK;
   }
   // Frames until the condition holds or the seconds run out; false when a frame failed or time ran out.
   bool Run_Until(const std::function<bool()> &done, double seconds) {
-    for (double t = 0.0; t < seconds; t += kStep) {
+    for (double t = 0.0; t < seconds; t += step_) {
       if (!Frame()) return false;
       if (done()) return true;
     }
     return false;
   }
   bool Frames(double seconds) {
-    for (double t = 0.0; t < seconds; t += kStep)
+    for (double t = 0.0; t < seconds; t += step_)
       if (!Frame()) return false;
     return true;
   }
@@ -142,11 +151,23 @@ protected:
   }
   // The developer's cheat: the ship's energy is topped up every frame, so a long scenario is not cut short.
   void Cheat() { ASSERT_TRUE(Press({DIK_LCONTROL, DIK_C})); }
+  // The developer's time key passes half-minutes of level time, up to the last half-minute or so before the
+  // level's bosses may come; that stretch is played frame by frame, so a boss asked for early still shows.
+  void Skip_To_Before_Boss_Time() {
+    for (int i = 0; i < 20 && D3DStats.elapsed + 30.0f < D3DZones.boss_time - 25.0f; ++i)
+      ASSERT_TRUE(Press({DIK_LCONTROL, DIK_T}));
+    ASSERT_LT(D3DStats.elapsed, D3DZones.boss_time - 20.0f);
+    ASSERT_GT(D3DStats.elapsed, D3DZones.boss_time - 60.0f) << "the time key passed no time";
+  }
   // The level's scripted fly-in brings the ship to its place first.
   void Wait_For_Fly_In() { ASSERT_TRUE(Run_Until([] { return !D3DBomber.fly_in; }, 60.0)); }
 
   Scratch_Folder folder_;
   Main app_;
+  // Seconds a frame; a machine too slow for more steps the game by the longest frame it takes.
+  double step_ = kStep;
   // The recording null device, unless a fixture wants the picture itself.
   Gpu_System *(*system_factory_)() = scenario::Null_System;
+  // The window's size as a player may choose it; 0 keeps the settings' default.
+  std::uint32_t window_width_ = 0, window_height_ = 0;
 };

@@ -108,6 +108,10 @@ protected:
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Win_Quit();
     system_factory_ = Gpu_Create_GL_System;
+    // The software rasteriser's pixels are most of these tests' time, and the lit share is a share of the
+    // picture, the same in a window of a quarter of the default one's pixels.
+    window_width_ = 400;
+    window_height_ = 300;
     Game_Scenario_Test::SetUp();
     if (!app_.device) GTEST_SKIP() << "no OpenGL device on the offscreen driver";
   }
@@ -182,6 +186,9 @@ INSTANTIATE_TEST_SUITE_P(PauseKeyAndOptionPage, Held_Picture_Test,
 // once washed the whole screen white. The lit share counts every pixel over 16 % grey, so a frame full of
 // structures stays well under 80 % while a white-out reaches 85-99 %.
 TEST_F(Paused_Picture_Test, LevelThirtySixPastTheMirrorNeverWhitesOut) {
+  // Minutes of the level drawn by the software rasteriser: flown as a slow machine flies it, in the longest
+  // frames the game takes, a sixth fewer pictures for the same flight.
+  step_ = 0.06;
   Start_Game();
   Jump_To(36);
   double worst = 0.0, worst_scroll = 0.0;
