@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // Two records alike apart from the file version, which Load fills from the program.
 bool Same_Settings(Settings_Record a, Settings_Record b) {
   std::memset(a.file_version, 0, sizeof a.file_version);

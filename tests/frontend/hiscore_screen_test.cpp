@@ -14,7 +14,6 @@ namespace {
 
 constexpr float kHiscore_Screen_Frame = 1.0f / 60.0f;
 
-
 class Hiscore_Screen : public Front_End_Test {
 protected:
   void SetUp() override {

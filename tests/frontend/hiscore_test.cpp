@@ -20,7 +20,6 @@ namespace {
 using Row = std::pair<std::string, int>; // name, score
 using Rows = std::vector<Row>;
 
-
 std::vector<std::string> g_messages;
 int Record_Message(const char *text, float seconds) {
   g_messages.push_back(text);

@@ -187,7 +187,8 @@ protected:
           {.pass = 2, .position = {7, -6, -10}, .scale = {5, 5, 1}, .colour = {0.5f, 1.0f, 0.75f}, .texture = kDisc});
     }
     ASSERT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
-    ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, kGenerated_Scene_Clear, 1.0f, 0), GPU_OK);
+    ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, kGenerated_Scene_Clear, 1.0f, 0),
+              GPU_OK);
     ASSERT_EQ(d->Begin_Scene(), GPU_OK);
     ASSERT_EQ(D3DRender.Render_Passes(d, d->Get_Caps()), 1);
     ASSERT_EQ(d->End_Scene(), GPU_OK);
@@ -197,14 +198,16 @@ protected:
     ASSERT_EQ(h, static_cast<std::uint32_t>(kGenerated_Scene_Size));
   }
   static Pixel_Rgb Pixel(const std::vector<std::uint8_t> &pixels, int x, int y) {
-    const std::uint8_t *p = &pixels[(static_cast<std::size_t>(y) * kGenerated_Scene_Size + static_cast<std::size_t>(x)) * 4];
+    const std::uint8_t *p =
+        &pixels[(static_cast<std::size_t>(y) * kGenerated_Scene_Size + static_cast<std::size_t>(x)) * 4];
     return {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f};
   }
   // A copy of what was drawn, for a person to look at: ZORUN_SCENE_SHOT=<file.ppm>.
   static void Keep_Shot(const std::vector<std::uint8_t> &pixels) {
     const char *path = std::getenv("ZORUN_SCENE_SHOT");
     if (!path || !*path) return;
-    std::string ppm = "P6\n" + std::to_string(kGenerated_Scene_Size) + " " + std::to_string(kGenerated_Scene_Size) + "\n255\n";
+    std::string ppm =
+        "P6\n" + std::to_string(kGenerated_Scene_Size) + " " + std::to_string(kGenerated_Scene_Size) + "\n255\n";
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
       ppm.push_back(static_cast<char>(pixels[i + 2]));
       ppm.push_back(static_cast<char>(pixels[i + 1]));
@@ -271,7 +274,8 @@ TEST_F(Generated_Scene, LitModelsAndSpritesFromTheGeneratedDataMatchTheFormulas)
       int hit_model[5];
       const float offsets[5][2] = {{0.5f, 0.5f}, {0.05f, 0.05f}, {0.95f, 0.05f}, {0.05f, 0.95f}, {0.95f, 0.95f}};
       for (int k = 0; k < 5; ++k) {
-        const float nx = (x + offsets[k][0]) / kGenerated_Scene_Size * 2.0f - 1.0f, ny = 1.0f - (y + offsets[k][1]) / kGenerated_Scene_Size * 2.0f;
+        const float nx = (x + offsets[k][0]) / kGenerated_Scene_Size * 2.0f - 1.0f,
+                    ny = 1.0f - (y + offsets[k][1]) / kGenerated_Scene_Size * 2.0f;
         const Vec3 near_point = Vec3_Transform_Coord({nx, ny, 0.0f}, to_world);
         // The far plane is distant enough for depth 1 to lose all precision: a nearer depth gives the direction.
         const Vec3 far_point = Vec3_Transform_Coord({nx, ny, 0.5f}, to_world);

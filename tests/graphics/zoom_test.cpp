@@ -13,7 +13,8 @@ constexpr float kZoom_Frame = 1.0f / 60.0f;
 class Zoom_Test : public Graphics_Test {
 protected:
   // Runs frames of the given length from a camera at (x, depth), returning the last view.
-  Zoom::View Run(Zoom &zoom, int frames, float &x, float &depth, float ship_x, float ship_depth, float dt = kZoom_Frame) {
+  Zoom::View Run(Zoom &zoom, int frames, float &x, float &depth, float ship_x, float ship_depth,
+                 float dt = kZoom_Frame) {
     Zoom::View v{};
     for (int i = 0; i < frames; ++i) {
       v = zoom.Step(x, depth, 100.0f, ship_x, ship_depth, false, dt);

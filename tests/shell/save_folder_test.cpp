@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // Every file under a folder, as paths relative to it.
 std::vector<std::string> Files_Under(const fs::path &root) {
   std::vector<std::string> out;

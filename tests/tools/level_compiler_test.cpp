@@ -1,7 +1,7 @@
 // The level descriptions and the level files made from them.
 #include "support/source_data.h"
-#include "tools/datagen.h"
 #include "tools/art_models.h"
+#include "tools/datagen.h"
 #include "tools/level_compiler.h"
 #include "tools/level_types.h"
 #include "world/level_format.h"

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 std::string Read(const std::filesystem::path &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
