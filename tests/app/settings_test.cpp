@@ -4,6 +4,7 @@
 #include "frontend/hiscore.h"
 #include "platform/cipher.h"
 #include "shell/file_key.h"
+#include "support/fixed_day.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@
 #include <string>
 
 namespace {
-
-Os_Local_Time Fixed_Day() { return Os_Local_Time{2026, 3, 14, 6, 12, 0, 0, 0}; }
 
 // Two records alike apart from the file version, which Load fills from the program.
 bool Same_Settings(Settings_Record a, Settings_Record b) {
@@ -295,8 +294,6 @@ TEST(Settings_Game_Folder, OnlyShortRelativeFoldersWithoutClimbingAreUsable) {
   EXPECT_FALSE(Settings::Is_Usable_Game_Folder((longest + "x\\").c_str()));
 }
 
-} // namespace
-
 // Something under a player file's name that cannot be read (a folder here; a file without read
 // permission for an ordinary user) is the player's: the game runs on the defaults, says so, and never
 // writes over it or moves it.
@@ -357,3 +354,5 @@ TEST_F(Settings_File, AStaleTemporaryFileOfAnInterruptedSaveIsRemovedAtStart) {
   EXPECT_FALSE(Scratch_Folder::Exists(std::string(SETTINGS_FILE_NAME) + ".tmp"));
   EXPECT_FALSE(Scratch_Folder::Exists("Classic/highscore.dat.tmp"));
 }
+
+} // namespace

@@ -19,7 +19,7 @@ constexpr int kPanel = 128;
 constexpr float kMoments[] = {0.05f, 0.3f, 0.8f};
 constexpr int kColumns = 12;
 constexpr std::uint32_t kClear = 0xFF000810u;
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kEffects_Image_Dt = 1.0f / 60.0f;
 
 class Effects_Image : public Gl_Scene_Test {
 protected:
@@ -57,10 +57,10 @@ protected:
   }
   // The effect modules' part of the game frame.
   void Frames(float seconds) {
-    for (float t = 0.0f; t < seconds - 1e-4f; t += kDt) {
+    for (float t = 0.0f; t < seconds - 1e-4f; t += kEffects_Image_Dt) {
       D3DRender.Clear_Queues();
-      ASSERT_EQ(D3DExplosions.Frame_Move(gl_.get(), kDt), 1);
-      ASSERT_EQ(D3DRings.Frame_Move(gl_.get(), kDt), 1);
+      ASSERT_EQ(D3DExplosions.Frame_Move(gl_.get(), kEffects_Image_Dt), 1);
+      ASSERT_EQ(D3DRings.Frame_Move(gl_.get(), kEffects_Image_Dt), 1);
     }
   }
   void Draw(std::vector<std::uint8_t> &pixels) {
@@ -68,7 +68,7 @@ protected:
     // Nearer than the game's camera, so a burst fills the panel.
     D3DCamera.Set_View_And_Apply(d, {0, 0, -10}, {0, 0, 1}, {0, 1, 0});
     D3DCamera.On_Window_Resize(d);
-    ASSERT_EQ(D3DRender.Frame_Move(d, kDt), 1);
+    ASSERT_EQ(D3DRender.Frame_Move(d, kEffects_Image_Dt), 1);
     ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, kClear, 1.0f, 0), GPU_OK);
     ASSERT_EQ(d->Begin_Scene(), GPU_OK);
     ASSERT_EQ(D3DRender.Render_Passes(d, d->Get_Caps()), 1);

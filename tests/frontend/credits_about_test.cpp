@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kCredits_Frame = 1.0f / 60.0f;
 
 class Timed_Screens : public Front_End_Test {
 protected:
@@ -23,7 +23,7 @@ protected:
   static void Show_Credits() {
     D3DText.Dequeue_All_Texts();
     ASSERT_EQ(D3DCredits.Start(0.0), 1);
-    ASSERT_EQ(D3DCredits.Frame_Move(nullptr, kFrame), 1);
+    ASSERT_EQ(D3DCredits.Frame_Move(nullptr, kCredits_Frame), 1);
     ASSERT_EQ(D3DCredits.active, 0) << "the screen is done once its lines are out";
   }
 };
@@ -65,7 +65,7 @@ TEST_F(Timed_Screens, AboutHeadingDropsItsMarkAndStandsLarger) {
   Scratch_Folder::Write("String/ENGLISH.txt", text + "*");
   ASSERT_EQ(D3DString.Load(0), 1);
   D3DAbout.Start(0.0);
-  ASSERT_EQ(D3DAbout.Frame_Move(nullptr, kFrame), 1);
+  ASSERT_EQ(D3DAbout.Frame_Move(nullptr, kCredits_Frame), 1);
   const Text_Slot *heading = Text_With("STORY");
   ASSERT_NE(heading, nullptr);
   EXPECT_FLOAT_EQ(heading->full_scale.x, 0.84f);

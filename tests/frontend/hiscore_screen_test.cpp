@@ -4,6 +4,7 @@
 #include "frontend/filter.h"
 #include "frontend/hiscore.h"
 #include "shell/keys.h"
+#include "support/fixed_day.h"
 #include "world/map.h"
 
 #include <cstring>
@@ -11,9 +12,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-Os_Local_Time Fixed_Day() { return Os_Local_Time{2026, 3, 14, 6, 12, 0, 0, 0}; }
+constexpr float kHiscore_Screen_Frame = 1.0f / 60.0f;
 
 class Hiscore_Screen : public Front_End_Test {
 protected:
@@ -40,8 +39,8 @@ protected:
     for (int k : keys)
       D3DInput.Keyboard_State[k] = 0x80;
     D3DRender.Clear_Queues();
-    ASSERT_EQ(D3DHiscore.Frame_Move(nullptr, kFrame), 1);
-    ASSERT_EQ(D3DText.Frame_Move(nullptr, kFrame), 1);
+    ASSERT_EQ(D3DHiscore.Frame_Move(nullptr, kHiscore_Screen_Frame), 1);
+    ASSERT_EQ(D3DText.Frame_Move(nullptr, kHiscore_Screen_Frame), 1);
   }
   static void Type(std::initializer_list<int> keys) {
     for (int k : keys) {

@@ -2,6 +2,7 @@
 
 #include "app/modules.h"
 #include "shell/settings.h"
+#include "support/fixed_day.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@ namespace {
 
 using Row = std::pair<std::string, int>; // name, score
 using Rows = std::vector<Row>;
-
-Os_Local_Time Fixed_Day() { return Os_Local_Time{2026, 3, 14, 6, 12, 0, 0, 0}; }
 
 std::vector<std::string> g_messages;
 int Record_Message(const char *text, float seconds) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kIndex_Frame = 1.0f / 60.0f;
 
 class Index_Test : public Front_End_Test {
 protected:
@@ -35,8 +35,8 @@ protected:
     D3DInput.Keyboard_State[DIK_UP] = D3DInput.Keyboard_State[DIK_DOWN] = D3DInput.Keyboard_State[DIK_RETURN] = 0;
     if (key_down >= 0) D3DInput.Keyboard_State[key_down] = 0x80;
     D3DRender.Clear_Queues();
-    ASSERT_EQ(D3DIndex.Frame_Move(nullptr, kFrame), 1);
-    ASSERT_EQ(D3DText.Frame_Move(nullptr, kFrame), 1);
+    ASSERT_EQ(D3DIndex.Frame_Move(nullptr, kIndex_Frame), 1);
+    ASSERT_EQ(D3DText.Frame_Move(nullptr, kIndex_Frame), 1);
   }
   // A key pressed for a frame and let go: the menus see it on its release.
   void Press(int key) {
@@ -197,7 +197,7 @@ TEST_F(Index_Test, AKeyHeldWhileTheMenuOpensChoosesNothingOnItsRelease) {
   D3DIndex.main_cursor = D3DIndex.main_cursor_drawn = INDEX_FIRST_ITEM;
   D3DInput.Keyboard_State[DIK_RETURN] = 0x80;
   ASSERT_EQ(D3DIndex.Activate(0.0f), 1);
-  ASSERT_EQ(D3DIndex.Frame_Move(nullptr, kFrame), 1);
+  ASSERT_EQ(D3DIndex.Frame_Move(nullptr, kIndex_Frame), 1);
   Frame(DIK_RETURN);
   Frame();
   EXPECT_EQ(D3DIndex.active, 1);
@@ -309,7 +309,7 @@ TEST_F(Title_Test, TheLogoGrowsHoldsThreeSecondsFromItsStartAndShrinksAway) {
 
 TEST_F(Title_Test, AScreenChosenWhileTheLogoShowsIsNotSweptAwayByTheMenuReopening) {
   ASSERT_EQ(D3DTitle.Start(0.0), 1);
-  ASSERT_EQ(Title_Frame(kFrame), 1);
+  ASSERT_EQ(Title_Frame(kIndex_Frame), 1);
   ASSERT_EQ(D3DIndex.active, 1);
   D3DIndex.delay = 0.0f;
   Frame();
@@ -320,7 +320,7 @@ TEST_F(Title_Test, AScreenChosenWhileTheLogoShowsIsNotSweptAwayByTheMenuReopenin
   ASSERT_EQ(D3DIndex.active, 0);
   ASSERT_EQ(D3DIndex.Return_To_Index(), 1); // the chosen screen's last line
   for (int i = 0; i < 120; ++i) {
-    ASSERT_EQ(Title_Frame(kFrame), 1);
+    ASSERT_EQ(Title_Frame(kIndex_Frame), 1);
     Frame();
   }
   EXPECT_EQ(D3DIndex.active, 0);

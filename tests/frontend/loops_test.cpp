@@ -24,7 +24,7 @@
 namespace {
 
 // 0.03 s frames: a fade tick (more than 0.1 s gathered) falls on every fourth frame.
-constexpr float kFrame = 0.03f;
+constexpr float kLoops_Frame = 0.03f;
 constexpr int kFrames_Per_Tick = 4;
 
 // The alert level as the alerts module holds it between its periods.
@@ -56,8 +56,8 @@ protected:
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
-      ASSERT_EQ(D3DSfx.Frame_Move(nullptr, kFrame), 1);
-      ASSERT_EQ(loops.Frame_Move(nullptr, kFrame), 1);
+      ASSERT_EQ(D3DSfx.Frame_Move(nullptr, kLoops_Frame), 1);
+      ASSERT_EQ(loops.Frame_Move(nullptr, kLoops_Frame), 1);
     }
   }
   // Starts the ambience and lets the first piece fade in fully.

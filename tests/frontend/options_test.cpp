@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 85.0f;
+constexpr float kOptions_Frame = 1.0f / 85.0f;
 constexpr int kScripted_Keys[] = {DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, DIK_RETURN, DIK_ESCAPE};
 
 class Options_Test : public Front_End_Test {
@@ -26,8 +26,8 @@ protected:
     last_key_ = key_down;
     if (key_down >= 0) D3DInput.Keyboard_State[key_down] = 0x80;
     D3DRender.Clear_Queues();
-    ASSERT_EQ(D3DOptions.Frame_Move(nullptr, kFrame), 1);
-    ASSERT_EQ(D3DText.Frame_Move(nullptr, kFrame), 1);
+    ASSERT_EQ(D3DOptions.Frame_Move(nullptr, kOptions_Frame), 1);
+    ASSERT_EQ(D3DText.Frame_Move(nullptr, kOptions_Frame), 1);
   }
   // Pages read a key on its release.
   void Press(int key) {

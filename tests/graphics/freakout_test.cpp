@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 64.0f;
+constexpr float kFreakout_Frame = 1.0f / 64.0f;
 
 class Freakout_Test : public Graphics_Test {
 protected:
@@ -17,7 +17,7 @@ protected:
   // Where a world point lands in view space.
   static Vec3 Seen(const Vec3 &p) { return Vec3_Transform_Coord(p, D3DCamera.view); }
   // One frame as the game runs it: the zoom has placed the camera afresh before the freakout turns it.
-  int Frame(float dt = kFrame) {
+  int Frame(float dt = kFreakout_Frame) {
     D3DCamera.Set_View({0, 0, -25}, {0, 0, 1}, {0, 1, 0}, true);
     return D3DFreakout.Frame_Move(device_.get(), dt);
   }

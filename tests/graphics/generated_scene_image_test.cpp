@@ -20,14 +20,14 @@
 
 namespace {
 
-constexpr int kSize = 128;
+constexpr int kGenerated_Scene_Size = 128;
 constexpr int kCrate = 3;  // MISSILE_POWERUP
 constexpr int kDeck = 55; // PLANE_MESH_0: a flat slab, painted but not plated, so its light is plain to predict
 constexpr int kGlow = 29;  // explosion_0.bmp, drawn additively
 constexpr int kDisc = 146; // Energy_360.dds, drawn with its alpha
-constexpr std::uint32_t kClear = 0xFF203040u;
+constexpr std::uint32_t kGenerated_Scene_Clear = 0xFF203040u;
 
-struct Rgb {
+struct Pixel_Rgb {
   float r, g, b;
 };
 
@@ -102,11 +102,11 @@ Hit Cast(const std::vector<Placed_Model> &models, const Vec3 &from, const Vec3 &
 
 // The device's colour for a hit: each corner lit per vertex (emissive + diffuse x N.L, the light white,
 // no ambient, the plain draw's specular off) and saturated, then blended across the face.
-Rgb Lit(const std::vector<Placed_Model> &models, const Hit &hit, const Vec3 &to_light) {
+Pixel_Rgb Lit(const std::vector<Placed_Model> &models, const Hit &hit, const Vec3 &to_light) {
   const Placed_Model &p = models[hit.model];
   const Gpu_Material &m = p.mesh->materials[p.subset_of[hit.triangle]];
   const float w[3] = {1.0f - hit.u - hit.v, hit.u, hit.v};
-  Rgb out{0, 0, 0};
+  Pixel_Rgb out{0, 0, 0};
   for (int k = 0; k < 3; ++k) {
     const float nl = std::fmax(0.0f, Vec3_Dot(p.normals[hit.triangle][k], to_light));
     out.r += w[k] * std::fmin(1.0f, m.emissive.r + m.diffuse.r * nl);
@@ -121,7 +121,7 @@ protected:
   void SetUp() override {
     Graphics_Test::SetUp();
     ASSERT_TRUE(Link_Game_Data()) << "the program folder's generated data is needed";
-    Open_Gl("generated scene", kSize);
+    Open_Gl("generated scene", kGenerated_Scene_Size);
     if (IsSkipped()) return;
     ASSERT_TRUE(D3DRender.One_Time_Init());
     ASSERT_TRUE(D3DRender.InitDeviceObjects(gl_.get()));
@@ -187,24 +187,27 @@ protected:
           {.pass = 2, .position = {7, -6, -10}, .scale = {5, 5, 1}, .colour = {0.5f, 1.0f, 0.75f}, .texture = kDisc});
     }
     ASSERT_EQ(D3DRender.Frame_Move(d, 0.01f), 1);
-    ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, kClear, 1.0f, 0), GPU_OK);
+    ASSERT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL, kGenerated_Scene_Clear, 1.0f, 0),
+              GPU_OK);
     ASSERT_EQ(d->Begin_Scene(), GPU_OK);
     ASSERT_EQ(D3DRender.Render_Passes(d, d->Get_Caps()), 1);
     ASSERT_EQ(d->End_Scene(), GPU_OK);
     std::uint32_t w = 0, h = 0;
     ASSERT_TRUE(d->Read_Render_Target(pixels, w, h));
-    ASSERT_EQ(w, static_cast<std::uint32_t>(kSize));
-    ASSERT_EQ(h, static_cast<std::uint32_t>(kSize));
+    ASSERT_EQ(w, static_cast<std::uint32_t>(kGenerated_Scene_Size));
+    ASSERT_EQ(h, static_cast<std::uint32_t>(kGenerated_Scene_Size));
   }
-  static Rgb Pixel(const std::vector<std::uint8_t> &pixels, int x, int y) {
-    const std::uint8_t *p = &pixels[(static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4];
+  static Pixel_Rgb Pixel(const std::vector<std::uint8_t> &pixels, int x, int y) {
+    const std::uint8_t *p =
+        &pixels[(static_cast<std::size_t>(y) * kGenerated_Scene_Size + static_cast<std::size_t>(x)) * 4];
     return {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f};
   }
   // A copy of what was drawn, for a person to look at: ZORUN_SCENE_SHOT=<file.ppm>.
   static void Keep_Shot(const std::vector<std::uint8_t> &pixels) {
     const char *path = std::getenv("ZORUN_SCENE_SHOT");
     if (!path || !*path) return;
-    std::string ppm = "P6\n" + std::to_string(kSize) + " " + std::to_string(kSize) + "\n255\n";
+    std::string ppm =
+        "P6\n" + std::to_string(kGenerated_Scene_Size) + " " + std::to_string(kGenerated_Scene_Size) + "\n255\n";
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
       ppm.push_back(static_cast<char>(pixels[i + 2]));
       ppm.push_back(static_cast<char>(pixels[i + 1]));
@@ -262,16 +265,17 @@ TEST_F(Generated_Scene, LitModelsAndSpritesFromTheGeneratedDataMatchTheFormulas)
   const std::vector<Placed_Model> models = {Place(crate_, crate_whole, crate_world_),
                                             Place(deck_, deck_whole, deck_world_)};
   const Vec3 to_light = Vec3_Scale(light_dir, -1.0f);
-  const Rgb clear = {0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f};
+  const Pixel_Rgb clear = {0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f};
   int checked[2] = {0, 0}, background = 0;
   std::set<int> lit_levels; // N.L differs across what was checked, so the light is really tested
-  for (int y = 2; y < kSize; y += 4)
-    for (int x = 2; x < kSize; x += 4) {
-      Rgb expected[5];
+  for (int y = 2; y < kGenerated_Scene_Size; y += 4)
+    for (int x = 2; x < kGenerated_Scene_Size; x += 4) {
+      Pixel_Rgb expected[5];
       int hit_model[5];
       const float offsets[5][2] = {{0.5f, 0.5f}, {0.05f, 0.05f}, {0.95f, 0.05f}, {0.05f, 0.95f}, {0.95f, 0.95f}};
       for (int k = 0; k < 5; ++k) {
-        const float nx = (x + offsets[k][0]) / kSize * 2.0f - 1.0f, ny = 1.0f - (y + offsets[k][1]) / kSize * 2.0f;
+        const float nx = (x + offsets[k][0]) / kGenerated_Scene_Size * 2.0f - 1.0f,
+                    ny = 1.0f - (y + offsets[k][1]) / kGenerated_Scene_Size * 2.0f;
         const Vec3 near_point = Vec3_Transform_Coord({nx, ny, 0.0f}, to_world);
         // The far plane is distant enough for depth 1 to lose all precision: a nearer depth gives the direction.
         const Vec3 far_point = Vec3_Transform_Coord({nx, ny, 0.5f}, to_world);
@@ -288,7 +292,7 @@ TEST_F(Generated_Scene, LitModelsAndSpritesFromTheGeneratedDataMatchTheFormulas)
                  std::fabs(expected[k].g - expected[0].g) < 1.5f / 255 &&
                  std::fabs(expected[k].b - expected[0].b) < 1.5f / 255;
       if (!smooth || hit_model[0] == -2) continue;
-      const Rgb got = Pixel(plain, x, y);
+      const Pixel_Rgb got = Pixel(plain, x, y);
       EXPECT_NEAR(got.r, expected[0].r, 3.0f / 255) << "pixel " << x << "," << y << " model " << hit_model[0];
       EXPECT_NEAR(got.g, expected[0].g, 3.0f / 255) << "pixel " << x << "," << y << " model " << hit_model[0];
       EXPECT_NEAR(got.b, expected[0].b, 3.0f / 255) << "pixel " << x << "," << y << " model " << hit_model[0];
@@ -308,8 +312,8 @@ TEST_F(Generated_Scene, LitModelsAndSpritesFromTheGeneratedDataMatchTheFormulas)
   // own projection.
   auto to_pixel = [&view_projection](Vec3 p, int &px, int &py) {
     const Vec3 ndc = Vec3_Transform_Coord(p, view_projection);
-    px = static_cast<int>(std::floor((ndc.x + 1.0f) * 0.5f * kSize));
-    py = static_cast<int>(std::floor((1.0f - ndc.y) * 0.5f * kSize));
+    px = static_cast<int>(std::floor((ndc.x + 1.0f) * 0.5f * kGenerated_Scene_Size));
+    py = static_cast<int>(std::floor((1.0f - ndc.y) * 0.5f * kGenerated_Scene_Size));
   };
   int gx, gy, lx, ly, hx, hy;
   to_pixel({9, 10, -10}, gx, gy);
@@ -317,11 +321,11 @@ TEST_F(Generated_Scene, LitModelsAndSpritesFromTheGeneratedDataMatchTheFormulas)
   to_pixel({13, 14, -10}, hx, hy);
   for (int y = hy + 1; y < ly - 1; ++y)
     for (int x = lx + 1; x < hx - 1; ++x) {
-      const Rgb a = Pixel(plain, x, y), b = Pixel(full, x, y);
+      const Pixel_Rgb a = Pixel(plain, x, y), b = Pixel(full, x, y);
       ASSERT_TRUE(b.r >= a.r - 1.0f / 255 && b.g >= a.g - 1.0f / 255 && b.b >= a.b - 1.0f / 255)
           << "an additive sprite darkened pixel " << x << "," << y;
     }
-  const Rgb under = Pixel(plain, gx, gy), glow = Pixel(full, gx, gy);
+  const Pixel_Rgb under = Pixel(plain, gx, gy), glow = Pixel(full, gx, gy);
   EXPECT_GT(glow.r - under.r, 0.5f) << "the glow's centre adds its colour (1, 0.8, 0.6) times a bright texel";
   EXPECT_GT(glow.g - under.g, 0.4f);
   EXPECT_GT(glow.r - under.r, glow.b - under.b) << "tinted by the sprite's colour";
@@ -333,12 +337,12 @@ TEST_F(Generated_Scene, LitModelsAndSpritesFromTheGeneratedDataMatchTheFormulas)
   to_pixel({12, -11, -10}, hx, hy);
   for (auto [cx, cy] :
        {std::pair{lx + 1, ly + 1}, std::pair{hx - 2, ly + 1}, std::pair{lx + 1, hy - 2}, std::pair{hx - 2, hy - 2}}) {
-    const Rgb a = Pixel(plain, cx, cy), b = Pixel(full, cx, cy);
+    const Pixel_Rgb a = Pixel(plain, cx, cy), b = Pixel(full, cx, cy);
     EXPECT_NEAR(b.r, a.r, 2.0f / 255) << "corner " << cx << "," << cy;
     EXPECT_NEAR(b.g, a.g, 2.0f / 255) << "corner " << cx << "," << cy;
     EXPECT_NEAR(b.b, a.b, 2.0f / 255) << "corner " << cx << "," << cy;
   }
-  const Rgb centre = Pixel(full, dx, dy), behind = Pixel(plain, dx, dy);
+  const Pixel_Rgb centre = Pixel(full, dx, dy), behind = Pixel(plain, dx, dy);
   EXPECT_GT(std::fabs(centre.g - behind.g) + std::fabs(centre.r - behind.r), 0.1f) << "the disc covers its centre";
   EXPECT_GT(centre.g, centre.r) << "tinted by the sprite's colour (0.5, 1, 0.75)";
   EXPECT_EQ(D3DError_Log.first_error_seen, 0) << Log_Text();

@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr int kSize = 96;
-constexpr std::uint32_t kClear = 0xFF102030u;
+constexpr int kMesh_Order_Size = 96;
+constexpr std::uint32_t kMesh_Order_Clear = 0xFF102030u;
 
 class Mesh_Order_Image : public Gl_Scene_Test {
 protected:
   void SetUp() override {
     Graphics_Test::SetUp();
     ASSERT_TRUE(Link_Game_Data()) << "the program folder's generated data is needed";
-    Open_Gl("mesh order", kSize);
+    Open_Gl("mesh order", kMesh_Order_Size);
   }
   void TearDown() override {
     ordered_.Destroy();
@@ -73,7 +73,7 @@ protected:
     d->Set_Render_State(GPU_RS_ALPHABLENDENABLE, blended ? 1u : 0u);
     d->Set_Render_State(GPU_RS_SRCBLEND, GPU_BLEND_ONE);
     d->Set_Render_State(GPU_RS_DESTBLEND, GPU_BLEND_ONE);
-    EXPECT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, kClear, 1.0f, 0), GPU_OK);
+    EXPECT_EQ(d->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, kMesh_Order_Clear, 1.0f, 0), GPU_OK);
     EXPECT_EQ(d->Begin_Scene(), GPU_OK);
     EXPECT_EQ(mesh.Render(d, true, true), GPU_OK);
     EXPECT_EQ(d->End_Scene(), GPU_OK);
@@ -120,7 +120,7 @@ TEST_F(Mesh_Order_Image, EveryModelDrawsTheSamePictureInTheCachesOrderAsInTheFil
         for (std::size_t i = 0; i < a.size(); i += 4) {
           if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++differ;
           const std::uint32_t bgr = a[i] | a[i + 1] << 8 | a[i + 2] << 16;
-          if (bgr != (kClear & 0xFFFFFFu)) any_drawn = true;
+          if (bgr != (kMesh_Order_Clear & 0xFFFFFFu)) any_drawn = true;
         }
         EXPECT_EQ(differ, 0) << name << " yaw " << view.yaw << (blended ? " blended" : " plain");
       }
@@ -147,7 +147,7 @@ TEST_F(Mesh_Order_Image, AModelDrawsTheSamePictureAfterAResetWithOnlyItsPosition
 
   ASSERT_EQ(ordered_.Invalidate(), GPU_OK);
   Gpu_Present_Params p;
-  p.back_buffer_width = p.back_buffer_height = kSize;
+  p.back_buffer_width = p.back_buffer_height = kMesh_Order_Size;
   ASSERT_EQ(d->Reset(p), GPU_OK);
   ASSERT_EQ(ordered_.Restore(d), GPU_OK);
   Set_Up_Device();
@@ -156,8 +156,8 @@ TEST_F(Mesh_Order_Image, AModelDrawsTheSamePictureAfterAResetWithOnlyItsPosition
   EXPECT_TRUE(before == after);
   int lit = 0;
   for (std::size_t i = 0; i + 2 < before.size(); i += 4)
-    lit += (before[i] | before[i + 1] << 8 | before[i + 2] << 16) != (kClear & 0xFFFFFFu);
-  EXPECT_GT(lit, kSize * kSize / 20) << "the model shows";
+    lit += (before[i] | before[i + 1] << 8 | before[i + 2] << 16) != (kMesh_Order_Clear & 0xFFFFFFu);
+  EXPECT_GT(lit, kMesh_Order_Size * kMesh_Order_Size / 20) << "the model shows";
 }
 
 } // namespace

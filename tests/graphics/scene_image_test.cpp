@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kScene_Size = 64;
 
 // A 2 x 2 DDS of one colour with alpha.
 std::string Dds_Argb(std::uint32_t argb) {
@@ -47,7 +47,7 @@ class Scene_Image : public Gl_Scene_Test {
 protected:
   void SetUp() override {
     Graphics_Test::SetUp();
-    Open_Gl("scene", kSize);
+    Open_Gl("scene", kScene_Size);
     if (IsSkipped()) return;
     ASSERT_TRUE(D3DRender.One_Time_Init());
     ASSERT_TRUE(D3DRender.InitDeviceObjects(gl_.get()));
@@ -79,7 +79,7 @@ protected:
     d->Set_Sampler_State(0, GPU_SAMP_ADDRESSV, GPU_TADDRESS_CLAMP);
   }
   void Expect_Rgb(int x, int y, float r, float g, float b) {
-    const std::uint8_t *p = &pixels_[(static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4];
+    const std::uint8_t *p = &pixels_[(static_cast<std::size_t>(y) * kScene_Size + static_cast<std::size_t>(x)) * 4];
     auto byte = [](float v) { return static_cast<int>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); };
     EXPECT_NEAR(p[2], byte(r), 2) << x << "," << y;
     EXPECT_NEAR(p[1], byte(g), 2) << x << "," << y;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 30.0f;
+constexpr float kText_Frame = 1.0f / 30.0f;
 
 struct Spawn_Options {
   int group = -1;
@@ -70,7 +70,7 @@ protected:
     Graphics_Test::TearDown();
   }
   // One frame of the text module, its requests left in the queues.
-  int Frame(float dt = kFrame) {
+  int Frame(float dt = kText_Frame) {
     D3DRender.Clear_Queues();
     return D3DText.Frame_Move(device_.get(), dt);
   }
@@ -189,7 +189,7 @@ TEST_F(Text_Test, AFallingTextFadesUpForFourSecondsThenDownForFiveAndDies) {
   float peak_time = -1.0f, death_time = -1.0f;
   for (int frame = 1; frame <= 400 && death_time < 0.0f; ++frame) {
     ASSERT_EQ(Frame(), 1);
-    const float now = static_cast<float>(frame) * kFrame;
+    const float now = static_cast<float>(frame) * kText_Frame;
     if (!D3DText.head) {
       death_time = now;
       break;
@@ -198,8 +198,8 @@ TEST_F(Text_Test, AFallingTextFadesUpForFourSecondsThenDownForFiveAndDies) {
     // Lit by its brightness; it moves away from the viewer as it fades.
     EXPECT_NEAR(t->colour[0], t->base_colour[0] * t->brightness, 1e-6f);
   }
-  EXPECT_NEAR(peak_time, 4.0f, 2.0f * kFrame);
-  EXPECT_NEAR(death_time, 9.0f, 4.0f * kFrame);
+  EXPECT_NEAR(peak_time, 4.0f, 2.0f * kText_Frame);
+  EXPECT_NEAR(death_time, 9.0f, 4.0f * kText_Frame);
 }
 
 TEST_F(Text_Test, ATextThatTakesNoRoomDiesOnItsFirstRunningFrame) {
@@ -318,7 +318,7 @@ TEST_F(Text_Test, AGrowingTextSwellsOnArrivalAndShrinksAwayAfterItsHold) {
   }
   EXPECT_EQ(D3DText.count, 0);
   // The last half second of its two-second hold, then a second of shrinking.
-  EXPECT_NEAR(static_cast<float>(frames) * kFrame, 1.5f, 4.0f * kFrame);
+  EXPECT_NEAR(static_cast<float>(frames) * kText_Frame, 1.5f, 4.0f * kText_Frame);
 }
 
 TEST_F(Text_Test, TextsAreRemovedByIdByGroupAndByFadingOut) {
@@ -533,10 +533,10 @@ TEST_F(Text_Test, TwoMessagesOfOneAnchorNeverStandOnEachOther) {
     D3DPowerups = Powerups();
     std::vector<bool> seen(c.messages.size(), false);
     std::size_t next = 0;
-    for (float t = 0.0f; t < 10.0f; t += kFrame) {
+    for (float t = 0.0f; t < 10.0f; t += kText_Frame) {
       while (next < c.messages.size() && c.messages[next].at <= t) ASSERT_EQ(c.messages[next++].spawn(), 1);
       ASSERT_EQ(Frame(), 1);
-      ASSERT_EQ(D3DPowerups.Frame_Move(device_.get(), kFrame), 1) << "its message spacing runs down";
+      ASSERT_EQ(D3DPowerups.Frame_Move(device_.get(), kText_Frame), 1) << "its message spacing runs down";
       // What is lit on screen this frame: started texts that are not dark.
       std::vector<const Text_Slot *> lit;
       for (const Text_Slot *s = D3DText.head; s; s = s->next)

@@ -8,12 +8,13 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kZoom_Frame = 1.0f / 60.0f;
 
 class Zoom_Test : public Graphics_Test {
 protected:
   // Runs frames of the given length from a camera at (x, depth), returning the last view.
-  Zoom::View Run(Zoom &zoom, int frames, float &x, float &depth, float ship_x, float ship_depth, float dt = kFrame) {
+  Zoom::View Run(Zoom &zoom, int frames, float &x, float &depth, float ship_x, float ship_depth,
+                 float dt = kZoom_Frame) {
     Zoom::View v{};
     for (int i = 0; i < frames; ++i) {
       v = zoom.Step(x, depth, 100.0f, ship_x, ship_depth, false, dt);
@@ -27,16 +28,16 @@ protected:
 TEST_F(Zoom_Test, AStartPlacesTheCameraForOneFrameThenItRidesTheScrollLine) {
   Zoom zoom;
   ASSERT_EQ(zoom.Start(4.0f, 0.0f, -25.0f), 1);
-  Zoom::View v = zoom.Step(0.0f, -60.0f, 100.0f, 0.0f, 0.0f, false, kFrame);
+  Zoom::View v = zoom.Step(0.0f, -60.0f, 100.0f, 0.0f, 0.0f, false, kZoom_Frame);
   EXPECT_EQ(zoom.requested, 0);
   EXPECT_FLOAT_EQ(zoom.rest_depth, -25.0f);
   EXPECT_FLOAT_EQ(v.eye.y, 0.0f); // the start's y, this frame only
-  EXPECT_FLOAT_EQ(v.eye.x, 4.0f - 3.0f * kFrame);
+  EXPECT_FLOAT_EQ(v.eye.x, 4.0f - 3.0f * kZoom_Frame);
   // From the start's depth, not the -60 it was at, towards 27.5 in front of the ship.
-  EXPECT_FLOAT_EQ(v.eye.z, -25.0f - 0.25f * 20.0f * kFrame);
+  EXPECT_FLOAT_EQ(v.eye.z, -25.0f - 0.25f * 20.0f * kZoom_Frame);
   EXPECT_FLOAT_EQ(v.look_at.z, v.eye.z + 20.0f);
   EXPECT_FLOAT_EQ(v.look_at.y, v.eye.y);
-  v = zoom.Step(v.look_at.x, v.eye.z, 100.0f, 0.0f, 0.0f, false, kFrame);
+  v = zoom.Step(v.look_at.x, v.eye.z, 100.0f, 0.0f, 0.0f, false, kZoom_Frame);
   EXPECT_FLOAT_EQ(v.eye.y, 100.0f);
   EXPECT_FLOAT_EQ(v.look_at.y, 100.0f);
   ASSERT_EQ(zoom.Reset(), 1);
@@ -62,10 +63,10 @@ TEST_F(Zoom_Test, TheDepthKeepsItsDistanceFromTheShips) {
   };
   const Case cases[] = {
       // Far enough behind: eases towards 27.5 in front of the ship.
-      {-25.0f, 0.0f, -25.0f - 0.25f * 20.0f * kFrame, -27.5f},
-      {-40.0f, 0.0f, -40.0f + 1.25f * 20.0f * kFrame, -27.5f},
+      {-25.0f, 0.0f, -25.0f - 0.25f * 20.0f * kZoom_Frame, -27.5f},
+      {-40.0f, 0.0f, -40.0f + 1.25f * 20.0f * kZoom_Frame, -27.5f},
       // Closer than 24: first jumps back to 24, then eases on.
-      {-25.0f, -5.0f, -29.0f - 0.35f * 20.0f * kFrame, -32.5f},
+      {-25.0f, -5.0f, -29.0f - 0.35f * 20.0f * kZoom_Frame, -32.5f},
       // Never further out than -77.5, even for the jump.
       {-25.0f, -60.0f, -77.5f, -77.5f},
   };
@@ -83,7 +84,7 @@ TEST_F(Zoom_Test, TheDepthKeepsItsDistanceFromTheShips) {
 
 TEST_F(Zoom_Test, TheOverheadViewLooksUpTheScrollFromBehindTheShip) {
   Zoom zoom;
-  Zoom::View v = zoom.Step(0.0f, -27.5f, 100.0f, 6.0f, 0.0f, true, kFrame);
+  Zoom::View v = zoom.Step(0.0f, -27.5f, 100.0f, 6.0f, 0.0f, true, kZoom_Frame);
   EXPECT_FLOAT_EQ(v.eye.x, 6.0f);
   EXPECT_FLOAT_EQ(v.eye.y, 75.0f);
   EXPECT_FLOAT_EQ(v.eye.z, -9.0f);
@@ -98,7 +99,7 @@ TEST_F(Zoom_Test, EachFrameMovesTheCameraWithTheScrollAndIgnoresAShipOutOfPlay) 
   D3DPlayer.players[0].position = {0.0f, 310.0f, -75.0f};
   D3DCamera.Set_View({0, 0, -27.5f}, {0, 0, -7.5f}, {0, 1, 0}, false);
   D3DWarp.distance = 250.0f;
-  ASSERT_EQ(D3DZoom.Frame_Move(nullptr, kFrame), 1);
+  ASSERT_EQ(D3DZoom.Frame_Move(nullptr, kZoom_Frame), 1);
   EXPECT_EQ(D3DCamera.view_changed, 1);
   EXPECT_FLOAT_EQ(D3DCamera.eye.y, 250.0f);
   EXPECT_FLOAT_EQ(D3DCamera.look_at.y, 250.0f);
@@ -112,8 +113,8 @@ TEST_F(Zoom_Test, EachFrameMovesTheCameraWithTheScrollAndIgnoresAShipOutOfPlay) 
   // A ship in play sets the depth.
   D3DPlayer.players[0].active = 1;
   D3DPlayer.players[0].position = {0.0f, 250.0f, -20.0f};
-  ASSERT_EQ(D3DZoom.Frame_Move(nullptr, kFrame), 1);
-  EXPECT_FLOAT_EQ(D3DCamera.eye.z, -44.0f - 3.5f * 0.1f * 20.0f * kFrame);
+  ASSERT_EQ(D3DZoom.Frame_Move(nullptr, kZoom_Frame), 1);
+  EXPECT_FLOAT_EQ(D3DCamera.eye.z, -44.0f - 3.5f * 0.1f * 20.0f * kZoom_Frame);
 }
 
 } // namespace

@@ -612,8 +612,6 @@ TEST_F(Gl_Image, ABatchLockedWithDiscardDrawsWhatEachLockWrote) {
   ASSERT_EQ(vb->Unlock(), GPU_OK);
 }
 
-} // namespace
-
 // Every colour op with every pair of arguments, each in its own 4 x 4 block: more combinations than
 // the device keeps programs of their own, so the later blocks are drawn by the shared program and
 // both must colour as the formulas say.
@@ -716,3 +714,5 @@ TEST_F(Gl_Image, EveryAlphaFunctionKeepsTheFragmentsItPasses) {
       Expect_Rgb(k * 8 + 3, i * 7 + 3, kept[k] ? 255 : 0, kept[k] ? 255 : 0, kept[k] ? 255 : 0, 0);
   }
 }
+
+} // namespace

@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 85.0f;
+constexpr float kBullets_Frame = 1.0f / 85.0f;
 
 CD3DFile_Mesh *g_cube = nullptr;
 
@@ -75,7 +75,7 @@ protected:
   static int Frames(int n) {
     for (int i = 0; i < n; ++i) {
       D3DRender.Clear_Queues();
-      if (!D3DBullets.Frame_Move(nullptr, kFrame)) return 0;
+      if (!D3DBullets.Frame_Move(nullptr, kBullets_Frame)) return 0;
       Check_List();
     }
     return 1;
@@ -359,9 +359,9 @@ TEST_F(Bullets_Test, A_Reservoir_That_Disagrees_With_Its_Count_Is_Cleared_Outsid
   for (int i = 0; i < BULLET_RESERVOIR_SIZE; ++i)
     ASSERT_NE(Spawn(12, 500), nullptr);
   D3DBullets.count = BULLET_RESERVOIR_SIZE - 1;
-  EXPECT_EQ(D3DBullets.Frame_Move(nullptr, kFrame), 1);
+  EXPECT_EQ(D3DBullets.Frame_Move(nullptr, kBullets_Frame), 1);
   EXPECT_EQ(D3DBullets.circuit_breaker_clears, 1);
-  EXPECT_EQ(D3DBullets.Frame_Move(nullptr, kFrame), 1);
+  EXPECT_EQ(D3DBullets.Frame_Move(nullptr, kBullets_Frame), 1);
   EXPECT_EQ(D3DBullets.circuit_breaker_clears, 2);
   EXPECT_EQ(D3DBullets.count, 0);
   EXPECT_EQ(D3DBullets.head, nullptr);
@@ -377,7 +377,7 @@ TEST_F(Bullets_Test, Bullets_Fly_Their_Speed_Ride_The_Scroll_And_Fall) {
   // Kind 21 falls into the depth with the time it has fallen.
   Bullet_Record *faller = Spawn(21, 500, {0, 0, 0}, {0, 0.2f, 0});
   ASSERT_EQ(Frames(10), 1);
-  const float t = 10 * kFrame;
+  const float t = 10 * kBullets_Frame;
   EXPECT_NEAR(straight->position.y, 20.0f * 0.4f * t, 1e-4f);
   EXPECT_NEAR(Vec3_Length(clamped->direction), 0.45f, 1e-5f);
   EXPECT_NEAR(clamped->position.y, 20.0f * 0.45f * 0.6f * t, 1e-3f);
@@ -386,9 +386,9 @@ TEST_F(Bullets_Test, Bullets_Fly_Their_Speed_Ride_The_Scroll_And_Fall) {
   EXPECT_NEAR(straight->distance, 20.0f * t, 1e-4f);
   float dz = 0.0f, fall = 0.0f, z = 0.0f;
   for (int i = 0; i < 10; ++i) {
-    z += 40.0f * dz * kFrame;
-    fall += kFrame;
-    dz += fall * fall * 0.575f * kFrame;
+    z += 40.0f * dz * kBullets_Frame;
+    fall += kBullets_Frame;
+    dz += fall * fall * 0.575f * kBullets_Frame;
   }
   EXPECT_NEAR(faller->direction.z, dz, 1e-6f);
   EXPECT_NEAR(faller->position.z, z, 1e-5f);
@@ -437,7 +437,7 @@ TEST_F(Bullets_Test, Attraction_Pulls_Players_Bullets_Sideways_Only_When_Abreast
     Bullet_Record *a = Spawn(2, c.owner, {0, 0, 0}, {0, 0, 0});
     Bullet_Record *b = Spawn(2, c.owner, c.other, {0, 0, 0});
     a->gravity = b->gravity = 0;
-    ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kFrame), 1);
+    ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kBullets_Frame), 1);
     EXPECT_EQ(a->direction.x > 0.0f, c.pulled_x);
     EXPECT_EQ(b->direction.x < 0.0f, c.pulled_x);
     EXPECT_EQ(a->direction.y > 0.0f, c.pulled_y);
@@ -449,7 +449,7 @@ TEST_F(Bullets_Test, Attraction_Pulls_Players_Bullets_Sideways_Only_When_Abreast
   Spawn(2, 501, {1, 0, 0}, {0, 0, 0});
   Bullet_Record *h1 = Spawn(5, 600, {0, 10, 0}, {0, 0, 0});
   Spawn(5, 600, {1, 10, 0}, {0, 0, 0});
-  ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kFrame), 1);
+  ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kBullets_Frame), 1);
   EXPECT_EQ(mine->direction.x, 0.0f);
   EXPECT_LT(h1->direction.x, 0.0f);
 }
@@ -470,13 +470,13 @@ TEST_F(Bullets_Test, Kind_14_Steers_To_The_Nearest_Asteroid) {
   Rock({-4, 8, 0}, 10.0f, 5.0f);
   Rock({0, -30, 0}, 10.0f, 5.0f);
   Bullet_Record *b = Spawn(14, 500, {0, 0, 0}, {0, 0, 0});
-  ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kFrame), 1);
+  ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kBullets_Frame), 1);
   const Vec3 h = D3DBullets.Heading_To_Target(0, 0, 0);
   EXPECT_FLOAT_EQ(h.x, -0.5f);
   EXPECT_FLOAT_EQ(h.y, 1.0f);
-  EXPECT_NEAR(b->direction.x, -0.5f * 1.4f * kFrame, 1e-6f);
+  EXPECT_NEAR(b->direction.x, -0.5f * 1.4f * kBullets_Frame, 1e-6f);
   D3DAsteroids.Dequeue_All_Asteroids();
-  ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kFrame), 1);
+  ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kBullets_Frame), 1);
   const Vec3 none = D3DBullets.Heading_To_Target(0, 0, 0);
   EXPECT_EQ(none.x, 0.0f);
   EXPECT_EQ(none.y, 0.0f);
@@ -790,7 +790,7 @@ TEST_F(Bullets_Test, The_Path_Index_Finds_What_A_Walk_Of_The_List_Finds) {
             {heading(random), heading(random), heading(random) * 0.2f});
   };
   scatter(4000);
-  ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kFrame), 1);
+  ASSERT_EQ(D3DBullets.Frame_Move(nullptr, kBullets_Frame), 1);
 
   std::vector<Gpu_Matrix> worlds(300);
   ASSERT_EQ(D3DCollision.Reset(), 1);
@@ -809,10 +809,10 @@ TEST_F(Bullets_Test, The_Path_Index_Finds_What_A_Walk_Of_The_List_Finds) {
       const Collision_Brick &brick = D3DCollision.bricks[i];
       std::vector<const Bullet_Record *> walked, indexed;
       for (const Bullet_Record *b = D3DBullets.head; b; b = b->next)
-        if (Bullets::Path_Meets_Box(*b, brick.min, brick.max, kFrame)) walked.push_back(b);
+        if (Bullets::Path_Meets_Box(*b, brick.min, brick.max, kBullets_Frame)) walked.push_back(b);
       const int n = D3DBullets.Gather_Bullets_Near_Box(brick.min, brick.max, near.data(), BULLET_RESERVOIR_SIZE);
       for (int k = 0; k < n; ++k)
-        if (Bullets::Path_Meets_Box(*near[k], brick.min, brick.max, kFrame)) indexed.push_back(near[k]);
+        if (Bullets::Path_Meets_Box(*near[k], brick.min, brick.max, kBullets_Frame)) indexed.push_back(near[k]);
       ASSERT_EQ(indexed, walked) << "brick " << i;
       hits += static_cast<int>(walked.size());
     }

@@ -30,10 +30,10 @@
 #include <cmath>
 #include <vector>
 
-constexpr float kFrame = 1.0f / 85.0f;
-
 class Player_Frame_Test : public ::testing::Test {
 protected:
+  static constexpr float kFrame = 1.0f / 85.0f;
+
   void SetUp() override {
     Reset_All();
     ASSERT_TRUE(Link_Game_Data());

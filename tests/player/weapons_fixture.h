@@ -28,10 +28,10 @@
 #include <cstdlib>
 #include <vector>
 
-constexpr float kFrame = 1.0f / 85.0f;
-
 class Weapons_Test : public ::testing::Test {
 protected:
+  static constexpr float kFrame = 1.0f / 85.0f;
+
   void SetUp() override {
     Reset_All();
     ASSERT_TRUE(Link_Game_Data());

@@ -185,8 +185,6 @@ template <typename T, int N> struct Named_Template {
 
 std::string Free_Function_Here(int, const char *) { return Here().text; }
 
-} // namespace
-
 TEST(Function_Name_Test, NamesTheFunctionALineIsWrittenIn) {
   Named_Here named;
   Named_Template<std::pair<int, long>, 3> templated;
@@ -215,3 +213,5 @@ TEST_F(Error_Log_Test, FailHereNamesTheCallerAndTheCallee) {
   EXPECT_NE(text.find("Caller::Load - D3DMesh.Load FAILED\r\n"), std::string::npos) << text;
   EXPECT_STREQ(D3DError_Log.first_error, "Caller::Load - D3DMesh.Load FAILED");
 }
+
+} // namespace

@@ -37,8 +37,8 @@ std::string Bitmap() {
   return b;
 }
 
-Gpu_Null_Config g_config;
-Gpu_System *Null_System() { return Gpu_Create_Null_System(&g_config, nullptr); }
+Gpu_Null_Config g_loader_config;
+Gpu_System *Loader_Null_System() { return Gpu_Create_Null_System(&g_loader_config, nullptr); }
 
 // Frames until one is presented (a frame with no time passed draws nothing).
 void Present_First_Frame(D3DApp &app) {
@@ -57,9 +57,9 @@ struct Loader_Test : ::testing::Test {
 };
 
 TEST_F(Loader_Test, WithoutTheMarkerNoSplashIsShown) {
-  g_config = Gpu_Null_Config{};
+  g_loader_config = Gpu_Null_Config{};
   D3DApp app;
-  app.system_factory = Null_System;
+  app.system_factory = Loader_Null_System;
   ASSERT_EQ(app.Create(), GPU_OK);
   EXPECT_EQ(D3DLoader.steps_drawn, 0);
   EXPECT_FALSE(D3DLoader.Is_Open());
@@ -69,10 +69,10 @@ TEST_F(Loader_Test, WithoutTheMarkerNoSplashIsShown) {
 
 TEST_F(Loader_Test, TheFourStepsRunWithOrWithoutThePictureAndTheSplashClosesWhenTheGameIsUp) {
   Scratch_Folder::Write("Loader.BAK.DAT", "");
-  g_config = Gpu_Null_Config{};
+  g_loader_config = Gpu_Null_Config{};
   {
     D3DApp app;
-    app.system_factory = Null_System;
+    app.system_factory = Loader_Null_System;
     ASSERT_EQ(app.Create(), GPU_OK);
     EXPECT_EQ(D3DLoader.steps_drawn, 4);
     EXPECT_TRUE(D3DLoader.Is_Open()) << "kept under the game's window until its first frame is up";
@@ -101,10 +101,10 @@ TEST_F(Loader_Test, TheFourStepsRunWithOrWithoutThePictureAndTheSplashClosesWhen
 }
 
 TEST_F(Loader_Test, WithoutTheMarkerThePictureShowsAtOnceUntilTheFirstFrame) {
-  g_config = Gpu_Null_Config{};
+  g_loader_config = Gpu_Null_Config{};
   Scratch_Folder::Write("Loader.bmp", Bitmap());
   D3DApp app;
-  app.system_factory = Null_System;
+  app.system_factory = Loader_Null_System;
   ASSERT_EQ(app.Create(), GPU_OK);
   EXPECT_TRUE(D3DLoader.Showing_Start_Picture()) << "up through the loading";
   EXPECT_EQ(D3DLoader.steps_drawn, 0) << "none of the marker's timed steps";
@@ -146,9 +146,9 @@ TEST_F(Loader_Test, APictureLargerThanAScreenIsSetAsideAndTheGameStarts) {
   };
   for (const auto &c : cases) {
     Scratch_Folder::Write("Loader.bmp", c.file);
-    g_config = Gpu_Null_Config{};
+    g_loader_config = Gpu_Null_Config{};
     D3DApp app;
-    app.system_factory = Null_System;
+    app.system_factory = Loader_Null_System;
     ASSERT_EQ(app.Create(), GPU_OK) << c.what;
     EXPECT_FALSE(D3DLoader.Is_Open()) << c.what;
     app.Close();

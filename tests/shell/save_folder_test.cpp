@@ -4,6 +4,7 @@
 #include "frontend/hiscore.h"
 #include "platform/os.h"
 #include "shell/settings.h"
+#include "support/fixed_day.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-Os_Local_Time Fixed_Day() { return Os_Local_Time{2026, 3, 14, 6, 12, 0, 0, 0}; }
 
 // Every file under a folder, as paths relative to it.
 std::vector<std::string> Files_Under(const fs::path &root) {

@@ -1,6 +1,7 @@
 // The level descriptions and the level files made from them.
-#include "tools/datagen.h"
+#include "support/source_data.h"
 #include "tools/art_models.h"
+#include "tools/datagen.h"
 #include "tools/level_compiler.h"
 #include "tools/level_types.h"
 #include "world/level_format.h"
@@ -18,13 +19,6 @@
 
 namespace {
 
-// ctest runs each test as its own process, several at once: every process gets its own folder.
-std::filesystem::path Scratch_Dir(const char *name) {
-  return std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
-}
-
-const std::string kData_Dir =
-    (std::filesystem::path(ZORUN_SOURCE_DIR) / "data").string();
 const std::string kLevels_Dir = kData_Dir + "/levels";
 
 // A level small enough to check by hand, using sections, offsets, repeats and conditions.

@@ -1,4 +1,5 @@
 // The generated sounds: every file of the sound table, the pack, the chime and the music tracks.
+#include "support/source_data.h"
 #include "tools/datagen.h"
 #include "tools/sound_effects.h"
 #include "tools/sound_encode.h"
@@ -17,14 +18,6 @@
 #include <sstream>
 
 namespace {
-
-// ctest runs each test as its own process, several at once: every process gets its own folder.
-std::filesystem::path Scratch_Dir(const char *name) {
-  return std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
-}
-
-const std::string kData_Dir =
-    (std::filesystem::path(ZORUN_SOURCE_DIR) / "data").string();
 
 std::string Read(const std::filesystem::path &path) {
   std::ifstream in(path, std::ios::binary);

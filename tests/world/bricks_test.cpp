@@ -24,19 +24,19 @@ protected:
   static int Spawn(const Level_Map_Object &o) { return D3DBricks.Spawn(o); }
 };
 
-struct Energy_Case {
+struct Brick_Energy_Case {
   Level_Vec3 scale;
   float file_energy;
   float energy;
 };
 
 TEST_F(Bricks_Test, EnergyComesFromTheFileOrFromTheCubeOfTheScaleSum) {
-  const Energy_Case cases[] = {
+  const Brick_Energy_Case cases[] = {
       {{1, 1, 1}, 0.0f, 33751.0f}, {{0.5f, 0.5f, 1}, 0.0f, 10001.0f}, {{2, 0, 0}, -5.0f, 10001.0f},
       {{1, 1, 1}, 250.0f, 250.0f}, {{0, 0, 0}, 0.0f, 1.0f},
   };
   ASSERT_EQ(D3DBricks.Create_Reservoir(8), 1);
-  for (const Energy_Case &k : cases) {
+  for (const Brick_Energy_Case &k : cases) {
     Level_Map_Object o = Make_Object(0, 60, 0.0f);
     o.scale = k.scale;
     o.energy = k.file_energy;

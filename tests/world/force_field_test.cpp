@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kDt = 0.01f;
+constexpr float kForce_Field_Dt = 0.01f;
 
 // Just what the field needs of a bullet.
 struct Beam {
@@ -32,10 +32,10 @@ protected:
   }
   // The owners move their emitters every frame.
   void Frames(float seconds, std::initializer_list<int> ids) {
-    for (float t = 0.0f; t < seconds; t += kDt) {
+    for (float t = 0.0f; t < seconds; t += kForce_Field_Dt) {
       for (int id : ids)
         D3DForce_Field.Move(id, D3DForce_Field.Find(id)->position);
-      ASSERT_EQ(D3DForce_Field.Frame_Move(nullptr, kDt), 1);
+      ASSERT_EQ(D3DForce_Field.Frame_Move(nullptr, kForce_Field_Dt), 1);
     }
   }
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kDt = 0.01f;
+constexpr float kLauncher_Dt = 0.01f;
 
 class Launcher_Test : public Fixture_Test {
 protected:
@@ -32,9 +32,9 @@ protected:
   // Frames of the barrel's work; gives the times of the volleys.
   std::vector<float> Run(Brick_Record &barrel, float seconds) {
     std::vector<float> times;
-    for (float t = 0.0f; t < seconds; t += kDt) {
+    for (float t = 0.0f; t < seconds; t += kLauncher_Dt) {
       const std::size_t before = g_shots.size();
-      EXPECT_EQ(D3DLauncher.Target_Tilt_And_Fire(barrel, kDt), 1);
+      EXPECT_EQ(D3DLauncher.Target_Tilt_And_Fire(barrel, kLauncher_Dt), 1);
       if (g_shots.size() > before) times.push_back(t);
     }
     return times;
@@ -66,7 +66,7 @@ TEST_F(Launcher_Test, VolleysAreTwoMissilesFromEitherSideOfTheBarrelAtTheShip) {
   Brick_Record *barrel = Add(LAUNCHER_BARREL, {0.0f, 0.0f, 0.0f});
   std::vector<float> volleys = Run(*barrel, 12.0f);
   ASSERT_EQ(volleys.size(), 2u);
-  EXPECT_NEAR(volleys[1] - volleys[0], 9.5f, 2.5f * kDt);
+  EXPECT_NEAR(volleys[1] - volleys[0], 9.5f, 2.5f * kLauncher_Dt);
   ASSERT_EQ(g_shots.size(), 4u);
   const Recorded_Shot &a = g_shots[0], &b = g_shots[1];
   for (const Recorded_Shot *s : {&a, &b}) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kDt = 0.02f;
+constexpr float kReactor_Dt = 0.02f;
 
 class Reactor_Test : public Fixture_Test {
 protected:
@@ -26,7 +26,7 @@ protected:
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
       D3DRender.Clear_Queues();
-      ASSERT_EQ(D3DReactor.Frame_Move(nullptr, kDt), 1);
+      ASSERT_EQ(D3DReactor.Frame_Move(nullptr, kReactor_Dt), 1);
     }
   }
 };
@@ -46,7 +46,7 @@ TEST_F(Reactor_Test, AtomsOrbitAndFallToTheCubesLeftOneBurstAFrame) {
   for (int k = 0; k < 3; ++k) {
     const Vec3 &a = r->atoms[k].position;
     EXPECT_NEAR(std::hypot(a.x - 5.0f, a.y - 20.0f), 3.0f, 1e-4f);
-    EXPECT_NEAR(r->atoms[k].angle, k * 3.14159265f / 4.0f + 11 * 2.5f * kDt, 1e-4f);
+    EXPECT_NEAR(r->atoms[k].angle, k * 3.14159265f / 4.0f + 11 * 2.5f * kReactor_Dt, 1e-4f);
     EXPECT_FLOAT_EQ(r->atoms[k].scale, 0.1f);
   }
   D3DBricks.num_power_cubes = 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kDt = 0.01f;
+constexpr float kTurret_Dt = 0.01f;
 
 class Turret_Test : public Fixture_Test {
 protected:
@@ -38,10 +38,10 @@ protected:
   std::vector<float> Run(float seconds) {
     std::vector<float> times;
     float t = 0.0f;
-    for (; t < seconds; t += kDt) {
+    for (; t < seconds; t += kTurret_Dt) {
       D3DRender.Clear_Queues();
       const std::size_t before = g_shots.size();
-      EXPECT_EQ(D3DTurret.Frame_Move(nullptr, kDt), 1);
+      EXPECT_EQ(D3DTurret.Frame_Move(nullptr, kTurret_Dt), 1);
       if (g_shots.size() > before) times.push_back(t);
     }
     return times;
@@ -84,7 +84,7 @@ TEST_F(Turret_Test, ShotsComeOnTheBeatOfRecoilAndReloadAndSlowAsCubesGo) {
   std::vector<float> times = Run(3.0f);
   ASSERT_GE(times.size(), 5u);
   for (std::size_t i = 1; i < times.size(); ++i)
-    EXPECT_NEAR(times[i] - times[i - 1], 180.0f / 6400.0f + 0.25f, 2.5f * kDt);
+    EXPECT_NEAR(times[i] - times[i - 1], 180.0f / 6400.0f + 0.25f, 2.5f * kTurret_Dt);
 
   // With one cube left the recoil runs at its floor of 0.15 of its speed.
   D3DBricks.speed_factor = 0.125f;
@@ -92,7 +92,7 @@ TEST_F(Turret_Test, ShotsComeOnTheBeatOfRecoilAndReloadAndSlowAsCubesGo) {
   t->reload_clock = 0.0f;
   times = Run(3.0f);
   ASSERT_GE(times.size(), 3u);
-  EXPECT_NEAR(times[2] - times[1], 180.0f / (6400.0f * 0.15f) + 0.25f, 2.5f * kDt);
+  EXPECT_NEAR(times[2] - times[1], 180.0f / (6400.0f * 0.15f) + 0.25f, 2.5f * kTurret_Dt);
 }
 
 TEST_F(Turret_Test, ATypesIntervalOutlastsItsRecoilAndTheBarrelKicksBackAwayFromTheShip) {
@@ -109,7 +109,7 @@ TEST_F(Turret_Test, ATypesIntervalOutlastsItsRecoilAndTheBarrelKicksBackAwayFrom
   EXPECT_LT(t->barrel_matrix.m[3][1], t->base_matrix.m[3][1]);
   times = Run(5.0f);
   ASSERT_GE(times.size(), 2u);
-  EXPECT_NEAR(times[1] - times[0], 2.0f, 2.5f * kDt) << "a double-shot turret fires every two seconds";
+  EXPECT_NEAR(times[1] - times[0], 2.0f, 2.5f * kTurret_Dt) << "a double-shot turret fires every two seconds";
 }
 
 TEST_F(Turret_Test, RadarDishesStretchTheReachAndMountsNeverFire) {
@@ -198,11 +198,11 @@ TEST_F(Turret_Test, ATurretGoesWithItsEnergyAndDrawsItsBaseAndBarrel) {
   Ship_At(0, {0.0f, 10.0f, 0.0f});
   Turret_Record *t = Spawn(1);
   Spawn(4);
-  Run(kDt);
+  Run(kTurret_Dt);
   EXPECT_EQ(Queued_Meshes(1), 2);
   EXPECT_EQ(Queued_Meshes(157), 1) << "a type-4 base has no barrel";
   t->energy = 0.0f;
-  Run(kDt);
+  Run(kTurret_Dt);
   EXPECT_EQ(D3DTurret.count, 1);
 }
 
