@@ -32,10 +32,14 @@ darker() {
 brighter() { darker "$2" "$1"; }
 # The darker of the pictures, pixel by pixel, into the last name: what is darker than all of them was not
 # the wandering text, which has to sit on the same pixel in every one of them to survive.
-darkest() {
-  local args=("$work/$1.ppm")
-  shift
-  while [ $# -gt 1 ]; do args+=("$work/$1.ppm" -compose darken -composite); shift; done
+darkest() { combine darken "$@"; }
+# The lighter of the pictures, pixel by pixel, into the last name: what is darker in it is darker in every
+# one of them, so the wandering text's dark rim, on other pixels in each, does not survive.
+lightest() { combine lighten "$@"; }
+combine() {
+  local how="$1" args=("$work/$2.ppm")
+  shift 2
+  while [ $# -gt 1 ]; do args+=("$work/$1.ppm" -compose "$how" -composite); shift; done
   convert "${args[@]}" "$work/$1.ppm"
 }
 
@@ -106,19 +110,23 @@ shot no_shadows
 darkest still_c no_shadows shadows_off
 shadow_dark=$(darker shadows_off shadows)
 press_until "COMMAND 40148" F5 # no message: the ship itself shows it
-shot chrome
+shot chrome_a
+shot chrome_b
+shot chrome_c
 press_until "COMMAND 40148" F5
 shot plain
 shot plain_again
-# The ship is small and the wandering text is not: the plain ship is taken three times. What else still
-# changes on a starved machine (a text fading out after the pause) is measured in the same moments, on two
-# more pictures of the plain ship, and not where the mirror was shown.
-darkest no_shadows plain plain_again chrome_off
-chrome_dark=$(darker chrome_off chrome)
 shot plain_c
 shot plain_d
-darkest plain plain_again plain_c plain_abc
-noise3=$(darker plain_abc plain_d)
+shot plain_e
+# The ship is small and the wandering text is not: what counts is darker in each of three chrome pictures
+# than in each of three plain ones. The same measure between two sets of plain pictures is the noise it
+# must clearly beat (a text still fading out after the pause on a starved machine, say).
+darkest no_shadows plain plain_again chrome_off
+lightest chrome_a chrome_b chrome_c chrome
+chrome_dark=$(darker chrome_off chrome)
+lightest plain_c plain_d plain_e plain_late
+noise3=$(darker chrome_off plain_late)
 if [ -n "${ZORUN_E2E_SHOT:-}" ]; then
   for f in "$work"/*.ppm; do convert "$f" "$ZORUN_E2E_SHOT/$(basename "$f" .ppm).png"; done
 fi
