@@ -65,7 +65,12 @@ wait_for_game_window() {
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended before showing its window"
     nap 0.2
   done
-  [ -n "$window" ] || fail "process $game_pid showed no window in $((60 * patience)) s"
+  if [ -z "$window" ]; then
+    # What the display holds, for the failure's reader: the program's windows mapped or not, and every other.
+    echo "windows of process $game_pid, visible or not: $(xdotool search --pid "$game_pid" 2>&1 | tr '\n' ' ')"
+    xwininfo -root -tree 2>&1 | head -n 20
+    fail "process $game_pid showed no window in $((60 * patience)) s"
+  fi
   point_at_window
 }
 # The start-up may show and drop a short-lived window of its own first: the newest one that still
