@@ -273,6 +273,7 @@ private:
             std::uint32_t &width, std::uint32_t &height);
   GPU_RESULT Show_Frame();
   void Park_Target();
+  GLuint Parking_Fbo(); // made on first use
   void Resolve();
   void Draw_Copy();
   bool Drawing_To_Texture() const { return state_.render_target != nullptr; }

@@ -18,10 +18,14 @@ GPU_RESULT GL_Device::Present() {
 // The window may grow at any moment before the next frame's first draw, which checks its size again; till
 // then nothing may reach the window's buffers, since even a texture upload can make the driver size them.
 void GL_Device::Park_Target() {
-  if (!parking_fbo_) glGenFramebuffers(1, &parking_fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, parking_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, Parking_Fbo());
   bound_fbo_ = parking_fbo_;
   window_checked_ = false;
+}
+
+GLuint GL_Device::Parking_Fbo() {
+  if (!parking_fbo_) glGenFramebuffers(1, &parking_fbo_);
+  return parking_fbo_;
 }
 
 GPU_RESULT GL_Device::Show_Frame() {
@@ -204,8 +208,7 @@ void GL_Device::Bind_Target() {
         target = Draw_Target();
       } else {
         // Nothing can be drawn this frame: the draws go to the empty framebuffer, not to the window.
-        if (!parking_fbo_) glGenFramebuffers(1, &parking_fbo_);
-        target = parking_fbo_;
+        target = Parking_Fbo();
       }
     }
   }
