@@ -115,8 +115,11 @@ bool GL_Device::Start(const Gpu_Present_Params &params) {
 }
 
 GPU_RESULT GL_Device::Reset(const Gpu_Present_Params &params) {
-  // Making the context current sizes the window's buffers: not while the window is larger than they can be.
+  // Making the context current sizes the window's buffers: not while the window is larger than they can be,
+  // and with every other client held back from the question to the sizing (see Claim_Window).
+  Win_Sdl_Hold_Display(window_, true);
   if (SDL_GL_GetCurrentContext() != context_ || Window_Fits()) SDL_GL_MakeCurrent(window_, context_);
+  Win_Sdl_Hold_Display(window_, false);
   Clear_Errors();
   Release_Targets();
   // As on Direct3D, a reset returns every state to its start value; resources survive.

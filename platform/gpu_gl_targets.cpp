@@ -252,12 +252,12 @@ bool GL_Device::Window_Fits() const {
 
 // Binds the window's framebuffer with its buffers sized to the window as it is, when the renderer can draw
 // that size; otherwise binds nothing new and says no. The driver sizes the buffers on its own round trip
-// to the X server at the first draw: left to the frame's first model, a resize from another client in
-// the meantime would give it buffers larger than it can make (a software renderer aborts). A clear of
-// nothing makes it size them right after our question. (Holding every other client back across the two
-// questions would close the last moment between them, but a game that grabs the display every frame can
-// freeze everything else on it.)
+// to the X server, at the first draw after a swap: a resize from another client landing between our
+// question and the driver's gives it buffers larger than it can make, and a software rasteriser then
+// writes outside them. So every other client is held back from our question until the driver has sized
+// them, which a clear of nothing makes it do at once: two round trips a frame, not the frame's drawing.
 bool GL_Device::Claim_Window() {
+  Win_Sdl_Hold_Display(window_, true);
   const bool fits = Window_Fits();
   if (fits) {
     Forget_Target();
@@ -269,6 +269,7 @@ bool GL_Device::Claim_Window() {
     glDisable(GL_SCISSOR_TEST);
     raster_dirty_ = true; // the colour mask
   }
+  Win_Sdl_Hold_Display(window_, false);
   return fits;
 }
 

@@ -205,6 +205,23 @@ void Win_Sdl_Drawable_Size_Now(SDL_Window *window, int &width, int &height) {
 #endif
 }
 
+void Win_Sdl_Hold_Display(SDL_Window *window, bool hold) {
+#if defined(ZORUN_HAVE_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (hold) {
+    XGrabServer(info.info.x11.display);
+  } else {
+    XUngrabServer(info.info.x11.display);
+    XFlush(info.info.x11.display);
+  }
+#else
+  (void)window;
+  (void)hold;
+#endif
+}
+
 void Win_Set_Client_Size(Win_Window *window, int width, int height) {
   SDL_SetWindowSize(window->sdl, width, height);
 }

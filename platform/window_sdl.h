@@ -13,3 +13,8 @@ struct Win_Window {
 // only when it next reads its events, while the OpenGL driver asks the X server itself whenever it sizes
 // the window's buffers: what is drawn into the window must go by the server's answer.
 void Win_Sdl_Drawable_Size_Now(SDL_Window *window, int &width, int &height);
+
+// Holds back every other client of the window system (a window manager's or a script's resize) while
+// held, so the size asked and the size the OpenGL driver then gives the window's buffers are one. Hold it
+// for a request or two only: nothing else on the display moves meanwhile.
+void Win_Sdl_Hold_Display(SDL_Window *window, bool hold);

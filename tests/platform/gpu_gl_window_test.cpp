@@ -13,6 +13,42 @@
 
 #include "platform/gl_leak_check.h"
 
+#if defined(ZORUN_TEST_HAVE_X11)
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+// Another client's resize, landed at the worst moment: right after the next question about the window's
+// size, before whoever asked can act on the answer. The device asks first and the OpenGL driver then asks
+// on its own; a resize between the two gives the driver buffers of a size the device never allowed. Every
+// question still reaches the X server: the resize is only timed.
+namespace {
+struct Resize_After_Question {
+  Display *client = nullptr; // connected beforehand: a server held by the game takes no new client either
+  unsigned side = 0;
+} resize_after_question;
+} // namespace
+
+extern "C" Status XGetGeometry(Display *display, Drawable drawable, ::Window *root, int *x, int *y,
+                               unsigned int *width, unsigned int *height, unsigned int *border,
+                               unsigned int *depth) {
+  using Get_Geometry = Status (*)(Display *, Drawable, ::Window *, int *, int *, unsigned int *, unsigned int *,
+                                  unsigned int *, unsigned int *);
+  static const auto real = reinterpret_cast<Get_Geometry>(dlsym(RTLD_NEXT, "XGetGeometry"));
+  const Status status = real(display, drawable, root, x, y, width, height, border, depth);
+  Resize_After_Question &resize = resize_after_question;
+  if (resize.side && resize.client) {
+    // The request is sent, not waited for (the game's connection may be holding the others back, this one
+    // too), and the server is given time to carry it out when it can.
+    XResizeWindow(resize.client, drawable, resize.side, resize.side);
+    XFlush(resize.client);
+    resize.side = 0;
+    usleep(200 * 1000);
+  }
+  return status;
+}
+#endif
+
 namespace {
 
 constexpr std::uint32_t kSide = 64;
@@ -63,6 +99,29 @@ protected:
     EXPECT_EQ(device_->Present(), GPU_OK);
   }
 
+  // The window brought back to its start size, as the game does once its events tell it of the growth:
+  // the frames draw into it again, and what they draw is read back.
+  void Expect_Drawing_At_The_Start_Size_Again() {
+    Win_Event event;
+    while (Win_Poll_Event(event)) {
+    }
+    Win_Set_Client_Size(window_, kSide, kSide);
+    Frame(0xFFFF0000u, "the first frame back at the start size");
+    ASSERT_EQ(device_->Begin_Scene(), GPU_OK);
+    EXPECT_EQ(device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFFFF0000u, 1.0f, 0), GPU_OK);
+    std::vector<std::uint8_t> bgra;
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(device_->Read_Render_Target(bgra, width, height));
+    EXPECT_EQ(device_->End_Scene(), GPU_OK);
+    EXPECT_EQ(device_->Present(), GPU_OK);
+    ASSERT_EQ(width, kSide);
+    ASSERT_EQ(height, kSide);
+    const std::uint8_t *middle = &bgra[(kSide / 2 * kSide + kSide / 2) * 4];
+    EXPECT_EQ(middle[2], 0xFF);
+    EXPECT_EQ(middle[1], 0x00);
+    EXPECT_EQ(middle[0], 0x00);
+  }
+
   Win_Window *window_ = nullptr;
   std::unique_ptr<Gpu_System> system_;
   std::unique_ptr<Gpu_Device> device_;
@@ -80,26 +139,29 @@ TEST_F(Gl_Window, AWindowGrownInTheMiddleOfAFrameKeepsTheBuffersTheFrameBeganWit
   EXPECT_EQ(device_->End_Scene(), GPU_OK);
   EXPECT_EQ(device_->Present(), GPU_OK);
   Frame(0xFF00FF00u, "a frame in the huge window");
-  // The window layer learns of the size from its events, as the game does, before it is asked to change it.
-  Win_Event event;
-  while (Win_Poll_Event(event)) {
-  }
-  Win_Set_Client_Size(window_, kSide, kSide);
-  Frame(0xFFFF0000u, "the first frame back at the start size");
-  // Drawing goes on at the start size.
+  Expect_Drawing_At_The_Start_Size_Again();
+}
+
+#if defined(ZORUN_TEST_HAVE_X11)
+// The window grows past what the renderer can draw between the device's question about its size and the
+// driver's, as a frame begins. The driver must still make buffers of the size the device
+// found (a software rasteriser given the new size writes outside what it could allocate and crashes);
+// the frames after it stay off screen until the window is drawable again.
+TEST_F(Gl_Window, AWindowGrownBetweenTheDevicesQuestionAndTheDriversKeepsTheSizeTheDeviceFound) {
+  Frame(0xFF000000u, "a frame at the start size");
+  Display *other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  resize_after_question = {other, kHuge};
   ASSERT_EQ(device_->Begin_Scene(), GPU_OK);
-  EXPECT_EQ(device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFFFF0000u, 1.0f, 0), GPU_OK);
-  std::vector<std::uint8_t> bgra;
-  std::uint32_t width = 0, height = 0;
-  ASSERT_TRUE(device_->Read_Render_Target(bgra, width, height));
+  EXPECT_EQ(resize_after_question.side, 0u) << "the frame began without asking the window's size";
+  resize_after_question = {};
+  EXPECT_EQ(device_->Clear(GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0), GPU_OK);
   EXPECT_EQ(device_->End_Scene(), GPU_OK);
   EXPECT_EQ(device_->Present(), GPU_OK);
-  ASSERT_EQ(width, kSide);
-  ASSERT_EQ(height, kSide);
-  const std::uint8_t *middle = &bgra[(kSide / 2 * kSide + kSide / 2) * 4];
-  EXPECT_EQ(middle[2], 0xFF);
-  EXPECT_EQ(middle[1], 0x00);
-  EXPECT_EQ(middle[0], 0x00);
+  Frame(0xFF00FF00u, "a frame in the huge window");
+  XCloseDisplay(other);
+  Expect_Drawing_At_The_Start_Size_Again();
 }
+#endif
 
 } // namespace
