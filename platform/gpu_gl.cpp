@@ -1,6 +1,7 @@
 // The OpenGL 3.3 core system: probing the driver once for what it offers, and making the device
 // (platform/gpu_gl_device.cpp and its neighbours, sharing platform/gpu_gl_internal.h).
 #include "platform/gpu_gl_internal.h"
+#include "platform/window.h"
 
 #include <map>
 #include <string>
@@ -148,7 +149,7 @@ private:
 } // namespace gpu_gl
 
 Gpu_System *Gpu_Create_GL_System() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (!Win_Init()) return nullptr; // no OpenGL without a window system to draw for
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

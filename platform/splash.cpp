@@ -2,6 +2,7 @@
 
 #include "platform/image.h"
 #include "platform/os.h"
+#include "platform/window.h"
 
 #include <SDL.h>
 
@@ -31,7 +32,7 @@ struct Keep_Game_Context {
 } // namespace
 
 Win_Splash *Win_Splash_Open(const char *title, int x, int y, int width, int height) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (!Win_Init()) return nullptr;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Keep_Game_Context keep;
   if (x == WIN_SPLASH_CENTRED) x = SDL_WINDOWPOS_CENTERED;

@@ -13,9 +13,12 @@ xvfb_pid=""
 game_pid=""
 window=""
 log="$work/game/error_log.txt"
+# Whether a process this script started is still running: an ended one's number may already be another's
+# (process numbers wrap within minutes on a busy machine), which a kill must not reach.
+still_running() { [ -n "$1" ] && jobs -rp | grep -qx "$1"; }
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  still_running "$game_pid" && kill "$game_pid" 2>/dev/null
+  still_running "$xvfb_pid" && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -62,13 +65,17 @@ wait_for_game_window() {
   local deadline=$((SECONDS + 60 * patience))
   while [ $SECONDS -lt $deadline ]; do
     find_window && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended before showing its window"
+    kill -0 "$game_pid" 2>/dev/null || {
+      still_running "$xvfb_pid" || echo "the X server of $DISPLAY (process $xvfb_pid) has ended"
+      fail "the program ended before showing its window"
+    }
     nap 0.2
   done
   if [ -z "$window" ]; then
     # What the display holds, for the failure's reader: the program's windows mapped or not, and every other.
     echo "windows of process $game_pid, visible or not: $(xdotool search --pid "$game_pid" 2>&1 | tr '\n' ' ')"
     xwininfo -root -tree 2>&1 | head -n 20
+    still_running "$xvfb_pid" || echo "the X server of $DISPLAY (process $xvfb_pid) has ended"
     fail "process $game_pid showed no window in $((60 * patience)) s"
   fi
   point_at_window
@@ -418,7 +425,9 @@ fi
 # Xvfb picks a free display and tells us its number. The screen is kept small: software OpenGL draws a
 # full-screen frame pixel by pixel, and on a loaded machine a smaller one keeps the game answering.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.txt" 2>&1 &
+# It is not reset when its last client leaves: the game starts by probing the display with a connection it
+# closes at once, and the connection it then opens must not meet a server in the middle of a reset.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset > "$work/xvfb.txt" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"

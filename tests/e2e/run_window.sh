@@ -52,4 +52,10 @@ kill -TERM "$game_pid"
 expect_clean_exit "SIGTERM"
 # The second run read the settings the first one saved.
 grep -q "Settings::Load R3AVuzi.File_Exists" "$log" && fail "the second run did not find Settings.DAT"
+# Without a window system to show it on, the program says so and ends, rather than running unseen.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY timeout $((30 * patience)) "$work/game/zorun" > /dev/null 2> "$work/stderr.txt" ||
+  status=$?
+[ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "without a display the program ended with status $status"
+grep -q "no window system to show the game on" "$work/stderr.txt" || fail "without a display the program did not say why"
 echo "e2e window: passed"
