@@ -108,29 +108,24 @@ SDL_Event g_last_event;
 
 bool Win_Init() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  static bool told = false; // every module that needs the window system asks: the player is told once
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (!std::exchange(told, true))
-      std::fprintf(stderr, "zorun: no window system to show the game on: %s\n", SDL_GetError());
-    return false;
-  }
+  bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   // When no window system answers, SDL goes on to drivers that draw nowhere: the game would run unseen,
   // taking a core, until killed. Only one asked for by name (the tests' dummy driver) is taken.
-  const char *driver = SDL_GetCurrentVideoDriver();
+  const char *driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
   const char *asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  const bool nowhere = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-                                  std::strcmp(driver, "evdev") == 0);
-  if (nowhere && !(asked && std::strstr(asked, driver))) {
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                 std::strcmp(driver, "evdev") == 0) && !(asked && std::strstr(asked, driver))) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    if (!std::exchange(told, true))
-      std::fprintf(stderr, "zorun: no window system to show the game on (DISPLAY is %s)\n",
-                   std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set");
-    SDL_SetError("no window system to show the game on");
-    return false;
+    SDL_SetError("SDL found only its %s driver, which shows nothing", driver);
+    ok = false;
   }
-  Command_Event();
-  return true;
+  static bool told = false; // every module that needs the window system asks: the player is told once
+  if (!ok && !std::exchange(told, true))
+    std::fprintf(stderr, "zorun: no window system to show the game on (DISPLAY is %s): %s\n",
+                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set", SDL_GetError());
+  if (ok) Command_Event();
+  return ok;
 }
 
 void Win_Quit() {

@@ -16,6 +16,10 @@ log="$work/game/error_log.txt"
 # Whether a process this script started is still running: an ended one's number may already be another's
 # (process numbers wrap within minutes on a busy machine), which a kill must not reach.
 still_running() { [ -n "$1" ] && jobs -rp | grep -qx "$1"; }
+# For a failure's reader: a game that cannot reach its display may be one whose X server has gone.
+tell_if_x_server_ended() {
+  still_running "$xvfb_pid" || echo "the X server of $DISPLAY (process $xvfb_pid) has ended"
+}
 cleanup() {
   still_running "$game_pid" && kill "$game_pid" 2>/dev/null
   still_running "$xvfb_pid" && kill "$xvfb_pid" 2>/dev/null
@@ -66,7 +70,7 @@ wait_for_game_window() {
   while [ $SECONDS -lt $deadline ]; do
     find_window && break
     kill -0 "$game_pid" 2>/dev/null || {
-      still_running "$xvfb_pid" || echo "the X server of $DISPLAY (process $xvfb_pid) has ended"
+      tell_if_x_server_ended
       fail "the program ended before showing its window"
     }
     nap 0.2
@@ -75,7 +79,7 @@ wait_for_game_window() {
     # What the display holds, for the failure's reader: the program's windows mapped or not, and every other.
     echo "windows of process $game_pid, visible or not: $(xdotool search --pid "$game_pid" 2>&1 | tr '\n' ' ')"
     xwininfo -root -tree 2>&1 | head -n 20
-    still_running "$xvfb_pid" || echo "the X server of $DISPLAY (process $xvfb_pid) has ended"
+    tell_if_x_server_ended
     fail "process $game_pid showed no window in $((60 * patience)) s"
   fi
   point_at_window

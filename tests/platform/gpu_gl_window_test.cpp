@@ -27,6 +27,23 @@ struct Resize_After_Question {
   Display *client = nullptr; // connected beforehand: a server held by the game takes no new client either
   unsigned side = 0;
 } resize_after_question;
+
+// The other client, connected for one test and let go at its end however it ends: an armed resize left
+// behind would strike whatever asks next.
+class Other_Client {
+public:
+  Other_Client() : display_(XOpenDisplay(nullptr)) {}
+  ~Other_Client() {
+    resize_after_question = {};
+    if (display_) XCloseDisplay(display_);
+  }
+  Other_Client(const Other_Client &) = delete;
+  Other_Client &operator=(const Other_Client &) = delete;
+  Display *display() const { return display_; }
+
+private:
+  Display *display_;
+};
 } // namespace
 
 extern "C" Status XGetGeometry(Display *display, Drawable drawable, ::Window *root, int *x, int *y,
@@ -149,9 +166,9 @@ TEST_F(Gl_Window, AWindowGrownInTheMiddleOfAFrameKeepsTheBuffersTheFrameBeganWit
 // the frames after it stay off screen until the window is drawable again.
 TEST_F(Gl_Window, AWindowGrownBetweenTheDevicesQuestionAndTheDriversKeepsTheSizeTheDeviceFound) {
   Frame(0xFF000000u, "a frame at the start size");
-  Display *other = XOpenDisplay(nullptr);
-  ASSERT_NE(other, nullptr);
-  resize_after_question = {other, kHuge};
+  Other_Client other;
+  ASSERT_NE(other.display(), nullptr);
+  resize_after_question = {other.display(), kHuge};
   ASSERT_EQ(device_->Begin_Scene(), GPU_OK);
   EXPECT_EQ(resize_after_question.side, 0u) << "the frame began without asking the window's size";
   resize_after_question = {};
@@ -159,7 +176,6 @@ TEST_F(Gl_Window, AWindowGrownBetweenTheDevicesQuestionAndTheDriversKeepsTheSize
   EXPECT_EQ(device_->End_Scene(), GPU_OK);
   EXPECT_EQ(device_->Present(), GPU_OK);
   Frame(0xFF00FF00u, "a frame in the huge window");
-  XCloseDisplay(other);
   Expect_Drawing_At_The_Start_Size_Again();
 }
 #endif
